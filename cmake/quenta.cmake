@@ -1,0 +1,101 @@
+# Project-wide compile settings, dependencies and the test helper.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter
+                    # __FILE__ relative to the project: log lines name project paths
+                    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+# Programs import only system DLLs.
+add_link_options(-static -static-libgcc -static-libstdc++)
+include_directories(${CMAKE_SOURCE_DIR})
+
+# ---- dependencies (cross-built into DEPS_PREFIX by tools/build-deps.sh) ----
+if(NOT DEPS_PREFIX OR NOT EXISTS "${DEPS_PREFIX}/lib/libcrypto.a")
+  message(FATAL_ERROR "DEPS_PREFIX is not set to a built dependency prefix; run tools/setup.sh")
+endif()
+
+add_library(quenta_crypto STATIC IMPORTED GLOBAL)
+set_target_properties(quenta_crypto PROPERTIES
+  IMPORTED_LOCATION "${DEPS_PREFIX}/lib/libcrypto.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${DEPS_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES "ws2_32;crypt32;bcrypt")
+add_library(OpenSSL::Crypto ALIAS quenta_crypto)
+
+add_library(quenta_sqlite3 STATIC IMPORTED GLOBAL)
+set_target_properties(quenta_sqlite3 PROPERTIES
+  IMPORTED_LOCATION "${DEPS_PREFIX}/lib/libsqlite3.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${DEPS_PREFIX}/include")
+add_library(SQLite::SQLite3 ALIAS quenta_sqlite3)
+
+add_library(quenta_jpeg STATIC IMPORTED GLOBAL)
+set_target_properties(quenta_jpeg PROPERTIES
+  IMPORTED_LOCATION "${DEPS_PREFIX}/lib/libjpeg.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${DEPS_PREFIX}/include")
+add_library(JPEG::JPEG ALIAS quenta_jpeg)
+
+find_package(jsoncpp CONFIG REQUIRED)
+if(TARGET jsoncpp_static AND NOT TARGET JsonCpp::JsonCpp)
+  add_library(JsonCpp::JsonCpp ALIAS jsoncpp_static)
+endif()
+
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+
+# Boost and stb are header-only host packages: expose only those two folders to the
+# cross compiler, never the whole of /usr/include.
+set(_hdr "${CMAKE_BINARY_DIR}/host-headers")
+file(MAKE_DIRECTORY "${_hdr}")
+file(CREATE_LINK /usr/include/boost "${_hdr}/boost" SYMBOLIC)
+file(CREATE_LINK /usr/include/stb "${_hdr}/stb" SYMBOLIC)
+add_library(quenta_boost INTERFACE)
+target_include_directories(quenta_boost SYSTEM INTERFACE "${_hdr}")
+target_compile_definitions(quenta_boost INTERFACE BOOST_ALL_NO_LIB BOOST_UUID_FORCE_AUTO_LINK=0)
+add_library(Boost::headers ALIAS quenta_boost)
+add_library(quenta_stb INTERFACE)
+target_include_directories(quenta_stb SYSTEM INTERFACE "${_hdr}")
+add_library(stb::stb ALIAS quenta_stb)
+
+# ---- tests ----
+# Convention: every library folder keeps its tests in <folder>/tests/*_test.cpp and
+# registers one executable with quenta_add_test(<module>_tests ...).
+# Test executables run under Wine (CMAKE_CROSSCOMPILING_EMULATOR = tools/wine.sh run),
+# in the project's own prefix; the "wine" fixture keeps one wineserver up for the run.
+if(QUENTA_TESTS)
+  enable_testing()
+  find_package(GTest CONFIG REQUIRED)
+  add_test(NAME wine_start COMMAND "${CMAKE_SOURCE_DIR}/tools/wine.sh" start "${CMAKE_BINARY_DIR}")
+  set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
+  add_test(NAME wine_stop COMMAND "${CMAKE_SOURCE_DIR}/tools/wine.sh" stop "${CMAKE_BINARY_DIR}")
+  set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+endif()
+
+# quenta_add_test(NAME SOURCES ... [LIBS ...] [SCREEN] [TIMEOUT s] [ENVIRONMENT ...]
+#                 [FIXTURES ...] [DEPENDS targets...])
+# SCREEN: the test draws on the Xvfb screen (label "screen") instead of the headless prefix.
+function(quenta_add_test name)
+  if(NOT QUENTA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "SCREEN" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;FIXTURES;DEPENDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock quenta_test_main)
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set(_env "QUENTA_BUILD_DIR=${CMAKE_BINARY_DIR}" "QUENTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_ENVIRONMENT})
+  set(_labels unit)
+  if(T_SCREEN)
+    list(APPEND _env QUENTA_SCREEN=1)
+    set(_labels screen)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    FIXTURES_REQUIRED "wine;${T_FIXTURES}" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "${_env}" LABELS "${_labels}")
+endfunction()

@@ -1,0 +1,45 @@
+// Helpers for tests that run under Wine in the project's own prefix.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace quenta::test {
+
+// A fresh, empty folder under the prefix's temporary folder; removed with its
+// contents when the object goes out of scope.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::wstring& path() const { return path_; }
+  // path() joined with a relative name.
+  std::wstring Join(const std::wstring& name) const;
+
+ private:
+  std::wstring path_;
+};
+
+// Removes a folder tree. Refuses anything that is not an absolute path below a drive root.
+bool RemoveTree(const std::wstring& path);
+
+// The build folder as seen from the program (drive Q: maps it), joined with a relative path
+// given with forward or back slashes.
+std::wstring BuildPath(const std::wstring& relative);
+
+// Whole-file helpers for fixtures.
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadFileBytes(const std::wstring& path);  // empty when it cannot be read
+
+// UTF-8 <-> UTF-16 for test messages.
+std::string Narrow(const std::wstring& text);
+std::wstring Widen(const std::string& utf8);
+
+// The value of an environment variable, empty when unset.
+std::wstring GetEnv(const wchar_t* name);
+
+}  // namespace quenta::test

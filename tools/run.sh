@@ -1,0 +1,17 @@
+#!/bin/bash
+# Build the suite (x86_64) and start the main program under Wine on the local X display
+# (or on a private Xvfb screen when there is none).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+"$QUENTA_TOOLS/build.sh" x86_64
+B=$QUENTA_ROOT/build/x86_64-w64-mingw32
+main=$(find "$B" -name qvrdo.exe -print -quit)
+if [ -z "$main" ]; then
+  echo "qvrdo is not built yet: the suite has no program with a window so far."
+  echo "What exists is its libraries; their tests run with tools/test.sh."
+  exit 0
+fi
+"$QUENTA_TOOLS/wine.sh" start "$B"
+trap '"$QUENTA_TOOLS/wine.sh" stop "$B"' EXIT
+[ -n "${DISPLAY:-}" ] || echo "No DISPLAY: the program draws on the private Xvfb screen $(cat "$B/wine/display")."
+QUENTA_SCREEN=1 QUENTA_BUILD_DIR=$B "$QUENTA_TOOLS/wine.sh" run "$main" "$@"

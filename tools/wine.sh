@@ -1,0 +1,110 @@
+#!/bin/bash
+# The project's Wine prefixes, servers and test screen.
+#   wine.sh init                 create the template prefixes once (cached outside the clone)
+#   wine.sh start BUILDDIR       give the build folder its own prefixes (copies of the templates),
+#                                map it as drive Q:, start their wineservers and an Xvfb screen
+#   wine.sh stop BUILDDIR        stop what start started, never anybody else's servers
+#   wine.sh run EXE ARGS...      run a Windows program (the CMAKE_CROSSCOMPILING_EMULATOR)
+#   wine.sh screenshot FILE      save a PNG of the build's Xvfb screen
+#   wine.sh prefix               print the prefix that run would use
+# BUILDDIR for run/screenshot/prefix comes from QUENTA_BUILD_DIR, else from the program's path.
+# QUENTA_SCREEN=1 selects the prefix that draws on the Xvfb screen; otherwise the headless one
+# (Wine's null graphics driver). The driver is fixed per wineserver session, hence two prefixes.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+W=/usr/lib/wine/wine64; WS=/usr/lib/wine/wineserver64
+# Templates are keyed on this script and the Wine version: a changed recipe gets fresh ones.
+KEY=$( (cat "${BASH_SOURCE[0]}"; $W --version) | sha256sum | cut -c1-10)
+TEMPLATE=$QUENTA_CACHE/wine-$KEY
+export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+make_template() {  # $1 folder, $2 graphics driver (null or x11)
+  local p=$1 tmp=$1.tmp.$$
+  [ -f "$p/.ready" ] && return 0
+  rm -rf "$tmp"; mkdir -p "$tmp"
+  WINEPREFIX=$tmp $W wineboot --init </dev/null >/dev/null 2>&1
+  if [ "$2" = null ]; then
+    WINEPREFIX=$tmp $W reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+  fi
+  # CJK text: a free font stands in for the faces the skins name.
+  local font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc face
+  if [ -f "$font" ]; then
+    cp "$font" "$tmp/drive_c/windows/Fonts/"
+    for face in "微软雅黑" "Microsoft YaHei" "黑体" "SimHei" "宋体" "SimSun"; do
+      WINEPREFIX=$tmp $W reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f </dev/null >/dev/null 2>&1
+    done
+  fi
+  WINEPREFIX=$tmp $WS -w
+  # Tests must not reach the host's files: no Z: drive, no shell folders linked to the home.
+  rm -f "$tmp/dosdevices/z:"
+  local l
+  for l in "$tmp"/drive_c/users/*/*; do
+    if [ -L "$l" ]; then rm -f "$l"; mkdir -p "$l"; fi
+  done
+  touch "$tmp/.ready"
+  rm -rf "$p"; mv "$tmp" "$p"
+}
+
+build_dir() {
+  if [ -n "${QUENTA_BUILD_DIR:-}" ]; then echo "$QUENTA_BUILD_DIR"; return; fi
+  local d; d=$(dirname "$(readlink -f "$1")")
+  while [ "$d" != / ]; do [ -f "$d/CMakeCache.txt" ] && { echo "$d"; return; }; d=$(dirname "$d"); done
+  echo "wine.sh: cannot tell the build folder of $1 (set QUENTA_BUILD_DIR)" >&2; exit 2
+}
+
+mode() { if [ "${QUENTA_SCREEN:-0}" = 1 ]; then echo x11; else echo null; fi; }
+
+start_xvfb() {  # $1 state folder; picks a free display and remembers it
+  local s=$1 n
+  if [ -f "$s/xvfb.pid" ] && kill -0 "$(cat "$s/xvfb.pid")" 2>/dev/null; then return 0; fi
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    setsid Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    echo $! > "$s/xvfb.pid"; echo ":$n" > "$s/display"
+    local i
+    for i in $(seq 50); do [ -S "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
+  done
+  echo "wine.sh: Xvfb did not start" >&2; return 1
+}
+
+case "${1:-}" in
+init)
+  mkdir -p "$QUENTA_CACHE"
+  make_template "$TEMPLATE-null" null
+  make_template "$TEMPLATE-x11" x11 ;;
+start)
+  "$0" init
+  B=$(cd "${2:?build folder}" && pwd); S=$B/wine; mkdir -p "$S"
+  for m in null x11; do
+    if [ ! -f "$S/$m/.ready" ] || [ "$(cat "$S/$m/.template" 2>/dev/null)" != "$KEY" ]; then
+      rm -rf "$S/$m"; cp -a "$TEMPLATE-$m" "$S/$m"; echo "$KEY" > "$S/$m/.template"
+    fi
+    ln -sfn "$B" "$S/$m/dosdevices/q:"
+  done
+  start_xvfb "$S"
+  WINEPREFIX=$S/null $WS -p </dev/null >/dev/null 2>&1 || true
+  WINEPREFIX=$S/null $W cmd /c exit </dev/null >/dev/null 2>&1
+  DISPLAY=$(cat "$S/display") WINEPREFIX=$S/x11 $WS -p </dev/null >/dev/null 2>&1 || true
+  DISPLAY=$(cat "$S/display") WINEPREFIX=$S/x11 $W cmd /c exit </dev/null >/dev/null 2>&1 ;;
+stop)
+  B=$(cd "${2:?build folder}" && pwd); S=$B/wine
+  for m in null x11; do [ -d "$S/$m" ] && WINEPREFIX=$S/$m $WS -k 2>/dev/null || true; done
+  if [ -f "$S/xvfb.pid" ]; then kill "$(cat "$S/xvfb.pid")" 2>/dev/null || true; rm -f "$S/xvfb.pid"; fi ;;
+run)
+  shift; exe=$1; shift
+  B=$(build_dir "$exe"); S=$B/wine
+  export WINEPREFIX=$S/$(mode)
+  [ -f "$WINEPREFIX/.ready" ] || { echo "wine.sh: no prefix in $S: run 'wine.sh start $B' (ctest does)" >&2; exit 2; }
+  if [ "$(mode)" = x11 ]; then export DISPLAY; DISPLAY=$(cat "$S/display"); else unset DISPLAY; fi
+  # Start the program through its path on Q: so that it sees a Windows path, not \\?\unix\...
+  abs=$(readlink -f "$exe")
+  if [[ "$abs" == "$B"/* ]]; then rel=${abs#"$B"/}; exe="Q:\\${rel//\//\\}"; fi
+  exec $W "$exe" "$@" ;;
+prefix)
+  echo "$(build_dir "${2:-.}")/wine/$(mode)" ;;
+screenshot)
+  S=$(build_dir "${3:-.}")/wine
+  import -display "$(cat "$S/display")" -window root "${2:?png file}" ;;
+*)
+  sed -n '2,12p' "$0"; exit 2 ;;
+esac
