@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace quenta::net {
 
@@ -81,6 +82,14 @@ std::string GetMacMachineId() {
   snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", node[0], node[1], node[2],
            node[3], node[4], node[5]);
   return text;
+}
+
+std::string GetRemoteLogMachineId() {
+  static std::mutex lock;
+  static std::string id;
+  std::lock_guard<std::mutex> hold(lock);
+  if (id.empty()) id = GetMacMachineId();
+  return id;
 }
 
 std::vector<RemoteLogGroup> GroupRemoteEntries(

@@ -24,6 +24,9 @@ std::string FormUrlEncode(const std::string& text);
 // empty when the computer has no network address.
 std::string GetMacMachineId();
 
+// GetMacMachineId computed once per process and kept; computed again while it is empty.
+std::string GetRemoteLogMachineId();
+
 // One logger's run of consecutive queue entries.
 struct RemoteLogGroup {
   std::string loggerName;

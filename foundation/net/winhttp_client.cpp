@@ -96,6 +96,8 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
     return false;
   }
 
+  statusCode_.clear();  // a response of an earlier call must not pass for this one's
+
   if (!session_) {
     session_ = WinHttpOpen(userAgent_.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                            WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);

@@ -75,6 +75,7 @@ TEST(MacMachineIdTest, IsAnAdapterAddress) {
   std::string id = GetMacMachineId();
   if (id.empty()) GTEST_SKIP() << "no network address on this machine";
   EXPECT_TRUE(std::regex_match(id, std::regex("([0-9A-F]{2}:){5}[0-9A-F]{2}"))) << id;
+  EXPECT_EQ(GetRemoteLogMachineId(), id);
   ULONG size = 0;
   if (GetAdaptersInfo(nullptr, &size) != ERROR_BUFFER_OVERFLOW) return;
   std::vector<BYTE> buffer(size);
