@@ -51,6 +51,19 @@ TEST(Thread, CloseWithoutForceLeavesTheThreadRunning) {
   CloseHandle(go);
 }
 
+DWORD SleepThenExit(HANDLE) {
+  Sleep(200);
+  return 42;
+}
+
+TEST(Thread, ForcedCloseGivesARunningThreadTimeToEnd) {
+  FnThread t(SleepThenExit, nullptr);
+  ASSERT_EQ(t.Create(), 0);
+  // Not cut off at once: the thread ends by itself within the grace time.
+  EXPECT_EQ(t.Close(true), 42u);
+  EXPECT_FALSE(t.IsCreated());
+}
+
 // Records packs as (poster, sequence); the first pack waits for a go signal so that the
 // queue fills up while the handler is busy.
 class Recorder : public CPackHandle {
