@@ -171,4 +171,19 @@ TEST(CritSec, ScopedHolderAndRecord) {
   DeleteCriticalSection(&section);
 }
 
+TEST(CritSec, HolderOverALockObjectLeavesOnce) {
+  struct Lockable {
+    int depth = 0;
+    void Lock() { ++depth; }
+    void Unlock() { --depth; }
+  } lock;
+  {
+    CAutoCritSecOf<Lockable> hold(lock);
+    EXPECT_EQ(lock.depth, 1);
+    hold.Unlock();
+    EXPECT_EQ(lock.depth, 0);
+  }
+  EXPECT_EQ(lock.depth, 0);
+}
+
 }  // namespace
