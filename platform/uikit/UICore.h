@@ -1,0 +1,7 @@
+// The kit's foundations: value types, delegates, interfaces, XML reader, resources, rendering.
+#pragma once
+
+#include "platform/uikit/UIDefine.h"
+#include "platform/uikit/UIBase.h"
+#include "platform/uikit/UIDelegate.h"
+#include "platform/uikit/UIInterfaces.h"
