@@ -5,3 +5,6 @@
 #include "platform/uikit/UIBase.h"
 #include "platform/uikit/UIDelegate.h"
 #include "platform/uikit/UIInterfaces.h"
+#include "platform/uikit/UIMarkup.h"
+#include "platform/uikit/UIResource.h"
+#include "platform/uikit/UIRender.h"
