@@ -1,4 +1,6 @@
 // The kit's foundations: value types, delegates, interfaces, XML reader, resources, rendering.
+// How the paint manager plugs into them (instances, resource ZIP, images, fonts, resolver
+// hooks) is written at the top of UIResource.h.
 #pragma once
 
 #include "platform/uikit/UIDefine.h"

@@ -160,3 +160,34 @@ TEST_F(ResourceTest, FileLookupOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start-up path of the programs: the skin archive is a "ZIPRES" 129 resource, copied
+// into a buffer that lives as long as the process, then handed to the kit.
+TEST_F(ResourceTest, ArchiveAndPictureFromPeResources) {
+  CResourceUI::SetInstance(GetModuleHandleW(nullptr));
+  CResourceUI::SetResourceDll(nullptr);
+  EXPECT_EQ(GetModuleHandleW(nullptr), CResourceUI::GetResourceDll());  // defaults to the instance
+  std::vector<BYTE> resource;
+  ASSERT_TRUE(CResourceUI::ReadResource(129u, L"ZIPRES", resource));
+  static std::vector<BYTE> buffer;  // the program's buffer, kept for the process
+  buffer = resource;
+  ASSERT_TRUE(CResourceUI::SetResourceZip(buffer.data(), static_cast<unsigned>(buffer.size())));
+  std::vector<BYTE> bytes;
+  EXPECT_TRUE(CResourceUI::ReadFile(L"layouts/Big.xml", bytes));
+
+  // A picture by resource id and type, as restype descriptions give it.
+  const TImageInfo* image = CResourceUI::GetImage(L"300", L"PNG");
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(2, image->nX);
+  EXPECT_STREQ(L"PNG", image->sResType);
+  EXPECT_EQ(nullptr, CResourceUI::GetImage(L"301", L"PNG"));
+  EXPECT_FALSE(CResourceUI::ReadResource(129u, L"NOTYPE", bytes));
+
+  const CDuiString folder = CResourceUI::GetInstancePath();
+  ASSERT_FALSE(folder.IsEmpty());
+  EXPECT_EQ(L'\\', folder[folder.GetLength() - 1]);
+}
+
+}  // namespace
