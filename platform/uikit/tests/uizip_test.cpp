@@ -1,18 +1,20 @@
-#include "platform/uikit/UICore.h"
-#include "platform/uikit/tests/uikit_test_util.h"
-#include "tests/support/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/uikit/UICore.h"
+#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/test_support.h"
 
 using namespace DuiLib;
 using uikit_test::MakeZip;
 
 namespace {
 
-std::string AsText(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const std::vector<BYTE>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 std::string BigLayout() {
   std::string big = "<Window>";
@@ -31,7 +33,8 @@ class ResourceTest : public testing::Test {
 
 // The archive written by Python's zipfile (tests/make_fixture_zip.py).
 TEST_F(ResourceTest, ReadsAnArchiveWrittenByAnotherZipper) {
-  const std::string zip = quenta::test::ReadFileBytes(quenta::test::BuildPath(L"platform/uikit/fixtures/uikit_fixture.zip"));
+  const std::string zip = quenta::test::ReadFileBytes(
+      quenta::test::BuildPath(L"platform/uikit/fixtures/uikit_fixture.zip"));
   ASSERT_FALSE(zip.empty());
   ASSERT_TRUE(CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
   const CZipArchiveUI* archive = CResourceUI::GetResourceZip();
@@ -78,7 +81,8 @@ TEST_F(ResourceTest, ZipFileUnderTheResourcePath) {
 }
 
 TEST_F(ResourceTest, ArchiveBorrowsTheCallersBuffer) {
-  std::string zip = MakeZip({{"a.txt", "stored text", false}, {"b.txt", std::string(5000, 'b'), true}});
+  std::string zip =
+      MakeZip({{"a.txt", "stored text", false}, {"b.txt", std::string(5000, 'b'), true}});
   ASSERT_TRUE(CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
   std::vector<BYTE> bytes;
   ASSERT_TRUE(CResourceUI::ReadFile(L"a.txt", bytes));
@@ -97,7 +101,8 @@ TEST_F(ResourceTest, ArchiveBorrowsTheCallersBuffer) {
 }
 
 TEST_F(ResourceTest, DamagedArchivesFailQuietly) {
-  const std::string good = MakeZip({{"a.txt", std::string(3000, 'a'), true}, {"b.txt", "bee", false}});
+  const std::string good =
+      MakeZip({{"a.txt", std::string(3000, 'a'), true}, {"b.txt", "bee", false}});
   struct Row {
     const char* label;
     std::string bytes;
