@@ -149,6 +149,22 @@ bool CppSQLite3Query::fieldIsNull(int field) const {
   return sqlite3_column_type(vm_, field) == SQLITE_NULL;
 }
 
+const char* CppSQLite3Query::fieldName(int field) const {
+  CheckVm();
+  if (field < 0 || field >= cols_) ThrowOwn(kBadField);
+  const char* name = sqlite3_column_name(vm_, field);
+  return name ? name : "";
+}
+
+int CppSQLite3Query::fieldIndex(const char* name) const {
+  CheckVm();
+  for (int i = 0; i < cols_; ++i) {
+    const char* column = sqlite3_column_name(vm_, i);
+    if (column && name && sqlite3_stricmp(column, name) == 0) return i;
+  }
+  return -1;
+}
+
 // ---- CppSQLite3Statement ----
 
 CppSQLite3Statement::CppSQLite3Statement() = default;

@@ -50,6 +50,9 @@ class CppSQLite3Query {
   int64_t getInt64Field(int field) const;
   const char* getStringField(int field) const;  // UTF-8; valid until the next step
   bool fieldIsNull(int field) const;
+  // Column names of the result; fieldIndex gives -1 for a name the result does not have.
+  const char* fieldName(int field) const;
+  int fieldIndex(const char* name) const;
 
   void finalize();
 

@@ -205,3 +205,16 @@ TEST(CppSQLite3ExceptionTest, CodeNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CppSQLite3Test, FieldNamesAndIndexes) {
+  db_.execDML("insert into t(name) values('a')");
+  CppSQLite3Query q = db_.execQuery("select * from t");
+  EXPECT_STREQ("name", q.fieldName(1));
+  EXPECT_EQ(3, q.fieldIndex("big"));
+  EXPECT_EQ(2, q.fieldIndex("N"));  // SQLite names compare without ASCII case
+  EXPECT_EQ(-1, q.fieldIndex("missing"));
+}
+
+}  // namespace
