@@ -15,9 +15,9 @@
 #include "platform/sqlite3x/CppSQLite3.h"
 #include "rdo/session_store/search_history.h"
 
-namespace mvrdo {
-
 class ServerHistoryEntry;
+
+namespace mvrdo {
 
 class DBInterface_Imple {
  public:
@@ -101,6 +101,7 @@ class DBInterface_Imple {
   // Writes the per-protocol rows of a server (replacing any row of its IP under another id).
   bool WriteProtocolRows(ServerHistoryEntry& entry, bool update);
   bool ReadServerRow(CppSQLite3Query& row, ServerHistoryEntry& entry);
+  void ReadProtocolRows(ServerHistoryEntry& entry);
 
   CppSQLite3DB db_;
   bool opened_ = false;

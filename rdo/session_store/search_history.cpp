@@ -1,8 +1,7 @@
 // Search history rows of the session database.
-#include <windows.h>
-
 #include "rdo/session_store/db_interface.h"
 #include "rdo/session_store/db_internal.h"
+#include "rdo/session_store/text_convert.h"
 
 namespace mvrdo {
 
@@ -11,24 +10,10 @@ using db_internal::Guarded;
 namespace {
 
 std::string ToUtf8(const CDuiString& text) {
-  const int length = text.GetLength();
-  if (length == 0) return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.GetData(), length, nullptr, 0, nullptr, nullptr);
-  std::string out(size > 0 ? size : 0, '\0');
-  if (size > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, text.GetData(), length, &out[0], size, nullptr, nullptr);
-  }
-  return out;
+  return UnicodeToUtf8(std::wstring(text.GetData(), text.GetLength()));
 }
 
-CDuiString FromUtf8(const char* text) {
-  const int length = static_cast<int>(strlen(text));
-  if (length == 0) return CDuiString();
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text, length, nullptr, 0);
-  std::wstring out(size > 0 ? size : 0, L'\0');
-  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text, length, &out[0], size);
-  return CDuiString(out);
-}
+CDuiString FromUtf8(const char* text) { return CDuiString(Utf8ToUnicode(text)); }
 
 void ReadRow(const CppSQLite3Query& row, SearchHistoryEntry& entry) {
   entry.id = row.getIntField(0);
