@@ -48,8 +48,8 @@ std::string WithPort(std::string address, int port) {
 
 CVncServerData::CVncServerData(CBaseServerData* owner) : owner(owner) {}
 
-IServerData* CVncServerData::QueryData(std::string kind) {
-  return kind == kVncDataKind ? this : nullptr;
+IServerData* CVncServerData::QueryData(std::string kind_name) {
+  return kind_name == kVncDataKind ? this : nullptr;
 }
 
 bool CVncServerData::CopyFrom(IServerData* source) {
@@ -176,10 +176,10 @@ void CBaseServerData::AddVncExtension() {
   extensions.push_back(std::make_unique<CVncServerData>(this));
 }
 
-IServerData* CBaseServerData::QueryData(std::string kind) {
-  if (kind == kServerDataKind) return this;
+IServerData* CBaseServerData::QueryData(std::string kind_name) {
+  if (kind_name == kServerDataKind) return this;
   for (const auto& extension : extensions) {
-    if (IServerData* part = extension->QueryData(kind)) return part;
+    if (IServerData* part = extension->QueryData(kind_name)) return part;
   }
   return nullptr;
 }

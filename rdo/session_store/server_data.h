@@ -26,7 +26,6 @@ class CBaseServerData;
 
 class IServerData {
  public:
-  virtual ~IServerData() = default;
   // The part of this record that answers to `kind` (compared whole), or null.
   virtual IServerData* QueryData(std::string kind) = 0;
   // Full copy, runtime values included, after a Reset. False for a null source or one without
@@ -36,6 +35,8 @@ class IServerData {
   virtual void Reset() = 0;
   // Copy of the stored settings only, without Reset; a null source changes nothing.
   virtual void CopyData(IServerData* source) = 0;
+  // Last in the table, after the four operations above.
+  virtual ~IServerData() = default;
 };
 
 // Bits of CBaseServerData::options.
@@ -74,7 +75,7 @@ class CVncServerData : public IServerData {
   CVncServerData(const CVncServerData&) = delete;
   CVncServerData& operator=(const CVncServerData&) = delete;
 
-  IServerData* QueryData(std::string kind) override;
+  IServerData* QueryData(std::string kind_name) override;
   bool CopyFrom(IServerData* source) override;
   void Reset() override;
   void CopyData(IServerData* source) override;
@@ -126,7 +127,7 @@ class CBaseServerData : public IServerData {
   CBaseServerData& operator=(const CBaseServerData& other);
   ~CBaseServerData() override;
 
-  IServerData* QueryData(std::string kind) override;
+  IServerData* QueryData(std::string kind_name) override;
   bool CopyFrom(IServerData* source) override;
   void Reset() override;
   void CopyData(IServerData* source) override;
@@ -180,7 +181,7 @@ class CRdoServerData : public CBaseServerData {
   // The COM references are not released here: the session tab code releases them (Reset).
   ~CRdoServerData() override = default;
 
-  IServerData* QueryData(std::string kind) override;
+  IServerData* QueryData(std::string kind_name) override;
   bool CopyFrom(IServerData* source) override;
   void Reset() override;
   void CopyData(IServerData* source) override;
@@ -220,7 +221,7 @@ class CSshServerData : public CBaseServerData {
   CSshServerData& operator=(const CSshServerData& other);
   ~CSshServerData() override = default;
 
-  IServerData* QueryData(std::string kind) override;
+  IServerData* QueryData(std::string kind_name) override;
   bool CopyFrom(IServerData* source) override;
   void Reset() override;
   void CopyData(IServerData* source) override;
