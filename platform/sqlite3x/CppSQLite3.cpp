@@ -213,7 +213,7 @@ void CppSQLite3Statement::bind(int param, int value) {
 void CppSQLite3Statement::bind(int param, int64_t value) {
   CheckVm();
   if (sqlite3_bind_int64(vm_, param, value) != SQLITE_OK) {
-    ThrowOwn("Error binding int64 param");
+    ThrowOwn("Error binding int param");
   }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rdo/session_store/db_interface.h"
@@ -569,6 +571,54 @@ TEST(ServerHistoryEntryTest, RecordClassesAndCopies) {
     assigned = self;  // self-assignment keeps the record
     EXPECT_EQ("nick5", assigned.GetServerData()->nick);
   }
+}
+
+}  // namespace
+}  // namespace mvrdo
+
+namespace mvrdo {
+namespace {
+
+// Two threads read and write servers on the same object: every call succeeds and no
+// transaction takes in the other thread's statements.
+TEST(ServerThreadsTest, ReadsAndWritesFromTwoThreads) {
+  ScopedTempDir dir;
+  DBInterface_Imple db;
+  ASSERT_TRUE(db.Init(Narrow(dir.Join(L"rdo"))));
+  ErrorRecorder errors;
+  errors.Clear();
+  std::atomic<bool> done{false};
+  std::atomic<int> read_failures{0};
+  std::thread other([&] {
+    for (int i = 1; !done || i <= 40; ++i) {
+      ServerHistoryEntry e;
+      if (db.GetServerByIp("10.10.0.1", e) && e.GetRdpData()->grey_value != 11) ++read_failures;
+      std::vector<ServerHistoryEntry> list;
+      if (!db.LoadServerHistory(list)) ++read_failures;
+      if (i <= 40) {
+        ServerHistoryEntry mine = MakeServer(4, 2, "10.11.0." + std::to_string(i), i);
+        if (!db.InsertServer(mine)) ++read_failures;
+      }
+    }
+  });
+  bool all_written = true;
+  for (int i = 1; i <= 40; ++i) {
+    ServerHistoryEntry e = MakeServer(1, 1, "10.10.0." + std::to_string(i), i);
+    all_written = db.InsertServer(e) && all_written;
+    ServerHistoryEntry stored;
+    all_written = db.GetServerByIp("10.10.0." + std::to_string(i), stored) && all_written;
+    all_written = db.UpdateServer(stored) && all_written;
+  }
+  done = true;
+  other.join();
+  EXPECT_TRUE(all_written);
+  EXPECT_EQ(0, read_failures.load());
+  EXPECT_EQ("", errors.All());
+  RawDb raw(Narrow(dir.Join(L"rdo")));
+  EXPECT_EQ("80", raw.Scalar("select count(*) from t_servhist"));
+  EXPECT_EQ("40", raw.Scalar("select count(*) from t_sshservhist"));
+  EXPECT_EQ("40", raw.Scalar("select count(*) from t_rdoservhist"));
+  EXPECT_TRUE(db.Close());
 }
 
 }  // namespace
