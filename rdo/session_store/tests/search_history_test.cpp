@@ -95,6 +95,7 @@ TEST_F(SearchHistoryTest, AddingTheSameTextTwiceKeepsOneRowWithStampedTimes) {
 }
 
 TEST_F(SearchHistoryTest, ChineseTextIsStoredAsUtf8AndSurvives) {
+  EXPECT_EQ(936u, GetACP());  // the test runs under the Chinese ANSI code page
   SearchHistoryEntry e;
   e.search_text = L"\u670D\u52A1\u5668 \u4E2D\u6587";  // 服务器 中文
   e.show_text = L"\u6D4B\u8BD5";                       // 测试
