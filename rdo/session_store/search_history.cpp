@@ -13,7 +13,10 @@ std::string ToUtf8(const CDuiString& text) {
   return UnicodeToUtf8(std::wstring(text.GetData(), text.GetLength()));
 }
 
-CDuiString FromUtf8(const char* text) { return CDuiString(Utf8ToUnicode(text)); }
+CDuiString FromUtf8(const char* text) {
+  const std::wstring wide = Utf8ToUnicode(text);
+  return CDuiString(wide.c_str(), static_cast<int>(wide.size()));
+}
 
 void ReadRow(const CppSQLite3Query& row, SearchHistoryEntry& entry) {
   entry.id = row.getIntField(0);

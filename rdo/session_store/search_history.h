@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
-#include "rdo/session_store/dui_string.h"
+#include "platform/uikit/UIBase.h"
 
 namespace mvrdo {
+
+using DuiLib::CDuiString;
 
 struct SearchHistoryEntry {
   int id = -1;  // row id in t_searchservhlist; -1 when not stored yet

@@ -51,7 +51,7 @@ TEST_F(SearchHistoryTest, LoadGivesTheHundredNewestNewestFirstAppended) {
   std::shuffle(times.begin(), times.end(), std::mt19937(7));
   for (int t : times) {
     SearchHistoryEntry e;
-    e.search_text = std::to_wstring(t);
+    e.search_text = std::to_wstring(t).c_str();
     e.last_login_dtime = t;
     e.update_dtime = t;
     ASSERT_TRUE(db_.SaveSearchEntry(e));
@@ -63,7 +63,7 @@ TEST_F(SearchHistoryTest, LoadGivesTheHundredNewestNewestFirstAppended) {
   EXPECT_EQ(CDuiString(L"kept"), list[0].search_text);
   for (int i = 0; i < 100; ++i) {
     EXPECT_EQ(1149 - i, list[i + 1].update_dtime) << i;
-    EXPECT_EQ(CDuiString(std::to_wstring(1149 - i)), list[i + 1].search_text) << i;
+    EXPECT_EQ(CDuiString(std::to_wstring(1149 - i).c_str()), list[i + 1].search_text) << i;
   }
 }
 
