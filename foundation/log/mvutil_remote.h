@@ -17,8 +17,8 @@ constexpr size_t kRemoteQueueLimit = 1000;
 
 struct RemoteLogGroup {
   std::string logger_name;
-  bool is_text = true;    // text or hex-dump logger; false for a binary one
-  std::string dest_url;   // the logger's DestUrl, as read at the tick
+  bool is_text = true;                // text or hex-dump logger; false for a binary one
+  std::string dest_url;               // the logger's DestUrl, as read at the tick
   std::vector<std::string> payloads;  // queue order; lines keep their "\r\n"
 };
 
