@@ -13,7 +13,8 @@
 #include "foundation/log/mvutil_remote.h"
 #include "foundation/log/mvutil_testing.h"
 
-CCritSec g_mvutil_lock;
+// Constructed before ordinary static objects, so their constructors may already log.
+CCritSec g_mvutil_lock __attribute__((init_priority(101)));
 
 namespace ns_mvutil {
 

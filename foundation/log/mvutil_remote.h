@@ -33,7 +33,7 @@ extern "C" {
 // Installs the poster (null removes it). May be called before or after mvutil_init_log.
 void mvutil_set_remote_log_poster(ns_mvutil::RemoteLogPoster poster);
 // One worker tick: configuration pass, then the remote pass. Ticks never overlap; the worker
-// calls this every 2000 ms, and a caller may run one at once.
+// calls this every 2000 ms, and a caller may run one at once (without holding g_mvutil_lock).
 void mvutil_log_tick();
 // True once mvutil_uninit_log has asked the worker to stop.
 bool mvutil_log_stop_requested();

@@ -603,6 +603,23 @@ TEST_F(LogTest, ConfigurationFileSetsOptionsAtTheTick) {
   EXPECT_EQ(Read("two.log"), "[cfg] -> b\r\n[cfg] -> c\r\n[cfg] -> d\r\n");
 }
 
+TEST_F(LogTest, ConfigurationFileKeysTakeTheirDefaults) {
+  ASSERT_TRUE(mvutil_create_logger("d", false, kLogText));
+  const std::wstring ini = temp_.Join(L"d.ini");
+  ASSERT_TRUE(WriteFileBytes(ini, "[other]\nWithTime=0\nOverwrite=0\n[d]\nEnable=2\n"));
+  detail::LibraryLockHold hold;
+  BaseLog* logger = mvutil_find_logger("d");
+  LogConfig loaded;
+  loaded.OutFlag = 99;
+  EXPECT_FALSE(logger->LoadConfig(&loaded));  // no file named yet
+  EXPECT_EQ(loaded.OutFlag, 99);
+  logger->SetConfigFilePath(Narrow(ini));
+  ASSERT_TRUE(logger->LoadConfig(&loaded));
+  LogConfig expected;
+  expected.Enable = true;
+  EXPECT_TRUE(loaded == expected);  // OutFlag "stdout", WithTime 1, Overwrite 1, rest off
+}
+
 TEST_F(LogTest, WorkerReloadsTheConfigurationFileBySelf) {
   ASSERT_TRUE(mvutil_create_logger("auto", false, kLogText));
   const std::wstring ini = temp_.Join(L"auto.ini");
