@@ -7,6 +7,9 @@
 //   mvutil_set_log_options("app", 1, 1, 1, 1, 0, 0, nullptr);
 //   mvutil_set_log_file_options("app", 0, 1, 0, folder, "app.log");
 // Then write lines with MVLOG (below). mvutil_uninit_log() stops the library.
+// A program that wants a logger's options to follow an ini file names it with
+// mvutil_set_log_config_file (below); the worker then re-reads it every 2000 ms.
+// Remote output: see mvutil_remote.h.
 //
 // Threads: every function here may be called from any thread. A logger object returned by
 // mvutil_find_logger may be used only while the caller holds g_mvutil_lock.
