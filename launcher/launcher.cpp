@@ -9,7 +9,7 @@
 
 #include "foundation/core/file_util.h"
 #include "foundation/core/process_util.h"
-#include "foundation/log/mvlog.h"
+#include "foundation/log/mvutil_log.h"
 #include "launcher/crash_handler.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/ui_library.h"
