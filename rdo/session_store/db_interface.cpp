@@ -6,7 +6,9 @@
 #include <ctime>
 #include <set>
 
+#include "foundation/log/mvutil_log.h"
 #include "rdo/session_store/db_internal.h"
+#include "rdo/session_store/text_convert.h"
 
 namespace mvrdo {
 
@@ -149,9 +151,10 @@ DbErrorSink SetDbErrorSinkForTesting(DbErrorSink sink) { return g_error_sink.exc
 
 void ReportDbError(const char* operation, const char* message) {
   if (DbErrorSink sink = g_error_sink.load()) sink(operation, message);
-  // TODO(logging): route to the "error" logger of the logging library once it is linked here.
-  std::string line = std::string("[error] session store: ") + operation + ": " + message + "\n";
-  OutputDebugStringA(line.c_str());
+  // SQLite's messages are UTF-8; the log takes wide text.
+  const std::wstring wide_operation = Utf8ToUnicode(operation ? operation : "");
+  const std::wstring wide_message = Utf8ToUnicode(message ? message : "");
+  MVLOG("error", L"session store: %s: %s", wide_operation.c_str(), wide_message.c_str());
 }
 
 DBInterface_Imple::DBInterface_Imple() { db_.setBusyTimeout(60000); }

@@ -112,7 +112,8 @@ class DBInterface_Imple {
 // The process-wide instance, created on first use and never destroyed.
 DBInterface_Imple* GetDBInterface();
 
-// Where the store reports database failures (operation name and the layer's message).
+// Where the store reports database failures (operation name and the layer's message): the
+// "error" logger of the logging library.
 void ReportDbError(const char* operation, const char* message);
 
 // Tests watch the reports through this sink (null: none); returns the previous sink.

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/log/mvutil_log.h"
 #include "rdo/session_store/db_interface.h"
+#include "rdo/session_store/server_history.h"
 #include "rdo/session_store/tests/db_test_util.h"
 
 namespace mvrdo {
@@ -221,6 +223,31 @@ TEST_F(SchemaTest, NotADatabaseAndClosedConnectionFail) {
   EXPECT_NE(std::string::npos,
             errors.All().find("LoadSearchHistory: CPPSQLITE_ERROR[1000]: Database not open"))
       << errors.All();
+}
+
+// Failures go to the "error" logger with SQLite's message.
+TEST_F(SchemaTest, FailuresAreWrittenToTheErrorLogger) {
+  ScopedTempDir logs;
+  mvutil_init_log();
+  ASSERT_TRUE(mvutil_create_logger("error", true, ns_mvutil::kLogText));
+  mvutil_set_log_options("error", true, ns_mvutil::kOutFile, false, false, false, false, nullptr);
+  mvutil_set_log_file_options("error", true, true, false, Narrow(logs.path()).c_str(), "error.log");
+  {
+    DBInterface_Imple db;
+    ASSERT_TRUE(db.Init(DbPath()));
+    ServerHistoryEntry twice;
+    twice.CreateRecord(1, 1);
+    twice.GetServerData()->outnet_ip = "10.0.0.9";
+    twice.GetServerData()->acc = "a";
+    ASSERT_TRUE(db.InsertServer(twice));
+    EXPECT_FALSE(db.InsertServer(twice));
+  }
+  mvutil_uninit_log();
+  const std::string log = quenta::test::ReadFileBytes(logs.Join(L"error.log"));
+  EXPECT_NE(std::string::npos,
+            log.find("session store: InsertServer: SQLITE_CONSTRAINT[19]: UNIQUE constraint "
+                     "failed: t_servhist.outnet_ip"))
+      << log;
 }
 
 TEST_F(SchemaTest, DropLegacyTable) {
