@@ -693,7 +693,8 @@ void RemoteViewerCore::stop() {
 void RemoteViewerCore::waitForThreads() {
   Impl& d = *impl_;
   for (std::thread* t : {&d.reader, &d.sender, &d.notifier}) {
-    if (t->joinable()) {
+    // An event receiver on a core thread cannot wait for itself; its owner joins later.
+    if (t->joinable() && t->get_id() != std::this_thread::get_id()) {
       t->join();
       --d.running;
     }

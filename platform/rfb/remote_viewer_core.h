@@ -59,7 +59,9 @@ class RemoteViewerCore {
   // Starts a session on a bound connection. Both are borrowed and must outlive the
   // threads. A core that ran before is stopped and joined first.
   void start(TcpConnection* connection, CoreEventsAdapter* events, bool sharedFlag);
-  void stop();
+  void stop();  // any thread, also from inside an event
+  // Joins the threads without a time limit. Called from a core thread (an event), it
+  // skips that thread, which the owner must join later from another thread.
   void waitForThreads();
   CapabilitiesManager* capabilities();
 
