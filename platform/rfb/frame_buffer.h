@@ -9,7 +9,7 @@
 
 namespace rfb {
 
-// An RFB pixel format (RFC 6143 section 7.4). Defaults: 32 bpp, depth 24, true colour,
+// An RFB pixel format as sent on the wire. Defaults: 32 bpp, depth 24, true colour,
 // little-endian, 8 bits per component at shifts 16, 8, 0.
 struct PixelFormat {
   UINT8 bpp = 32, depth = 24;

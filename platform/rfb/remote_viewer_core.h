@@ -1,4 +1,4 @@
-// The RFB client engine (RFC 6143 versions 3.3, 3.7, 3.8).
+// The RFB client engine (protocol versions 3.3, 3.7 and 3.8).
 //
 // Threads: start() spawns three. The reader connects, runs the handshake and decodes
 // server messages into the core's picture; the sender writes the queued client messages;

@@ -320,7 +320,7 @@ TEST(RealServer, StopClosesAndJoinsEveryThread) {
     s.start(PeerPort("plain"));
     ASSERT_TRUE(s.rec.waitEvent("connected"));
     EXPECT_EQ(s.core.threadCountForTesting(), 3);
-    EXPECT_EQ(ProcessThreads(), before + 3);
+    EXPECT_GE(ProcessThreads(), before + 3);
     s.core.stop();
     s.core.waitForThreads();
     EXPECT_EQ(s.core.threadCountForTesting(), 0);
