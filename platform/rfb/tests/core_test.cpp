@@ -403,6 +403,22 @@ TEST(ScriptedServer, HostileAndFailingServersEndWithOneFinalEvent) {
   }
 }
 
+// A server that never answers: stop must wake the blocked read and end the session.
+TEST(ScriptedServer, StopWakesABlockedRead) {
+  UseScenario("silent");
+  Session s;
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitEvent("established"));
+  Sleep(200);
+  DWORD t0 = GetTickCount();
+  s.core.stop();
+  s.core.waitForThreads();
+  EXPECT_LT(GetTickCount() - t0, 3000u);
+  EXPECT_EQ(s.rec.endKind(), "disconnected");
+  EXPECT_EQ(s.rec.endCount(), 1);
+  EXPECT_EQ(ScriptVerdict("silent"), "ok") << "the socket was closed towards the server";
+}
+
 TEST(ScriptedServer, SecurityPathsAndVersions) {
   struct Case {
     const char* scenario;

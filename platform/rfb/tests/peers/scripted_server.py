@@ -304,6 +304,13 @@ def cursor_session(p):
     p.drain()
 
 
+def silent(p):
+    """Accepts and says nothing: the client must still be able to stop."""
+    if p.drain(20):
+        return None
+    return "client did not close"
+
+
 SCENARIOS = {
     "bad_version": sc_bad_version,
     "garbage_version": sc_garbage_version,
@@ -330,6 +337,7 @@ SCENARIOS = {
     "truncated_update": truncated_update,
     "orderly_close": orderly_close,
     "cursor": cursor_session,
+    "silent": silent,
 }
 
 
