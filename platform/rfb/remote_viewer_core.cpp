@@ -260,12 +260,18 @@ struct RemoteViewerCore::Impl {
                            CleanText(readText(CoreLimits::kMaxText, L"The failure reason")));
       std::vector<UINT8> offered(count);
       in->readFully(offered.data(), count);
+      bool wantsPassword = false;
       for (UINT8 t : offered) {
+        if (t == kSecVnc && !caps.authHandler(kSecVnc)) {
+          wantsPassword = true;
+          continue;
+        }
         if (t == kSecNone || t == kSecVnc || t == kSecTight) {
           type = t;
           break;
         }
       }
+      if (type == 0 && wantsPassword) throw AuthException(0, L"The server requires a password.");
       if (type == 0) throw RfbException(L"The server offers no supported security type.");
       out->sendMessage(std::string(1, static_cast<char>(type)));
     }
@@ -319,10 +325,10 @@ struct RemoteViewerCore::Impl {
       std::vector<Capability> s = readCaps(nServer), c = readCaps(nClient), e = readCaps(nEnc);
       caps.setServerCaps(std::move(s), std::move(c), std::move(e));
     }
-    resize(w, h);
+    resize(w, h, false);  // announced once the session is connected
   }
 
-  void resize(int w, int h) {
+  void resize(int w, int h, bool announce = true) {
     if (w <= 0 || h <= 0 || w > CoreLimits::kMaxDimension || h > CoreLimits::kMaxDimension ||
         static_cast<UINT64>(w) * h > CoreLimits::kMaxPixels)
       throw RfbException(L"The server's framebuffer size " + std::to_wstring(w) + L"x" +
@@ -332,7 +338,7 @@ struct RemoteViewerCore::Impl {
       if (!decoded.setProperties(w, h, sessionFormat))
         throw RfbException(L"Cannot create the framebuffer.");
     }
-    notice(Notice(Notice::kReplaced));
+    if (announce) notice(Notice(Notice::kReplaced));
   }
 
   void readCursor(const Rect& r, PixelReader* px) {
@@ -457,6 +463,11 @@ struct RemoteViewerCore::Impl {
       conn->connect();
       events->onEstablished();
       handshake();
+      // Connected comes before the first picture event: nothing is queued for the
+      // notifier yet.
+      connected = true;
+      events->onConnected(out.get());
+      notice(Notice(Notice::kReplaced));
       {
         std::string m;
         Put8(&m, 0);
@@ -475,10 +486,8 @@ struct RemoteViewerCore::Impl {
         m.append(3, '\0');
         enqueueSend(std::move(m));
       }
-      connected = true;
       sendEncodingsIfChanged();
       requestUpdate(false);
-      events->onConnected(out.get());
       readLoop();
     } catch (Notice& n) {
       end = std::move(n);

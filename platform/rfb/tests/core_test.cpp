@@ -257,6 +257,14 @@ TEST(RealServer, VncAuthenticationWithRightLongerAndWrongPasswords) {
   }
 }
 
+TEST(RealServer, NoPasswordHandlerIsAnAuthenticationError) {
+  Session s;
+  s.start(PeerPort("auth"));
+  ASSERT_TRUE(s.rec.waitEnd());
+  EXPECT_EQ(s.rec.endKind(), "autherror");
+  EXPECT_EQ(s.rec.endText(), L"The server requires a password.");
+}
+
 TEST(RealServer, EveryEncodingIsPixelExact) {
   struct Case {
     const char* label;
@@ -434,6 +442,11 @@ TEST(ScriptedServer, SecurityPathsAndVersions) {
     EXPECT_TRUE(s.rec.waitFor([&] {
       return s.rec.picture().width() == 32 && s.rec.picture().row(15)[31] == 0x336699;
     })) << c.scenario;
+    std::vector<std::string> log = s.rec.log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "established") << c.scenario;
+    EXPECT_EQ(log[1], "connected") << c.scenario;
+    EXPECT_EQ(log[2], "replaced") << c.scenario;
     if (c.tight) {
       const auto& caps = s.core.capabilities()->serverMessageCaps();
       ASSERT_EQ(caps.size(), 2u) << c.scenario;
