@@ -28,7 +28,9 @@ UINT_PTR TcpConnection::acquire() {
 
 void TcpConnection::connect(DWORD timeoutMs) {
   if (!WindowsSocket::ensureStarted()) throw RfbException(L"Failed to initialize WindowsSocket.");
-  if (closed_) throw IOException(L"Connection closed.", false);
+  const unsigned generation = generation_;
+  auto cancelled = [&]() { return closed_ || generation_ != generation; };
+  if (cancelled()) throw IOException(L"Connection closed.", false);
   ADDRINFOW hints = {};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -39,12 +41,12 @@ void TcpConnection::connect(DWORD timeoutMs) {
     throw RfbException(L"Cannot resolve host " + host_ + L".");
   std::wstring failure = L"Cannot connect to " + host_ + L":" + service + L".";
   bool connected = false;
-  for (ADDRINFOW* a = list; a && !connected && !closed_; a = a->ai_next) {
+  for (ADDRINFOW* a = list; a && !connected && !cancelled(); a = a->ai_next) {
     SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
     if (s == INVALID_SOCKET) continue;
     {
       AutoLock l(lock_);
-      if (closed_) {
+      if (cancelled()) {
         closesocket(s);
         break;
       }
@@ -58,7 +60,7 @@ void TcpConnection::connect(DWORD timeoutMs) {
       connected = true;
     } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
       DWORD waited = 0;
-      while (!closed_ && waited < timeoutMs) {
+      while (!cancelled() && waited < timeoutMs) {
         fd_set wr, ex;
         FD_ZERO(&wr);
         FD_ZERO(&ex);
@@ -92,13 +94,23 @@ void TcpConnection::connect(DWORD timeoutMs) {
     }
   }
   FreeAddrInfoW(list);
-  if (closed_) throw IOException(L"Connection closed.", false);
+  if (cancelled()) {
+    if (connected) {
+      AutoLock l(lock_);
+      if (socket_ != INVALID_SOCKET && generation_ != generation) {
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+      }
+    }
+    throw IOException(L"Connection closed.", false);
+  }
   if (!connected) throw RfbException(failure);
 }
 
 void TcpConnection::close() {
   AutoLock l(lock_);
   closed_ = true;
+  ++generation_;
   if (socket_ != INVALID_SOCKET) {
     shutdown(socket_, SD_BOTH);
     closesocket(socket_);

@@ -43,6 +43,9 @@ class TcpConnection {
   LocalMutex lock_;               // guards socket_ against close()
   UINT_PTR socket_;               // SOCKET, INVALID_SOCKET when none
   std::atomic<bool> closed_{false};
+  // Counts close() calls: a connect that began before a close() gives up even when a
+  // later bind() reopened the object for the next session.
+  std::atomic<unsigned> generation_{0};
 };
 
 // Buffered big-endian reader over the connection. Used by one thread (the reader).

@@ -79,6 +79,10 @@ class Recorder : public CoreEventsAdapter {
     for (auto& e : log_) n += e == name;
     return n;
   }
+  int countNow(const std::string& name) {
+    std::lock_guard<std::mutex> l(m_);
+    return count(name);
+  }
   std::mutex& mutex() { return m_; }
   FrameBuffer& picture() { return pic_; }  // read under mutex()
   std::string endKind() {
@@ -348,7 +352,7 @@ TEST(RealServer, NothingListeningEndsWithError) {
   s.start(1);  // nothing listens on port 1
   ASSERT_TRUE(s.rec.waitEnd(40000));
   EXPECT_EQ(s.rec.endKind(), "error");
-  EXPECT_FALSE(s.rec.has("established"));
+  EXPECT_EQ(s.rec.countNow("established"), 0);
 }
 
 // ---- the scripted server ----
@@ -425,6 +429,21 @@ TEST(ScriptedServer, StopWakesABlockedRead) {
   EXPECT_EQ(s.rec.endKind(), "disconnected");
   EXPECT_EQ(s.rec.endCount(), 1);
   EXPECT_EQ(ScriptVerdict("silent"), "ok") << "the socket was closed towards the server";
+}
+
+// Restart as the viewer does it: stop, bind again, start, without joining in between.
+TEST(ScriptedServer, RestartWhileTheServerIsSilent) {
+  UseScenario("silent");
+  Session s;
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitEvent("established"));
+  s.core.stop();
+  UseScenario("none_37");
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.has("connected") && s.rec.has("disconnected"); }));
+  EXPECT_EQ(s.rec.countNow("connected"), 1);
+  EXPECT_EQ(s.rec.endCount(), 1) << "only the first session ended";
+  EXPECT_EQ(s.core.threadCountForTesting(), 3);
 }
 
 TEST(ScriptedServer, SecurityPathsAndVersions) {
