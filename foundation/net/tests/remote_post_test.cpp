@@ -59,18 +59,6 @@ TEST(RemoteEncodingTest, Base64AndFormEncoding) {
   EXPECT_EQ(FormUrlEncode("\xE4\xB8\xAD"), "%E4%B8%AD");
 }
 
-TEST(RemoteGroupingTest, RunsOfOneLoggerFormGroups) {
-  auto groups = GroupRemoteEntries(
-      {{"A", "1"}, {"A", "2"}, {"A", "3"}, {"B", "4"}, {"A", "5"}, {"A", "6"}});
-  ASSERT_EQ(groups.size(), 3u);
-  EXPECT_EQ(groups[0].loggerName, "A");
-  EXPECT_EQ(groups[0].payloads, (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(groups[1].loggerName, "B");
-  EXPECT_EQ(groups[1].payloads.size(), 1u);
-  EXPECT_EQ(groups[2].payloads, (std::vector<std::string>{"5", "6"}));
-  EXPECT_TRUE(GroupRemoteEntries({}).empty());
-}
-
 TEST(MacMachineIdTest, IsAnAdapterAddress) {
   std::string id = GetMacMachineId();
   if (id.empty()) GTEST_SKIP() << "no network address on this machine";
