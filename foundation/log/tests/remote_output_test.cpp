@@ -19,20 +19,6 @@ using quenta::net::test::ApiControl;
 using quenta::net::test::ApiLog;
 using quenta::net::test::ApiServerPort;
 
-std::map<std::string, std::string> Form(const std::string& body) {
-  std::map<std::string, std::string> fields;
-  size_t start = 0;
-  while (start <= body.size()) {
-    size_t end = body.find('&', start);
-    if (end == std::string::npos) end = body.size();
-    std::string piece = body.substr(start, end - start);
-    size_t eq = piece.find('=');
-    fields[piece.substr(0, eq)] = eq == std::string::npos ? "" : piece.substr(eq + 1);
-    start = end + 1;
-  }
-  return fields;
-}
-
 class RemoteOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,7 +73,7 @@ TEST_F(RemoteOutputTest, TickPostsEachGroupOverItsOwnConnection) {
     const auto& e = expected[i];
     EXPECT_EQ(log[i]["method"].asString(), "POST") << i;
     EXPECT_EQ(log[i]["path"].asString(), e.path) << i;
-    auto form = Form(log[i]["body"].asString());
+    auto form = quenta::net::test::ParseForm(log[i]["body"].asString());
     EXPECT_EQ(form["logID"], e.logId) << i;
     EXPECT_EQ(form["isText"], e.isText) << i;
     EXPECT_EQ(form["machineID"], machine) << i;
@@ -97,7 +83,7 @@ TEST_F(RemoteOutputTest, TickPostsEachGroupOverItsOwnConnection) {
     }
   }
   // The binary record's Base64 "+/8A" reaches the form percent-encoded.
-  EXPECT_EQ(Form(log[5]["body"].asString())["logData"], "%2B%2F8A");
+  EXPECT_EQ(quenta::net::test::ParseForm(log[5]["body"].asString())["logData"], "%2B%2F8A");
   // One connection per group: a1 and a2 share one, a3 (a later group) has its own.
   EXPECT_EQ(log[0]["client_port"], log[1]["client_port"]);
   EXPECT_NE(log[0]["client_port"], log[3]["client_port"]);
