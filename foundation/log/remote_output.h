@@ -11,8 +11,8 @@
 
 namespace ns_mvutil {
 
-// Installs mvutil_post_remote_logs as the library's remote poster. Call once at start-up
-// (before or after mvutil_init_log); without it remote lines are dropped at each tick.
+// Installs mvutil_post_remote_logs as the library's remote poster. It is the poster from
+// the start; this puts it back after a test replaced it.
 void InstallRemoteLogOutput();
 
 }  // namespace ns_mvutil
