@@ -99,7 +99,17 @@ run)
   # Start the program through its path on Q: so that it sees a Windows path, not \\?\unix\...
   abs=$(readlink -f "$exe")
   if [[ "$abs" == "$B"/* ]]; then rel=${abs#"$B"/}; exe="Q:\\${rel//\//\\}"; fi
-  exec $W "$exe" "$@" ;;
+  # Wine starts some of its service processes lazily from whichever program needs them first,
+  # and they inherit that program's stdout for as long as the wineserver lives: a test's pipe
+  # to ctest would then never close. The program writes to a file that is copied out after it.
+  out=$(mktemp "${TMPDIR:-/tmp}/quenta-run.XXXXXX")
+  trap 'rm -f "$out"' EXIT
+  set +e
+  $W "$exe" "$@" >"$out" 2>&1
+  rc=$?
+  set -e
+  cat "$out"
+  exit $rc ;;
 prefix)
   echo "$(build_dir "${2:-.}")/wine/$(mode)" ;;
 screenshot)
