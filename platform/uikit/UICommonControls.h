@@ -49,6 +49,7 @@ class UILIB_API CTextUI : public CLabelUI {
 // Sends "click" when the mouse is released over it, or on Space/Return while focused.
 class UILIB_API CButtonUI : public CLabelUI {
  public:
+  CButtonUI();  // text centred on one line
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
   UINT GetControlFlags() const override;

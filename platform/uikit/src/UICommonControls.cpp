@@ -158,6 +158,7 @@ SIZE CTextUI::EstimateSize(SIZE szAvailable) {
 
 // ---------------------------------------------------------------- CButtonUI
 
+CButtonUI::CButtonUI() { m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER; }
 LPCTSTR CButtonUI::GetClass() const { return _T("ButtonUI"); }
 LPVOID CButtonUI::GetInterface(LPCTSTR pstrName) {
   if (_tcsicmp(pstrName, _T("Button")) == 0) return static_cast<CButtonUI*>(this);
