@@ -260,7 +260,9 @@ CStdPtrArray& CStdPtrArray::operator=(const CStdPtrArray& src) = default;
 CStdPtrArray::~CStdPtrArray() = default;
 
 void CStdPtrArray::Empty() { m_items.clear(); }
-void CStdPtrArray::Resize(int iSize) { m_items.resize(static_cast<size_t>(std::max(0, iSize)), nullptr); }
+void CStdPtrArray::Resize(int iSize) {
+  m_items.resize(static_cast<size_t>(std::max(0, iSize)), nullptr);
+}
 bool CStdPtrArray::IsEmpty() const { return m_items.empty(); }
 
 int CStdPtrArray::Find(LPVOID pData) const {

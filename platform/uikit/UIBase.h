@@ -2,10 +2,10 @@
 // All of them are plain single-thread values; none of them owns the pointers it stores.
 #pragma once
 
-#include "platform/uikit/UIDefine.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/uikit/UIDefine.h"
 
 namespace DuiLib {
 
@@ -128,9 +128,9 @@ class UILIB_API CStdPtrArray {
   bool IsEmpty() const;
   int Find(LPVOID iIndex) const;  // index of the first equal pointer, -1 when none
   bool Add(LPVOID pData);
-  bool SetAt(int iIndex, LPVOID pData);        // false outside the array
-  bool InsertAt(int iIndex, LPVOID pData);     // iIndex in [0, size]
-  bool Remove(int iIndex);                     // false outside the array
+  bool SetAt(int iIndex, LPVOID pData);     // false outside the array
+  bool InsertAt(int iIndex, LPVOID pData);  // iIndex in [0, size]
+  bool Remove(int iIndex);                  // false outside the array
   int GetSize() const;
   LPVOID* GetData();
 

@@ -6,8 +6,9 @@
 #endif
 #include <windows.h>
 
-// Programs that export the kit's classes (update, setup, uninstall, qvbugreport) compile with
-// UILIB_EXPORTS; everything else, qvrdo included, sees plain declarations.
+// Programs that export the kit's classes (update, setup, uninstall, qvbugreport) link the
+// uikit_export library, which compiles the kit and them with UILIB_EXPORTS; everything else,
+// qvrdo included, links uikit and sees plain declarations.
 #if defined(UILIB_EXPORTS)
 #define UILIB_API __declspec(dllexport)
 #else

@@ -9,8 +9,9 @@ CEventSource::~CEventSource() = default;
 CEventSource::operator bool() const { return GetCount() > 0; }
 
 int CEventSource::GetCount() const {
-  return static_cast<int>(std::count_if(m_delegates.begin(), m_delegates.end(),
-                                        [](const std::unique_ptr<CDelegateBase>& d) { return d != nullptr; }));
+  return static_cast<int>(
+      std::count_if(m_delegates.begin(), m_delegates.end(),
+                    [](const std::unique_ptr<CDelegateBase>& d) { return d != nullptr; }));
 }
 
 void CEventSource::operator+=(const CDelegateBase& d) {
@@ -51,7 +52,8 @@ bool CEventSource::operator()(void* param) {
     }
   }
   if (--m_running == 0) {
-    m_delegates.erase(std::remove(m_delegates.begin(), m_delegates.end(), nullptr), m_delegates.end());
+    m_delegates.erase(std::remove(m_delegates.begin(), m_delegates.end(), nullptr),
+                      m_delegates.end());
     m_removed.clear();
   }
   return result;

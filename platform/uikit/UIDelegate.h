@@ -3,10 +3,10 @@
 // (TEventUI* or TNotifyUI*) as void* and returning false to stop the later delegates.
 #pragma once
 
-#include "platform/uikit/UIDefine.h"
-
 #include <memory>
 #include <vector>
+
+#include "platform/uikit/UIDefine.h"
 
 namespace DuiLib {
 

@@ -1,8 +1,8 @@
 #include "platform/uikit/UIMarkup.h"
 
-#include "platform/uikit/UIResource.h"
-
 #include <algorithm>
+
+#include "platform/uikit/UIResource.h"
 
 namespace DuiLib {
 
@@ -110,7 +110,8 @@ CMarkupNode::CMarkupNode() : m_pOwner(nullptr), m_iPos(-1) {}
 CMarkupNode::CMarkupNode(const CMarkup* pOwner, int iPos) : m_pOwner(pOwner), m_iPos(iPos) {}
 
 bool CMarkupNode::IsValid() const {
-  return m_pOwner != nullptr && m_iPos >= 0 && m_iPos < static_cast<int>(m_pOwner->m_elements.size());
+  return m_pOwner != nullptr && m_iPos >= 0 &&
+         m_iPos < static_cast<int>(m_pOwner->m_elements.size());
 }
 
 CMarkupNode CMarkupNode::GetParent() const {
@@ -136,7 +137,9 @@ CMarkupNode CMarkupNode::GetChild(LPCTSTR pstrName) const {
   return CMarkupNode();
 }
 
-bool CMarkupNode::HasSiblings() const { return IsValid() && m_pOwner->m_elements[m_iPos].next >= 0; }
+bool CMarkupNode::HasSiblings() const {
+  return IsValid() && m_pOwner->m_elements[m_iPos].next >= 0;
+}
 bool CMarkupNode::HasChildren() const {
   return IsValid() && m_pOwner->m_elements[m_iPos].firstChild >= 0;
 }
@@ -286,7 +289,8 @@ bool CMarkup::LoadFromFile(LPCTSTR pstrFilename, int encoding) {
 bool CMarkup::Fail(const std::wstring& text, size_t pos, LPCTSTR message) {
   m_elements.clear();
   m_error = message;
-  m_errorLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + std::min(pos, text.size()), L'\n'));
+  m_errorLine = 1 + static_cast<int>(
+                        std::count(text.begin(), text.begin() + std::min(pos, text.size()), L'\n'));
   return false;
 }
 
@@ -317,7 +321,8 @@ bool CMarkup::Parse(const std::wstring& text) {
       if (end == std::wstring::npos) end = n;
       if (open.empty()) {
         for (size_t i = pos; i < end; ++i) {
-          if (!IsSpace(text[i]) && text[i] != 0) return Fail(text, i, L"text outside the root element");
+          if (!IsSpace(text[i]) && text[i] != 0)
+            return Fail(text, i, L"text outside the root element");
         }
       } else {
         elements[open.back()].value += Decode(text, pos, end);
@@ -344,9 +349,12 @@ bool CMarkup::Parse(const std::wstring& text) {
       int depth = 0;
       size_t p = pos + 2;
       for (; p < n; ++p) {
-        if (text[p] == L'[') ++depth;
-        else if (text[p] == L']') --depth;
-        else if (text[p] == L'>' && depth <= 0) break;
+        if (text[p] == L'[')
+          ++depth;
+        else if (text[p] == L']')
+          --depth;
+        else if (text[p] == L'>' && depth <= 0)
+          break;
       }
       if (p >= n) return Fail(text, pos, L"unterminated document type");
       pos = p + 1;
@@ -401,7 +409,8 @@ bool CMarkup::Parse(const std::wstring& text) {
         p = skipSpace(attrEnd);
         if (p >= n || text[p] != L'=') return Fail(text, p, L"attribute without a value");
         p = skipSpace(p + 1);
-        if (p >= n || (text[p] != L'"' && text[p] != L'\'')) return Fail(text, p, L"attribute value without quotes");
+        if (p >= n || (text[p] != L'"' && text[p] != L'\''))
+          return Fail(text, p, L"attribute value without quotes");
         const wchar_t quote = text[p];
         size_t valueEnd = text.find(quote, p + 1);
         if (valueEnd == std::wstring::npos) return Fail(text, p, L"unterminated attribute value");

@@ -6,11 +6,11 @@
 // Nodes point into their CMarkup: they stay valid until it is loaded again or destroyed.
 #pragma once
 
-#include "platform/uikit/UIBase.h"
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/uikit/UIBase.h"
 
 namespace DuiLib {
 
@@ -18,6 +18,7 @@ enum {
   XMLFILE_ENCODING_UTF8 = 0,
   XMLFILE_ENCODING_UNICODE = 1,  // UTF-16LE
   XMLFILE_ENCODING_ASNI = 2,     // the ANSI code page
+  XMLFILE_ENCODING_ANSI = XMLFILE_ENCODING_ASNI,
 };
 
 class CMarkup;
@@ -39,8 +40,8 @@ class UILIB_API CMarkupNode {
   bool HasAttributes() const;
   bool HasAttribute(LPCTSTR pstrName) const;
   int GetAttributeCount() const;
-  LPCTSTR GetAttributeName(int iIndex) const;   // L"" outside the range
-  LPCTSTR GetAttributeValue(int iIndex) const;  // L"" outside the range
+  LPCTSTR GetAttributeName(int iIndex) const;         // L"" outside the range
+  LPCTSTR GetAttributeValue(int iIndex) const;        // L"" outside the range
   LPCTSTR GetAttributeValue(LPCTSTR pstrName) const;  // the first of that name; L"" when absent
   // Copies into a caller buffer (always terminated); false when absent or cut short.
   bool GetAttributeValue(int iIndex, LPTSTR pstrValue, SIZE_T cchMax) const;

@@ -1,10 +1,10 @@
 #include "platform/uikit/UIRender.h"
 
-#include "platform/uikit/UIResource.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+#include "platform/uikit/UIResource.h"
 
 // Decoding from memory only; the functions stay private to this file so that another user of
 // stb_image in the same program cannot clash with them.
@@ -142,7 +142,8 @@ void ParseDesc(LPCTSTR text, ImageDesc& desc) {
     } else if (key == L"mask") {
       desc.mask = ParseColor(value.c_str());
     } else if (key == L"fade") {
-      desc.fade = static_cast<BYTE>(std::max(0L, std::min(255L, wcstol(value.c_str(), nullptr, 10))));
+      desc.fade =
+          static_cast<BYTE>(std::max(0L, std::min(255L, wcstol(value.c_str(), nullptr, 10))));
     } else if (key == L"hole") {
       desc.hole = _wcsicmp(value.c_str(), L"true") == 0;
     }
@@ -205,7 +206,9 @@ DWORD CRenderEngine::AdjustColor(DWORD dwColor, short H, short S, short L) {
     ng = HueToRgb(p, q, h);
     nb = HueToRgb(p, q, h - 1.0 / 3);
   }
-  auto byte = [](double v) { return static_cast<DWORD>(std::lround(std::min(1.0, std::max(0.0, v)) * 255)); };
+  auto byte = [](double v) {
+    return static_cast<DWORD>(std::lround(std::min(1.0, std::max(0.0, v)) * 255));
+  };
   return (dwColor & 0xFF000000) | (byte(nr) << 16) | (byte(ng) << 8) | byte(nb);
 }
 
@@ -284,8 +287,10 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RE
   const RECT& c = rcCorners;
   const LONG dx[4] = {rc.left, rc.left + c.left, rc.right - c.right, rc.right};
   const LONG dy[4] = {rc.top, rc.top + c.top, rc.bottom - c.bottom, rc.bottom};
-  const LONG sx[4] = {rcBmpPart.left, rcBmpPart.left + c.left, rcBmpPart.right - c.right, rcBmpPart.right};
-  const LONG sy[4] = {rcBmpPart.top, rcBmpPart.top + c.top, rcBmpPart.bottom - c.bottom, rcBmpPart.bottom};
+  const LONG sx[4] = {rcBmpPart.left, rcBmpPart.left + c.left, rcBmpPart.right - c.right,
+                      rcBmpPart.right};
+  const LONG sy[4] = {rcBmpPart.top, rcBmpPart.top + c.top, rcBmpPart.bottom - c.bottom,
+                      rcBmpPart.bottom};
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       if (hole && row == 1 && col == 1) continue;
@@ -305,8 +310,8 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RE
   ParseDesc(pStrImage, desc);
   ParseDesc(pStrModify, desc);
   if (desc.file.empty()) return false;
-  const TImageInfo* image =
-      CResourceUI::GetImage(desc.file.c_str(), desc.type.empty() ? nullptr : desc.type.c_str(), desc.mask);
+  const TImageInfo* image = CResourceUI::GetImage(
+      desc.file.c_str(), desc.type.empty() ? nullptr : desc.type.c_str(), desc.mask);
   if (image == nullptr) return false;
 
   RECT dest = rcItem;
@@ -326,7 +331,8 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RE
   }
   RECT unused;
   if (!IntersectRect(&unused, &dest, &rcPaint)) return true;
-  DrawImage(hDC, image->hBitmap, dest, rcPaint, source, desc.corner, image->bAlpha, desc.fade, desc.hole);
+  DrawImage(hDC, image->hBitmap, dest, rcPaint, source, desc.corner, image->bAlpha, desc.fade,
+            desc.hole);
   return true;
 }
 
@@ -357,7 +363,8 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
 void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle) {
   if (hDC == nullptr || nSize <= 0) return;
   LOGBRUSH lb = {BS_SOLID, ToColorRef(dwPenColor), 0};
-  GdiObject pen(ExtCreatePen(PS_GEOMETRIC | static_cast<DWORD>(nStyle) | PS_ENDCAP_FLAT, nSize, &lb, 0, nullptr));
+  GdiObject pen(ExtCreatePen(PS_GEOMETRIC | static_cast<DWORD>(nStyle) | PS_ENDCAP_FLAT, nSize, &lb,
+                             0, nullptr));
   if (pen.h == nullptr) return;
   ScopedSelect select(hDC, pen.h);
   POINT old;
@@ -375,7 +382,8 @@ void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColo
   Rectangle(hDC, rc.left, rc.top, rc.right, rc.bottom);
 }
 
-void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int width, int height, int nSize, DWORD dwPenColor) {
+void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int width, int height, int nSize,
+                                  DWORD dwPenColor) {
   if (hDC == nullptr || nSize <= 0) return;
   GdiObject pen(CreatePen(PS_SOLID | PS_INSIDEFRAME, nSize, ToColorRef(dwPenColor)));
   if (pen.h == nullptr) return;

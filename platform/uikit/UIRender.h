@@ -12,9 +12,9 @@
 // colour becomes transparent; fade: 0-255 overall opacity. Unknown keys are ignored.
 #pragma once
 
-#include "platform/uikit/UIBase.h"
-
 #include <vector>
+
+#include "platform/uikit/UIBase.h"
 
 namespace DuiLib {
 
@@ -41,7 +41,8 @@ class UILIB_API CRenderEngine {
   static TImageInfo* LoadImageFromMemory(const BYTE* pData, size_t size, DWORD mask = 0);
   static void FreeImage(TImageInfo* pImage);
   // The raw bytes of a picture, resolved as LoadImage does (for GDI+ users).
-  static bool LoadImageToStream(STRINGorID bitmap, std::vector<BYTE>& bytes, LPCTSTR type = nullptr);
+  static bool LoadImageToStream(STRINGorID bitmap, std::vector<BYTE>& bytes,
+                                LPCTSTR type = nullptr);
 
   // Draws rcBmpPart of the bitmap into rc as nine parts (corners unscaled), clipped to rcPaint.
   static void DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint,
@@ -59,7 +60,8 @@ class UILIB_API CRenderEngine {
   static void DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle = PS_SOLID);
   // Borders drawn inside rc.
   static void DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor);
-  static void DrawRoundRect(HDC hDC, const RECT& rc, int width, int height, int nSize, DWORD dwPenColor);
+  static void DrawRoundRect(HDC hDC, const RECT& rc, int width, int height, int nSize,
+                            DWORD dwPenColor);
   // GDI text in the manager's font iFont (see UIResource.h) with DT_* flags. With
   // DT_CALCRECT nothing is drawn and rc receives the measured size.
   static void DrawText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText,

@@ -1,12 +1,12 @@
 #include "platform/uikit/UIResource.h"
 
-#include "platform/uikit/UIRender.h"
-
 #include <zlib.h>
 
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "platform/uikit/UIRender.h"
 
 namespace DuiLib {
 
@@ -17,8 +17,8 @@ constexpr size_t kMaxBytes = 256u * 1024 * 1024;
 
 WORD Read16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 DWORD Read32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-         (static_cast<DWORD>(p[3]) << 24);
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+         (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
 }
 
 std::wstring NormalizeEntryName(std::wstring name) {
@@ -63,7 +63,9 @@ bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& out) {
   size_t done = 0;
   while (done < out.size()) {
     DWORD got = 0;
-    if (!::ReadFile(file.h, out.data() + done, static_cast<DWORD>(out.size() - done), &got, nullptr) || got == 0) {
+    if (!::ReadFile(file.h, out.data() + done, static_cast<DWORD>(out.size() - done), &got,
+                    nullptr) ||
+        got == 0) {
       out.clear();
       return false;
     }
@@ -267,7 +269,8 @@ HINSTANCE CResourceUI::GetResourceDll() {
 void CResourceUI::SetResourcePath(LPCTSTR pStrPath) {
   CDuiString& path = S().resourcePath;
   path = pStrPath;
-  if (!path.IsEmpty() && path[path.GetLength() - 1] != L'\\' && path[path.GetLength() - 1] != L'/') {
+  if (!path.IsEmpty() && path[path.GetLength() - 1] != L'\\' &&
+      path[path.GetLength() - 1] != L'/') {
     path += L'\\';
   }
 }
@@ -282,7 +285,7 @@ bool CResourceUI::SetResourceZip(LPCTSTR pstrZip) {
   S().zip.Close();
   if (pstrZip == nullptr || *pstrZip == 0) return false;
   std::wstring path = IsAbsolutePath(pstrZip) ? std::wstring(pstrZip)
-                                             : std::wstring(S().resourcePath.GetData()) + pstrZip;
+                                              : std::wstring(S().resourcePath.GetData()) + pstrZip;
   std::vector<BYTE> bytes;
   if (!ReadWholeFile(path, bytes)) return false;
   return S().zip.OpenOwned(std::move(bytes));
@@ -358,7 +361,8 @@ const TImageInfo* CResourceUI::GetImage(LPCTSTR bitmap, LPCTSTR type, DWORD mask
   if (type != nullptr) {
     wchar_t* end = nullptr;
     unsigned long id = wcstoul(bitmap, &end, 10);
-    if (end != bitmap && *end == 0 && id > 0 && id < 0x10000) what = STRINGorID(static_cast<UINT>(id));
+    if (end != bitmap && *end == 0 && id > 0 && id < 0x10000)
+      what = STRINGorID(static_cast<UINT>(id));
   }
   TImageInfo* image = CRenderEngine::LoadImage(what, type, mask);
   if (image == nullptr) return nullptr;

@@ -20,10 +20,10 @@
 // Thread: call from the UI thread; the image cache alone is also safe from other threads.
 #pragma once
 
-#include "platform/uikit/UIBase.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/uikit/UIBase.h"
 
 namespace DuiLib {
 
@@ -89,7 +89,7 @@ class UILIB_API CResourceUI {
   static HINSTANCE GetInstance();
   static CDuiString GetInstancePath();  // the module's folder with a trailing '\'
   static void SetResourceDll(HINSTANCE hInst);
-  static HINSTANCE GetResourceDll();  // the instance when none was set
+  static HINSTANCE GetResourceDll();              // the instance when none was set
   static void SetResourcePath(LPCTSTR pStrPath);  // stored with a trailing '\'
   static const CDuiString& GetResourcePath();
 

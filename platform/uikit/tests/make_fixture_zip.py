@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the kit's fixture archive with Python's own zip and PNG encoders, so the kit's
+"""Writes the kit's fixture archive (and its PNG alone) with Python's own zip and PNG encoders, so the kit's
 reader and decoder are checked against an independent writer. Contents are mirrored in
 uizip_test.cpp and uirender_test.cpp."""
 import struct
@@ -18,8 +18,10 @@ def png_rgba(width, height, pixels):
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def main(out):
+def main(out, png_out):
     alpha = png_rgba(2, 2, [(200, 100, 50, 128), (0, 255, 0, 255), (10, 20, 30, 0), (255, 255, 255, 64)])
+    with open(png_out, "wb") as f:
+        f.write(alpha)
     big = "<Window>" + "<Label text='x'/>" * 2000 + "</Window>"
     index = ('<?xml version="1.0" encoding="utf-8"?>\n<!-- index -->\n<Resources>'
              '<Image id="IDB_ALPHA" path="images/alpha.png"/><Text id="T1" value="中文"/></Resources>')
@@ -33,4 +35,4 @@ def main(out):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2])

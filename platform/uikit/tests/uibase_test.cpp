@@ -1,9 +1,9 @@
-#include "platform/uikit/UICore.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/uikit/UICore.h"
 
 using namespace DuiLib;
 

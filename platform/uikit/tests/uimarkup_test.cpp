@@ -1,8 +1,8 @@
-#include "platform/uikit/UICore.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/uikit/UICore.h"
 
 using namespace DuiLib;
 
@@ -15,7 +15,8 @@ TEST(CMarkupTest, DeclarationCommentsEntitiesAndAttributeOrder) {
       L"<!-- leading comment with <tags> inside -->\n"
       L"<Window size=\"400,300\" caption='0,0,0,32'>\n"
       L"  <!-- a comment between children -->\n"
-      L"  <Label zeta=\"1\" alpha=\"2\" mid=\"3\" text=\"a &amp; b &lt;c&gt; &quot;q&quot; &apos;s&apos;\"/>\n"
+      L"  <Label zeta=\"1\" alpha=\"2\" mid=\"3\" text=\"a &amp; b &lt;c&gt; &quot;q&quot; "
+      L"&apos;s&apos;\"/>\n"
       L"  <Label name=\"cn\" text=\"&#20013;&#x6587;&#x1F600;\" raw=\"A & B &unknown; &#xZZ;\"/>\n"
       L"  <Text><![CDATA[<not a tag> & stays]]></Text>\n"
       L"  <Empty></Empty>\n"
@@ -162,8 +163,8 @@ TEST(CMarkupTest, LoadFromMemoryEncodings) {
   };
   for (const Row& r : rows) {
     CMarkup m;
-    ASSERT_TRUE(m.LoadFromMem(reinterpret_cast<const BYTE*>(r.bytes.data()), static_cast<DWORD>(r.bytes.size()),
-                              r.encoding))
+    ASSERT_TRUE(m.LoadFromMem(reinterpret_cast<const BYTE*>(r.bytes.data()),
+                              static_cast<DWORD>(r.bytes.size()), r.encoding))
         << r.label;
     EXPECT_STREQ(L"\u4E2D\u6587", m.GetRoot().GetAttributeValue(L"t")) << r.label;
   }

@@ -1,12 +1,12 @@
-#include "platform/uikit/UICore.h"
-#include "platform/uikit/tests/uikit_test_util.h"
-#include "tests/support/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/uikit/UICore.h"
+#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/test_support.h"
 
 using namespace DuiLib;
 using uikit_test::B;
@@ -22,7 +22,8 @@ constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
 // Expect a pixel within +-tol of r,g,b on every channel.
 ::testing::AssertionResult Near(uint32_t actual, int r, int g, int b, int tol = 0) {
-  if (std::abs(R(actual) - r) <= tol && std::abs(G(actual) - g) <= tol && std::abs(B(actual) - b) <= tol) {
+  if (std::abs(R(actual) - r) <= tol && std::abs(G(actual) - g) <= tol &&
+      std::abs(B(actual) - b) <= tol) {
     return ::testing::AssertionSuccess();
   }
   char text[96];
@@ -81,10 +82,11 @@ class RenderTest : public testing::Test {
 };
 
 TEST_F(RenderTest, DecodesIntoPremultipliedPixels) {
-  const std::string zip =
-      quenta::test::ReadFileBytes(quenta::test::BuildPath(L"platform/uikit/fixtures/uikit_fixture.zip"));
+  const std::string zip = quenta::test::ReadFileBytes(
+      quenta::test::BuildPath(L"platform/uikit/fixtures/uikit_fixture.zip"));
   ASSERT_TRUE(CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
-  // Written by Python's own PNG encoder: (200,100,50,128) (0,255,0,255) / (10,20,30,0) (255,255,255,64).
+  // Written by Python's own PNG encoder: (200,100,50,128) (0,255,0,255) / (10,20,30,0)
+  // (255,255,255,64).
   TImageInfo* image = CRenderEngine::LoadImage(L"images/alpha.png");
   ASSERT_NE(nullptr, image);
   EXPECT_EQ(2, image->nX);
@@ -130,8 +132,10 @@ TEST_F(RenderTest, LookupAndFailures) {
   std::vector<BYTE> bytes;
   ASSERT_TRUE(CRenderEngine::LoadImageToStream(L"IDB_SPRITE", bytes));  // through the resolver
   EXPECT_EQ(SpritePng(), std::string(bytes.begin(), bytes.end()));
-  ASSERT_TRUE(CRenderEngine::LoadImageToStream(L"images\\sprite.png", bytes));  // a path in the archive
-  EXPECT_FALSE(CRenderEngine::LoadImageToStream(L"IDB_SHADOWWND_MESSAGEBOX", bytes));  // known nowhere
+  ASSERT_TRUE(
+      CRenderEngine::LoadImageToStream(L"images\\sprite.png", bytes));  // a path in the archive
+  EXPECT_FALSE(
+      CRenderEngine::LoadImageToStream(L"IDB_SHADOWWND_MESSAGEBOX", bytes));  // known nowhere
   EXPECT_TRUE(bytes.empty());
 
   Canvas c(10, 10);
@@ -140,10 +144,12 @@ TEST_F(RenderTest, LookupAndFailures) {
   EXPECT_FALSE(Draw(c, L"file='images/broken.png'", c.rect()));
   EXPECT_FALSE(Draw(c, L"", c.rect()));
   // Outside the paint rectangle nothing is drawn, and that is no failure.
-  EXPECT_TRUE(CRenderEngine::DrawImageString(c.dc(), nullptr, {20, 20, 30, 30}, c.rect(), L"images/blue.png"));
+  EXPECT_TRUE(CRenderEngine::DrawImageString(c.dc(), nullptr, {20, 20, 30, 30}, c.rect(),
+                                             L"images/blue.png"));
   // The cache hands out one decoded picture per name and mask.
   EXPECT_EQ(CResourceUI::GetImage(L"images/blue.png"), CResourceUI::GetImage(L"images/blue.png"));
-  EXPECT_NE(CResourceUI::GetImage(L"images/blue.png"), CResourceUI::GetImage(L"images/blue.png", nullptr, 0xFF0000FF));
+  EXPECT_NE(CResourceUI::GetImage(L"images/blue.png"),
+            CResourceUI::GetImage(L"images/blue.png", nullptr, 0xFF0000FF));
 }
 
 TEST_F(RenderTest, SourcePicksTheSpriteCell) {
@@ -163,13 +169,18 @@ TEST_F(RenderTest, CornersStayUnscaledAndHoleSkipsTheMiddle) {
     uint32_t rgb;
   };
   const Row rows[] = {
-      {"top left corner", 2, 2, 0xFF0000},   {"top right corner", 27, 0, 0xFF0000},
-      {"bottom right corner", 29, 29, 0xFF0000}, {"top edge", 15, 1, 0x00FF00},
-      {"left edge", 0, 15, 0x00FF00},        {"right edge", 28, 20, 0x00FF00},
-      {"middle start", 3, 3, 0x0000FF},      {"middle", 15, 15, 0x0000FF},
+      {"top left corner", 2, 2, 0xFF0000},
+      {"top right corner", 27, 0, 0xFF0000},
+      {"bottom right corner", 29, 29, 0xFF0000},
+      {"top edge", 15, 1, 0x00FF00},
+      {"left edge", 0, 15, 0x00FF00},
+      {"right edge", 28, 20, 0x00FF00},
+      {"middle start", 3, 3, 0x0000FF},
+      {"middle", 15, 15, 0x0000FF},
       {"middle end", 26, 26, 0x0000FF},
   };
-  for (const Row& r : rows) EXPECT_TRUE(Near(c.Rgb(r.x, r.y), R(r.rgb), G(r.rgb), B(r.rgb))) << r.label;
+  for (const Row& r : rows)
+    EXPECT_TRUE(Near(c.Rgb(r.x, r.y), R(r.rgb), G(r.rgb), B(r.rgb))) << r.label;
 
   Canvas holed(30, 30);
   ASSERT_TRUE(Draw(holed, L"file='images/nine.png' corner='3,3,3,3' hole='true'", holed.rect()));
@@ -189,7 +200,8 @@ TEST_F(RenderTest, DestFadeAlphaAndPaintClip) {
   // dest is relative to the item; the modify string overrides the description.
   Canvas moved(20, 20);
   ASSERT_TRUE(CRenderEngine::DrawImageString(moved.dc(), nullptr, {10, 10, 20, 20}, moved.rect(),
-                                             L"file='images/blue.png' dest='0,0,20,20'", L"dest='0,0,2,2'"));
+                                             L"file='images/blue.png' dest='0,0,20,20'",
+                                             L"dest='0,0,2,2'"));
   EXPECT_TRUE(Near(moved.Rgb(11, 11), 0, 0, 255));
   EXPECT_TRUE(Near(moved.Rgb(12, 12), 255, 255, 255));
 
@@ -202,7 +214,8 @@ TEST_F(RenderTest, DestFadeAlphaAndPaintClip) {
   EXPECT_TRUE(Near(alpha.Rgb(2, 2), 255, 127, 127, 2));
 
   Canvas clip(20, 20);
-  ASSERT_TRUE(CRenderEngine::DrawImageString(clip.dc(), nullptr, clip.rect(), {0, 0, 10, 20}, L"images/blue.png"));
+  ASSERT_TRUE(CRenderEngine::DrawImageString(clip.dc(), nullptr, clip.rect(), {0, 0, 10, 20},
+                                             L"images/blue.png"));
   EXPECT_TRUE(Near(clip.Rgb(9, 10), 0, 0, 255));
   EXPECT_TRUE(Near(clip.Rgb(10, 10), 255, 255, 255));
 }
@@ -224,7 +237,8 @@ TEST(RenderEngineTest, DrawColorBlends) {
     Canvas c(8, 8, r.background);
     CRenderEngine::DrawColor(c.dc(), {2, 2, 6, 6}, r.color);
     EXPECT_TRUE(Near(c.Rgb(3, 3), r.r, r.g, r.b, 1)) << r.label;
-    EXPECT_TRUE(Near(c.Rgb(6, 6), GetRValue(r.background), GetGValue(r.background), GetBValue(r.background)))
+    EXPECT_TRUE(Near(c.Rgb(6, 6), GetRValue(r.background), GetGValue(r.background),
+                     GetBValue(r.background)))
         << r.label << " outside";
   }
 }
@@ -271,21 +285,24 @@ TEST(RenderEngineTest, AdjustColor) {
       {"no saturation is grey", 0xFFFF0000, 180, 0, 100, 0xFF808080},
       {"no lightness is black", 0xFF336699, 180, 100, 0, 0xFF000000},
   };
-  for (const Row& r : rows) EXPECT_EQ(r.expected, CRenderEngine::AdjustColor(r.color, r.h, r.s, r.l)) << r.label;
+  for (const Row& r : rows)
+    EXPECT_EQ(r.expected, CRenderEngine::AdjustColor(r.color, r.h, r.s, r.l)) << r.label;
 }
 
 HFONT g_font = nullptr;
 HFONT TestFont(CPaintManagerUI*, int) { return g_font; }
 
 TEST(RenderEngineTest, TextMeasuresAndDrawsChinese) {
-  g_font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"\u5FAE\u8F6F\u96C5\u9ED1");
+  g_font =
+      CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"\u5FAE\u8F6F\u96C5\u9ED1");
   ASSERT_NE(nullptr, g_font);
   CResourceUI::SetFontProvider(TestFont);
   Canvas c(200, 100);
 
   RECT one = {0, 0, 200, 100};
-  CRenderEngine::DrawText(c.dc(), nullptr, one, L"\u4E2D\u6587\u6D4B\u8BD5", 0xFF000000, 0, DT_CALCRECT | DT_SINGLELINE);
+  CRenderEngine::DrawText(c.dc(), nullptr, one, L"\u4E2D\u6587\u6D4B\u8BD5", 0xFF000000, 0,
+                          DT_CALCRECT | DT_SINGLELINE);
   // CJK glyphs are square: four of them are about four em wide. A face without them would
   // show narrow boxes.
   EXPECT_NEAR(64, one.right - one.left, 6);
@@ -293,7 +310,8 @@ TEST(RenderEngineTest, TextMeasuresAndDrawsChinese) {
   EXPECT_LE(one.bottom - one.top, 26);
 
   RECT two = {0, 0, 200, 100};
-  CRenderEngine::DrawText(c.dc(), nullptr, two, L"\u4E2D\u6587\n\u6D4B\u8BD5", 0xFF000000, 0, DT_CALCRECT);
+  CRenderEngine::DrawText(c.dc(), nullptr, two, L"\u4E2D\u6587\n\u6D4B\u8BD5", 0xFF000000, 0,
+                          DT_CALCRECT);
   EXPECT_EQ(2 * (one.bottom - one.top), two.bottom - two.top);
   EXPECT_NEAR(32, two.right - two.left, 4);
 
@@ -304,7 +322,8 @@ TEST(RenderEngineTest, TextMeasuresAndDrawsChinese) {
   EXPECT_TRUE(untouched);
 
   RECT box = {0, 0, 200, 30};
-  CRenderEngine::DrawText(c.dc(), nullptr, box, L"\u4E2D\u6587", 0xFFFF0000, 0, DT_SINGLELINE | DT_VCENTER);
+  CRenderEngine::DrawText(c.dc(), nullptr, box, L"\u4E2D\u6587", 0xFFFF0000, 0,
+                          DT_SINGLELINE | DT_VCENTER);
   int red = 0;
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) red += R(c.Rgb(x, y)) > 200 && G(c.Rgb(x, y)) < 80;

@@ -1,18 +1,20 @@
-#include "platform/uikit/UICore.h"
-#include "platform/uikit/tests/uikit_test_util.h"
-#include "tests/support/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/uikit/UICore.h"
+#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/test_support.h"
 
 using namespace DuiLib;
 using uikit_test::MakeZip;
 
 namespace {
 
-std::string AsText(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const std::vector<BYTE>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 std::string BigLayout() {
   std::string big = "<Window>";
@@ -31,7 +33,8 @@ class ResourceTest : public testing::Test {
 
 // The archive written by Python's zipfile (tests/make_fixture_zip.py).
 TEST_F(ResourceTest, ReadsAnArchiveWrittenByAnotherZipper) {
-  const std::string zip = quenta::test::ReadFileBytes(quenta::test::BuildPath(L"platform/uikit/fixtures/uikit_fixture.zip"));
+  const std::string zip = quenta::test::ReadFileBytes(
+      quenta::test::BuildPath(L"platform/uikit/fixtures/uikit_fixture.zip"));
   ASSERT_FALSE(zip.empty());
   ASSERT_TRUE(CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
   const CZipArchiveUI* archive = CResourceUI::GetResourceZip();
@@ -78,7 +81,8 @@ TEST_F(ResourceTest, ZipFileUnderTheResourcePath) {
 }
 
 TEST_F(ResourceTest, ArchiveBorrowsTheCallersBuffer) {
-  std::string zip = MakeZip({{"a.txt", "stored text", false}, {"b.txt", std::string(5000, 'b'), true}});
+  std::string zip =
+      MakeZip({{"a.txt", "stored text", false}, {"b.txt", std::string(5000, 'b'), true}});
   ASSERT_TRUE(CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
   std::vector<BYTE> bytes;
   ASSERT_TRUE(CResourceUI::ReadFile(L"a.txt", bytes));
@@ -97,7 +101,8 @@ TEST_F(ResourceTest, ArchiveBorrowsTheCallersBuffer) {
 }
 
 TEST_F(ResourceTest, DamagedArchivesFailQuietly) {
-  const std::string good = MakeZip({{"a.txt", std::string(3000, 'a'), true}, {"b.txt", "bee", false}});
+  const std::string good =
+      MakeZip({{"a.txt", std::string(3000, 'a'), true}, {"b.txt", "bee", false}});
   struct Row {
     const char* label;
     std::string bytes;
@@ -157,6 +162,37 @@ TEST_F(ResourceTest, FileLookupOrder) {
   EXPECT_FALSE(CResourceUI::ReadFile(L"disk.txt", bytes));
   ASSERT_TRUE(CResourceUI::ReadFile(dir.Join(L"disk.txt").c_str(), bytes));
   EXPECT_EQ("on disk", AsText(bytes));
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up path of the programs: the skin archive is a "ZIPRES" 129 resource, copied
+// into a buffer that lives as long as the process, then handed to the kit.
+TEST_F(ResourceTest, ArchiveAndPictureFromPeResources) {
+  CResourceUI::SetInstance(GetModuleHandleW(nullptr));
+  CResourceUI::SetResourceDll(nullptr);
+  EXPECT_EQ(GetModuleHandleW(nullptr), CResourceUI::GetResourceDll());  // defaults to the instance
+  std::vector<BYTE> resource;
+  ASSERT_TRUE(CResourceUI::ReadResource(129u, L"ZIPRES", resource));
+  static std::vector<BYTE> buffer;  // the program's buffer, kept for the process
+  buffer = resource;
+  ASSERT_TRUE(CResourceUI::SetResourceZip(buffer.data(), static_cast<unsigned>(buffer.size())));
+  std::vector<BYTE> bytes;
+  EXPECT_TRUE(CResourceUI::ReadFile(L"layouts/Big.xml", bytes));
+
+  // A picture by resource id and type, as restype descriptions give it.
+  const TImageInfo* image = CResourceUI::GetImage(L"300", L"PNG");
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(2, image->nX);
+  EXPECT_STREQ(L"PNG", image->sResType);
+  EXPECT_EQ(nullptr, CResourceUI::GetImage(L"301", L"PNG"));
+  EXPECT_FALSE(CResourceUI::ReadResource(129u, L"NOTYPE", bytes));
+
+  const CDuiString folder = CResourceUI::GetInstancePath();
+  ASSERT_FALSE(folder.IsEmpty());
+  EXPECT_EQ(L'\\', folder[folder.GetLength() - 1]);
 }
 
 }  // namespace
