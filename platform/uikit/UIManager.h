@@ -236,6 +236,7 @@ class UILIB_API CPaintManagerUI {
   CControlUI* m_pEventHover = nullptr;
   CControlUI* m_pEventClick = nullptr;
   CControlUI* m_pEventKey = nullptr;
+  CControlUI* m_pFocusNeeded = nullptr;  // gets the focus after the next layout
   POINT m_ptLastMousePos{-1, -1};
   SIZE m_szMinWindow{};
   SIZE m_szMaxWindow{};

@@ -11,3 +11,4 @@
 #include "platform/uikit/UIDlgBuilder.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/WindowImplBase.h"
+#include "platform/uikit/UIPendingControls.h"

@@ -181,7 +181,10 @@ void CPaintManagerUI::LayoutIfNeeded() {
   }
   if (m_bFocusNeeded) {
     m_bFocusNeeded = false;
-    SetNextTabControl();
+    CControlUI* wanted = m_pFocusNeeded;
+    m_pFocusNeeded = nullptr;
+    if (wanted != NULL) SetFocus(wanted);
+    else SetNextTabControl();
   }
 }
 
@@ -430,7 +433,7 @@ void CPaintManagerUI::RemoveAllStyle() { m_aStyles.clear(); }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* pControl) {
   SetFocus(NULL, false);
-  m_pEventKey = m_pEventHover = m_pEventClick = nullptr;
+  m_pEventKey = m_pEventHover = m_pEventClick = m_pFocusNeeded = nullptr;
   if (m_pRoot != NULL) {
     RemoveAllTimers();
     RemoveAllOptionGroups();
@@ -457,6 +460,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* pControl) {
   if (m_pEventHover && IsSameOrBelow(m_pEventHover, pControl)) m_pEventHover = nullptr;
   if (m_pEventClick && IsSameOrBelow(m_pEventClick, pControl)) m_pEventClick = nullptr;
   if (m_pFocus && IsSameOrBelow(m_pFocus, pControl)) m_pFocus = nullptr;
+  if (m_pFocusNeeded && IsSameOrBelow(m_pFocusNeeded, pControl)) m_pFocusNeeded = nullptr;
   for (size_t i = 0; i < m_aTimers.size();) {
     if (IsSameOrBelow(m_aTimers[i].pSender, pControl)) {
       if (m_hWndPaint) ::KillTimer(m_hWndPaint, m_aTimers[i].uWinTimer);
@@ -555,6 +559,7 @@ void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl) {
   if (m_pFocus != NULL) {
     SetFocus(NULL, false);
   }
+  m_pFocusNeeded = pControl;
   m_bFocusNeeded = true;
   if (m_pRoot != NULL) m_pRoot->NeedUpdate();
 }

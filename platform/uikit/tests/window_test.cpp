@@ -508,3 +508,120 @@ TEST(LoadFailureTest, LoadFailureExitsWithTheProgramsText) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- notice maps
+
+namespace {
+
+class PumpBase : public CNotifyPump {
+ public:
+  std::vector<std::wstring> calls;
+  void OnBaseClick(TNotifyUI&) { calls.push_back(L"base.click"); }
+  void OnBaseMenu(TNotifyUI&) { calls.push_back(L"base.menu"); }
+  DUI_DECLARE_MESSAGE_MAP()
+};
+
+DUI_BEGIN_MESSAGE_MAP(PumpBase, CNotifyPump)
+DUI_ON_MSGTYPE(L"click", PumpBase::OnBaseClick)
+DUI_ON_MSGTYPE(L"menu", PumpBase::OnBaseMenu)
+DUI_END_MESSAGE_MAP()
+
+class PumpDerived : public PumpBase {
+ public:
+  void OnOkClick(TNotifyUI&) { calls.push_back(L"derived.ok"); }
+  void OnSelect(TNotifyUI&, bool& handled) {
+    calls.push_back(L"derived.select");
+    handled = false;  // let the search go on
+  }
+  void OnSelectLater(TNotifyUI&) { calls.push_back(L"derived.select.later"); }
+  DUI_DECLARE_MESSAGE_MAP()
+};
+
+DUI_BEGIN_MESSAGE_MAP(PumpDerived, PumpBase)
+DUI_ON_CLICK_CTRNAME(L"ok", PumpDerived::OnOkClick)
+DUI_ON_MSGTYPE_HANDLED(L"optselectchanged", PumpDerived::OnSelect)
+DUI_ON_MSGTYPE(L"optselectchanged", PumpDerived::OnSelectLater)
+DUI_END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(NotifyPumpTest, DerivedMapFirstHandledFlagAndVirtualWindows) {
+  CButtonUI ok, other;
+  ok.SetName(L"ok");
+  other.SetName(L"other");
+  PumpDerived pump;
+  PumpBase virtualWnd;
+  ASSERT_TRUE(pump.AddVirtualWnd(L"side", &virtualWnd));
+  auto send = [&](CControlUI* sender, LPCTSTR type, LPCTSTR vwnd = L"") {
+    TNotifyUI msg;
+    msg.sType = type;
+    msg.pSender = sender;
+    msg.sVirtualWnd = vwnd;
+    pump.NotifyPump(msg);
+  };
+  send(&ok, L"click");
+  send(&other, L"click");
+  send(&ok, L"menu");
+  send(&ok, L"optselectchanged");
+  send(&ok, L"click", L"side");
+  EXPECT_EQ(pump.calls, (std::vector<std::wstring>{L"derived.ok", L"base.click", L"base.menu", L"derived.select",
+                                                   L"derived.select.later"}));
+  EXPECT_EQ(virtualWnd.calls, (std::vector<std::wstring>{L"base.click"}));
+  EXPECT_TRUE(pump.RemoveVirtualWnd(L"side"));
+  send(&ok, L"click", L"side");
+  EXPECT_EQ(pump.calls.back(), L"derived.ok");
+}
+
+// ---------------------------------------------------------------- keys, text, shared resources
+
+class EscapeCounter : public TestWindow {
+ public:
+  using TestWindow::TestWindow;
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override {
+    keys.push_back(wParam);
+    return wParam == VK_ESCAPE;  // consumed, like a window that must not close on Escape
+  }
+  std::vector<WPARAM> keys;
+};
+
+TEST(KeyFilterTest, ReturnAndEscapeReachResponseDefaultKeyEvent) {
+  EscapeCounter win(L"<Window><VerticalLayout><Button name=\"b\"/></VerticalLayout></Window>");
+  HWND hwnd = win.CreateAt(100, 100);
+  ASSERT_NE(hwnd, nullptr);
+  Pump();
+  ::PostMessage(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  ::PostMessage(hwnd, WM_KEYDOWN, VK_RETURN, 0);
+  ::PostMessage(hwnd, WM_KEYDOWN, 'A', 0);
+  Pump(30);
+  EXPECT_EQ(win.keys, (std::vector<WPARAM>{VK_ESCAPE, VK_RETURN}));
+  EXPECT_TRUE(::IsWindow(hwnd));
+  ::DestroyWindow(hwnd);
+}
+
+LPCTSTR TextIndex(LPCTSTR id) { return wcscmp(id, L"TXT_HELLO") == 0 ? L"\u4F60\u597D" : nullptr; }
+
+TEST(ResourceSharingTest, PopupUsesItsParentsFontsStylesDefaultsAndTexts) {
+  CPaintManagerUI parent;
+  int big = parent.AddFont(L"Arial", 30, true, false, false);
+  parent.AddStyle(L"style.wide", L"width=\"77\"");
+  parent.AddDefaultAttributeList(L"Label", L"textcolor=\"#FF010203\"");
+  parent.SetDefaultFontColor(0xFF445566);
+  CPaintManagerUI popup;
+  popup.SetParentResource(&parent);
+  EXPECT_EQ(popup.GetFont(big), parent.GetFont(big));
+  EXPECT_STREQ(popup.GetStyle(L"style.wide"), L"width=\"77\"");
+  EXPECT_STREQ(popup.GetDefaultAttributeList(L"label"), L"textcolor=\"#FF010203\"");
+  EXPECT_EQ(popup.GetDefaultFontColor(), 0xFF445566u);
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(L"<Label name=\"l\" style=\"style.wide\" textresource=\"TXT_HELLO\" text=\"plain\"/>",
+                                    (LPCTSTR)NULL, NULL, &popup);
+  ASSERT_NE(root, nullptr);
+  popup.AttachDialog(root);
+  EXPECT_EQ(root->GetFixedWidth(), 77);
+  EXPECT_EQ(static_cast<CLabelUI*>(root)->GetTextColor(), 0xFF010203u);
+  // "textresource" reads through the program's text index when one is set.
+  EXPECT_EQ(std::wstring(root->GetText()), L"plain");
+  CResourceUI::SetTextResolver(TextIndex);
+  EXPECT_EQ(std::wstring(root->GetText()), L"\u4F60\u597D");
+  CResourceUI::SetTextResolver(nullptr);
+}
