@@ -37,8 +37,8 @@ class UILIB_API WindowImplBase : public CWindowWnd,
  public:
   ~WindowImplBase() override;
   virtual void InitWindow();
-  // The kit's click handler: "closebtn" closes, "minbtn", "maxbtn" and "restorebtn" send the
-  // system commands.
+  // The kit's click handler: "ui.sys.btn.close" posts WM_CLOSE with 1; "minbtn", "maxbtn"
+  // and "restorebtn" send the system commands.
   virtual void OnBNClick(TNotifyUI& msg);
   virtual CDuiString GetSkinFolder();
   virtual CDuiString GetSkinFile() = 0;

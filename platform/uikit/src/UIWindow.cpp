@@ -366,8 +366,8 @@ void WindowImplBase::InitWindow() {}
 
 void WindowImplBase::OnBNClick(TNotifyUI& msg) {
   CDuiString name = msg.pSender != NULL ? msg.pSender->GetName() : CDuiString();
-  if (name == _T("closebtn")) {
-    Close(IDOK);
+  if (name == _T("ui.sys.btn.close")) {
+    Close(1);
   } else if (name == _T("minbtn")) {
     SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
   } else if (name == _T("maxbtn")) {

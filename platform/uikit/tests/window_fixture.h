@@ -67,6 +67,10 @@ class TestWindow : public WindowImplBase {
     }
     return 0;
   }
+  LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override {
+    closeCodes.push_back(wParam);
+    return WindowImplBase::OnClose(uMsg, wParam, lParam, bHandled);
+  }
   void OnFinalMessage(HWND hWnd) override {
     WindowImplBase::OnFinalMessage(hWnd);
     finalCalled = true;
@@ -83,6 +87,7 @@ class TestWindow : public WindowImplBase {
   size_t notesAtInit = 0;
   bool finalCalled = false;
   std::vector<WPARAM> windowTimers;
+  std::vector<WPARAM> closeCodes;
   std::vector<std::pair<UINT, WPARAM>> customMessages;
 
  private:

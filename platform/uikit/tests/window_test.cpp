@@ -13,7 +13,7 @@ using uikit_test::Canvas;
 namespace {
 
 const wchar_t kFormXml[] =
-    L"<Window size=\"320,240\" caption=\"0,0,0,30\" sizebox=\"4,4,6,6\" roundcorner=\"6,6\">"
+    L"<Window size=\"320,240\" caption=\"0,0,0,30\" sizebox=\"4,4,6,6\" roundcorner=\"6,6\" mininfo=\"200,150\">"
     L"<VerticalLayout name=\"root\" bkcolor=\"#FFFFFFFF\">"
     L"<HorizontalLayout name=\"title\" height=\"30\">"
     L"<Label name=\"caption\" text=\"title\"/>"
@@ -327,9 +327,41 @@ TEST_F(WindowTest, FrameHitTestsAndRoundCorners) {
   EXPECT_TRUE(::PtInRegion(rgn, 160, 120));
   ::DeleteObject(rgn);
   EXPECT_EQ(::GetWindowLong(hwnd_, GWL_STYLE) & WS_CAPTION, 0);
+  MINMAXINFO mmi = {};
+  ::SendMessage(hwnd_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  EXPECT_EQ(mmi.ptMinTrackSize.x, 200);
+  EXPECT_EQ(mmi.ptMinTrackSize.y, 150);
+  EXPECT_GT(mmi.ptMaxSize.x, 0);
+}
+
+TEST_F(WindowTest, HoverStateFollowsTheMouse) {
+  auto* ok = static_cast<CButtonUI*>(win_->Find(L"ok"));
+  auto* cancel = static_cast<CButtonUI*>(win_->Find(L"cancel"));
+  ::SendMessage(hwnd_, WM_MOUSEMOVE, 0, At(Center(ok)));
+  EXPECT_NE(ok->GetButtonState() & UISTATE_HOT, 0u);
+  ::SendMessage(hwnd_, WM_MOUSEMOVE, 0, At(Center(cancel)));
+  EXPECT_EQ(ok->GetButtonState() & UISTATE_HOT, 0u);
+  EXPECT_NE(cancel->GetButtonState() & UISTATE_HOT, 0u);
+  ::SendMessage(hwnd_, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(cancel->GetButtonState() & UISTATE_HOT, 0u);
+}
+
+TEST_F(WindowTest, KitCloseButtonPostsCloseWithOne) {
+  Click(hwnd_, win_->Find(L"ui.sys.btn.close"));
+  EXPECT_TRUE(::IsWindow(hwnd_));  // posted, not sent
+  Pump(30);
+  EXPECT_FALSE(::IsWindow(hwnd_));
+  ASSERT_EQ(win_->closeCodes.size(), 1u);
+  EXPECT_EQ(win_->closeCodes[0], 1u);
+  EXPECT_TRUE(win_->finalCalled);
 }
 
 // ---------------------------------------------------------------- pixels
+
+class OverPainter : public CControlUI {
+ public:
+  void DoPostPaint(HDC hDC, const RECT&) override { CRenderEngine::DrawColor(hDC, RECT{0, 0, 50, 20}, 0xFF00FF00); }
+};
 
 TEST(PaintTest, ColoursStateImagesAndProgressThroughPrintClient) {
   std::vector<uint32_t> sprite(40 * 10);
@@ -374,6 +406,13 @@ TEST(PaintTest, ColoursStateImagesAndProgressThroughPrintClient) {
     p->SetValue(200);
     Snapshot(hwnd, canvas);
     EXPECT_EQ(canvas.Rgb(98, 25), 0x0000FFu);
+    // Post-paint runs after the whole tree, over it.
+    auto* over = new OverPainter();
+    static_cast<CContainerUI*>(win.pm().GetRoot())->Add(over);
+    win.pm().AddPostPaint(over);
+    Snapshot(hwnd, canvas);
+    EXPECT_EQ(canvas.Rgb(20, 10), 0x00FF00u);
+    EXPECT_EQ(canvas.Rgb(150, 80), 0x204060u);
     ::DestroyWindow(hwnd);
   }
   CResourceUI::Term();

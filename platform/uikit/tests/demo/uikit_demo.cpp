@@ -185,7 +185,7 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
               normalimage="file='images/min.png' source='0,0,34,34'"
               hotimage="file='images/min.png' source='34,0,68,34'"
               pushedimage="file='images/min.png' source='68,0,102,34'"/>
-      <Button name="closebtn" style="style.caption.btn" tooltip="关闭"
+      <Button name="ui.sys.btn.close" style="style.caption.btn" tooltip="关闭"
               normalimage="file='images/close.png' source='0,0,34,34'"
               hotimage="file='images/close.png' source='34,0,68,34'"
               pushedimage="file='images/close.png' source='68,0,102,34'"/>
