@@ -70,7 +70,9 @@ class UILIB_API CPaintManagerUI {
   void Init(HWND hWnd);
   HWND GetPaintWindow() const { return m_hWndPaint; }
   HDC GetPaintDC() const { return m_hDcPaint; }
-  HWND GetTooltipWindow() const { return NULL; }
+  // The tooltip window shown while the mouse rests on a control with a tooltip (null until
+  // the first one is shown; owned by the paint window).
+  HWND GetTooltipWindow() const { return m_hwndTooltip; }
   POINT GetMousePos() const { return m_ptLastMousePos; }
   SIZE GetClientSize() const;
   SIZE GetInitSize() const { return m_szInitWindowSize; }
@@ -231,6 +233,10 @@ class UILIB_API CPaintManagerUI {
 
   HWND m_hWndPaint = NULL;
   HDC m_hDcPaint = NULL;  // the window's DC while it lives
+  HWND m_hwndTooltip = NULL;
+  CDuiString m_sToolTipText;  // the text the tooltip window points at
+  void ShowToolTip(CControlUI* pControl);
+  void HideToolTip();
   CControlUI* m_pRoot = nullptr;       // owned
   CControlUI* m_pFocus = nullptr;      // borrowed
   CControlUI* m_pEventHover = nullptr;

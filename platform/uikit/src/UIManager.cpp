@@ -3,6 +3,7 @@
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/UIRender.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -814,6 +815,47 @@ CStdPtrArray* CPaintManagerUI::FindSubControlsByClass(CControlUI* pParent, LPCTS
   return &result;
 }
 
+// ---------------------------------------------------------------- tooltips
+
+void CPaintManagerUI::ShowToolTip(CControlUI* pControl) {
+  if (m_hWndPaint == NULL) return;
+  m_sToolTipText = pControl->GetToolTip();
+  if (m_sToolTipText.IsEmpty()) {
+    HideToolTip();
+    return;
+  }
+  TOOLINFO ti = {};
+  ti.cbSize = sizeof(TOOLINFO);
+  ti.uFlags = TTF_IDISHWND;
+  ti.hwnd = m_hWndPaint;
+  ti.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
+  ti.hinst = GetInstance();
+  ti.lpszText = const_cast<LPTSTR>(m_sToolTipText.GetData());
+  ti.rect = pControl->GetPos();
+  if (m_hwndTooltip == NULL) {
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TAB_CLASSES};
+    ::InitCommonControlsEx(&icc);
+    m_hwndTooltip = ::CreateWindowEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint, NULL,
+                                     GetInstance(), NULL);
+    if (m_hwndTooltip == NULL) return;
+    ::SendMessage(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+    ::SendMessage(m_hwndTooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+  } else {
+    ::SendMessage(m_hwndTooltip, TTM_SETTOOLINFO, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+  ::SendMessage(m_hwndTooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+}
+
+void CPaintManagerUI::HideToolTip() {
+  if (m_hwndTooltip == NULL || !::IsWindow(m_hwndTooltip)) return;
+  TOOLINFO ti = {};
+  ti.cbSize = sizeof(TOOLINFO);
+  ti.hwnd = m_hWndPaint;
+  ti.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
+  ::SendMessage(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+}
+
 // ---------------------------------------------------------------- messages
 
 void CPaintManagerUI::FireEvent(CControlUI* pControl, int type, POINT pt, WPARAM wParam, LPARAM lParam,
@@ -895,7 +937,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       // Hover and press states must not survive the window.
       POINT pt = m_ptLastMousePos;
       if (m_pEventHover != NULL) FireEvent(m_pEventHover, UIEVENT_MOUSELEAVE, pt, 0, 0);
-      if (m_pEventClick != NULL) FireEvent(m_pEventClick, UIEVENT_BUTTONUP, pt, 0, 0);
+      // Released away from every control: a press in progress never turns into a click.
+      if (m_pEventClick != NULL) FireEvent(m_pEventClick, UIEVENT_BUTTONUP, POINT{-32768, -32768}, 0, 0);
       m_pEventHover = m_pEventClick = nullptr;
       SetFocus(NULL, false);
       break;
@@ -950,10 +993,13 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       m_bMouseTracking = false;
       CControlUI* pHover = FindControl(pt);
-      if (pHover != NULL) FireEvent(pHover, UIEVENT_MOUSEHOVER, pt, wParam, lParam);
+      if (pHover == NULL) break;
+      FireEvent(pHover, UIEVENT_MOUSEHOVER, pt, wParam, lParam);
+      ShowToolTip(pHover);
       break;
     }
     case WM_MOUSELEAVE: {
+      HideToolTip();
       m_bMouseTracking = false;
       if (m_pEventHover != NULL) {
         CControlUI* old = m_pEventHover;
@@ -977,6 +1023,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       CControlUI* pNewHover = FindControl(pt);
       if (pNewHover != NULL && pNewHover->GetManager() != this) break;
       if (pNewHover != m_pEventHover) {
+        HideToolTip();
         CControlUI* old = m_pEventHover;
         m_pEventHover = pNewHover;
         if (old != NULL) FireEvent(old, UIEVENT_MOUSELEAVE, pt, wParam, lParam);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -344,6 +346,22 @@ TEST_F(WindowTest, HoverStateFollowsTheMouse) {
   EXPECT_NE(cancel->GetButtonState() & UISTATE_HOT, 0u);
   ::SendMessage(hwnd_, WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(cancel->GetButtonState() & UISTATE_HOT, 0u);
+
+  // Resting on a control with a tooltip shows it; leaving hides it.
+  ok->SetToolTip(L"\u786E\u5B9A");
+  ::SendMessage(hwnd_, WM_MOUSEMOVE, 0, At(Center(ok)));
+  ::SendMessage(hwnd_, WM_MOUSEHOVER, 0, At(Center(ok)));
+  HWND tip = win_->pm().GetTooltipWindow();
+  ASSERT_NE(tip, nullptr);
+  wchar_t text[16] = {};
+  TOOLINFO ti = {};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = hwnd_;
+  ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+  ti.lpszText = text;
+  ::SendMessage(tip, TTM_GETTEXT, 16, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_STREQ(text, L"\u786E\u5B9A");
+  ::SendMessage(hwnd_, WM_MOUSELEAVE, 0, 0);
 }
 
 TEST_F(WindowTest, KitCloseButtonPostsCloseWithOne) {
@@ -663,4 +681,15 @@ TEST(ResourceSharingTest, PopupUsesItsParentsFontsStylesDefaultsAndTexts) {
   CResourceUI::SetTextResolver(TextIndex);
   EXPECT_EQ(std::wstring(root->GetText()), L"\u4F60\u597D");
   CResourceUI::SetTextResolver(nullptr);
+}
+
+TEST(WindowSizeTest, TheLayoutsSizeReplacesTheCreationSize) {
+  TestWindow win(L"<Window size=\"123,77\"><VerticalLayout/></Window>");
+  HWND hwnd = win.CreateAt(300, 300);
+  ASSERT_NE(hwnd, nullptr);
+  RECT rc;
+  ::GetClientRect(hwnd, &rc);
+  EXPECT_EQ(rc.right, 123);
+  EXPECT_EQ(rc.bottom, 77);
+  ::DestroyWindow(hwnd);
 }
