@@ -289,6 +289,9 @@ CControlUI* CDialogBuilder::ParseElement(CMarkupNode& node, CControlUI* pParent,
   for (int i = 0; i < node.GetAttributeCount(); ++i) {
     pControl->SetAttribute(node.GetAttributeName(i), node.GetAttributeValue(i));
   }
+  // Initialisation waits until the control joins a window's tree (AttachDialog, or Add to an
+  // attached parent), so that every control is initialised once, with its attributes set.
+  pControl->SetManager(NULL, pParent, false);
   if (pContainer != NULL) pContainer->Add(pControl);
   if (node.HasChildren()) Parse(&node, pControl, pManager);
   return pControl;

@@ -284,3 +284,31 @@ TEST(TabLayoutTest, SelectionRulesAndInternVisibilityReachNativeWindows) {
 }
 
 }  // namespace
+
+namespace {
+int g_inits = 0;
+class InitCounterUI : public CControlUI {
+ public:
+  void DoInit() override { ++g_inits; }
+};
+CControlUI* CreateInitCounter() { return new InitCounterUI(); }
+}  // namespace
+
+TEST_F(BuilderTest, ControlsAreInitialisedOnceWhenTheyJoinAWindow) {
+  CDialogBuilder::RegisterControl(L"Counter", CreateInitCounter);
+  g_inits = 0;
+  CPaintManagerUI pm;
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(
+      L"<Window><VerticalLayout><Counter/><HorizontalLayout><Counter/></HorizontalLayout></VerticalLayout></Window>",
+      (LPCTSTR)NULL, NULL, &pm);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(g_inits, 0);
+  pm.AttachDialog(root);
+  EXPECT_EQ(g_inits, 2);
+  // Built below an attached parent: initialised as it is added.
+  CDialogBuilder more;
+  ASSERT_NE(more.Create(L"<Counter/>", (LPCTSTR)NULL, NULL, &pm, root), nullptr);
+  EXPECT_EQ(g_inits, 3);
+  CDialogBuilder::RegisterControl(L"Counter", nullptr);
+}
