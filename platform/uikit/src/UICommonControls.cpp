@@ -151,8 +151,12 @@ SIZE CTextUI::EstimateSize(SIZE szAvailable) {
   int width = m_cxyFixed.cx > 0 ? m_cxyFixed.cx : szAvailable.cx;
   RECT rc = {0, 0, std::max(1L, static_cast<LONG>(width - m_rcTextPadding.left - m_rcTextPadding.right)), 9999};
   CDuiString text = GetText();
-  CRenderEngine::DrawText(m_pManager->GetPaintDC(), m_pManager, rc, text, 0, m_iFont,
+  // Before the window exists there is no paint DC: measure on the screen's.
+  HDC hdc = m_pManager->GetPaintDC();
+  HDC screen = hdc == NULL ? ::GetDC(NULL) : NULL;
+  CRenderEngine::DrawText(hdc != NULL ? hdc : screen, m_pManager, rc, text, 0, m_iFont,
                           DT_CALCRECT | (m_uTextStyle & ~DT_VCENTER & ~DT_BOTTOM));
+  if (screen != NULL) ::ReleaseDC(NULL, screen);
   return SIZE{m_cxyFixed.cx, rc.bottom - rc.top + m_rcTextPadding.top + m_rcTextPadding.bottom};
 }
 

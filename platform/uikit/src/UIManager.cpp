@@ -1116,6 +1116,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       FireEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam, static_cast<TCHAR>(wParam));
       break;
     }
+    case WM_SYSKEYDOWN: {
+      if (m_pFocus == NULL) break;
+      FireEvent(m_pFocus, UIEVENT_SYSKEY, m_ptLastMousePos, wParam, lParam, static_cast<TCHAR>(wParam));
+      break;
+    }
     case WM_KEYUP: {
       if (m_pEventKey == NULL) break;
       CControlUI* p = m_pEventKey;

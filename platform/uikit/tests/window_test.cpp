@@ -364,6 +364,21 @@ TEST_F(WindowTest, HoverStateFollowsTheMouse) {
   ::SendMessage(hwnd_, WM_MOUSELEAVE, 0, 0);
 }
 
+TEST_F(WindowTest, ContextMenuNoticeOnlyWhereMenuIsOn) {
+  CControlUI* ok = win_->Find(L"ok");
+  CControlUI* cancel = win_->Find(L"cancel");
+  ok->SetContextMenuUsed(true);
+  win_->recorder.notes.clear();
+  for (CControlUI* c : {ok, cancel}) {
+    POINT pt = Center(c);
+    ::ClientToScreen(hwnd_, &pt);
+    ::SendMessage(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(pt.x, pt.y));
+  }
+  auto menus = win_->recorder.Of(L"menu");
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].sender, L"ok");
+}
+
 TEST_F(WindowTest, KitCloseButtonPostsCloseWithOne) {
   Click(hwnd_, win_->Find(L"ui.sys.btn.close"));
   EXPECT_TRUE(::IsWindow(hwnd_));  // posted, not sent
