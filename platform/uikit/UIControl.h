@@ -223,7 +223,7 @@ class UILIB_API CControlUI {
   bool m_bFloat = false;
   bool m_bSetPos = false;  // guards against SetPos re-entry
   bool m_bDrawFocusRect = true;
-  RECT m_rcFloatPos{};     // "pos" of a floating control, relative to the parent
+  RECT m_rcFloatPos{};  // "pos" of a floating control, relative to the parent
 
   CDuiString m_sText;
   CDuiString m_sTextResource;

@@ -35,7 +35,7 @@ struct TFontInfo {
 
 // A control creator registered with the builder: returns a new control for a class name
 // or null when it does not know the name.
-typedef CControlUI*(*LPCREATECONTROL)(LPCTSTR pstrType);
+typedef CControlUI* (*LPCREATECONTROL)(LPCTSTR pstrType);
 
 class UILIB_API CPaintManagerUI {
  public:
@@ -237,8 +237,8 @@ class UILIB_API CPaintManagerUI {
   CDuiString m_sToolTipText;  // the text the tooltip window points at
   void ShowToolTip(CControlUI* pControl);
   void HideToolTip();
-  CControlUI* m_pRoot = nullptr;       // owned
-  CControlUI* m_pFocus = nullptr;      // borrowed
+  CControlUI* m_pRoot = nullptr;   // owned
+  CControlUI* m_pFocus = nullptr;  // borrowed
   CControlUI* m_pEventHover = nullptr;
   CControlUI* m_pEventClick = nullptr;
   CControlUI* m_pEventKey = nullptr;
@@ -279,7 +279,7 @@ class UILIB_API CPaintManagerUI {
   UINT_PTR m_uNextTimerId = kUiTimerIdBase;
 
   CPaintManagerUI* m_pParentResourcePM = nullptr;  // borrowed
-  std::vector<TFontInfo*> m_aCustomFonts;           // owned
+  std::vector<TFontInfo*> m_aCustomFonts;          // owned
   TFontInfo m_DefaultFontInfo;
   bool m_bDefaultFontSet = false;
   DWORD m_dwDefaultDisabledColor = 0xFFA7A6AA;

@@ -23,8 +23,9 @@ class UILIB_API CWindowWnd {
 
   HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT rc,
               HMENU hMenu = NULL);
-  HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x = CW_USEDEFAULT,
-              int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU hMenu = NULL);
+  HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle,
+              int x = CW_USEDEFAULT, int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT,
+              int cy = CW_USEDEFAULT, HMENU hMenu = NULL);
   HWND Subclass(HWND hWnd);
   void Unsubclass();
   void ShowWindow(bool bShow = true, bool bTakeFocus = true);
@@ -105,22 +106,22 @@ class UILIB_API CNotifyPump {
 
 }  // namespace DuiLib
 
-#define DUI_DECLARE_MESSAGE_MAP()                                   \
- private:                                                           \
-  static const DuiLib::DUI_MSGMAP_ENTRY _messageEntries[];          \
-                                                                    \
- protected:                                                         \
-  static const DuiLib::DUI_MSGMAP messageMap;                       \
-  static const DuiLib::DUI_MSGMAP* _GetBaseMessageMap();            \
-  const DuiLib::DUI_MSGMAP* GetMessageMap() const override;         \
-                                                                    \
+#define DUI_DECLARE_MESSAGE_MAP()                           \
+ private:                                                   \
+  static const DuiLib::DUI_MSGMAP_ENTRY _messageEntries[];  \
+                                                            \
+ protected:                                                 \
+  static const DuiLib::DUI_MSGMAP messageMap;               \
+  static const DuiLib::DUI_MSGMAP* _GetBaseMessageMap();    \
+  const DuiLib::DUI_MSGMAP* GetMessageMap() const override; \
+                                                            \
  private:
 
-#define DUI_BEGIN_MESSAGE_MAP(theClass, baseClass)                                              \
-  const DuiLib::DUI_MSGMAP* theClass::_GetBaseMessageMap() { return &baseClass::messageMap; }  \
+#define DUI_BEGIN_MESSAGE_MAP(theClass, baseClass)                                            \
+  const DuiLib::DUI_MSGMAP* theClass::_GetBaseMessageMap() { return &baseClass::messageMap; } \
   const DuiLib::DUI_MSGMAP* theClass::GetMessageMap() const { return &theClass::messageMap; } \
-  const DuiLib::DUI_MSGMAP theClass::messageMap = {&theClass::_GetBaseMessageMap,              \
-                                                   &theClass::_messageEntries[0]};             \
+  const DuiLib::DUI_MSGMAP theClass::messageMap = {&theClass::_GetBaseMessageMap,             \
+                                                   &theClass::_messageEntries[0]};            \
   const DuiLib::DUI_MSGMAP_ENTRY theClass::_messageEntries[] = {
 #define DUI_ON_MSGTYPE(msgtype, memberFxn) \
   {msgtype, _T(""), DuiLib::DuiSig_vn, static_cast<DuiLib::DUI_PMSG>(&memberFxn), nullptr},
@@ -129,12 +130,15 @@ class UILIB_API CNotifyPump {
 #define DUI_ON_MSGTYPE_HANDLED(msgtype, memberFxn) \
   {msgtype, _T(""), DuiLib::DuiSig_vnh, nullptr, static_cast<DuiLib::DUI_PMSG_HANDLED>(&memberFxn)},
 #define DUI_ON_MSGTYPE_CTRNAME_HANDLED(msgtype, ctrname, memberFxn) \
-  {msgtype, ctrname, DuiLib::DuiSig_vnh, nullptr, static_cast<DuiLib::DUI_PMSG_HANDLED>(&memberFxn)},
-#define DUI_ON_CLICK_CTRNAME(ctrname, memberFxn) DUI_ON_MSGTYPE_CTRNAME(_T("click"), ctrname, memberFxn)
+  {msgtype, ctrname, DuiLib::DuiSig_vnh, nullptr,                   \
+   static_cast<DuiLib::DUI_PMSG_HANDLED>(&memberFxn)},
+#define DUI_ON_CLICK_CTRNAME(ctrname, memberFxn) \
+  DUI_ON_MSGTYPE_CTRNAME(_T("click"), ctrname, memberFxn)
 #define DUI_ON_SELECTCHANGED_CTRNAME(ctrname, memberFxn) \
   DUI_ON_MSGTYPE_CTRNAME(_T("optselectchanged"), ctrname, memberFxn)
-#define DUI_ON_KILLFOCUS_CTRNAME(ctrname, memberFxn) DUI_ON_MSGTYPE_CTRNAME(_T("killfocus"), ctrname, memberFxn)
-#define DUI_END_MESSAGE_MAP()                      \
-  {NULL, NULL, DuiLib::DuiSig_end, nullptr, nullptr}\
-  }                                                \
+#define DUI_ON_KILLFOCUS_CTRNAME(ctrname, memberFxn) \
+  DUI_ON_MSGTYPE_CTRNAME(_T("killfocus"), ctrname, memberFxn)
+#define DUI_END_MESSAGE_MAP()                          \
+  { NULL, NULL, DuiLib::DuiSig_end, nullptr, nullptr } \
+  }                                                    \
   ;

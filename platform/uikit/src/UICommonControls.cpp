@@ -93,8 +93,10 @@ void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     }
     Invalidate();
   } else if (_tcsicmp(pstrName, _T("endellipsis")) == 0) {
-    if (attr::IsTrue(pstrValue)) m_uTextStyle |= DT_END_ELLIPSIS;
-    else m_uTextStyle &= ~DT_END_ELLIPSIS;
+    if (attr::IsTrue(pstrValue))
+      m_uTextStyle |= DT_END_ELLIPSIS;
+    else
+      m_uTextStyle &= ~DT_END_ELLIPSIS;
     Invalidate();
   } else if (_tcsicmp(pstrName, _T("singleline")) == 0) {
     if (attr::IsTrue(pstrValue)) {
@@ -149,7 +151,9 @@ SIZE CTextUI::EstimateSize(SIZE szAvailable) {
   if (m_cxyFixed.cy != 0 || m_pManager == NULL) return m_cxyFixed;
   // Height of the wrapped text at the width the control will get.
   int width = m_cxyFixed.cx > 0 ? m_cxyFixed.cx : szAvailable.cx;
-  RECT rc = {0, 0, std::max(1L, static_cast<LONG>(width - m_rcTextPadding.left - m_rcTextPadding.right)), 9999};
+  RECT rc = {0, 0,
+             std::max(1L, static_cast<LONG>(width - m_rcTextPadding.left - m_rcTextPadding.right)),
+             9999};
   CDuiString text = GetText();
   // Before the window exists there is no paint DC: measure on the screen's.
   HDC hdc = m_pManager->GetPaintDC();
@@ -185,8 +189,10 @@ void CButtonUI::SetEnabled(bool bEnable) {
 
 void CButtonUI::DoEvent(TEventUI& event) {
   if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
-    if (m_pParent != NULL) m_pParent->DoEvent(event);
-    else CLabelUI::DoEvent(event);
+    if (m_pParent != NULL)
+      m_pParent->DoEvent(event);
+    else
+      CLabelUI::DoEvent(event);
     return;
   }
   switch (event.Type) {
@@ -209,8 +215,10 @@ void CButtonUI::DoEvent(TEventUI& event) {
       return;
     case UIEVENT_MOUSEMOVE:
       if ((m_uButtonState & UISTATE_CAPTURED) != 0) {
-        if (::PtInRect(&m_rcItem, event.ptMouse)) m_uButtonState |= UISTATE_PUSHED;
-        else m_uButtonState &= ~UISTATE_PUSHED;
+        if (::PtInRect(&m_rcItem, event.ptMouse))
+          m_uButtonState |= UISTATE_PUSHED;
+        else
+          m_uButtonState &= ~UISTATE_PUSHED;
         Invalidate();
       }
       return;
@@ -248,32 +256,74 @@ void CButtonUI::DoEvent(TEventUI& event) {
   CLabelUI::DoEvent(event);
 }
 
-void CButtonUI::SetNormalImage(LPCTSTR p) { m_sNormalImage = p; Invalidate(); }
-void CButtonUI::SetHotImage(LPCTSTR p) { m_sHotImage = p; Invalidate(); }
-void CButtonUI::SetPushedImage(LPCTSTR p) { m_sPushedImage = p; Invalidate(); }
-void CButtonUI::SetFocusedImage(LPCTSTR p) { m_sFocusedImage = p; Invalidate(); }
-void CButtonUI::SetDisabledImage(LPCTSTR p) { m_sDisabledImage = p; Invalidate(); }
-void CButtonUI::SetHotForeImage(LPCTSTR p) { m_sHotForeImage = p; Invalidate(); }
-void CButtonUI::SetHotBkColor(DWORD c) { m_dwHotBkColor = c; Invalidate(); }
-void CButtonUI::SetHotTextColor(DWORD c) { m_dwHotTextColor = c; Invalidate(); }
-void CButtonUI::SetPushedTextColor(DWORD c) { m_dwPushedTextColor = c; Invalidate(); }
-void CButtonUI::SetFocusedTextColor(DWORD c) { m_dwFocusedTextColor = c; Invalidate(); }
+void CButtonUI::SetNormalImage(LPCTSTR p) {
+  m_sNormalImage = p;
+  Invalidate();
+}
+void CButtonUI::SetHotImage(LPCTSTR p) {
+  m_sHotImage = p;
+  Invalidate();
+}
+void CButtonUI::SetPushedImage(LPCTSTR p) {
+  m_sPushedImage = p;
+  Invalidate();
+}
+void CButtonUI::SetFocusedImage(LPCTSTR p) {
+  m_sFocusedImage = p;
+  Invalidate();
+}
+void CButtonUI::SetDisabledImage(LPCTSTR p) {
+  m_sDisabledImage = p;
+  Invalidate();
+}
+void CButtonUI::SetHotForeImage(LPCTSTR p) {
+  m_sHotForeImage = p;
+  Invalidate();
+}
+void CButtonUI::SetHotBkColor(DWORD c) {
+  m_dwHotBkColor = c;
+  Invalidate();
+}
+void CButtonUI::SetHotTextColor(DWORD c) {
+  m_dwHotTextColor = c;
+  Invalidate();
+}
+void CButtonUI::SetPushedTextColor(DWORD c) {
+  m_dwPushedTextColor = c;
+  Invalidate();
+}
+void CButtonUI::SetFocusedTextColor(DWORD c) {
+  m_dwFocusedTextColor = c;
+  Invalidate();
+}
 
 SIZE CButtonUI::EstimateSize(SIZE szAvailable) { return CLabelUI::EstimateSize(szAvailable); }
 
 void CButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("normalimage")) == 0) SetNormalImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("hotimage")) == 0) SetHotImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("pushedimage")) == 0) SetPushedImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("focusedimage")) == 0) SetFocusedImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("disabledimage")) == 0) SetDisabledImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("hotforeimage")) == 0) SetHotForeImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("pushedforeimage")) == 0) m_sPushedForeImage = pstrValue;
-  else if (_tcsicmp(pstrName, _T("hotbkcolor")) == 0) SetHotBkColor(attr::ParseColor(pstrValue));
-  else if (_tcsicmp(pstrName, _T("hottextcolor")) == 0) SetHotTextColor(attr::ParseColor(pstrValue));
-  else if (_tcsicmp(pstrName, _T("pushedtextcolor")) == 0) SetPushedTextColor(attr::ParseColor(pstrValue));
-  else if (_tcsicmp(pstrName, _T("focusedtextcolor")) == 0) SetFocusedTextColor(attr::ParseColor(pstrValue));
-  else CLabelUI::SetAttribute(pstrName, pstrValue);
+  if (_tcsicmp(pstrName, _T("normalimage")) == 0)
+    SetNormalImage(pstrValue);
+  else if (_tcsicmp(pstrName, _T("hotimage")) == 0)
+    SetHotImage(pstrValue);
+  else if (_tcsicmp(pstrName, _T("pushedimage")) == 0)
+    SetPushedImage(pstrValue);
+  else if (_tcsicmp(pstrName, _T("focusedimage")) == 0)
+    SetFocusedImage(pstrValue);
+  else if (_tcsicmp(pstrName, _T("disabledimage")) == 0)
+    SetDisabledImage(pstrValue);
+  else if (_tcsicmp(pstrName, _T("hotforeimage")) == 0)
+    SetHotForeImage(pstrValue);
+  else if (_tcsicmp(pstrName, _T("pushedforeimage")) == 0)
+    m_sPushedForeImage = pstrValue;
+  else if (_tcsicmp(pstrName, _T("hotbkcolor")) == 0)
+    SetHotBkColor(attr::ParseColor(pstrValue));
+  else if (_tcsicmp(pstrName, _T("hottextcolor")) == 0)
+    SetHotTextColor(attr::ParseColor(pstrValue));
+  else if (_tcsicmp(pstrName, _T("pushedtextcolor")) == 0)
+    SetPushedTextColor(attr::ParseColor(pstrValue));
+  else if (_tcsicmp(pstrName, _T("focusedtextcolor")) == 0)
+    SetFocusedTextColor(attr::ParseColor(pstrValue));
+  else
+    CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CButtonUI::PaintText(HDC hDC) {
@@ -288,18 +338,26 @@ void CButtonUI::PaintText(HDC hDC) {
   rc.top += m_rcTextPadding.top;
   rc.bottom -= m_rcTextPadding.bottom;
   DWORD color = m_dwTextColor;
-  if (!IsEnabled()) color = m_dwDisabledTextColor;
-  else if ((m_uButtonState & UISTATE_PUSHED) != 0 && m_dwPushedTextColor != 0) color = m_dwPushedTextColor;
-  else if ((m_uButtonState & UISTATE_HOT) != 0 && m_dwHotTextColor != 0) color = m_dwHotTextColor;
-  else if (IsFocused() && m_dwFocusedTextColor != 0) color = m_dwFocusedTextColor;
+  if (!IsEnabled())
+    color = m_dwDisabledTextColor;
+  else if ((m_uButtonState & UISTATE_PUSHED) != 0 && m_dwPushedTextColor != 0)
+    color = m_dwPushedTextColor;
+  else if ((m_uButtonState & UISTATE_HOT) != 0 && m_dwHotTextColor != 0)
+    color = m_dwHotTextColor;
+  else if (IsFocused() && m_dwFocusedTextColor != 0)
+    color = m_dwFocusedTextColor;
   CRenderEngine::DrawText(hDC, m_pManager, rc, text, GetAdjustColor(color), m_iFont, m_uTextStyle);
 }
 
 void CButtonUI::PaintStatusImage(HDC hDC) {
-  if (IsFocused()) m_uButtonState |= UISTATE_FOCUSED;
-  else m_uButtonState &= ~UISTATE_FOCUSED;
-  if (!IsEnabled()) m_uButtonState |= UISTATE_DISABLED;
-  else m_uButtonState &= ~UISTATE_DISABLED;
+  if (IsFocused())
+    m_uButtonState |= UISTATE_FOCUSED;
+  else
+    m_uButtonState &= ~UISTATE_FOCUSED;
+  if (!IsEnabled())
+    m_uButtonState |= UISTATE_DISABLED;
+  else
+    m_uButtonState &= ~UISTATE_DISABLED;
 
   // A state image that fails to draw is forgotten; the normal image stands in.
   if ((m_uButtonState & UISTATE_DISABLED) != 0 && !m_sDisabledImage.IsEmpty()) {
@@ -309,7 +367,8 @@ void CButtonUI::PaintStatusImage(HDC hDC) {
     if (DrawImage(hDC, m_sPushedImage)) return;
     m_sPushedImage.Empty();
   } else if ((m_uButtonState & UISTATE_HOT) != 0) {
-    if (m_dwHotBkColor != 0) CRenderEngine::DrawColor(hDC, m_rcPaint, GetAdjustColor(m_dwHotBkColor));
+    if (m_dwHotBkColor != 0)
+      CRenderEngine::DrawColor(hDC, m_rcPaint, GetAdjustColor(m_dwHotBkColor));
     if (!m_sHotImage.IsEmpty()) {
       if (DrawImage(hDC, m_sHotImage)) {
         if (!m_sHotForeImage.IsEmpty() && !DrawImage(hDC, m_sHotForeImage)) m_sHotForeImage.Empty();
@@ -363,8 +422,10 @@ bool COptionUI::IsSelected() const { return m_bSelected; }
 void COptionUI::Selected(bool bSelected, bool bTriggerEvent) {
   if (m_bSelected == bSelected) return;
   m_bSelected = bSelected;
-  if (m_bSelected) m_uButtonState |= UISTATE_SELECTED;
-  else m_uButtonState &= ~UISTATE_SELECTED;
+  if (m_bSelected)
+    m_uButtonState |= UISTATE_SELECTED;
+  else
+    m_uButtonState &= ~UISTATE_SELECTED;
 
   if (m_pManager != NULL) {
     if (!m_sGroupName.IsEmpty()) {
@@ -385,8 +446,10 @@ void COptionUI::Selected(bool bSelected, bool bTriggerEvent) {
 
 bool COptionUI::Activate() {
   if (!CButtonUI::Activate()) return false;
-  if (!m_sGroupName.IsEmpty()) Selected(true);
-  else Selected(!m_bSelected);
+  if (!m_sGroupName.IsEmpty())
+    Selected(true);
+  else
+    Selected(!m_bSelected);
   return true;
 }
 
@@ -395,30 +458,51 @@ void COptionUI::SetEnabled(bool bEnable) {
   if (!IsEnabled()) m_uButtonState = m_bSelected ? UISTATE_SELECTED : 0;
 }
 
-void COptionUI::SetSelectedImage(LPCTSTR p) { m_sSelectedImage = p; Invalidate(); }
-void COptionUI::SetSelectedHotImage(LPCTSTR p) { m_sSelectedHotImage = p; Invalidate(); }
-void COptionUI::SetSelectedTextColor(DWORD c) { m_dwSelectedTextColor = c; Invalidate(); }
+void COptionUI::SetSelectedImage(LPCTSTR p) {
+  m_sSelectedImage = p;
+  Invalidate();
+}
+void COptionUI::SetSelectedHotImage(LPCTSTR p) {
+  m_sSelectedHotImage = p;
+  Invalidate();
+}
+void COptionUI::SetSelectedTextColor(DWORD c) {
+  m_dwSelectedTextColor = c;
+  Invalidate();
+}
 DWORD COptionUI::GetSelectedTextColor() const {
   return m_dwSelectedTextColor != 0 ? m_dwSelectedTextColor : m_dwTextColor;
 }
-void COptionUI::SetSelectedBkColor(DWORD c) { m_dwSelectedBkColor = c; Invalidate(); }
+void COptionUI::SetSelectedBkColor(DWORD c) {
+  m_dwSelectedBkColor = c;
+  Invalidate();
+}
 
 SIZE COptionUI::EstimateSize(SIZE szAvailable) { return CButtonUI::EstimateSize(szAvailable); }
 
 void COptionUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("group")) == 0) SetGroup(pstrValue);
-  else if (_tcsicmp(pstrName, _T("selected")) == 0) Selected(attr::IsTrue(pstrValue), false);
-  else if (_tcsicmp(pstrName, _T("selectedimage")) == 0) SetSelectedImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("selectedhotimage")) == 0) SetSelectedHotImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("selectedforeimage")) == 0) m_sSelectedForeImage = pstrValue;
-  else if (_tcsicmp(pstrName, _T("selectedbkcolor")) == 0) SetSelectedBkColor(attr::ParseColor(pstrValue));
-  else if (_tcsicmp(pstrName, _T("selectedtextcolor")) == 0) SetSelectedTextColor(attr::ParseColor(pstrValue));
-  else CButtonUI::SetAttribute(pstrName, pstrValue);
+  if (_tcsicmp(pstrName, _T("group")) == 0)
+    SetGroup(pstrValue);
+  else if (_tcsicmp(pstrName, _T("selected")) == 0)
+    Selected(attr::IsTrue(pstrValue), false);
+  else if (_tcsicmp(pstrName, _T("selectedimage")) == 0)
+    SetSelectedImage(pstrValue);
+  else if (_tcsicmp(pstrName, _T("selectedhotimage")) == 0)
+    SetSelectedHotImage(pstrValue);
+  else if (_tcsicmp(pstrName, _T("selectedforeimage")) == 0)
+    m_sSelectedForeImage = pstrValue;
+  else if (_tcsicmp(pstrName, _T("selectedbkcolor")) == 0)
+    SetSelectedBkColor(attr::ParseColor(pstrValue));
+  else if (_tcsicmp(pstrName, _T("selectedtextcolor")) == 0)
+    SetSelectedTextColor(attr::ParseColor(pstrValue));
+  else
+    CButtonUI::SetAttribute(pstrName, pstrValue);
 }
 
 void COptionUI::PaintStatusImage(HDC hDC) {
   if (m_bSelected) {
-    if (m_dwSelectedBkColor != 0) CRenderEngine::DrawColor(hDC, m_rcPaint, GetAdjustColor(m_dwSelectedBkColor));
+    if (m_dwSelectedBkColor != 0)
+      CRenderEngine::DrawColor(hDC, m_rcPaint, GetAdjustColor(m_dwSelectedBkColor));
     if ((m_uButtonState & UISTATE_HOT) != 0 && !m_sSelectedHotImage.IsEmpty()) {
       if (DrawImage(hDC, m_sSelectedHotImage)) goto fore;
       m_sSelectedHotImage.Empty();
@@ -431,8 +515,10 @@ void COptionUI::PaintStatusImage(HDC hDC) {
   CButtonUI::PaintStatusImage(hDC);
   return;
 fore:
-  if (!m_sSelectedForeImage.IsEmpty() && !DrawImage(hDC, m_sSelectedForeImage)) m_sSelectedForeImage.Empty();
-  else if (m_sSelectedForeImage.IsEmpty() && !m_sForeImage.IsEmpty() && !DrawImage(hDC, m_sForeImage))
+  if (!m_sSelectedForeImage.IsEmpty() && !DrawImage(hDC, m_sSelectedForeImage))
+    m_sSelectedForeImage.Empty();
+  else if (m_sSelectedForeImage.IsEmpty() && !m_sForeImage.IsEmpty() &&
+           !DrawImage(hDC, m_sForeImage))
     m_sForeImage.Empty();
 }
 
@@ -469,8 +555,10 @@ bool CCheckBoxUI::Activate() {
 void CCheckBoxUI::Selected(bool bSelected, bool bTriggerEvent) {
   if (m_bSelected == bSelected) return;
   m_bSelected = bSelected;
-  if (m_bSelected) m_uButtonState |= UISTATE_SELECTED;
-  else m_uButtonState &= ~UISTATE_SELECTED;
+  if (m_bSelected)
+    m_uButtonState |= UISTATE_SELECTED;
+  else
+    m_uButtonState &= ~UISTATE_SELECTED;
   if (bTriggerEvent && m_pManager != NULL) {
     m_pManager->SendNotify(this, _T("checkchanged"), m_bSelected ? 1 : 0, 0);
   }
@@ -509,12 +597,18 @@ void CProgressUI::SetValue(int n) {
 }
 
 void CProgressUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("foreimage")) == 0) SetForeImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("hor")) == 0) SetHorizontal(attr::IsTrue(pstrValue));
-  else if (_tcsicmp(pstrName, _T("min")) == 0) SetMinValue(attr::ParseInt(pstrValue));
-  else if (_tcsicmp(pstrName, _T("max")) == 0) SetMaxValue(attr::ParseInt(pstrValue));
-  else if (_tcsicmp(pstrName, _T("value")) == 0) SetValue(attr::ParseInt(pstrValue));
-  else CLabelUI::SetAttribute(pstrName, pstrValue);
+  if (_tcsicmp(pstrName, _T("foreimage")) == 0)
+    SetForeImage(pstrValue);
+  else if (_tcsicmp(pstrName, _T("hor")) == 0)
+    SetHorizontal(attr::IsTrue(pstrValue));
+  else if (_tcsicmp(pstrName, _T("min")) == 0)
+    SetMinValue(attr::ParseInt(pstrValue));
+  else if (_tcsicmp(pstrName, _T("max")) == 0)
+    SetMaxValue(attr::ParseInt(pstrValue));
+  else if (_tcsicmp(pstrName, _T("value")) == 0)
+    SetValue(attr::ParseInt(pstrValue));
+  else
+    CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CProgressUI::PaintStatusImage(HDC hDC) {

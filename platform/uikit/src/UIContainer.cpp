@@ -45,20 +45,28 @@ int CContainerUI::GetCount() const { return m_items.GetSize(); }
 
 bool CContainerUI::Add(CControlUI* pControl) {
   if (pControl == NULL) return false;
-  if (m_pManager != NULL) m_pManager->InitControls(pControl, this);
-  else pControl->SetManager(NULL, this, false);
-  if (IsVisible()) NeedUpdate();
-  else pControl->SetInternVisible(false);
+  if (m_pManager != NULL)
+    m_pManager->InitControls(pControl, this);
+  else
+    pControl->SetManager(NULL, this, false);
+  if (IsVisible())
+    NeedUpdate();
+  else
+    pControl->SetInternVisible(false);
   return m_items.Add(pControl);
 }
 
 bool CContainerUI::AddAt(CControlUI* pControl, int iIndex) {
   if (pControl == NULL) return false;
   if (iIndex < 0 || iIndex > m_items.GetSize()) return false;
-  if (m_pManager != NULL) m_pManager->InitControls(pControl, this);
-  else pControl->SetManager(NULL, this, false);
-  if (IsVisible()) NeedUpdate();
-  else pControl->SetInternVisible(false);
+  if (m_pManager != NULL)
+    m_pManager->InitControls(pControl, this);
+  else
+    pControl->SetManager(NULL, this, false);
+  if (IsVisible())
+    NeedUpdate();
+  else
+    pControl->SetInternVisible(false);
   return m_items.InsertAt(iIndex, pControl);
 }
 
@@ -209,7 +217,8 @@ void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     SetMouseChildEnabled(attr::IsTrue(pstrValue));
   } else if (_tcsicmp(pstrName, _T("childpadding")) == 0) {
     SetChildPadding(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("vscrollbar")) == 0 || _tcsicmp(pstrName, _T("hscrollbar")) == 0 ||
+  } else if (_tcsicmp(pstrName, _T("vscrollbar")) == 0 ||
+             _tcsicmp(pstrName, _T("hscrollbar")) == 0 ||
              _tcsicmp(pstrName, _T("vscrollbarstyle")) == 0 ||
              _tcsicmp(pstrName, _T("hscrollbarstyle")) == 0) {
     // Scroll bars are not part of this build; the content is clipped instead.
@@ -266,12 +275,13 @@ namespace {
 
 struct Slot {
   CControlUI* control;
-  SIZE size;        // main-axis size decided so far (0: stretch)
+  SIZE size;  // main-axis size decided so far (0: stretch)
   bool stretch;
 };
 
 // Lays children out along one axis. `vertical` picks the main axis.
-void LayoutBox(CContainerUI* self, const RECT& rcItem, RECT inset, int childPadding, bool vertical) {
+void LayoutBox(CContainerUI* self, const RECT& rcItem, RECT inset, int childPadding,
+               bool vertical) {
   RECT rc = {rcItem.left + inset.left, rcItem.top + inset.top, rcItem.right - inset.right,
              rcItem.bottom - inset.bottom};
   const int mainLen = vertical ? rc.bottom - rc.top : rc.right - rc.left;
@@ -297,7 +307,10 @@ void LayoutBox(CContainerUI* self, const RECT& rcItem, RECT inset, int childPadd
     if (main != 0) {
       main = std::max(mn, std::min(mx, main));
       fixed += main;
-      if (vertical) s.size.cy = main; else s.size.cx = main;
+      if (vertical)
+        s.size.cy = main;
+      else
+        s.size.cx = main;
     } else {
       ++stretchCount;
     }
@@ -318,7 +331,10 @@ void LayoutBox(CContainerUI* self, const RECT& rcItem, RECT inset, int childPadd
       int mx = vertical ? s.control->GetMaxHeight() : s.control->GetMaxWidth();
       int v = std::max(mn, std::min(mx, expand));
       if (v != expand) {
-        if (vertical) s.size.cy = v; else s.size.cx = v;
+        if (vertical)
+          s.size.cy = v;
+        else
+          s.size.cx = v;
         s.stretch = false;
         fixed += v;
         --stretchCount;
@@ -380,7 +396,8 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
 
 LPCTSTR CHorizontalLayoutUI::GetClass() const { return _T("HorizontalLayoutUI"); }
 LPVOID CHorizontalLayoutUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("HorizontalLayout")) == 0) return static_cast<CHorizontalLayoutUI*>(this);
+  if (_tcsicmp(pstrName, _T("HorizontalLayout")) == 0)
+    return static_cast<CHorizontalLayoutUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
 void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
@@ -480,7 +497,8 @@ void CTabLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
 
 LPCTSTR CAnimationTabLayoutUI::GetClass() const { return _T("AnimationTabLayoutUI"); }
 LPVOID CAnimationTabLayoutUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("AnimationTabLayout")) == 0) return static_cast<CAnimationTabLayoutUI*>(this);
+  if (_tcsicmp(pstrName, _T("AnimationTabLayout")) == 0)
+    return static_cast<CAnimationTabLayoutUI*>(this);
   return CTabLayoutUI::GetInterface(pstrName);
 }
 
@@ -502,8 +520,10 @@ void CChildLayoutUI::Init() {
 }
 
 void CChildLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("xmlfile")) == 0) SetChildLayoutXML(pstrValue);
-  else CContainerUI::SetAttribute(pstrName, pstrValue);
+  if (_tcsicmp(pstrName, _T("xmlfile")) == 0)
+    SetChildLayoutXML(pstrValue);
+  else
+    CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CChildLayoutUI::SetChildLayoutXML(CDuiString pXML) { m_pstrXMLFile = pXML; }

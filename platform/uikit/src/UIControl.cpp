@@ -106,7 +106,8 @@ void CControlUI::SetBorderRound(SIZE r) {
 }
 
 bool CControlUI::DrawImage(HDC hDC, LPCTSTR pStrImage, LPCTSTR pStrModify) {
-  return CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, pStrImage, pStrModify);
+  return CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, pStrImage,
+                                        pStrModify);
 }
 
 const RECT& CControlUI::GetPos() const { return m_rcItem; }
@@ -155,45 +156,66 @@ void CControlUI::SetFixedXY(SIZE szXY) {
   m_rcFloatPos.top = szXY.cy;
   if (m_cxyFixed.cx > 0) m_rcFloatPos.right = szXY.cx + m_cxyFixed.cx;
   if (m_cxyFixed.cy > 0) m_rcFloatPos.bottom = szXY.cy + m_cxyFixed.cy;
-  if (!m_bFloat) NeedParentUpdate(); else NeedUpdate();
+  if (!m_bFloat)
+    NeedParentUpdate();
+  else
+    NeedUpdate();
 }
 int CControlUI::GetFixedWidth() const { return m_cxyFixed.cx; }
 void CControlUI::SetFixedWidth(int cx) {
   if (cx < 0) return;
   m_cxyFixed.cx = cx;
   if (m_bFloat) m_rcFloatPos.right = m_rcFloatPos.left + cx;
-  if (!m_bFloat) NeedParentUpdate(); else NeedUpdate();
+  if (!m_bFloat)
+    NeedParentUpdate();
+  else
+    NeedUpdate();
 }
 int CControlUI::GetFixedHeight() const { return m_cxyFixed.cy; }
 void CControlUI::SetFixedHeight(int cy) {
   if (cy < 0) return;
   m_cxyFixed.cy = cy;
   if (m_bFloat) m_rcFloatPos.bottom = m_rcFloatPos.top + cy;
-  if (!m_bFloat) NeedParentUpdate(); else NeedUpdate();
+  if (!m_bFloat)
+    NeedParentUpdate();
+  else
+    NeedUpdate();
 }
 int CControlUI::GetMinWidth() const { return m_cxyMin.cx; }
 void CControlUI::SetMinWidth(int cx) {
   if (m_cxyMin.cx == cx || cx < 0) return;
   m_cxyMin.cx = cx;
-  if (!m_bFloat) NeedParentUpdate(); else NeedUpdate();
+  if (!m_bFloat)
+    NeedParentUpdate();
+  else
+    NeedUpdate();
 }
 int CControlUI::GetMaxWidth() const { return m_cxyMax.cx; }
 void CControlUI::SetMaxWidth(int cx) {
   if (m_cxyMax.cx == cx || cx < 0) return;
   m_cxyMax.cx = cx;
-  if (!m_bFloat) NeedParentUpdate(); else NeedUpdate();
+  if (!m_bFloat)
+    NeedParentUpdate();
+  else
+    NeedUpdate();
 }
 int CControlUI::GetMinHeight() const { return m_cxyMin.cy; }
 void CControlUI::SetMinHeight(int cy) {
   if (m_cxyMin.cy == cy || cy < 0) return;
   m_cxyMin.cy = cy;
-  if (!m_bFloat) NeedParentUpdate(); else NeedUpdate();
+  if (!m_bFloat)
+    NeedParentUpdate();
+  else
+    NeedUpdate();
 }
 int CControlUI::GetMaxHeight() const { return m_cxyMax.cy; }
 void CControlUI::SetMaxHeight(int cy) {
   if (m_cxyMax.cy == cy || cy < 0) return;
   m_cxyMax.cy = cy;
-  if (!m_bFloat) NeedParentUpdate(); else NeedUpdate();
+  if (!m_bFloat)
+    NeedParentUpdate();
+  else
+    NeedUpdate();
 }
 
 void CControlUI::SetFloatPos() {
@@ -201,8 +223,10 @@ void CControlUI::SetFloatPos() {
   RECT rcParent = m_pParent->GetPos();
   RECT rc = {rcParent.left + m_rcFloatPos.left, rcParent.top + m_rcFloatPos.top,
              rcParent.left + m_rcFloatPos.right, rcParent.top + m_rcFloatPos.bottom};
-  if (m_rcFloatPos.right <= m_rcFloatPos.left && m_cxyFixed.cx > 0) rc.right = rc.left + m_cxyFixed.cx;
-  if (m_rcFloatPos.bottom <= m_rcFloatPos.top && m_cxyFixed.cy > 0) rc.bottom = rc.top + m_cxyFixed.cy;
+  if (m_rcFloatPos.right <= m_rcFloatPos.left && m_cxyFixed.cx > 0)
+    rc.right = rc.left + m_cxyFixed.cx;
+  if (m_rcFloatPos.bottom <= m_rcFloatPos.top && m_cxyFixed.cy > 0)
+    rc.bottom = rc.top + m_cxyFixed.cy;
   SetPos(rc, false);
 }
 
@@ -467,9 +491,9 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     // Clip the whole paint to the rounded shape so the background does not bleed past it.
     HRGN hOld = ::CreateRectRgn(0, 0, 0, 0);
     int had = ::GetClipRgn(hDC, hOld);
-    HRGN hRound = ::CreateRoundRectRgn(m_rcItem.left, m_rcItem.top, m_rcItem.right + 1,
-                                       m_rcItem.bottom + 1, m_cxyBorderRound.cx,
-                                       m_cxyBorderRound.cy);
+    HRGN hRound =
+        ::CreateRoundRectRgn(m_rcItem.left, m_rcItem.top, m_rcItem.right + 1, m_rcItem.bottom + 1,
+                             m_cxyBorderRound.cx, m_cxyBorderRound.cy);
     ::ExtSelectClipRgn(hDC, hRound, RGN_AND);
     PaintBkColor(hDC);
     PaintBkImage(hDC);

@@ -54,8 +54,10 @@ void CDialogBuilder::RegisterControl(LPCTSTR pstrName, PFN_CREATE pfnCreate) {
   auto& v = ExtraCreators();
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (Is(it->first.c_str(), pstrName)) {
-      if (pfnCreate == NULL) v.erase(it);
-      else it->second = pfnCreate;
+      if (pfnCreate == NULL)
+        v.erase(it);
+      else
+        it->second = pfnCreate;
       return;
     }
   }
@@ -183,12 +185,18 @@ bool CDialogBuilder::HandleSpecial(CMarkupNode& node, CControlUI* pParent, CPain
     for (int i = 0; i < node.GetAttributeCount(); ++i) {
       LPCTSTR n = node.GetAttributeName(i);
       LPCTSTR v = node.GetAttributeValue(i);
-      if (Is(n, _T("name"))) face = v;
-      else if (Is(n, _T("size"))) size = attr::ParseInt(v);
-      else if (Is(n, _T("bold"))) bold = attr::IsTrue(v);
-      else if (Is(n, _T("underline"))) underline = attr::IsTrue(v);
-      else if (Is(n, _T("italic"))) italic = attr::IsTrue(v);
-      else if (Is(n, _T("default"))) isDefault = attr::IsTrue(v);
+      if (Is(n, _T("name")))
+        face = v;
+      else if (Is(n, _T("size")))
+        size = attr::ParseInt(v);
+      else if (Is(n, _T("bold")))
+        bold = attr::IsTrue(v);
+      else if (Is(n, _T("underline")))
+        underline = attr::IsTrue(v);
+      else if (Is(n, _T("italic")))
+        italic = attr::IsTrue(v);
+      else if (Is(n, _T("default")))
+        isDefault = attr::IsTrue(v);
     }
     if (!face.IsEmpty()) {
       pm->AddFont(face, size, bold, underline, italic);
@@ -231,7 +239,8 @@ bool CDialogBuilder::HandleSpecial(CMarkupNode& node, CControlUI* pParent, CPain
   return false;
 }
 
-CControlUI* CDialogBuilder::Parse(CMarkupNode* pParentNode, CControlUI* pParent, CPaintManagerUI* pManager) {
+CControlUI* CDialogBuilder::Parse(CMarkupNode* pParentNode, CControlUI* pParent,
+                                  CPaintManagerUI* pManager) {
   CControlUI* pReturn = NULL;
   for (CMarkupNode node = pParentNode->GetChild(); node.IsValid(); node = node.GetSibling()) {
     CControlUI* pCreated = NULL;
@@ -251,7 +260,8 @@ CControlUI* CDialogBuilder::Parse(CMarkupNode* pParentNode, CControlUI* pParent,
   return pReturn;
 }
 
-CControlUI* CDialogBuilder::ParseElement(CMarkupNode& node, CControlUI* pParent, CPaintManagerUI* pManager) {
+CControlUI* CDialogBuilder::ParseElement(CMarkupNode& node, CControlUI* pParent,
+                                         CPaintManagerUI* pManager) {
   LPCTSTR cls = node.GetName();
   CControlUI* pControl = CreateStockControl(cls);
   if (pControl == NULL) {
@@ -273,7 +283,8 @@ CControlUI* CDialogBuilder::ParseElement(CMarkupNode& node, CControlUI* pParent,
   if (pControl == NULL) return NULL;
 
   IContainerUI* pContainer = NULL;
-  if (pParent != NULL) pContainer = static_cast<IContainerUI*>(pParent->GetInterface(_T("IContainer")));
+  if (pParent != NULL)
+    pContainer = static_cast<IContainerUI*>(pParent->GetInterface(_T("IContainer")));
   if (pParent != NULL && pContainer == NULL) {
     delete pControl;
     return NULL;

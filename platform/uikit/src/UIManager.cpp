@@ -102,9 +102,7 @@ const std::vector<LPCREATECONTROL>& CPaintManagerUI::GetPlugins() { return Plugi
 
 // ---------------------------------------------------------------- life
 
-CPaintManagerUI::CPaintManagerUI() {
-  CResourceUI::SetFontProvider(&ProvideFont);
-}
+CPaintManagerUI::CPaintManagerUI() { CResourceUI::SetFontProvider(&ProvideFont); }
 
 CPaintManagerUI::~CPaintManagerUI() {
   RemoveAllTimers();
@@ -184,8 +182,10 @@ void CPaintManagerUI::LayoutIfNeeded() {
     m_bFocusNeeded = false;
     CControlUI* wanted = m_pFocusNeeded;
     m_pFocusNeeded = nullptr;
-    if (wanted != NULL) SetFocus(wanted);
-    else SetNextTabControl();
+    if (wanted != NULL)
+      SetFocus(wanted);
+    else
+      SetNextTabControl();
   }
 }
 
@@ -236,7 +236,8 @@ void CPaintManagerUI::DoLayoutAndPaint(HDC hDC, const RECT& rcPaint) {
 // ---------------------------------------------------------------- colours and fonts
 
 DWORD CPaintManagerUI::GetDefaultDisabledColor() const {
-  if (!m_bDisabledColorSet && m_pParentResourcePM) return m_pParentResourcePM->GetDefaultDisabledColor();
+  if (!m_bDisabledColorSet && m_pParentResourcePM)
+    return m_pParentResourcePM->GetDefaultDisabledColor();
   return m_dwDefaultDisabledColor;
 }
 DWORD CPaintManagerUI::GetDefaultFontColor() const {
@@ -244,7 +245,9 @@ DWORD CPaintManagerUI::GetDefaultFontColor() const {
   return m_dwDefaultFontColor;
 }
 DWORD CPaintManagerUI::GetDefaultLinkFontColor() const { return m_dwDefaultLinkFontColor; }
-DWORD CPaintManagerUI::GetDefaultLinkHoverFontColor() const { return m_dwDefaultLinkHoverFontColor; }
+DWORD CPaintManagerUI::GetDefaultLinkHoverFontColor() const {
+  return m_dwDefaultLinkHoverFontColor;
+}
 DWORD CPaintManagerUI::GetDefaultSelectedBkColor() const { return m_dwDefaultSelectedBkColor; }
 
 static void FillMetrics(HWND hWnd, TFontInfo* info) {
@@ -283,7 +286,8 @@ TFontInfo* CPaintManagerUI::GetDefaultFontInfo() {
   return &m_DefaultFontInfo;
 }
 
-void CPaintManagerUI::SetDefaultFont(LPCTSTR face, int nSize, bool bBold, bool bUnderline, bool bItalic) {
+void CPaintManagerUI::SetDefaultFont(LPCTSTR face, int nSize, bool bBold, bool bUnderline,
+                                     bool bItalic) {
   HFONT hFont = MakeFont(face, nSize, bBold, bUnderline, bItalic);
   if (hFont == NULL) return;
   if (m_DefaultFontInfo.hFont != NULL) ::DeleteObject(m_DefaultFontInfo.hFont);
@@ -317,7 +321,8 @@ int CPaintManagerUI::AddFont(LPCTSTR face, int nSize, bool bBold, bool bUnderlin
 
 TFontInfo* CPaintManagerUI::GetFontInfo(int index) {
   if (index >= 0 && index < static_cast<int>(m_aCustomFonts.size())) return m_aCustomFonts[index];
-  if (m_aCustomFonts.empty() && m_pParentResourcePM != NULL) return m_pParentResourcePM->GetFontInfo(index);
+  if (m_aCustomFonts.empty() && m_pParentResourcePM != NULL)
+    return m_pParentResourcePM->GetFontInfo(index);
   return GetDefaultFontInfo();
 }
 
@@ -325,11 +330,12 @@ HFONT CPaintManagerUI::GetFont(int index) { return GetFontInfo(index)->hFont; }
 
 HFONT CPaintManagerUI::GetFont(LPCTSTR face, int nSize, bool bBold, bool bUnderline, bool bItalic) {
   for (TFontInfo* f : m_aCustomFonts) {
-    if (f->sFontName == face && f->iSize == nSize && f->bBold == bBold && f->bUnderline == bUnderline &&
-        f->bItalic == bItalic)
+    if (f->sFontName == face && f->iSize == nSize && f->bBold == bBold &&
+        f->bUnderline == bUnderline && f->bItalic == bItalic)
       return f->hFont;
   }
-  if (m_pParentResourcePM) return m_pParentResourcePM->GetFont(face, nSize, bBold, bUnderline, bItalic);
+  if (m_pParentResourcePM)
+    return m_pParentResourcePM->GetFont(face, nSize, bBold, bUnderline, bItalic);
   return NULL;
 }
 
@@ -543,7 +549,8 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl, bool bFocusWnd) {
     old->Event(event);
     SendNotify(old, _T("killfocus"));
   }
-  if (pControl != NULL && pControl->GetManager() == this && pControl->IsVisible() && pControl->IsEnabled()) {
+  if (pControl != NULL && pControl->GetManager() == this && pControl->IsVisible() &&
+      pControl->IsEnabled()) {
     m_pFocus = pControl;
     TEventUI event;
     event.Type = UIEVENT_SETFOCUS;
@@ -576,7 +583,8 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromTab(CControlUI* pThis, LP
 bool CPaintManagerUI::SetNextTabControl(bool bForward) {
   if (m_pRoot == NULL) return false;
   std::vector<CControlUI*> stops;
-  m_pRoot->FindControl(__FindControlFromTab, &stops, UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+  m_pRoot->FindControl(__FindControlFromTab, &stops,
+                       UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
   if (stops.empty()) return false;
   int n = static_cast<int>(stops.size());
   int cur = -1;
@@ -584,8 +592,10 @@ bool CPaintManagerUI::SetNextTabControl(bool bForward) {
     if (stops[i] == m_pFocus) cur = i;
   }
   int next;
-  if (cur < 0) next = bForward ? 0 : n - 1;
-  else next = bForward ? (cur + 1) % n : (cur - 1 + n) % n;
+  if (cur < 0)
+    next = bForward ? 0 : n - 1;
+  else
+    next = bForward ? (cur + 1) % n : (cur - 1 + n) % n;
   SetFocus(stops[next]);
   return true;
 }
@@ -649,7 +659,8 @@ bool CPaintManagerUI::IsCaptured() const { return m_bMouseCapture; }
 // ---------------------------------------------------------------- notices and filters
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* p) {
-  if (p == NULL || std::find(m_aNotifiers.begin(), m_aNotifiers.end(), p) != m_aNotifiers.end()) return false;
+  if (p == NULL || std::find(m_aNotifiers.begin(), m_aNotifiers.end(), p) != m_aNotifiers.end())
+    return false;
   m_aNotifiers.push_back(p);
   return true;
 }
@@ -682,8 +693,8 @@ void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync) {
   }
 }
 
-void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam, LPARAM lParam,
-                                 bool bAsync) {
+void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam,
+                                 LPARAM lParam, bool bAsync) {
   TNotifyUI Msg;
   Msg.pSender = pControl;
   Msg.sType = pstrMessage;
@@ -693,7 +704,8 @@ void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPAR
 }
 
 bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* p) {
-  if (p == NULL || std::find(m_aPreMessageFilters.begin(), m_aPreMessageFilters.end(), p) != m_aPreMessageFilters.end())
+  if (p == NULL || std::find(m_aPreMessageFilters.begin(), m_aPreMessageFilters.end(), p) !=
+                       m_aPreMessageFilters.end())
     return false;
   m_aPreMessageFilters.push_back(p);
   return true;
@@ -705,7 +717,8 @@ bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* p) {
   return true;
 }
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* p) {
-  if (p == NULL || std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), p) != m_aMessageFilters.end())
+  if (p == NULL ||
+      std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), p) != m_aMessageFilters.end())
     return false;
   m_aMessageFilters.push_back(p);
   return true;
@@ -717,9 +730,12 @@ bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* p) {
   return true;
 }
 
-int CPaintManagerUI::GetPostPaintCount() const { return static_cast<int>(m_aPostPaintControls.size()); }
+int CPaintManagerUI::GetPostPaintCount() const {
+  return static_cast<int>(m_aPostPaintControls.size());
+}
 bool CPaintManagerUI::AddPostPaint(CControlUI* p) {
-  if (std::find(m_aPostPaintControls.begin(), m_aPostPaintControls.end(), p) != m_aPostPaintControls.end())
+  if (std::find(m_aPostPaintControls.begin(), m_aPostPaintControls.end(), p) !=
+      m_aPostPaintControls.end())
     return false;
   m_aPostPaintControls.push_back(p);
   return true;
@@ -785,7 +801,8 @@ CControlUI* CPaintManagerUI::FindControl(POINT pt) const { return FindSubControl
 CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* pParent, POINT pt) const {
   if (pParent == NULL) pParent = m_pRoot;
   if (pParent == NULL) return NULL;
-  return pParent->FindControl(__FindControlFromPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
+  return pParent->FindControl(__FindControlFromPoint, &pt,
+                              UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
 }
 
 // Document order: a parent comes before its children, children in their order.
@@ -793,10 +810,12 @@ CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* pParent, LPCTSTR p
   if (pstrName == NULL || *pstrName == 0) return NULL;
   if (pParent == NULL) pParent = m_pRoot;
   if (pParent == NULL) return NULL;
-  return pParent->FindControl(__FindControlFromName, const_cast<LPTSTR>(pstrName), UIFIND_ALL | UIFIND_ME_FIRST);
+  return pParent->FindControl(__FindControlFromName, const_cast<LPTSTR>(pstrName),
+                              UIFIND_ALL | UIFIND_ME_FIRST);
 }
 
-CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* pParent, LPCTSTR pstrClass, int iIndex) {
+CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* pParent, LPCTSTR pstrClass,
+                                                   int iIndex) {
   if (pParent == NULL) pParent = m_pRoot;
   if (pParent == NULL) return NULL;
   ClassSearch s{pstrClass, iIndex, nullptr};
@@ -835,9 +854,9 @@ void CPaintManagerUI::ShowToolTip(CControlUI* pControl) {
   if (m_hwndTooltip == NULL) {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TAB_CLASSES};
     ::InitCommonControlsEx(&icc);
-    m_hwndTooltip = ::CreateWindowEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint, NULL,
-                                     GetInstance(), NULL);
+    m_hwndTooltip = ::CreateWindowEx(
+        0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint, NULL, GetInstance(), NULL);
     if (m_hwndTooltip == NULL) return;
     ::SendMessage(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
     ::SendMessage(m_hwndTooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
@@ -858,8 +877,8 @@ void CPaintManagerUI::HideToolTip() {
 
 // ---------------------------------------------------------------- messages
 
-void CPaintManagerUI::FireEvent(CControlUI* pControl, int type, POINT pt, WPARAM wParam, LPARAM lParam,
-                                TCHAR chKey) {
+void CPaintManagerUI::FireEvent(CControlUI* pControl, int type, POINT pt, WPARAM wParam,
+                                LPARAM lParam, TCHAR chKey) {
   if (pControl == NULL) return;
   TEventUI event;
   event.Type = type;
@@ -907,7 +926,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
 
   std::vector<IMessageFilterUI*> filters = m_aMessageFilters;
   for (IMessageFilterUI* f : filters) {
-    if (std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), f) == m_aMessageFilters.end()) continue;
+    if (std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), f) == m_aMessageFilters.end())
+      continue;
     bool bHandled = false;
     LRESULT r = f->MessageHandler(uMsg, wParam, lParam, bHandled);
     if (bHandled) {
@@ -938,7 +958,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       POINT pt = m_ptLastMousePos;
       if (m_pEventHover != NULL) FireEvent(m_pEventHover, UIEVENT_MOUSELEAVE, pt, 0, 0);
       // Released away from every control: a press in progress never turns into a click.
-      if (m_pEventClick != NULL) FireEvent(m_pEventClick, UIEVENT_BUTTONUP, POINT{-32768, -32768}, 0, 0);
+      if (m_pEventClick != NULL)
+        FireEvent(m_pEventClick, UIEVENT_BUTTONUP, POINT{-32768, -32768}, 0, 0);
       m_pEventHover = m_pEventClick = nullptr;
       SetFocus(NULL, false);
       break;
@@ -973,7 +994,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       break;
     }
     case WM_SIZE: {
-      if (m_pFocus != NULL) FireEvent(m_pFocus, UIEVENT_WINDOWSIZE, m_ptLastMousePos, wParam, lParam);
+      if (m_pFocus != NULL)
+        FireEvent(m_pFocus, UIEVENT_WINDOWSIZE, m_ptLastMousePos, wParam, lParam);
       if (m_pRoot != NULL) m_pRoot->NeedUpdate();
       m_bUpdateNeeded = true;
       break;
@@ -1031,8 +1053,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
           FireEvent(pNewHover, UIEVENT_MOUSEENTER, pt, wParam, lParam);
         }
       }
-      if (m_pEventClick != NULL) FireEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
-      else if (m_pEventHover != NULL) FireEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+      if (m_pEventClick != NULL)
+        FireEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+      else if (m_pEventHover != NULL)
+        FireEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
       break;
     }
     case WM_LBUTTONDOWN:
@@ -1047,8 +1071,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       SetCapture();
       // The focus change may have removed the control.
       if (m_pEventClick != NULL) {
-        FireEvent(m_pEventClick, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, wParam,
-                  lParam);
+        FireEvent(m_pEventClick, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt,
+                  wParam, lParam);
       }
       break;
     }
@@ -1100,25 +1124,29 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       CControlUI* pControl = FindControl(pt);
       if (pControl == NULL || pControl->GetManager() != this) break;
       int zDelta = static_cast<short>(HIWORD(wParam));
-      FireEvent(pControl, UIEVENT_SCROLLWHEEL, pt, MAKELPARAM(zDelta < 0 ? SB_LINEDOWN : SB_LINEUP, 0), lParam);
+      FireEvent(pControl, UIEVENT_SCROLLWHEEL, pt,
+                MAKELPARAM(zDelta < 0 ? SB_LINEDOWN : SB_LINEUP, 0), lParam);
       // The wheel scrolls one control only.
       lRes = 0;
       return true;
     }
     case WM_CHAR: {
       if (m_pFocus == NULL) break;
-      FireEvent(m_pFocus, UIEVENT_CHAR, m_ptLastMousePos, wParam, lParam, static_cast<TCHAR>(wParam));
+      FireEvent(m_pFocus, UIEVENT_CHAR, m_ptLastMousePos, wParam, lParam,
+                static_cast<TCHAR>(wParam));
       break;
     }
     case WM_KEYDOWN: {
       if (m_pFocus == NULL) break;
       m_pEventKey = m_pFocus;
-      FireEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam, static_cast<TCHAR>(wParam));
+      FireEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam,
+                static_cast<TCHAR>(wParam));
       break;
     }
     case WM_SYSKEYDOWN: {
       if (m_pFocus == NULL) break;
-      FireEvent(m_pFocus, UIEVENT_SYSKEY, m_ptLastMousePos, wParam, lParam, static_cast<TCHAR>(wParam));
+      FireEvent(m_pFocus, UIEVENT_SYSKEY, m_ptLastMousePos, wParam, lParam,
+                static_cast<TCHAR>(wParam));
       break;
     }
     case WM_KEYUP: {

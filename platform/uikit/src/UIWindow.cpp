@@ -65,18 +65,18 @@ bool CWindowWnd::RegisterSuperclass() {
   return ret != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT rc,
-                        HMENU hMenu) {
+HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle,
+                        const RECT rc, HMENU hMenu) {
   return Create(hwndParent, pstrName, dwStyle, dwExStyle, rc.left, rc.top, rc.right - rc.left,
                 rc.bottom - rc.top, hMenu);
 }
 
-HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx,
-                        int cy, HMENU hMenu) {
+HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x,
+                        int y, int cx, int cy, HMENU hMenu) {
   if (GetSuperClassName() != NULL && !RegisterSuperclass()) return NULL;
   if (GetSuperClassName() == NULL && !RegisterWindowClass()) return NULL;
-  m_hWnd = ::CreateWindowEx(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent,
-                            hMenu, KitInstance(), this);
+  m_hWnd = ::CreateWindowEx(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy,
+                            hwndParent, hMenu, KitInstance(), this);
   return m_hWnd;
 }
 
@@ -164,21 +164,27 @@ void CWindowWnd::CenterWindow() {
   int h = rcDlg.bottom - rcDlg.top;
   int x = (rcCenter.left + rcCenter.right) / 2 - w / 2;
   int y = (rcCenter.top + rcCenter.bottom) / 2 - h / 2;
-  if (x < rcArea.left) x = rcArea.left;
-  else if (x + w > rcArea.right) x = rcArea.right - w;
-  if (y < rcArea.top) y = rcArea.top;
-  else if (y + h > rcArea.bottom) y = rcArea.bottom - h;
+  if (x < rcArea.left)
+    x = rcArea.left;
+  else if (x + w > rcArea.right)
+    x = rcArea.right - w;
+  if (y < rcArea.top)
+    y = rcArea.top;
+  else if (y + h > rcArea.bottom)
+    y = rcArea.bottom - h;
   ::SetWindowPos(m_hWnd, NULL, x, y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWindowWnd::SetIcon(UINT nRes) {
   HINSTANCE hRes = CPaintManagerUI::GetResourceDll();
   if (hRes == NULL) hRes = KitInstance();
-  HICON hIcon = static_cast<HICON>(::LoadImage(hRes, MAKEINTRESOURCE(nRes), IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
-                                               ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR | LR_SHARED));
+  HICON hIcon = static_cast<HICON>(
+      ::LoadImage(hRes, MAKEINTRESOURCE(nRes), IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                  ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR | LR_SHARED));
   if (hIcon != NULL) ::SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hIcon));
-  hIcon = static_cast<HICON>(::LoadImage(hRes, MAKEINTRESOURCE(nRes), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                         ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
+  hIcon = static_cast<HICON>(
+      ::LoadImage(hRes, MAKEINTRESOURCE(nRes), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                  ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
   if (hIcon != NULL) ::SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hIcon));
 }
 
@@ -196,7 +202,8 @@ void CWindowWnd::ResizeClient(int cx, int cy) {
   if (cx != -1) rc.right = cx;
   if (cy != -1) rc.bottom = cy;
   if (!::AdjustWindowRectEx(&rc, static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_STYLE)),
-                            ::GetMenu(m_hWnd) != NULL, static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_EXSTYLE))))
+                            ::GetMenu(m_hWnd) != NULL,
+                            static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_EXSTYLE))))
     return;
   ::SetWindowPos(m_hWnd, NULL, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
                  SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -269,8 +276,10 @@ LRESULT CALLBACK CWindowWnd::__ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, 
 
 // ---------------------------------------------------------------- CNotifyPump
 
-const DUI_MSGMAP_ENTRY CNotifyPump::_messageEntries[] = {{NULL, NULL, DuiSig_end, nullptr, nullptr}};
-const DUI_MSGMAP CNotifyPump::messageMap = {&CNotifyPump::_GetBaseMessageMap, &CNotifyPump::_messageEntries[0]};
+const DUI_MSGMAP_ENTRY CNotifyPump::_messageEntries[] = {
+    {NULL, NULL, DuiSig_end, nullptr, nullptr}};
+const DUI_MSGMAP CNotifyPump::messageMap = {&CNotifyPump::_GetBaseMessageMap,
+                                            &CNotifyPump::_messageEntries[0]};
 const DUI_MSGMAP* CNotifyPump::_GetBaseMessageMap() { return NULL; }
 const DUI_MSGMAP* CNotifyPump::GetMessageMap() const { return &CNotifyPump::messageMap; }
 
@@ -357,7 +366,9 @@ WindowImplBase::~WindowImplBase() {}
 
 void WindowImplBase::SetLoadFailedText(LPCTSTR pstrText) { LoadFailedText() = pstrText; }
 CDuiString WindowImplBase::GetLoadFailedText() { return LoadFailedText(); }
-void WindowImplBase::SetPromptFunctionForTesting(PFN_PROMPT pfn) { g_prompt = pfn != NULL ? pfn : &DefaultPrompt; }
+void WindowImplBase::SetPromptFunctionForTesting(PFN_PROMPT pfn) {
+  g_prompt = pfn != NULL ? pfn : &DefaultPrompt;
+}
 
 LPCTSTR WindowImplBase::GetSuperClassName() const { return NULL; }
 UINT WindowImplBase::GetClassStyle() const { return CS_DBLCLKS; }
@@ -485,8 +496,8 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     RECT rcWnd;
     ::GetWindowRect(m_hWnd, &rcWnd);
     ::OffsetRect(&rcWnd, -rcWnd.left, -rcWnd.top);
-    HRGN hRgn = ::CreateRoundRectRgn(rcWnd.left, rcWnd.top, rcWnd.right + 1, rcWnd.bottom + 1, szRoundCorner.cx,
-                                     szRoundCorner.cy);
+    HRGN hRgn = ::CreateRoundRectRgn(rcWnd.left, rcWnd.top, rcWnd.right + 1, rcWnd.bottom + 1,
+                                     szRoundCorner.cx, szRoundCorner.cy);
     // The window owns the region from here on.
     if (hRgn != NULL && ::SetWindowRgn(m_hWnd, hRgn, TRUE) == 0) ::DeleteObject(hRgn);
   }
@@ -534,7 +545,8 @@ bool WindowImplBase::LoadLayout() {
         // No archive handed over: try the program's own "ZIPRES" resource once.
         std::vector<BYTE>& zip = OwnZip();
         if (zip.empty()) CResourceUI::ReadResource(GetResourceID(), _T("ZIPRES"), zip);
-        if (!zip.empty()) CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size()));
+        if (!zip.empty())
+          CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size()));
       }
       break;
     default:
@@ -556,7 +568,8 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   RECT rcClient;
   ::GetClientRect(m_hWnd, &rcClient);
   ::SetWindowPos(m_hWnd, NULL, rcClient.left, rcClient.top, rcClient.right - rcClient.left,
-                 rcClient.bottom - rcClient.top, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+                 rcClient.bottom - rcClient.top,
+                 SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 
   m_PaintManager.Init(m_hWnd);
   m_PaintManager.AddPreMessageFilter(this);
@@ -656,39 +669,105 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   LRESULT lRes = 0;
   BOOL bHandled = TRUE;
   switch (uMsg) {
-    case WM_CREATE: lRes = OnCreate(uMsg, wParam, lParam, bHandled); break;
-    case WM_CLOSE: lRes = OnClose(uMsg, wParam, lParam, bHandled); break;
-    case WM_DESTROY: lRes = OnDestroy(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCACTIVATE: lRes = OnNcActivate(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCCALCSIZE: lRes = OnNcCalcSize(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCPAINT: lRes = OnNcPaint(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCHITTEST: lRes = OnNcHitTest(uMsg, wParam, lParam, bHandled); break;
-    case WM_GETMINMAXINFO: lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled); break;
-    case WM_MOUSEWHEEL: lRes = OnMouseWheel(uMsg, wParam, lParam, bHandled); break;
-    case WM_MOUSEHOVER: lRes = OnMouseHover(uMsg, wParam, lParam, bHandled); break;
-    case WM_MOUSELEAVE: lRes = OnMouseLeave(uMsg, wParam, lParam, bHandled); break;
-    case WM_SIZE: lRes = OnSize(uMsg, wParam, lParam, bHandled); break;
-    case WM_CHAR: lRes = OnChar(uMsg, wParam, lParam, bHandled); break;
-    case WM_SYSCOMMAND: lRes = OnSysCommand(uMsg, wParam, lParam, bHandled); break;
-    case WM_KEYDOWN: lRes = OnKeyDown(uMsg, wParam, lParam, bHandled); break;
-    case WM_KILLFOCUS: lRes = OnKillFocus(uMsg, wParam, lParam, bHandled); break;
-    case WM_SETFOCUS: lRes = OnSetFocus(uMsg, wParam, lParam, bHandled); break;
-    case WM_LBUTTONDOWN: lRes = OnLButtonDown(uMsg, wParam, lParam, bHandled); break;
-    case WM_LBUTTONUP: lRes = OnLButtonUp(uMsg, wParam, lParam, bHandled); break;
-    case WM_MOUSEMOVE: lRes = OnMouseMove(uMsg, wParam, lParam, bHandled); break;
-    case WM_SIZING: lRes = OnSizing(uMsg, wParam, lParam, bHandled); break;
-    case WM_TIMER: lRes = OnTimer(uMsg, wParam, lParam, bHandled); break;
-    case WM_NOTIFY: lRes = OnNotify(uMsg, wParam, lParam, bHandled); break;
-    case WM_MOVING: lRes = OnMoving(uMsg, wParam, lParam, bHandled); break;
-    case WM_MOVE: lRes = OnMove(uMsg, wParam, lParam, bHandled); break;
-    case WM_COMMAND: lRes = OnWMCommand(uMsg, wParam, lParam, bHandled); break;
-    case WM_RBUTTONDOWN: lRes = OnRButtonDown(uMsg, wParam, lParam, bHandled); break;
-    case WM_SETCURSOR: lRes = OnSetCursor(uMsg, wParam, lParam, bHandled); break;
-    case WM_COPYDATA: lRes = OnCopyData(uMsg, wParam, lParam, bHandled); break;
-    case WM_ERASEBKGND: lRes = OnErasebkgnd(uMsg, wParam, lParam, bHandled); break;
-    case WM_WINDOWPOSCHANGING: lRes = OnWindowPosChangIng(uMsg, wParam, lParam, bHandled); break;
-    case WM_MOUSEACTIVATE: lRes = OnMouseActive(uMsg, wParam, lParam, bHandled); break;
-    default: bHandled = FALSE; break;
+    case WM_CREATE:
+      lRes = OnCreate(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_CLOSE:
+      lRes = OnClose(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_DESTROY:
+      lRes = OnDestroy(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_NCACTIVATE:
+      lRes = OnNcActivate(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_NCCALCSIZE:
+      lRes = OnNcCalcSize(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_NCPAINT:
+      lRes = OnNcPaint(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_NCHITTEST:
+      lRes = OnNcHitTest(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_GETMINMAXINFO:
+      lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_MOUSEWHEEL:
+      lRes = OnMouseWheel(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_MOUSEHOVER:
+      lRes = OnMouseHover(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_MOUSELEAVE:
+      lRes = OnMouseLeave(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_SIZE:
+      lRes = OnSize(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_CHAR:
+      lRes = OnChar(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_SYSCOMMAND:
+      lRes = OnSysCommand(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_KEYDOWN:
+      lRes = OnKeyDown(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_KILLFOCUS:
+      lRes = OnKillFocus(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_SETFOCUS:
+      lRes = OnSetFocus(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_LBUTTONDOWN:
+      lRes = OnLButtonDown(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_LBUTTONUP:
+      lRes = OnLButtonUp(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_MOUSEMOVE:
+      lRes = OnMouseMove(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_SIZING:
+      lRes = OnSizing(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_TIMER:
+      lRes = OnTimer(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_NOTIFY:
+      lRes = OnNotify(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_MOVING:
+      lRes = OnMoving(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_MOVE:
+      lRes = OnMove(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_COMMAND:
+      lRes = OnWMCommand(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_RBUTTONDOWN:
+      lRes = OnRButtonDown(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_SETCURSOR:
+      lRes = OnSetCursor(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_COPYDATA:
+      lRes = OnCopyData(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_ERASEBKGND:
+      lRes = OnErasebkgnd(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_WINDOWPOSCHANGING:
+      lRes = OnWindowPosChangIng(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_MOUSEACTIVATE:
+      lRes = OnMouseActive(uMsg, wParam, lParam, bHandled);
+      break;
+    default:
+      bHandled = FALSE;
+      break;
   }
   if (bHandled) return lRes;
   lRes = HandleCustomMessage(uMsg, wParam, lParam, bHandled);

@@ -50,7 +50,8 @@ class BuilderTest : public testing::Test {
     g_callbackNames.clear();
     g_pluginNames.clear();
     zip_ = MakeZip({
-        {"layouts/page.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Label name=\"paged\" text=\"\xE4\xB8\xAD\"/>",
+        {"layouts/page.xml",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><Label name=\"paged\" text=\"\xE4\xB8\xAD\"/>",
          true},
         {"main.xml", "<Window size=\"300,200\"><VerticalLayout name=\"zipped\"/></Window>", false},
     });
@@ -86,9 +87,10 @@ TEST_F(BuilderTest, DispatchOrderAndCaseInsensitiveNames) {
   ASSERT_NE(layout, nullptr);
   std::vector<std::wstring> classes;
   for (int i = 0; i < layout->GetCount(); ++i) classes.push_back(layout->GetItemAt(i)->GetClass());
-  EXPECT_EQ(classes, (std::vector<std::wstring>{L"LabelUI", L"LabelUI", L"ButtonUI", L"ExtraRadioUI", L"PluginUI",
-                                                L"CallbackUI"}));
-  // Stock and extra names never reach the plug-ins; unknown names go to plug-ins, then the callback.
+  EXPECT_EQ(classes, (std::vector<std::wstring>{L"LabelUI", L"LabelUI", L"ButtonUI",
+                                                L"ExtraRadioUI", L"PluginUI", L"CallbackUI"}));
+  // Stock and extra names never reach the plug-ins; unknown names go to plug-ins, then the
+  // callback.
   EXPECT_EQ(g_pluginNames, (std::vector<std::wstring>{L"PlugThing", L"Vnc", L"Unknown", L"Flash"}));
   EXPECT_EQ(g_callbackNames, (std::vector<std::wstring>{L"Vnc", L"Unknown", L"Flash"}));
   EXPECT_EQ(pm.FindControl(L"underUnknown"), nullptr);
@@ -100,7 +102,8 @@ TEST_F(BuilderTest, StylesDefaultsAndAttributeOrder) {
   CDialogBuilder builder;
   CControlUI* root = builder.Create(
       L"<Window>"
-      L"<Style name=\"style.sys.btn.close\" value=\"width=&quot;27&quot; tooltip=&quot;close&quot;\"/>"
+      L"<Style name=\"style.sys.btn.close\" value=\"width=&quot;27&quot; "
+      L"tooltip=&quot;close&quot;\"/>"
       L"<Default name=\"Label\" value=\"width=&quot;50&quot; textcolor=&quot;#FF112233&quot;\"/>"
       L"<Font name=\"Arial\" size=\"13\"/><Font name=\"Arial\" size=\"20\" bold=\"true\"/>"
       L"<HorizontalLayout>"
@@ -157,7 +160,8 @@ TEST_F(BuilderTest, ChildLayoutAndRebuildFromParsedLayout) {
   CPaintManagerUI pm;
   CDialogBuilder builder;
   CControlUI* root = builder.Create(
-      L"<Window><VerticalLayout><ChildLayout name=\"page\" xmlfile=\"IDX_PAGE\"/></VerticalLayout></Window>",
+      L"<Window><VerticalLayout><ChildLayout name=\"page\" "
+      L"xmlfile=\"IDX_PAGE\"/></VerticalLayout></Window>",
       (LPCTSTR)NULL, NULL, &pm);
   ASSERT_NE(root, nullptr);
   pm.AttachDialog(root);
@@ -249,8 +253,10 @@ class NativeHostUI : public CControlUI {
 };
 
 TEST(TabLayoutTest, SelectionRulesAndInternVisibilityReachNativeWindows) {
-  HWND parent = ::CreateWindowEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, NULL, NULL, NULL, NULL);
-  HWND child = ::CreateWindowEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, NULL, NULL, NULL);
+  HWND parent = ::CreateWindowEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, NULL,
+                                 NULL, NULL, NULL);
+  HWND child = ::CreateWindowEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent,
+                                NULL, NULL, NULL);
   {
     CPaintManagerUI pm;
     auto* tab = new CTabLayoutUI();
@@ -300,7 +306,8 @@ TEST_F(BuilderTest, ControlsAreInitialisedOnceWhenTheyJoinAWindow) {
   CPaintManagerUI pm;
   CDialogBuilder builder;
   CControlUI* root = builder.Create(
-      L"<Window><VerticalLayout><Counter/><HorizontalLayout><Counter/></HorizontalLayout></VerticalLayout></Window>",
+      L"<Window><VerticalLayout><Counter/><HorizontalLayout><Counter/></HorizontalLayout></"
+      L"VerticalLayout></Window>",
       (LPCTSTR)NULL, NULL, &pm);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(g_inits, 0);

@@ -24,8 +24,8 @@ struct Note {
 class Recorder : public INotifyUI {
  public:
   void Notify(TNotifyUI& msg) override {
-    notes.push_back({msg.sType.GetData(), msg.pSender ? msg.pSender->GetName().GetData() : L"", msg.wParam,
-                     msg.lParam});
+    notes.push_back({msg.sType.GetData(), msg.pSender ? msg.pSender->GetName().GetData() : L"",
+                     msg.wParam, msg.lParam});
   }
   int Count(const std::wstring& type) const {
     int n = 0;

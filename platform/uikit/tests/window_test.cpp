@@ -15,7 +15,8 @@ using uikit_test::Canvas;
 namespace {
 
 const wchar_t kFormXml[] =
-    L"<Window size=\"320,240\" caption=\"0,0,0,30\" sizebox=\"4,4,6,6\" roundcorner=\"6,6\" mininfo=\"200,150\">"
+    L"<Window size=\"320,240\" caption=\"0,0,0,30\" sizebox=\"4,4,6,6\" roundcorner=\"6,6\" "
+    L"mininfo=\"200,150\">"
     L"<VerticalLayout name=\"root\" bkcolor=\"#FFFFFFFF\">"
     L"<HorizontalLayout name=\"title\" height=\"30\">"
     L"<Label name=\"caption\" text=\"title\"/>"
@@ -28,7 +29,8 @@ const wchar_t kFormXml[] =
     L"<Option name=\"o2\" group=\"g\" height=\"20\"/>"
     L"<CheckBox name=\"chk\" height=\"20\"/>"
     L"<Control name=\"dup\" height=\"5\"/>"
-    L"<HorizontalLayout height=\"10\"><Control name=\"dup\" userdata=\"second\"/></HorizontalLayout>"
+    L"<HorizontalLayout height=\"10\"><Control name=\"dup\" "
+    L"userdata=\"second\"/></HorizontalLayout>"
     L"<Control/>"
     L"</VerticalLayout></Window>";
 
@@ -200,8 +202,10 @@ TEST_F(WindowTest, TabWalksStopsInDocumentOrderAndFocusNotices) {
 class TimerUI : public CControlUI {
  public:
   void DoEvent(TEventUI& event) override {
-    if (event.Type == UIEVENT_TIMER) ids.push_back(event.wParam);
-    else CControlUI::DoEvent(event);
+    if (event.Type == UIEVENT_TIMER)
+      ids.push_back(event.wParam);
+    else
+      CControlUI::DoEvent(event);
   }
   std::vector<WPARAM> ids;
 };
@@ -261,7 +265,8 @@ TEST_F(WindowTest, DuplicateNamesResolveInDocumentOrder) {
   EXPECT_EQ(std::wstring(second->GetUserData()), L"second");
   EXPECT_EQ(win_->pm().FindSubControlByName(NULL, L"ok"), win_->Find(L"ok"));
   EXPECT_EQ(win_->pm().FindSubControlByName(win_->Find(L"title"), L"ok"), nullptr);
-  EXPECT_EQ(win_->pm().FindSubControlByName(win_->Find(L"title"), L"caption"), win_->Find(L"caption"));
+  EXPECT_EQ(win_->pm().FindSubControlByName(win_->Find(L"title"), L"caption"),
+            win_->Find(L"caption"));
   // The topmost control under a point.
   EXPECT_EQ(win_->pm().FindControl(Center(win_->Find(L"ok"))), win_->Find(L"ok"));
   EXPECT_EQ(win_->pm().FindControl(Center(win_->Find(L"caption"))), win_->Find(L"caption"));
@@ -272,7 +277,8 @@ TEST_F(WindowTest, DuplicateNamesResolveInDocumentOrder) {
 class SelfRemover : public INotifyUI {
  public:
   void Notify(TNotifyUI& msg) override {
-    if (msg.sType != L"click" || msg.pSender == nullptr || msg.pSender->GetName() != L"cancel") return;
+    if (msg.sType != L"click" || msg.pSender == nullptr || msg.pSender->GetName() != L"cancel")
+      return;
     auto* parent = static_cast<CContainerUI*>(msg.pSender->GetParent()->GetInterface(L"Container"));
     parent->Remove(msg.pSender);
     removedDuringEvent = true;
@@ -393,13 +399,19 @@ TEST_F(WindowTest, KitCloseButtonPostsCloseWithOne) {
 
 class OverPainter : public CControlUI {
  public:
-  void DoPostPaint(HDC hDC, const RECT&) override { CRenderEngine::DrawColor(hDC, RECT{0, 0, 50, 20}, 0xFF00FF00); }
+  void DoPostPaint(HDC hDC, const RECT&) override {
+    CRenderEngine::DrawColor(hDC, RECT{0, 0, 50, 20}, 0xFF00FF00);
+  }
 };
 
 TEST(PaintTest, ColoursStateImagesAndProgressThroughPrintClient) {
   std::vector<uint32_t> sprite(40 * 10);
   for (int y = 0; y < 10; ++y) {
-    for (int x = 0; x < 40; ++x) sprite[y * 40 + x] = x < 10 ? 0xFFFF0000 : x < 20 ? 0xFF00FF00 : x < 30 ? 0xFF0000FF : 0xFF808080;
+    for (int x = 0; x < 40; ++x)
+      sprite[y * 40 + x] = x < 10   ? 0xFFFF0000
+                           : x < 20 ? 0xFF00FF00
+                           : x < 30 ? 0xFF0000FF
+                                    : 0xFF808080;
   }
   std::vector<uint32_t> bar(10 * 2, 0xFF0000FF);
   std::string zip = uikit_test::MakeZip({{"sprite.png", uikit_test::MakePng(40, 10, sprite), true},
@@ -411,7 +423,8 @@ TEST(PaintTest, ColoursStateImagesAndProgressThroughPrintClient) {
         L"<HorizontalLayout height=\"20\">"
         L"<Button name=\"b1\" width=\"40\" normalimage=\"file='sprite.png' source='0,0,10,10'\" "
         L"disabledimage=\"file='sprite.png' source='30,0,40,10'\"/>"
-        L"<Button name=\"b2\" width=\"40\" enabled=\"false\" normalimage=\"file='sprite.png' source='0,0,10,10'\" "
+        L"<Button name=\"b2\" width=\"40\" enabled=\"false\" normalimage=\"file='sprite.png' "
+        L"source='0,0,10,10'\" "
         L"disabledimage=\"file='sprite.png' source='30,0,40,10'\"/>"
         L"<Control width=\"40\" bkcolor=\"#80FFFFFF\"/>"
         L"<Control width=\"40\" bordersize=\"1\" bordercolor=\"#FFFF0000\"/>"
@@ -423,14 +436,14 @@ TEST(PaintTest, ColoursStateImagesAndProgressThroughPrintClient) {
     ASSERT_NE(hwnd, nullptr);
     Canvas canvas(200, 100, RGB(0, 0, 0));
     Snapshot(hwnd, canvas);
-    EXPECT_EQ(canvas.Rgb(150, 80), 0x204060u);                 // background colour
-    EXPECT_EQ(canvas.Rgb(20, 10), 0xFF0000u);                   // normal image cell
-    EXPECT_EQ(canvas.Rgb(60, 10), 0x808080u);                   // disabled image cell
-    uint32_t blend = canvas.Rgb(100, 10);                       // half white over the background
+    EXPECT_EQ(canvas.Rgb(150, 80), 0x204060u);  // background colour
+    EXPECT_EQ(canvas.Rgb(20, 10), 0xFF0000u);   // normal image cell
+    EXPECT_EQ(canvas.Rgb(60, 10), 0x808080u);   // disabled image cell
+    uint32_t blend = canvas.Rgb(100, 10);       // half white over the background
     EXPECT_NEAR(uikit_test::R(blend), (0x20 + 0xFF) / 2, 2);
     EXPECT_NEAR(uikit_test::B(blend), (0x60 + 0xFF) / 2, 2);
-    EXPECT_EQ(canvas.Rgb(120, 10), 0xFF0000u);                  // 1 px border
-    EXPECT_EQ(canvas.Rgb(121, 10), 0x204060u);                  // inside the border
+    EXPECT_EQ(canvas.Rgb(120, 10), 0xFF0000u);  // 1 px border
+    EXPECT_EQ(canvas.Rgb(121, 10), 0x204060u);  // inside the border
     // 50 of 0..200 covers a quarter of the 100-pixel bar.
     EXPECT_EQ(canvas.Rgb(10, 25), 0x0000FFu);
     EXPECT_EQ(canvas.Rgb(24, 25), 0x0000FFu);
@@ -455,7 +468,10 @@ TEST(PaintTest, ColoursStateImagesAndProgressThroughPrintClient) {
 
 class ModalWindow : public TestWindow {
  public:
-  ModalWindow() : TestWindow(L"<Window size=\"100,80\"><VerticalLayout><Button name=\"x\"/></VerticalLayout></Window>") {}
+  ModalWindow()
+      : TestWindow(
+            L"<Window size=\"100,80\"><VerticalLayout><Button "
+            L"name=\"x\"/></VerticalLayout></Window>") {}
 };
 
 ModalWindow* g_modal = nullptr;
@@ -636,8 +652,8 @@ TEST(NotifyPumpTest, DerivedMapFirstHandledFlagAndVirtualWindows) {
   send(&ok, L"menu");
   send(&ok, L"optselectchanged");
   send(&ok, L"click", L"side");
-  EXPECT_EQ(pump.calls, (std::vector<std::wstring>{L"derived.ok", L"base.click", L"base.menu", L"derived.select",
-                                                   L"derived.select.later"}));
+  EXPECT_EQ(pump.calls, (std::vector<std::wstring>{L"derived.ok", L"base.click", L"base.menu",
+                                                   L"derived.select", L"derived.select.later"}));
   EXPECT_EQ(virtualWnd.calls, (std::vector<std::wstring>{L"base.click"}));
   EXPECT_TRUE(pump.RemoveVirtualWnd(L"side"));
   send(&ok, L"click", L"side");
@@ -685,8 +701,9 @@ TEST(ResourceSharingTest, PopupUsesItsParentsFontsStylesDefaultsAndTexts) {
   EXPECT_STREQ(popup.GetDefaultAttributeList(L"label"), L"textcolor=\"#FF010203\"");
   EXPECT_EQ(popup.GetDefaultFontColor(), 0xFF445566u);
   CDialogBuilder builder;
-  CControlUI* root = builder.Create(L"<Label name=\"l\" style=\"style.wide\" textresource=\"TXT_HELLO\" text=\"plain\"/>",
-                                    (LPCTSTR)NULL, NULL, &popup);
+  CControlUI* root = builder.Create(
+      L"<Label name=\"l\" style=\"style.wide\" textresource=\"TXT_HELLO\" text=\"plain\"/>",
+      (LPCTSTR)NULL, NULL, &popup);
   ASSERT_NE(root, nullptr);
   popup.AttachDialog(root);
   EXPECT_EQ(root->GetFixedWidth(), 77);

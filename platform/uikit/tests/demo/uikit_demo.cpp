@@ -33,7 +33,8 @@ struct Pixels {
       double s = (argb >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
       return oa > 0 ? static_cast<uint32_t>((s * sa + dc * da * (1 - sa)) / oa + 0.5) : 0u;
     };
-    px[y * w + x] = (static_cast<uint32_t>(oa * 255 + 0.5) << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+    px[y * w + x] =
+        (static_cast<uint32_t>(oa * 255 + 0.5) << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
   }
 };
 
@@ -70,8 +71,10 @@ void RoundCell(Pixels& p, int ox, int oy, int w, int h, double rad, uint32_t top
 }
 
 void Line(Pixels& p, double x0, double y0, double x1, double y1, double width, uint32_t c) {
-  int minx = static_cast<int>(std::min(x0, x1) - width - 1), maxx = static_cast<int>(std::max(x0, x1) + width + 1);
-  int miny = static_cast<int>(std::min(y0, y1) - width - 1), maxy = static_cast<int>(std::max(y0, y1) + width + 1);
+  int minx = static_cast<int>(std::min(x0, x1) - width - 1),
+      maxx = static_cast<int>(std::max(x0, x1) + width + 1);
+  int miny = static_cast<int>(std::min(y0, y1) - width - 1),
+      maxy = static_cast<int>(std::max(y0, y1) + width + 1);
   double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
   for (int y = miny; y <= maxy; ++y) {
     for (int x = minx; x <= maxx; ++x) {
@@ -95,7 +98,8 @@ void Disc(Pixels& p, double cx, double cy, double r, uint32_t c) {
 std::string Png(const Pixels& p) { return uikit_test::MakePng(p.w, p.h, p.px); }
 
 // Four states side by side: normal, hot, pushed, disabled.
-std::string ButtonSprite(int w, int h, const uint32_t (&top)[4], const uint32_t (&bottom)[4], const uint32_t (&border)[4]) {
+std::string ButtonSprite(int w, int h, const uint32_t (&top)[4], const uint32_t (&bottom)[4],
+                         const uint32_t (&border)[4]) {
   Pixels p(w * 4, h);
   for (int i = 0; i < 4; ++i) RoundCell(p, i * w, 0, w, h, 4, top[i], bottom[i], border[i]);
   return Png(p);
@@ -262,7 +266,9 @@ class DemoWindow : public WindowImplBase {
   }
 };
 
-bool FileExists(const wchar_t* path) { return ::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const wchar_t* path) {
+  return ::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace
 
@@ -293,7 +299,8 @@ int wmain(int argc, wchar_t** argv) {
   CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size()));
 
   DemoWindow* win = new DemoWindow();  // deletes nothing itself; freed below
-  HWND hwnd = win->Create(NULL, L"远程桌面助手", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 480, 340);
+  HWND hwnd = win->Create(NULL, L"远程桌面助手",
+                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 480, 340);
   if (hwnd == NULL) return 3;
   win->CenterWindow();
   ::ShowWindow(hwnd, SW_SHOW);
