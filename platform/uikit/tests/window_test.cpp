@@ -725,3 +725,63 @@ TEST(WindowSizeTest, TheLayoutsSizeReplacesTheCreationSize) {
   EXPECT_EQ(rc.bottom, 77);
   ::DestroyWindow(hwnd);
 }
+
+// ---------------------------------------------------------------- filters and the loop
+
+class SwallowFilter : public IMessageFilterUI {
+ public:
+  LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) override {
+    if (uMsg != WM_APP + 5) return 0;
+    seen.push_back(wParam);
+    bHandled = wParam == 1;
+    return 99;
+  }
+  std::vector<WPARAM> seen;
+};
+
+TEST_F(WindowTest, MessageFiltersSeeMessagesFirstAndCanTakeThem) {
+  SwallowFilter filter;
+  ASSERT_TRUE(win_->pm().AddMessageFilter(&filter));
+  EXPECT_FALSE(win_->pm().AddMessageFilter(&filter));  // once only
+  EXPECT_EQ(::SendMessage(hwnd_, WM_APP + 5, 1, 0), 99);
+  EXPECT_EQ(::SendMessage(hwnd_, WM_APP + 5, 2, 0), 0);  // not taken: default processing
+  EXPECT_EQ(filter.seen, (std::vector<WPARAM>{1, 2}));
+  EXPECT_TRUE(win_->pm().RemoveMessageFilter(&filter));
+  ::SendMessage(hwnd_, WM_APP + 5, 3, 0);
+  EXPECT_EQ(filter.seen.size(), 2u);
+}
+
+void CALLBACK QuitWithCode(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(NULL, id);
+  ::PostQuitMessage(42);
+}
+
+TEST(MessageLoopTest, RunsUntilQuitAndReturnsItsCode) {
+  ::SetTimer(NULL, 0, 10, QuitWithCode);
+  EXPECT_EQ(CPaintManagerUI::MessageLoop(), 42);
+}
+
+TEST(IncludeTest, IncludeBuildsTheNamedLayoutInPlace) {
+  std::string zip = uikit_test::MakeZip(
+      {{"part.xml", "<HorizontalLayout name=\"part\"><Label name=\"inner\"/></HorizontalLayout>",
+        false}});
+  ASSERT_TRUE(CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
+  {
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(
+        L"<Window><VerticalLayout name=\"v\"><Include source=\"part.xml\" count=\"2\"/><Label "
+        L"name=\"after\"/>"
+        L"</VerticalLayout></Window>",
+        (LPCTSTR)NULL, NULL, &pm);
+    ASSERT_NE(root, nullptr);
+    pm.AttachDialog(root);
+    auto* v = static_cast<CContainerUI*>(root->GetInterface(L"Container"));
+    ASSERT_EQ(v->GetCount(), 3);
+    EXPECT_EQ(std::wstring(v->GetItemAt(0)->GetName()), L"part");
+    EXPECT_EQ(std::wstring(v->GetItemAt(1)->GetName()), L"part");
+    EXPECT_EQ(std::wstring(v->GetItemAt(2)->GetName()), L"after");
+    EXPECT_EQ(pm.FindControl(L"inner")->GetParent(), v->GetItemAt(0));
+  }
+  CResourceUI::Term();
+}
