@@ -263,7 +263,9 @@ class UILIB_API CPaintManagerUI {
   CDuiString m_sShadowImage;
   int m_nShadowSize = 0;
   RECT m_rcShadowCorner{};
-  int m_nInMessage = 0;  // nesting depth of MessageHandler: delayed clean-up waits for 0
+  int m_nInMessage = 0;            // nesting depth of MessageHandler: delayed clean-up waits for 0
+  bool m_bCleanupPending = false;  // the clean-up message came while a message was running
+  bool DispatchToControls(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
   std::vector<INotifyUI*> m_aNotifiers;
   std::vector<TimerInfo> m_aTimers;

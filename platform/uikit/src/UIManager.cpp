@@ -918,12 +918,17 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   if (m_hWndPaint == NULL) return false;
-  struct Depth {
-    int& d;
-    explicit Depth(int& x) : d(x) { ++d; }
-    ~Depth() { --d; }
-  } depth(m_nInMessage);
+  ++m_nInMessage;
+  bool handled = DispatchToControls(uMsg, wParam, lParam, lRes);
+  // Controls removed while their own event ran go once the outermost message is over.
+  if (--m_nInMessage == 0 && m_bCleanupPending) {
+    m_bCleanupPending = false;
+    FlushDelayedCleanup();
+  }
+  return handled;
+}
 
+bool CPaintManagerUI::DispatchToControls(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   std::vector<IMessageFilterUI*> filters = m_aMessageFilters;
   for (IMessageFilterUI* f : filters) {
     if (std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), f) == m_aMessageFilters.end())
@@ -939,8 +944,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
   switch (uMsg) {
     case UIMSG_DELAYED_CLEANUP:
       if (m_nInMessage > 1) {
-        // Still inside another message of this window: try again once it is over.
-        ::PostMessage(m_hWndPaint, UIMSG_DELAYED_CLEANUP, 0, 0);
+        // Arrived inside another message of this window (a modal loop in a handler, say):
+        // wait until that message is over.
+        m_bCleanupPending = true;
       } else {
         FlushDelayedCleanup();
       }

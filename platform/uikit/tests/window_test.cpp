@@ -785,3 +785,37 @@ TEST(IncludeTest, IncludeBuildsTheNamedLayoutInPlace) {
   }
   CResourceUI::Term();
 }
+
+class RemoveThenModal : public INotifyUI {
+ public:
+  explicit RemoveThenModal(HWND owner) : owner_(owner) {}
+  void Notify(TNotifyUI& msg) override {
+    if (msg.sType != L"click" || msg.pSender->GetName() != L"cancel") return;
+    auto* parent = static_cast<CContainerUI*>(msg.pSender->GetParent()->GetInterface(L"Container"));
+    parent->Remove(msg.pSender);
+    ModalWindow modal;
+    g_modal = &modal;
+    g_owner = owner_;
+    modal.Create(owner_, L"modal", WS_POPUP, 0, 0, 0, 100, 80);
+    ::SetTimer(NULL, 0, 40, CloseModalWithCode);
+    modal.ShowModal();
+    aliveAfterModal = !g_destroyed;
+  }
+  bool aliveAfterModal = false;
+
+ private:
+  HWND owner_;
+};
+
+TEST_F(WindowTest, CleanUpWaitsForAModalLoopInsideTheEvent) {
+  RemoveThenModal handler(hwnd_);
+  win_->pm().AddNotifier(&handler);
+  CControlUI* cancel = win_->Find(L"cancel");
+  g_destroyed = false;
+  cancel->OnDestroy += MakeDelegate(&MarkDestroyed);
+  Click(hwnd_, cancel);
+  EXPECT_TRUE(handler.aliveAfterModal);
+  Pump(30);
+  EXPECT_TRUE(g_destroyed);
+  win_->pm().RemoveNotifier(&handler);
+}
