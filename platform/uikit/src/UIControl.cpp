@@ -494,6 +494,12 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     HRGN hRound =
         ::CreateRoundRectRgn(m_rcItem.left, m_rcItem.top, m_rcItem.right + 1, m_rcItem.bottom + 1,
                              m_cxyBorderRound.cx, m_cxyBorderRound.cy);
+    // Clip regions are in device units; the paint buffer may have a shifted origin.
+    POINT org = {};
+    POINT vorg = {};
+    ::GetWindowOrgEx(hDC, &org);
+    ::GetViewportOrgEx(hDC, &vorg);
+    ::OffsetRgn(hRound, vorg.x - org.x, vorg.y - org.y);
     ::ExtSelectClipRgn(hDC, hRound, RGN_AND);
     PaintBkColor(hDC);
     PaintBkImage(hDC);

@@ -819,3 +819,23 @@ TEST_F(WindowTest, CleanUpWaitsForAModalLoopInsideTheEvent) {
   EXPECT_TRUE(g_destroyed);
   win_->pm().RemoveNotifier(&handler);
 }
+
+TEST(PaintTest, RoundedBackgroundHonoursAShiftedBufferOrigin) {
+  CPaintManagerUI pm;
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(
+      L"<Window><VerticalLayout><Control float=\"true\" pos=\"50,50,100,100\" "
+      L"bkcolor=\"#FFFF0000\" "
+      L"borderround=\"20,20\"/></VerticalLayout></Window>",
+      (LPCTSTR)NULL, NULL, &pm);
+  ASSERT_NE(root, nullptr);
+  pm.AttachDialog(root);
+  root->SetPos(RECT{0, 0, 200, 200});
+  Canvas canvas(100, 100);
+  // The buffer covers client 40,40 - 140,140, as a partial repaint's does.
+  ::SetWindowOrgEx(canvas.dc(), 40, 40, NULL);
+  pm.PaintTo(canvas.dc(), RECT{40, 40, 140, 140});
+  EXPECT_EQ(canvas.Rgb(35, 35), 0xFF0000u);  // middle of the control
+  EXPECT_EQ(canvas.Rgb(11, 11), 0xFFFFFFu);  // its rounded-off corner
+  EXPECT_EQ(canvas.Rgb(35, 11), 0xFF0000u);  // top edge, away from the corners
+}
