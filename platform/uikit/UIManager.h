@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIRender.h"
+#include "platform/uikit/UIResource.h"
 
 #include <string>
 #include <vector>
@@ -54,8 +56,17 @@ class UILIB_API CPaintManagerUI {
   static void SetResourcePath(LPCTSTR pStrPath);
   // The caller keeps the buffer alive for the whole process; the kit never frees it.
   static void SetResourceZip(const void* pVoid, unsigned int len);
-  // Forgets the archive (the buffer stays the caller's).
+  // A ZIP file under the resource path (or an absolute path), read into memory.
+  static void SetResourceZip(LPCTSTR pstrZip);
+  // Forgets the archive (the buffer stays the caller's) and the cached images.
   static void Term();
+  // Decoded images come from the process-wide cache (see UIResource.h), so a popup shares
+  // its parent's pictures. Null when the picture cannot be loaded.
+  const TImageInfo* GetImage(LPCTSTR bitmap);
+  const TImageInfo* GetImageEx(LPCTSTR bitmap, LPCTSTR type = NULL, DWORD mask = 0);
+  const TImageInfo* AddImage(LPCTSTR bitmap, LPCTSTR type = NULL, DWORD mask = 0);
+  bool RemoveImage(LPCTSTR bitmap, LPCTSTR type = NULL, DWORD mask = 0);
+  void RemoveAllImages();
   // Runs the thread's message loop until WM_QUIT; returns its exit code.
   static int MessageLoop();
   // Gives the pre-message filters of the windows that the message concerns a chance;

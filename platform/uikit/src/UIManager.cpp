@@ -59,7 +59,20 @@ void CPaintManagerUI::SetResourcePath(LPCTSTR pStrPath) { CResourceUI::SetResour
 void CPaintManagerUI::SetResourceZip(const void* pVoid, unsigned int len) {
   CResourceUI::SetResourceZip(pVoid, len);
 }
+void CPaintManagerUI::SetResourceZip(LPCTSTR pstrZip) { CResourceUI::SetResourceZip(pstrZip); }
 void CPaintManagerUI::Term() { CResourceUI::Term(); }
+
+const TImageInfo* CPaintManagerUI::GetImage(LPCTSTR bitmap) { return CResourceUI::GetImage(bitmap); }
+const TImageInfo* CPaintManagerUI::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWORD mask) {
+  return CResourceUI::GetImage(bitmap, type, mask);
+}
+const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD mask) {
+  return CResourceUI::GetImage(bitmap, type, mask);
+}
+bool CPaintManagerUI::RemoveImage(LPCTSTR bitmap, LPCTSTR type, DWORD mask) {
+  return CResourceUI::RemoveImage(bitmap, type, mask);
+}
+void CPaintManagerUI::RemoveAllImages() { CResourceUI::RemoveAllImages(); }
 
 int CPaintManagerUI::MessageLoop() {
   MSG msg = {};

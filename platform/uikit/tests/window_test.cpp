@@ -452,6 +452,10 @@ TEST(PaintTest, ColoursStateImagesAndProgressThroughPrintClient) {
     p->SetValue(200);
     Snapshot(hwnd, canvas);
     EXPECT_EQ(canvas.Rgb(98, 25), 0x0000FFu);
+    const TImageInfo* image = win.pm().GetImage(L"sprite.png");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->nX, 40);
+    EXPECT_EQ(win.pm().GetImage(L"missing.png"), nullptr);  // quietly absent
     // Post-paint runs after the whole tree, over it.
     auto* over = new OverPainter();
     static_cast<CContainerUI*>(win.pm().GetRoot())->Add(over);
