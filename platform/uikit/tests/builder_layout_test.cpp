@@ -142,7 +142,14 @@ TEST_F(BuilderTest, LayoutLookupThroughIndexAndZip) {
       {L"missing id", L"IDX_NOPE", nullptr},
       {L"broken xml", L"<Window><Label></Window>", nullptr},
   };
-  for (const Case& c : cases) {
+  // A layout on disk named by its absolute path, with the archive still set.
+  quenta::test::ScopedTempDir dir;
+  std::wstring diskLayout = dir.Join(L"disk.xml");
+  ASSERT_TRUE(
+      quenta::test::WriteFileBytes(diskLayout, "<Window><Label name=\"fromdisk\"/></Window>"));
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({L"absolute disk path", diskLayout.c_str(), L"fromdisk"});
+  for (const Case& c : all) {
     CPaintManagerUI pm;
     CDialogBuilder builder;
     CControlUI* root = builder.Create(c.xml, (LPCTSTR)NULL, NULL, &pm);
