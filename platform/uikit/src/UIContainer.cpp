@@ -72,8 +72,10 @@ bool CContainerUI::AddAt(CControlUI* pControl, int iIndex) {
 
 void CContainerUI::ReleaseChild(CControlUI* pControl, bool bDoNotDestroy) {
   if (bDoNotDestroy || !m_bAutoDestroy) {
-    // The control leaves this tree; the manager forgets every reference to it.
+    // The control leaves this tree (the caller keeps it); the manager forgets every
+    // reference to it and it no longer points back here.
     if (m_pManager != NULL) m_pManager->ReapObjects(pControl);
+    if (pControl->GetParent() == this) pControl->SetManager(pControl->GetManager(), NULL, false);
     return;
   }
   if (m_bDelayedDestroy && m_pManager != NULL) {

@@ -270,6 +270,14 @@ TEST_F(WindowTest, DuplicateNamesResolveInDocumentOrder) {
   // The topmost control under a point.
   EXPECT_EQ(win_->pm().FindControl(Center(win_->Find(L"ok"))), win_->Find(L"ok"));
   EXPECT_EQ(win_->pm().FindControl(Center(win_->Find(L"caption"))), win_->Find(L"caption"));
+  // Detached without destroying: the caller keeps it, and can put it back elsewhere.
+  CControlUI* ok = win_->Find(L"ok");
+  ASSERT_TRUE(root->Remove(ok, true));
+  EXPECT_EQ(ok->GetParent(), nullptr);
+  EXPECT_EQ(win_->Find(L"ok"), nullptr);
+  ASSERT_TRUE(static_cast<CContainerUI*>(win_->Find(L"title"))->AddAt(ok, 0));
+  EXPECT_EQ(win_->Find(L"ok"), ok);
+  EXPECT_EQ(ok->GetParent(), win_->Find(L"title"));
 }
 
 // ---------------------------------------------------------------- delayed clean-up
