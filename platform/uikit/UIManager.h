@@ -206,6 +206,8 @@ class UILIB_API CPaintManagerUI {
   // The control is removed from every list at once and destroyed once the current
   // message is over. Takes ownership.
   void AddDelayedCleanup(CControlUI* pControl);
+  // Frees the queued controls now (the window is going away).
+  void DoDelayedCleanup() { FlushDelayedCleanup(); }
 
   // First control of that name in document order; a tree search backs the name map up.
   CControlUI* FindControl(LPCTSTR pstrName) const;

@@ -779,8 +779,9 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 void WindowImplBase::OnFinalMessage(HWND hWnd) {
   m_PaintManager.RemovePreMessageFilter(this);
   m_PaintManager.RemoveNotifier(this);
-  // Controls must not outlive the window with timers or hover state pointing at them.
+  // Controls must not outlive the window with timers pointing at them; queued ones go now.
   m_PaintManager.RemoveAllTimers();
+  m_PaintManager.DoDelayedCleanup();
 }
 
 void WindowImplBase::Notify(TNotifyUI& msg) { NotifyPump(msg); }
