@@ -263,7 +263,6 @@ class UILIB_API CPaintManagerUI {
   RECT m_rcSizeBox{};
   SIZE m_szRoundCorner{};
   RECT m_rcCaption{};
-  bool m_bShowUpdateRect = false;
   bool m_bFirstLayout = true;
   bool m_bUpdateNeeded = false;
   bool m_bFocusNeeded = false;
