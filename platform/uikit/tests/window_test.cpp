@@ -851,3 +851,37 @@ TEST(PaintTest, RoundedBackgroundHonoursAShiftedBufferOrigin) {
   EXPECT_EQ(canvas.Rgb(11, 11), 0xFFFFFFu);  // its rounded-off corner
   EXPECT_EQ(canvas.Rgb(35, 11), 0xFF0000u);  // top edge, away from the corners
 }
+
+TEST(ProgressTest, ValueSetFromAnotherThreadWhileTheWindowPaints) {
+  TestWindow win(
+      L"<Window><VerticalLayout><Progress name=\"p\" max=\"1000\"/></VerticalLayout></Window>");
+  HWND hwnd = win.CreateAt(200, 40);
+  ASSERT_NE(hwnd, nullptr);
+  auto* p = static_cast<CProgressUI*>(win.Find(L"p"));
+  ASSERT_NE(p, nullptr);
+  HANDLE done = ::CreateEvent(NULL, TRUE, FALSE, NULL);
+  struct Args {
+    CProgressUI* p;
+    HANDLE done;
+  } args{p, done};
+  HANDLE worker = ::CreateThread(
+      NULL, 0,
+      [](LPVOID param) -> DWORD {
+        auto* a = static_cast<Args*>(param);
+        for (int i = 0; i <= 1000; ++i) a->p->SetValue(i);
+        ::SetEvent(a->done);
+        return 0;
+      },
+      &args, 0, NULL);
+  ASSERT_NE(worker, nullptr);
+  Canvas canvas(200, 40);
+  while (::WaitForSingleObject(done, 0) != WAIT_OBJECT_0) {
+    Snapshot(hwnd, canvas);
+    Pump(1);
+  }
+  EXPECT_EQ(::WaitForSingleObject(worker, 5000), WAIT_OBJECT_0);
+  ::CloseHandle(worker);
+  ::CloseHandle(done);
+  EXPECT_EQ(p->GetValue(), 1000);
+  ::DestroyWindow(hwnd);
+}
