@@ -1,0 +1,226 @@
+#include "foundation/core/file_util.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+#include "foundation/core/scoped_handle.h"
+
+namespace {
+
+bool HasWildcard(const std::wstring& text) { return text.find_first_of(L"*?") != std::wstring::npos; }
+
+// The path as the shell's zero-separated list of one entry, or false when the shell could not
+// take it whole.
+bool ToShellList(const std::wstring& path, std::vector<wchar_t>* list) {
+  if (path.empty() || path.size() >= MAX_PATH || path.find(L'\0') != std::wstring::npos) {
+    return false;
+  }
+  list->assign(path.begin(), path.end());
+  list->push_back(L'\0');
+  list->push_back(L'\0');
+  return true;
+}
+
+bool RunShellOperation(UINT operation, const std::vector<wchar_t>& from,
+                       const std::vector<wchar_t>* to, FILEOP_FLAGS flags) {
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = operation;
+  op.pFrom = from.data();
+  op.pTo = to ? to->data() : nullptr;
+  op.fFlags = flags;
+  // A cancelled or partly skipped operation is not a success either.
+  return SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
+}
+
+bool CopyOrRename(UINT operation, const std::wstring& source, const std::wstring& target,
+                  bool silent) {
+  std::vector<wchar_t> from, to;
+  if (!ToShellList(source, &from) || !ToShellList(target, &to)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (FindFileKind(source) == kFileKindFoldersOnly) {
+    SetLastError(kErrorSourceHoldsOnlyFolders);
+    return false;
+  }
+  FILEOP_FLAGS flags = FOF_FILESONLY;
+  if (silent) flags |= FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
+  return RunShellOperation(operation, from, &to, flags);
+}
+
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+  return a.size() == b.size() && _wcsnicmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::wstring CurrentFolder() {
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  if (n == 0) return std::wstring();
+  std::wstring folder(n, L'\0');
+  n = GetCurrentDirectoryW(n, &folder[0]);
+  folder.resize(n);
+  return folder;
+}
+
+std::wstring StripTrailingSeparators(std::wstring path) {
+  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  return path;
+}
+
+// "\\server" or "\\server\share", with or without a trailing backslash.
+bool IsShareRoot(const std::wstring& path) {
+  if (path.size() < 2 || path[0] != L'\\' || path[1] != L'\\') return false;
+  std::wstring rest = path.substr(2);
+  while (!rest.empty() && rest.back() == L'\\') rest.pop_back();
+  size_t separators = 0;
+  for (wchar_t c : rest) separators += (c == L'\\');
+  return rest.empty() || separators <= 1;
+}
+
+bool IsAbsolute(const std::wstring& path) {
+  if (path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' &&
+      (path[2] == L'\\' || path[2] == L'/')) {
+    return true;
+  }
+  return path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\';
+}
+
+// The canonical form DeleteFiles acts on, or empty when the path is refused.
+std::wstring CanonicalDeletePath(const std::wstring& path) {
+  if (path.empty() || path.find(L'\0') != std::wstring::npos || path.size() >= MAX_PATH) {
+    return std::wstring();
+  }
+  // "\\?\" and "\\.\" skip the usual path rules; the shell does not take them anyway.
+  if (path.compare(0, 4, L"\\\\?\\") == 0 || path.compare(0, 4, L"\\\\.\\") == 0 ||
+      path.compare(0, 4, L"//?/") == 0 || path.compare(0, 4, L"//./") == 0) {
+    return std::wstring();
+  }
+  if (!IsAbsolute(path)) return std::wstring();
+  wchar_t full[MAX_PATH] = {};
+  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  if (n == 0 || n >= MAX_PATH) return std::wstring();
+  std::wstring canonical = StripTrailingSeparators(std::wstring(full, n));
+  if (IsDriveRoot(canonical) || IsShareRoot(canonical)) return std::wstring();
+  const size_t last = canonical.find_last_of(L'\\');
+  if (last == std::wstring::npos) return std::wstring();
+  const std::wstring parent = canonical.substr(0, last);
+  if (HasWildcard(parent)) return std::wstring();
+  // "C:\*" would empty the whole drive.
+  if (HasWildcard(canonical.substr(last + 1)) && (IsDriveRoot(parent) || IsShareRoot(parent))) {
+    return std::wstring();
+  }
+  return canonical;
+}
+
+}  // namespace
+
+int FindFileKind(const std::wstring& pattern) {
+  if (pattern.empty() || pattern.find(L'\0') != std::wstring::npos) return kFileKindNone;
+  WIN32_FIND_DATAW data;
+  quenta::ScopedFindHandle find(FindFirstFileW(pattern.c_str(), &data));
+  if (!find) return kFileKindNone;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return kFileKindFile;
+  } while (FindNextFileW(find.get(), &data));
+  return kFileKindFoldersOnly;
+}
+
+int FindFileKindTrimmed(const std::wstring& pattern) {
+  if (!pattern.empty() && pattern.back() == L'\\') {
+    return FindFileKind(pattern.substr(0, pattern.size() - 1));
+  }
+  return FindFileKind(pattern);
+}
+
+bool RenameFiles(const std::wstring& source, const std::wstring& target, bool silent) {
+  return CopyOrRename(FO_RENAME, source, target, silent);
+}
+
+bool CopyFiles(const std::wstring& source, const std::wstring& target, bool silent) {
+  return CopyOrRename(FO_COPY, source, target, silent);
+}
+
+bool IsDeletablePath(const std::wstring& path) { return !CanonicalDeletePath(path).empty(); }
+
+bool DeleteFiles(const std::wstring& path, bool quiet) {
+  const std::wstring target = CanonicalDeletePath(path);
+  std::vector<wchar_t> from;
+  if (target.empty() || !ToShellList(target, &from)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  // A folder that is some process's current folder cannot be removed: step out of it first,
+  // but only when it is in the way.
+  const size_t last = target.find_last_of(L'\\');
+  const std::wstring parent = target.substr(0, last);
+  const bool pattern = HasWildcard(target.substr(last + 1));
+  const std::wstring current = StripTrailingSeparators(CurrentFolder());
+  const bool inTheWay = pattern ? IsInsideFolder(parent, current)
+                                : (EqualsNoCase(current, target) || IsInsideFolder(target, current));
+  if (inTheWay) {
+    SetCurrentDirectoryW(IsDriveRoot(parent) ? (parent.substr(0, 2) + L"\\").c_str()
+                                             : parent.c_str());
+  }
+  FILEOP_FLAGS flags = 0;
+  if (quiet) flags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
+  return RunShellOperation(FO_DELETE, from, nullptr, flags);
+}
+
+bool CreateDirectoryPath(const std::wstring& folder) {
+  if (folder.empty() || folder.find(L'\0') != std::wstring::npos) return false;
+  std::wstring path = folder;
+  for (auto& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  if (path.back() != L'\\') path += L'\\';
+  // Every level from the shortest on; levels that exist (the drive among them) just fail.
+  for (size_t i = path.find(L'\\'); i != std::wstring::npos; i = path.find(L'\\', i + 1)) {
+    if (i == 0) continue;
+    CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+  }
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsInsideFolder(const std::wstring& folder, const std::wstring& path) {
+  return path.size() >= folder.size() + 2 &&
+         _wcsnicmp(path.c_str(), folder.c_str(), folder.size()) == 0 &&
+         path[folder.size()] == L'\\';
+}
+
+bool IsDriveRoot(const std::wstring& path) {
+  if (path.size() < 2 || path.size() > 3) return false;
+  if (!iswalpha(path[0]) || path[1] != L':') return false;
+  return path.size() == 2 || path[2] == L'\\';
+}
+
+std::wstring GetLastPathPart(const std::wstring& path) {
+  static const wchar_t kSpace[] = L" \t\r\n";
+  const size_t begin = path.find_first_not_of(kSpace);
+  if (begin == std::wstring::npos) return std::wstring();
+  const size_t end = path.find_last_not_of(kSpace);
+  const std::wstring trimmed = path.substr(begin, end - begin + 1);
+  const size_t slash = trimmed.find_last_of(L'\\');
+  return slash == std::wstring::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::wstring GetDirOfPath(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return std::wstring();
+  return path.substr(0, slash + 1);
+}
+
+std::wstring GetModulePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::wstring();
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::wstring GetModuleDir() { return GetDirOfPath(GetModulePath()); }

@@ -1,0 +1,52 @@
+// File and folder operations and path pieces. Paths are wide. Operations that hand paths to
+// the shell refuse paths the shell cannot take whole (empty, embedded zero, MAX_PATH or
+// longer) instead of cutting them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Result of FindFileKind.
+enum FileKind { kFileKindNone = 0, kFileKindFoldersOnly = 1, kFileKindFile = 2 };
+
+// What a path or pattern (wildcards allowed) matches: 0 nothing, 1 only folders, 2 at least
+// one file. A plain path gives 1 for a folder and 2 for a file.
+int FindFileKind(const std::wstring& pattern);
+// The same after dropping one trailing backslash, so "C:\dir\" finds the folder itself.
+int FindFileKindTrimmed(const std::wstring& pattern);
+
+// Last error a shell copy or rename sets when its source holds only folders.
+constexpr DWORD kErrorSourceHoldsOnlyFolders = 0x10000000;
+
+// Shell rename / copy of files from source to target (files only). silent: no progress, no
+// confirmation, no error dialog. False, with last error kErrorSourceHoldsOnlyFolders and
+// nothing done, when the source matches only folders.
+bool RenameFiles(const std::wstring& source, const std::wstring& target, bool silent);
+bool CopyFiles(const std::wstring& source, const std::wstring& target, bool silent);
+
+// Shell delete of the path with all it holds (no recycle bin). Refuses (false) empty,
+// relative, drive-root and share-root paths, "\\?\" paths and wildcards outside the last
+// component. When the process's current folder lies in what is deleted, it first moves to
+// the parent of the path. quiet: no confirmation and no error dialog.
+bool DeleteFiles(const std::wstring& path, bool quiet);
+// True when the path is one DeleteFiles would act on.
+bool IsDeletablePath(const std::wstring& path);
+
+// Creates every missing level of the folder path; true when the folder exists afterwards.
+bool CreateDirectoryPath(const std::wstring& folder);
+
+// True when path lies inside folder: longer by at least two characters, starts with the
+// folder (case-insensitively) and has a backslash right after it.
+bool IsInsideFolder(const std::wstring& folder, const std::wstring& path);
+// "C:" or "C:\" (a letter and a colon, optionally a backslash).
+bool IsDriveRoot(const std::wstring& path);
+
+// The text after the last backslash, white space stripped from both ends first.
+std::wstring GetLastPathPart(const std::wstring& path);
+// The path without its last component, with a trailing backslash; empty when the path has
+// no backslash.
+std::wstring GetDirOfPath(const std::wstring& path);
+// Full path of the running program; of the folder holding it, with a trailing backslash.
+std::wstring GetModulePath();
+std::wstring GetModuleDir();

@@ -1,0 +1,270 @@
+#include "foundation/core/hash.h"
+
+#include <wincrypt.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "foundation/core/scoped_handle.h"
+
+namespace {
+
+constexpr DWORD kCrcChunk = 512 * 1024;
+
+struct Crc32Table {
+  uint32_t entries[256];
+  Crc32Table() {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
+      entries[i] = c;
+    }
+  }
+};
+
+const Crc32Table& CrcTable() {
+  static const Crc32Table table;
+  return table;
+}
+
+HANDLE OpenForReading(const std::wstring& path) {
+  if (path.empty() || path.find(L'\0') != std::wstring::npos) return INVALID_HANDLE_VALUE;
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+struct CryptProvTraits {
+  using Handle = HCRYPTPROV;
+  static Handle Invalid() { return 0; }
+  static bool IsValid(Handle h) { return h != 0; }
+  static void Close(Handle h) { CryptReleaseContext(h, 0); }
+};
+struct CryptHashTraits {
+  using Handle = HCRYPTHASH;
+  static Handle Invalid() { return 0; }
+  static bool IsValid(Handle h) { return h != 0; }
+  static void Close(Handle h) { CryptDestroyHash(h); }
+};
+
+}  // namespace
+
+uint32_t Crc32Update(const void* bytes, size_t length, uint32_t running) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  const Crc32Table& t = CrcTable();
+  for (size_t i = 0; i < length; ++i) running = (running >> 8) ^ t.entries[(running ^ p[i]) & 0xFF];
+  return running;
+}
+
+uint32_t FileCrc32(const std::wstring& path) {
+  quenta::ScopedHandle file(OpenForReading(path));
+  if (!file) return 0;
+  LARGE_INTEGER size = {};
+  if (!GetFileSizeEx(file.get(), &size)) return 0;
+  std::vector<uint8_t> chunk(kCrcChunk);
+  uint32_t crc = 0xFFFFFFFFu;
+  ULONGLONG left = static_cast<ULONGLONG>(size.QuadPart);
+  while (left > 0) {
+    const DWORD want = left < kCrcChunk ? static_cast<DWORD>(left) : kCrcChunk;
+    DWORD got = 0;
+    if (!ReadFile(file.get(), chunk.data(), want, &got, nullptr)) return 0;
+    if (got == 0) break;  // the file shrank meanwhile
+    crc = Crc32Update(chunk.data(), got, crc);
+    left -= got;
+  }
+  return ~crc;
+}
+
+std::wstring Md5Hex(const void* bytes, size_t length) {
+  if (length > MAXDWORD) return std::wstring();
+  quenta::ScopedResource<CryptProvTraits> prov;
+  if (!CryptAcquireContextW(prov.receive(), nullptr, MS_DEF_PROV_W, PROV_RSA_FULL,
+                            CRYPT_VERIFYCONTEXT)) {
+    if (GetLastError() != static_cast<DWORD>(NTE_BAD_KEYSET) ||
+        !CryptAcquireContextW(prov.receive(), nullptr, MS_DEF_PROV_W, PROV_RSA_FULL,
+                              CRYPT_NEWKEYSET)) {
+      return std::wstring();
+    }
+  }
+  quenta::ScopedResource<CryptHashTraits> hash;
+  if (!CryptCreateHash(prov.get(), CALG_MD5, 0, 0, hash.receive())) return std::wstring();
+  // Zero bytes are hashed too: the MD5 of nothing is a digest like any other.
+  static const BYTE kNothing = 0;
+  const BYTE* data = length ? static_cast<const BYTE*>(bytes) : &kNothing;
+  if (!CryptHashData(hash.get(), data, static_cast<DWORD>(length), 0)) return std::wstring();
+  BYTE value[32] = {};
+  DWORD valueLength = sizeof(value);
+  if (!CryptGetHashParam(hash.get(), HP_HASHVAL, value, &valueLength, 0) || valueLength != 16) {
+    return std::wstring();
+  }
+  static const wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring text;
+  for (DWORD i = 0; i < 16; ++i) {
+    text += kHex[value[i] >> 4];
+    text += kHex[value[i] & 0x0F];
+  }
+  return text;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
+  bytes->clear();
+  quenta::ScopedHandle file(OpenForReading(path));
+  if (!file) return false;
+  LARGE_INTEGER size = {};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart >= 0x100000000LL) return false;
+  const DWORD length = static_cast<DWORD>(size.QuadPart);
+  if (length == 0) return true;
+  bytes->resize(length);
+  DWORD got = 0;
+  if (!ReadFile(file.get(), &(*bytes)[0], length, &got, nullptr) || got != length) {
+    // A short read is a failure: half a file is not the file.
+    bytes->clear();
+    return false;
+  }
+  return true;
+}
+
+std::wstring FileMd5Hex(const std::wstring& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) return std::wstring();
+  return Md5Hex(bytes.data(), bytes.size());
+}
+
+std::wstring GetFileMd5Hex(const std::wstring& path) {
+  try {
+    return FileMd5Hex(path);
+  } catch (...) {  // out of memory for a large file
+    return std::wstring();
+  }
+}
+
+// ---- CMD5: RFC 1321 ----
+
+namespace {
+
+inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+void Encode(uint8_t* out, const uint32_t* in, size_t length) {
+  for (size_t i = 0, j = 0; j < length; ++i, j += 4) {
+    out[j] = static_cast<uint8_t>(in[i]);
+    out[j + 1] = static_cast<uint8_t>(in[i] >> 8);
+    out[j + 2] = static_cast<uint8_t>(in[i] >> 16);
+    out[j + 3] = static_cast<uint8_t>(in[i] >> 24);
+  }
+}
+
+}  // namespace
+
+CMD5::CMD5() { Reset(); }
+
+CMD5::CMD5(const std::string& text) : CMD5(text.data(), text.size()) {}
+
+CMD5::CMD5(const void* bytes, size_t length) {
+  Reset();
+  Update(bytes, length);
+  Final();
+}
+
+void CMD5::Reset() {
+  finalised_ = false;
+  std::memset(buffer_, 0, sizeof(buffer_));
+  std::memset(digest_, 0, sizeof(digest_));
+  count_[0] = count_[1] = 0;
+  state_[0] = 0x67452301;
+  state_[1] = 0xefcdab89;
+  state_[2] = 0x98badcfe;
+  state_[3] = 0x10325476;
+}
+
+void CMD5::Update(const void* bytes, size_t length) {
+  if (finalised_) Reset();
+  const auto* input = static_cast<const uint8_t*>(bytes);
+  size_t index = (count_[0] >> 3) & 0x3F;
+  const uint64_t bits = static_cast<uint64_t>(length) << 3;
+  const uint32_t low = static_cast<uint32_t>(bits);
+  count_[0] += low;
+  if (count_[0] < low) ++count_[1];
+  count_[1] += static_cast<uint32_t>(bits >> 32);
+  const size_t partLength = 64 - index;
+  size_t i = 0;
+  if (length >= partLength) {
+    std::memcpy(&buffer_[index], input, partLength);
+    Transform(buffer_);
+    for (i = partLength; i + 63 < length; i += 64) Transform(&input[i]);
+    index = 0;
+  }
+  if (length > i) std::memcpy(&buffer_[index], &input[i], length - i);
+}
+
+void CMD5::Final() {
+  if (finalised_) return;
+  uint8_t bits[8];
+  Encode(bits, count_, 8);
+  static const uint8_t kPadding[64] = {0x80};
+  const size_t index = (count_[0] >> 3) & 0x3F;
+  const size_t padLength = index < 56 ? 56 - index : 120 - index;
+  Update(kPadding, padLength);
+  Update(bits, 8);
+  Encode(digest_, state_, 16);
+  std::memset(buffer_, 0, sizeof(buffer_));
+  count_[0] = count_[1] = 0;
+  finalised_ = true;
+}
+
+std::string CMD5::ToString() const {
+  if (!finalised_) return std::string();
+  char text[33];
+  for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", digest_[i]);
+  return std::string(text, 32);
+}
+
+void CMD5::Transform(const uint8_t block[64]) {
+  static const uint32_t kT[64] = {
+      0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613,
+      0xfd469501, 0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193,
+      0xa679438e, 0x49b40821, 0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d,
+      0x02441453, 0xd8a1e681, 0xe7d3fbc8, 0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed,
+      0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a, 0xfffa3942, 0x8771f681, 0x6d9d6122,
+      0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70, 0x289b7ec6, 0xeaa127fa,
+      0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665, 0xf4292244,
+      0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+      0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb,
+      0xeb86d391};
+  static const int kS[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                             5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                             4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                             6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+  uint32_t x[16];
+  for (int i = 0; i < 16; ++i) {
+    x[i] = static_cast<uint32_t>(block[4 * i]) | (static_cast<uint32_t>(block[4 * i + 1]) << 8) |
+           (static_cast<uint32_t>(block[4 * i + 2]) << 16) |
+           (static_cast<uint32_t>(block[4 * i + 3]) << 24);
+  }
+  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+  for (int i = 0; i < 64; ++i) {
+    uint32_t f;
+    int g;
+    if (i < 16) {
+      f = (b & c) | (~b & d);
+      g = i;
+    } else if (i < 32) {
+      f = (b & d) | (c & ~d);
+      g = (5 * i + 1) % 16;
+    } else if (i < 48) {
+      f = b ^ c ^ d;
+      g = (3 * i + 5) % 16;
+    } else {
+      f = c ^ (b | ~d);
+      g = (7 * i) % 16;
+    }
+    const uint32_t next = b + Rotl(a + f + kT[i] + x[g], kS[i]);
+    a = d;
+    d = c;
+    c = b;
+    b = next;
+  }
+  state_[0] += a;
+  state_[1] += b;
+  state_[2] += c;
+  state_[3] += d;
+}

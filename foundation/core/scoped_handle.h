@@ -1,0 +1,106 @@
+// Move-only owners for Win32 resources. One template, one traits struct per kind of
+// resource: the traits fix the invalid value and the close call. Closing keeps the
+// thread's last error, so an owner going out of scope on a failure path does not
+// overwrite the error the caller is about to read.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace quenta {
+
+template <typename Traits>
+class ScopedResource {
+ public:
+  using Handle = typename Traits::Handle;
+
+  ScopedResource() : handle_(Traits::Invalid()) {}
+  explicit ScopedResource(Handle handle) : handle_(handle) {}
+  ~ScopedResource() { reset(); }
+
+  ScopedResource(const ScopedResource&) = delete;
+  ScopedResource& operator=(const ScopedResource&) = delete;
+  ScopedResource(ScopedResource&& other) noexcept : handle_(other.release()) {}
+  ScopedResource& operator=(ScopedResource&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+
+  Handle get() const { return handle_; }
+  bool valid() const { return Traits::IsValid(handle_); }
+  explicit operator bool() const { return valid(); }
+
+  // Gives up ownership without closing.
+  Handle release() {
+    Handle h = handle_;
+    handle_ = Traits::Invalid();
+    return h;
+  }
+
+  // Closes the held resource (if any) and takes the new one.
+  void reset(Handle handle = Traits::Invalid()) {
+    if (Traits::IsValid(handle_) && handle_ != handle) {
+      const DWORD error = GetLastError();
+      Traits::Close(handle_);
+      SetLastError(error);
+    }
+    handle_ = handle;
+  }
+
+  // For out parameters: closes what is held and gives the slot to fill.
+  Handle* receive() {
+    reset();
+    return &handle_;
+  }
+
+ private:
+  Handle handle_;
+};
+
+// Kernel objects: threads, processes, events, semaphores, files, snapshots. Both null and
+// INVALID_HANDLE_VALUE count as "no handle", since the API returns one or the other.
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) { CloseHandle(h); }
+};
+
+struct FindHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) { FindClose(h); }
+};
+
+struct RegKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { RegCloseKey(h); }
+};
+
+struct ModuleTraits {
+  using Handle = HMODULE;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { FreeLibrary(h); }
+};
+
+template <typename T>
+struct GdiObjectTraits {
+  using Handle = T;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { DeleteObject(h); }
+};
+
+using ScopedHandle = ScopedResource<KernelHandleTraits>;
+using ScopedFindHandle = ScopedResource<FindHandleTraits>;
+using ScopedRegKey = ScopedResource<RegKeyTraits>;
+using ScopedModule = ScopedResource<ModuleTraits>;
+template <typename T>
+using ScopedGdiObject = ScopedResource<GdiObjectTraits<T>>;
+
+}  // namespace quenta

@@ -1,0 +1,178 @@
+#include "foundation/core/task.h"
+
+#include <algorithm>
+
+#include "foundation/core/internal_log.h"
+
+ZTask::ZTask() { InitializeCriticalSection(&lock_); }
+
+ZTask::~ZTask() {
+  Retire();
+  DeleteCriticalSection(&lock_);
+}
+
+void ZTask::Lock() { EnterCriticalSection(&lock_); }
+void ZTask::Unlock() { LeaveCriticalSection(&lock_); }
+
+void ZTask::WaitIdle() {
+  Lock();
+  Unlock();
+}
+
+void ZTask::Retire() {
+  if (ZTaskPool* pool = pool_.load()) pool->OnTaskDestroyed(this);
+  WaitIdle();
+}
+
+ZTaskThread::ZTaskThread(ZTaskPool* pool) : pool_(pool) {}
+
+ZTaskThread::~ZTaskThread() { Stop(); }
+
+bool ZTaskThread::Start() {
+  stop_ = false;
+  return Create(0) == 0;
+}
+
+void ZTaskThread::Stop() {
+  stop_ = true;
+  if (IsCreated()) {
+    // No time limit and no terminate: a thread cut off inside Execute would keep its task
+    // locked for ever, and the object must outlive its thread.
+    WaitForSingleObject(handle(), INFINITE);
+    Close(false);
+  }
+  current_ = nullptr;
+}
+
+DWORD ZTaskThread::Run() {
+  while (!stop_) {
+    current_ = nullptr;
+    ZTask* task = nullptr;
+    if (pool_->WaitTask(&task) == 2) break;
+    if (!task) continue;
+    current_ = task;
+    try {
+      task->Execute();
+    } catch (...) {
+      CoreLog("task thread %lu: Execute ended with an exception", GetCurrentThreadId());
+    }
+    task->Unlock();
+  }
+  current_ = nullptr;
+  return 0;
+}
+
+ZTaskPool::ZTaskPool() {
+  stop_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  semaphore_ = CreateSemaphoreW(nullptr, 0, 10000, nullptr);
+  InitializeCriticalSection(&lock_);
+}
+
+ZTaskPool::~ZTaskPool() {
+  StopThreads();
+  Clear();
+  if (stop_event_) CloseHandle(stop_event_);
+  if (semaphore_) CloseHandle(semaphore_);
+  DeleteCriticalSection(&lock_);
+}
+
+void ZTaskPool::StartThreads(int count) {
+  if (!threads_.empty()) return;
+  const int n = std::max(count, 1);
+  for (int i = 0; i < n; ++i) {
+    auto* thread = new ZTaskThread(this);
+    if (!thread->Start()) {
+      CoreLog("task pool: a thread could not be started");
+      delete thread;
+      continue;
+    }
+    threads_.push_back(thread);
+  }
+}
+
+int ZTaskPool::AddTask(ZTask* task) {
+  if (!task) return 0;
+  CAutoCritSec guard(&lock_);
+  if (std::find(tasks_.begin(), tasks_.end(), task) != tasks_.end()) return 0;
+  tasks_.push_back(task);
+  task->pool_ = this;
+  // A full count is harmless: threads look at the queue before they wait.
+  ReleaseSemaphore(semaphore_, 1, nullptr);
+  return 1;
+}
+
+bool ZTaskPool::HasTask(ZTask* task) {
+  CAutoCritSec guard(&lock_);
+  return std::find(tasks_.begin(), tasks_.end(), task) != tasks_.end();
+}
+
+size_t ZTaskPool::QueuedTasks() {
+  CAutoCritSec guard(&lock_);
+  return tasks_.size();
+}
+
+void ZTaskPool::OnTaskDestroyed(ZTask* task) {
+  {
+    // Out of the queue first, so no thread can start the task while it goes away.
+    CAutoCritSec guard(&lock_);
+    tasks_.erase(std::remove(tasks_.begin(), tasks_.end(), task), tasks_.end());
+    ZTaskPool* self = this;
+    task->pool_.compare_exchange_strong(self, nullptr);
+  }
+  task->Cancel();
+  task->WaitIdle();
+}
+
+int ZTaskPool::WaitTask(ZTask** task) {
+  *task = nullptr;
+  for (;;) {
+    if (WaitForSingleObject(stop_event_, 0) != WAIT_TIMEOUT) return 2;
+    {
+      // The queue, not the semaphore, says whether there is work: a post beyond the
+      // semaphore's maximum is still found here.
+      CAutoCritSec guard(&lock_);
+      if (!tasks_.empty()) {
+        ZTask* taken = tasks_.front();
+        tasks_.erase(tasks_.begin());
+        // Lock order: pool lock, then task lock.
+        taken->Lock();
+        taken->pool_ = nullptr;
+        *task = taken;
+        return 0;
+      }
+    }
+    const HANDLE waits[2] = {stop_event_, semaphore_};
+    const DWORD r = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    if (r == WAIT_OBJECT_0 + 1) continue;
+    if (r != WAIT_OBJECT_0) {
+      CoreLog("task pool: wait failed (error %lu)", GetLastError());
+    }
+    return 2;
+  }
+}
+
+void ZTaskPool::StopThreads() {
+  if (threads_.empty()) return;
+  SetEvent(stop_event_);
+  for (ZTaskThread* thread : threads_) {
+    thread->Stop();
+    delete thread;
+  }
+  threads_.clear();
+  ResetEvent(stop_event_);
+}
+
+void ZTaskPool::Clear() {
+  {
+    // Under the pool lock a queued task cannot finish its destruction, so Cancel never runs
+    // on a task that is gone.
+    CAutoCritSec guard(&lock_);
+    for (ZTask* task : tasks_) {
+      task->Cancel();
+      task->pool_ = nullptr;
+    }
+    tasks_.clear();
+  }
+  // Joined outside the lock: a thread on its way into WaitTask needs it to see the stop.
+  StopThreads();
+}
