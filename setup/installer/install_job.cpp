@@ -223,7 +223,13 @@ bool ZInstallObj::Install(const std::wstring& folder) {
 void ZInstallObj::HandlePack(WorkPack* pack) {
   if (!pack || pack->command != kInstallCommand) return;
   HWND window = reinterpret_cast<HWND>(pack->param1);
-  const bool ok = RunJob(pack->text, window);
+  bool ok = false;
+  try {
+    ok = RunJob(pack->text, window);
+  } catch (...) {
+    // Out of memory on the work thread: the wizard still hears that the job ended.
+    SetupLog(L"the install job stopped on an exception");
+  }
   Post(window, WM_INSTALL_FINISH, ok ? 0 : 1, 0);
 }
 
@@ -472,8 +478,9 @@ bool EndSuiteProcesses(const std::wstring& folder) {
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
        more = Process32NextW(snapshot.get(), &entry)) {
     if (entry.th32ProcessID == 0 || entry.th32ProcessID == self) continue;
-    const bool named = _wcsicmp(entry.szExeFile, L"tenrik.exe") == 0 ||
-                       _wcsicmp(entry.szExeFile, L"Pellmoor.exe") == 0;
+    // The older client's launcher may run from anywhere; our own programs are ended where
+    // they would block the extraction, and a copy elsewhere is left alone.
+    const bool named = _wcsicmp(entry.szExeFile, L"Pellmoor.exe") == 0;
     quenta::ScopedHandle process(OpenProcess(
         PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
         entry.th32ProcessID));

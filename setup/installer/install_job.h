@@ -123,7 +123,8 @@ bool CreateDirectoryTree(const std::wstring& path);
 bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolder);
 
 // Ends every running process (but this one) whose image lies inside `folder`, and every
-// process named "tenrik.exe" or "Pellmoor.exe". False when one of them could not be ended.
+// process of the older client's launcher "Pellmoor.exe". False when a process inside the
+// folder could not be ended.
 bool EndSuiteProcesses(const std::wstring& folder);
 
 }  // namespace setup

@@ -204,7 +204,13 @@ std::wstring ChooseInstallFolder(const CUIModuleController& controller) {
 }
 
 bool StartProgramAsUser(const std::wstring& path) {
-  if (IsElevated() && StartThroughDesktopShell(path)) return true;
+  const bool elevated = IsElevated();
+  if (elevated && StartThroughDesktopShell(path)) {
+    SetupLog(L"started %s through the desktop shell", path.c_str());
+    return true;
+  }
+  SetupLog(L"starting %s directly (%s)", path.c_str(),
+           elevated ? L"no desktop shell to start it" : L"not elevated");
   return StartDirectly(path);
 }
 

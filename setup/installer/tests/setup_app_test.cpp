@@ -8,6 +8,7 @@
 #include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/tests/setup_test_util.h"
+#include "setup/installer/zip_reader.h"
 #include "tests/support/test_support.h"
 
 namespace setup {
@@ -248,6 +249,61 @@ TEST_F(SetupProgramTest, NoArgumentsEndsCleanlyWithoutTheWizard) {
   EXPECT_EQ(0u, Run(setup_, L""));
   EXPECT_FALSE(FolderExists(default_));
   EXPECT_TRUE(ReadFileBytes(prompts_).empty());  // Windows 7 passes the version test
+}
+
+}  // namespace
+}  // namespace setup
+
+namespace setup {
+namespace {
+
+std::string ResourceBytes(HMODULE module, const wchar_t* type, int id) {
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+  if (!info) return std::string();
+  HGLOBAL loaded = LoadResource(module, info);
+  const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  return bytes ? std::string(bytes, SizeofResource(module, info)) : std::string();
+}
+
+std::wstring ResourceString(HMODULE module, int id) {
+  const wchar_t* text = nullptr;
+  const int n = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+  return n > 0 ? std::wstring(text, n) : std::wstring();
+}
+
+TEST(SetupResourcesTest, TheBuiltInstallersCarryTheirResources) {
+  for (const wchar_t* program : {L"setup/installer/setup.exe", L"setup/installer/setup_standin.exe"}) {
+    SCOPED_TRACE(quenta::test::Narrow(program));
+    HMODULE module = LoadLibraryExW(BuildPath(program).c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_TRUE(module);
+    const std::string manifest = ResourceBytes(module, MAKEINTRESOURCEW(24), 1);
+    EXPECT_NE(std::string::npos, manifest.find("level=\"requireAdministrator\""));
+    EXPECT_TRUE(FindResourceW(module, MAKEINTRESOURCEW(108), MAKEINTRESOURCEW(14)));  // group icon
+    EXPECT_FALSE(ResourceBytes(module, L"TXT", 131).empty());
+    ZipArchive skin;
+    const std::string skinBytes = ResourceBytes(module, L"ZIPRES", 129);
+    EXPECT_TRUE(skin.Open(skinBytes.data(), skinBytes.size()));
+    EXPECT_EQ(L"" SETUP_EXPECTED_VERSION, ResourceString(module, 104));
+    EXPECT_EQ(L"Quenta", ResourceString(module, 132));
+    EXPECT_EQ(L"" SETUP_EXPECTED_PUBLISHER, ResourceString(module, 133));
+
+    const std::string payloadBytes = ResourceBytes(module, L"ZIP", 130);
+    ZipArchive payload;
+    ASSERT_TRUE(payload.Open(payloadBytes.data(), payloadBytes.size()));
+    std::wstring names;
+    for (size_t i = 0; i < payload.count(); ++i) {
+      std::string content;
+      EXPECT_TRUE(payload.Read(i, &content)) << quenta::test::Narrow(payload.entry(i).name);
+      names += payload.entry(i).name + L"|";
+    }
+    if (std::wstring(program).find(L"standin") != std::wstring::npos) {
+      EXPECT_EQ(L"tenrik.exe|uninstall.exe|secure|res/readme.txt|LICENSE/licence.txt|", names);
+    } else {
+      EXPECT_EQ(L"" SETUP_PAYLOAD_PROGRAMS, names);
+    }
+    FreeLibrary(module);
+  }
 }
 
 }  // namespace
