@@ -10,7 +10,7 @@ PACKAGES=(
   wine wine64 xvfb x11-apps xdotool imagemagick fonts-wqy-microhei
   libz-mingw-w64-dev libboost-dev libstb-dev googletest
   nasm tcl cmake ninja-build python3 dpkg-dev xz-utils ca-certificates
-  x11vnc libvncserver-dev gcc g++ osslsigncode openssl
+  x11vnc libvncserver-dev gcc g++ osslsigncode openssl locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -21,6 +21,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=; [ "$(id -u)" = 0 ] || SUDO=sudo
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Tests with Chinese text run Wine under a Chinese locale (ANSI code page 936) while file
+# names stay UTF-8 on the host: the host needs that locale compiled.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+  echo "[setup] generating the zh_CN.UTF-8 locale"
+  SUDO=; [ "$(id -u)" = 0 ] || SUDO=sudo
+  $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
 "$QUENTA_TOOLS/build-deps.sh" "${@:-x86_64-w64-mingw32}"

@@ -121,3 +121,22 @@ class CAutoCritSec {
  private:
   CRITICAL_SECTION* section_;  // borrowed
 };
+
+// The same holder over a lock object with Lock()/Unlock(), such as the logging library's
+// CCritSec (CAutoCritSecOf<CCritSec>): always entered, left once by Unlock or the destructor.
+template <typename Lockable>
+class CAutoCritSecOf {
+ public:
+  explicit CAutoCritSecOf(Lockable& lock) : lock_(&lock) { lock_->Lock(); }
+  ~CAutoCritSecOf() { Unlock(); }
+  CAutoCritSecOf(const CAutoCritSecOf&) = delete;
+  CAutoCritSecOf& operator=(const CAutoCritSecOf&) = delete;
+  void Unlock() {
+    if (!lock_) return;
+    lock_->Unlock();
+    lock_ = nullptr;
+  }
+
+ private:
+  Lockable* lock_;  // borrowed
+};

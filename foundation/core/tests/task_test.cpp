@@ -101,6 +101,21 @@ TEST(TaskPool, ShutdownCancelsQueuedTasksAndJoinsThreads) {
   EXPECT_EQ(pool.QueuedTasks(), 0u);
 }
 
+TEST(TaskPool, DestroyedQueuedTaskLeavesTheQueue) {
+  std::atomic<int> executed{0};
+  ZTaskPool pool;
+  auto doomed = std::make_unique<CountingTask>(&executed);
+  CountingTask kept(&executed);
+  pool.AddTask(doomed.get());
+  pool.AddTask(&kept);
+  doomed.reset();  // queued, never run: it must not be run later
+  EXPECT_EQ(pool.QueuedTasks(), 1u);
+  pool.StartThreads(2);
+  ASSERT_TRUE(WaitFor(executed, 1, 5000));
+  Sleep(20);
+  EXPECT_EQ(executed.load(), 1);
+}
+
 TEST(TaskPool, PoolDestructionWhileTasksRunRepeated) {
   for (int round = 0; round < 40; ++round) {
     std::atomic<int> executed{0};

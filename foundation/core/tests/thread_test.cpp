@@ -51,6 +51,19 @@ TEST(Thread, CloseWithoutForceLeavesTheThreadRunning) {
   CloseHandle(go);
 }
 
+DWORD SleepThenExit(HANDLE) {
+  Sleep(200);
+  return 42;
+}
+
+TEST(Thread, ForcedCloseGivesARunningThreadTimeToEnd) {
+  FnThread t(SleepThenExit, nullptr);
+  ASSERT_EQ(t.Create(), 0);
+  // Not cut off at once: the thread ends by itself within the grace time.
+  EXPECT_EQ(t.Close(true), 42u);
+  EXPECT_FALSE(t.IsCreated());
+}
+
 // Records packs as (poster, sequence); the first pack waits for a go signal so that the
 // queue fills up while the handler is busy.
 class Recorder : public CPackHandle {
@@ -156,6 +169,21 @@ TEST(CritSec, ScopedHolderAndRecord) {
   }  // the destructor does not leave a second time
   CAutoCritSec none(nullptr);
   DeleteCriticalSection(&section);
+}
+
+TEST(CritSec, HolderOverALockObjectLeavesOnce) {
+  struct Lockable {
+    int depth = 0;
+    void Lock() { ++depth; }
+    void Unlock() { --depth; }
+  } lock;
+  {
+    CAutoCritSecOf<Lockable> hold(lock);
+    EXPECT_EQ(lock.depth, 1);
+    hold.Unlock();
+    EXPECT_EQ(lock.depth, 0);
+  }
+  EXPECT_EQ(lock.depth, 0);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// CRenderEngine: images, colours, lines, borders and text drawn with GDI.
+// Colours are ARGB (0xAARRGGBB). Images are 32-bpp top-down DIB sections with premultiplied
+// alpha, so they blend with AlphaBlend.
+//
+// Image descriptions (DrawImageString): either a bare name ("images/a.png") or a list of
+// key='value' pairs, for example
+//   file='images/btn.png' source='0,0,66,64' corner='20,20,20,20' hole='true'
+// Keys: file (or res): the image name; restype: a PE resource type (then file may be a
+// number); source: l,t,r,b of the part of the picture (default: all of it); dest: l,t,r,b
+// relative to the item's top left (default: the whole item); corner: l,t,r,b borders kept
+// unscaled while the middle stretches; hole='true': skip the middle; mask='#AARRGGBB': that
+// colour becomes transparent; fade: 0-255 overall opacity. Unknown keys are ignored.
+#pragma once
+
+#include <vector>
+
+#include "platform/uikit/UIBase.h"
+
+namespace DuiLib {
+
+struct TImageInfo {
+  HBITMAP hBitmap = nullptr;  // owned (free with CRenderEngine::FreeImage)
+  LPBYTE pBits = nullptr;     // the section's pixels, B,G,R,A premultiplied, rows top-down
+  int nX = 0;
+  int nY = 0;
+  bool bAlpha = false;  // some pixel is not opaque
+  DWORD dwMask = 0;
+  CDuiString sResType;
+};
+
+class UILIB_API CRenderEngine {
+ public:
+  // HSL adjustment: H in 0..360 (180 keeps the hue), S and L in 0..200 (100 keeps them).
+  static DWORD AdjustColor(DWORD dwColor, short H, short S, short L);
+
+  // Loads and decodes a picture (PNG, JPEG, BMP, GIF first frame). No type: the name goes
+  // through the image path resolver, then CResourceUI::ReadFile. With a type: a PE resource
+  // of the resource module. mask (0xAARRGGBB, alpha ignored): matching pixels become
+  // transparent. Null on failure. The caller owns the result (FreeImage).
+  static TImageInfo* LoadImage(STRINGorID bitmap, LPCTSTR type = nullptr, DWORD mask = 0);
+  static TImageInfo* LoadImageFromMemory(const BYTE* pData, size_t size, DWORD mask = 0);
+  static void FreeImage(TImageInfo* pImage);
+  // The raw bytes of a picture, resolved as LoadImage does (for GDI+ users).
+  static bool LoadImageToStream(STRINGorID bitmap, std::vector<BYTE>& bytes,
+                                LPCTSTR type = nullptr);
+
+  // Draws rcBmpPart of the bitmap into rc as nine parts (corners unscaled), clipped to rcPaint.
+  static void DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint,
+                        const RECT& rcBmpPart, const RECT& rcCorners, bool bAlpha, BYTE uFade = 255,
+                        bool hole = false);
+  // Parses a description (modify is applied after it) and draws it. False when the picture
+  // cannot be loaded: callers then forget the description. Drawing nothing because the item
+  // is outside rcPaint is success. pManager may be null.
+  static bool DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem,
+                              const RECT& rcPaint, LPCTSTR pStrImage, LPCTSTR pStrModify = nullptr);
+
+  // Fills rc; alpha 0xFF paints, lower alpha blends over what is there, alpha 0 does nothing.
+  static void DrawColor(HDC hDC, const RECT& rc, DWORD color);
+  // A line from (left, top) to (right, bottom).
+  static void DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle = PS_SOLID);
+  // Borders drawn inside rc.
+  static void DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor);
+  static void DrawRoundRect(HDC hDC, const RECT& rc, int width, int height, int nSize,
+                            DWORD dwPenColor);
+  // GDI text in the manager's font iFont (see UIResource.h) with DT_* flags. With
+  // DT_CALCRECT nothing is drawn and rc receives the measured size.
+  static void DrawText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText,
+                       DWORD dwTextColor, int iFont, UINT uStyle);
+  // The dotted focus rectangle of the system look.
+  static void DrawFocusRect(HDC hDC, const RECT& rc);
+};
+
+}  // namespace DuiLib
