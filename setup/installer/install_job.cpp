@@ -462,7 +462,7 @@ bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolde
              GetLastError());
     return false;
   }
-  if (!DeleteFiles(oldData, true)) ok = false;
+  if (!(kind == kFileKindFile ? DeleteFileQuiet(oldData) : DeleteFolderTree(oldData))) ok = false;
   return ok;
 }
 

@@ -218,6 +218,45 @@ TEST_F(SetupProgramTest, RunningProgramsInTheFolderAreEndedBeforeExtraction) {
   EXPECT_EQ(pristine, ReadFileBytes(running));
 }
 
+TEST_F(SetupProgramTest, AFileThatStaysLockedFailsTheInstall) {
+  const std::wstring folder = UseScratchFolder();
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring locked = folder + L"\\secure";
+  ASSERT_TRUE(quenta::test::WriteFileBytes(locked, "held by another program"));
+  HANDLE held = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  const DWORD code = Run(setup_, L"-ss");
+  CloseHandle(held);
+  EXPECT_EQ(static_cast<DWORD>(kExitInstallFailed), code);
+  // The other entries and the registration went ahead.
+  EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
+  EXPECT_EQ(folder, test::ReadProductValue(L"InstallPath"));
+}
+
+TEST_F(SetupProgramTest, TheRealInstallerInstallsTheBuiltSuite) {
+  const std::wstring real = BuildPath(L"setup/installer/setup.exe");
+  ASSERT_EQ(0u, Run(real, L"-ss"));
+  HMODULE module = LoadLibraryExW(real.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(module);
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(130), L"ZIP");
+  ASSERT_TRUE(info);
+  const void* bytes = LockResource(LoadResource(module, info));
+  ZipArchive payload;
+  ASSERT_TRUE(payload.Open(bytes, SizeofResource(module, info)));
+  for (size_t i = 0; i < payload.count(); ++i) {
+    std::wstring path = default_ + L"\\" + payload.entry(i).name;
+    for (auto& c : path) {
+      if (c == L'/') c = L'\\';
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        << quenta::test::Narrow(path);
+    EXPECT_EQ(payload.entry(i).size, data.nFileSizeLow) << quenta::test::Narrow(path);
+  }
+  FreeLibrary(module);
+  EXPECT_EQ(L"2.0.4.1", test::ReadProductValue(L"DisplayVersion"));
+}
+
 TEST_F(SetupProgramTest, ASecondInstallerIsRefused) {
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kSetupMutexName);
   ASSERT_TRUE(mutex);
