@@ -280,8 +280,8 @@ bool ZInstallObj::RegisterProduct() {
   const ProductStrings strings = LoadProductStrings(resources_);
   wchar_t date[260] = {};
   const time_t now = time(nullptr);
-  const struct tm* local = localtime(&now);
-  if (local) wcsftime(date, 260, L"%Y-%m-%d %H:%M:%S", local);
+  struct tm local = {};
+  if (localtime_s(&local, &now) == 0) wcsftime(date, 260, L"%Y-%m-%d %H:%M:%S", &local);
 
   bool ok = WriteRegString(key.get(), L"DisplayName", strings.display_name);
   ok = WriteRegString(key.get(), L"Publisher", strings.publisher) && ok;
