@@ -172,7 +172,7 @@ PayloadResult ExtractPayload(HMODULE resources, HWND window, int extraSteps, int
     SetupLog(L"the payload resource is missing (%lu)", GetLastError());
     return PayloadResult::kUnreadable;
   }
-  // Our own copy: the archive is read from it while the module stays mapped anyway.
+  // The archive is read from a private copy of the resource.
   std::vector<unsigned char> copy(static_cast<const unsigned char*>(bytes),
                                   static_cast<const unsigned char*>(bytes) + size);
   ZipArchive archive;
