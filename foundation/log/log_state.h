@@ -12,6 +12,7 @@
 
 #include "foundation/log/mvutil_log.h"
 #include "foundation/log/mvutil_remote.h"
+#include "foundation/log/remote_output.h"
 
 namespace ns_mvutil::internal {
 
@@ -32,7 +33,8 @@ struct LibraryState {
   size_t oversize_lines = 0;    // lines that needed a buffer of their own
   std::deque<QueueEntry> remote_text;
   std::deque<QueueEntry> remote_binary;
-  RemoteLogPoster poster = nullptr;
+  // The library's own remote output posts the queues; tests may put another poster in place.
+  RemoteLogPoster poster = &::mvutil_post_remote_logs;
   // Worker: written by init/uninit only while no worker runs; the worker reads them.
   HANDLE worker = nullptr;
   unsigned worker_id = 0;
