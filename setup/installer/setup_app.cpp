@@ -13,6 +13,7 @@
 #include <clocale>
 
 #include "foundation/core/file_util.h"
+#include "platform/uikit/UIResource.h"
 #include "foundation/core/scoped_handle.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/product_registry.h"
@@ -146,7 +147,9 @@ std::wstring ProgramFilesFolder(bool windows64) {
 
 // The wizard's road after the version test: the skin, the wizard window and its message loop.
 void RunWizard(CUIModuleController& controller) {
+  if (!LoadSkinZipResource(controller.module())) SetupLog(L"the skin archive cannot be read");
   SetupLog(L"the install wizard is not part of this build; nothing to do");
+  DuiLib::CResourceUI::Term();
 }
 
 }  // namespace
@@ -206,6 +209,16 @@ std::wstring ChooseInstallFolder(const CUIModuleController& controller) {
     while (!root.empty() && root.back() == L'\\') root.pop_back();
   }
   return root + L"\\" + kProductKeyName;
+}
+
+bool LoadSkinZipResource(HINSTANCE module) {
+  DuiLib::CResourceUI::SetInstance(module);
+  DuiLib::CResourceUI::SetResourceDll(module);
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(kSkinResourceId), L"ZIPRES");
+  HGLOBAL loaded = info ? LoadResource(module, info) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return false;
+  return DuiLib::CResourceUI::SetResourceZip(bytes, SizeofResource(module, info));
 }
 
 bool StartProgramAsUser(const std::wstring& path) {

@@ -9,6 +9,7 @@
 #include "setup/common/setup_paths.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "setup/installer/zip_reader.h"
+#include "platform/uikit/UIResource.h"
 #include "tests/support/test_support.h"
 
 namespace setup {
@@ -343,6 +344,22 @@ TEST(SetupResourcesTest, TheBuiltInstallersCarryTheirResources) {
     }
     FreeLibrary(module);
   }
+}
+
+TEST(SetupResourcesTest, TheSkinArchiveGoesToTheKit) {
+  HMODULE module = LoadLibraryExW(BuildPath(L"setup/installer/setup_standin.exe").c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_TRUE(module);
+  EXPECT_TRUE(LoadSkinZipResource(module));
+  EXPECT_TRUE(DuiLib::CResourceUI::GetResourceZip());
+  EXPECT_EQ(module, DuiLib::CResourceUI::GetResourceDll());
+  DuiLib::CResourceUI::Term();
+  // This test program has no skin.
+  EXPECT_FALSE(LoadSkinZipResource(GetModuleHandleW(nullptr)));
+  EXPECT_FALSE(DuiLib::CResourceUI::GetResourceZip());
+  DuiLib::CResourceUI::SetInstance(nullptr);
+  DuiLib::CResourceUI::SetResourceDll(nullptr);
+  FreeLibrary(module);
 }
 
 }  // namespace
