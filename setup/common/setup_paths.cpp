@@ -81,19 +81,32 @@ bool LeaveCurrentDir(std::wstring* computed) {
   return SetCurrentDirectoryW(parent.c_str()) != FALSE;
 }
 
+std::wstring SafeDeleteTarget(const std::wstring& path) {
+  if (path.empty() || path.size() >= MAX_PATH || path.find_first_of(L"*?") != std::wstring::npos ||
+      !::IsDeletablePath(path)) {
+    return std::wstring();
+  }
+  wchar_t full[MAX_PATH] = {};
+  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  if (n == 0 || n >= MAX_PATH) return std::wstring();
+  const std::wstring target = WithoutTrailingBackslash(std::wstring(full, n));
+  if (IsDriveRoot(target) || !::IsDeletablePath(target)) return std::wstring();
+  return target;
+}
+
 bool DeleteFolderTree(const std::wstring& path) {
-  if (path.empty() || path.size() >= MAX_PATH || !::IsDeletablePath(path)) {
+  const std::wstring target = SafeDeleteTarget(path);
+  if (target.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
   // A folder that is some process's current folder cannot be removed: step out of it first.
-  const std::wstring target = WithoutTrailingBackslash(path);
   for (int guard = 0; guard < MAX_PATH; ++guard) {
     const std::wstring current = WithoutTrailingBackslash(CurrentDir());
     if (!EqualsAsciiNoCase(current, target) && !IsPathInside(target, current)) break;
     if (!LeaveCurrentDir()) break;
   }
-  std::vector<wchar_t> from(path.begin(), path.end());
+  std::vector<wchar_t> from(target.begin(), target.end());
   from.push_back(L'\0');
   from.push_back(L'\0');
   SHFILEOPSTRUCTW op = {};

@@ -12,6 +12,11 @@ namespace setup {
 // shell cannot take whole (MAX_PATH or longer): a delete target is never cut short.
 bool DeleteFolderTree(const std::wstring& path);
 
+// The one guard of the setup programs' deletes: the full, canonical form of `path` (no trailing
+// backslash), or empty when it must not be deleted: empty, relative, "\\?\" or device paths,
+// drive and share roots, wildcards anywhere, MAX_PATH or more characters.
+std::wstring SafeDeleteTarget(const std::wstring& path);
+
 // Moves the process's current folder one level up. A parent that is a drive root becomes
 // "X:\" (never the bare "X:", which would mean "the current folder on X"). Writes the
 // folder it computed into `computed` when given. True only when the current folder changed.

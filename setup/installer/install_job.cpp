@@ -418,11 +418,12 @@ bool DeleteFileQuiet(const std::wstring& path) {
     SetLastError(kErrorSourceHoldsOnlyFolders);
     return false;
   }
-  if (!::IsDeletablePath(path)) {
+  const std::wstring target = SafeDeleteTarget(path);
+  if (target.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  return ShellOperation(FO_DELETE, path, nullptr,
+  return ShellOperation(FO_DELETE, target, nullptr,
                         FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_NOCONFIRMMKDIR);
 }
 

@@ -111,12 +111,24 @@ TEST(SetupPathsTest, DeleteFolderTreeRefusesUnsafeTargets) {
   // A path the shell cannot take whole must not be cut to a shorter (existing) one.
   std::wstring longPath = temp.path();
   while (longPath.size() < MAX_PATH + 10) longPath += L"\\abcdefgh";
-  const wchar_t* refused[] = {L"", L"C:", L"C:\\", L"relative\\folder", L"\\\\server\\share"};
+  ASSERT_TRUE(quenta::test::WriteFileBytes(temp.Join(L"keep.txt"), "keep"));
+  const std::wstring wildcard = temp.path() + L"\\*";
+  const std::wstring upToRoot = temp.path() + L"\\..\\..\\..\\..\\..\\..";
+  const wchar_t* refused[] = {L"",
+                              L"C:",
+                              L"C:\\",
+                              L"C:\\windows\\..",
+                              L"relative\\folder",
+                              L"\\\\server\\share",
+                              L"\\\\?\\C:\\windows",
+                              wildcard.c_str(),
+                              upToRoot.c_str()};
   for (const wchar_t* path : refused) {
     EXPECT_FALSE(DeleteFolderTree(path)) << quenta::test::Narrow(path);
   }
   EXPECT_FALSE(DeleteFolderTree(longPath));
   EXPECT_TRUE(Exists(temp.path()));
+  EXPECT_TRUE(Exists(temp.Join(L"keep.txt")));
   EXPECT_TRUE(Exists(L"C:\\windows"));
 }
 
