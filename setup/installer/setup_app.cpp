@@ -238,10 +238,12 @@ bool SilentInstall(bool startLauncher) {
   SetupLog(L"silent install into %s", folder.c_str());
   // Programs running from the folder hold their files open; the extraction would fail.
   if (!EndSuiteProcesses(folder)) SetupLog(L"a running program in %s could not be ended", folder.c_str());
-  bool ok;
-  {
+  bool ok = false;
+  try {
     ZInstallObj job(controller.module());
     ok = job.Install(folder);
+  } catch (...) {
+    SetupLog(L"the install stopped on an exception");
   }
   SetupLog(L"silent install %s", ok ? L"succeeded" : L"failed");
   if (startLauncher) {

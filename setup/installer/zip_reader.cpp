@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <cwctype>
+#include <new>
 
 #include "foundation/core/file_util.h"
 #include "foundation/core/scoped_handle.h"
@@ -43,7 +45,8 @@ std::wstring DecodeName(const unsigned char* p, size_t length, bool utf8) {
 }
 
 bool Inflate(const unsigned char* in, size_t inSize, size_t outSize, std::string* out) {
-  out->assign(outSize, '\0');
+  // Deflate cannot expand beyond about 1032:1; a larger declared size is a lie.
+  if (outSize / 1032 > inSize + 1) return false;
   z_stream stream = {};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
   stream.next_in = const_cast<Bytef*>(in);
@@ -58,6 +61,17 @@ bool Inflate(const unsigned char* in, size_t inSize, size_t outSize, std::string
   if (result != Z_STREAM_END || produced != outSize) return false;
   out->assign(buffer.data(), outSize);
   return true;
+}
+
+// "CON", "nul.txt", "COM1.log": names that open a device instead of a file.
+bool IsDeviceName(const std::wstring& part) {
+  std::wstring stem = part.substr(0, part.find(L'.'));
+  for (auto& ch : stem) ch = static_cast<wchar_t>(towupper(ch));
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (stem == device) return true;
+  }
+  return stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
+         stem[3] >= L'0' && stem[3] <= L'9';
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
@@ -97,6 +111,7 @@ std::wstring ResolveEntryPath(const std::wstring& baseFolder, const std::wstring
       if (c < 0x20) return std::wstring();
     }
     if (part.back() == L'.' || part.back() == L' ') return std::wstring();
+    if (IsDeviceName(part)) return std::wstring();
     if (!relative.empty()) relative += L'\\';
     relative += part;
   }
@@ -168,6 +183,16 @@ bool ZipArchive::Open(const void* data, size_t size) {
 }
 
 bool ZipArchive::Read(size_t index, std::string* out) const {
+  try {
+    return ReadEntry(index, out);
+  } catch (const std::bad_alloc&) {
+    // A declared size we cannot hold is a damaged entry, not a reason to stop the program.
+    out->clear();
+    return false;
+  }
+}
+
+bool ZipArchive::ReadEntry(size_t index, std::string* out) const {
   if (index >= entries_.size()) return false;
   const Entry& entry = entries_[index];
   if (entry.flags & kFlagEncrypted) return false;

@@ -38,6 +38,8 @@ class ZipArchive {
   bool Extract(size_t index, const std::wstring& baseFolder) const;
 
  private:
+  bool ReadEntry(size_t index, std::string* out) const;
+
   const unsigned char* data_ = nullptr;
   size_t size_ = 0;
   std::vector<Entry> entries_;
@@ -45,7 +47,8 @@ class ZipArchive {
 
 // The path an entry name maps to below `baseFolder` (backslash separated), or empty when the
 // name is refused: empty, absolute ("/x", "\x", "C:x", "\\server"), with a ".." component, with
-// characters Windows does not allow in names, or resolving outside the base folder.
+// characters Windows does not allow in names, a device name ("CON", "nul.txt"), a part ending
+// in a dot or blank, or resolving outside the base folder.
 std::wstring ResolveEntryPath(const std::wstring& baseFolder, const std::wstring& entryName);
 
 }  // namespace setup

@@ -43,6 +43,12 @@ TEST(ZipReaderTest, ResolveEntryPathRefusesNamesThatLeaveTheBase) {
       {L"dots./x", nullptr},
       {L"space /x", nullptr},
       {L"a*b", nullptr},
+      {L"CON", nullptr},
+      {L"sub/nul.txt", nullptr},
+      {L"com1.log", nullptr},
+      {L"lpt9", nullptr},
+      {L"console.txt", L"C:\\base\\console.txt"},
+      {L"com10.txt", L"C:\\base\\com10.txt"},
       {L"", nullptr},
       {L"./", nullptr},
   };
