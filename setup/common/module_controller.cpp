@@ -13,7 +13,8 @@ void CUIModuleController::InitPaths() {
   const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH + 1);
   paths_.exe_path.assign(buffer, n > MAX_PATH ? MAX_PATH : n);
   const size_t slash = paths_.exe_path.find_last_of(L'\\');
-  paths_.exe_folder = slash == std::wstring::npos ? std::wstring() : paths_.exe_path.substr(0, slash);
+  paths_.exe_folder =
+      slash == std::wstring::npos ? std::wstring() : paths_.exe_path.substr(0, slash);
   paths_.skin_folder = paths_.exe_folder + L"\\skin\\";
   paths_.configure_path = paths_.exe_folder + L"\\configure";
 }

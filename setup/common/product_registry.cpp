@@ -83,8 +83,8 @@ bool DeleteRegKeyTree(HKEY root, const std::wstring& subkey, REGSAM view) {
       return false;
     }
     DWORD children = 0;
-    if (RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &children, nullptr, nullptr,
-                         nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    if (RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &children, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
       children = 0;
     }
     // From the last child down, so deleting does not shift the indexes still to come.

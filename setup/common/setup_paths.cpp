@@ -12,7 +12,9 @@ namespace setup {
 
 namespace {
 
-wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
+wchar_t UpperAscii(wchar_t c) {
+  return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
+}
 
 std::wstring CurrentDir() {
   wchar_t buffer[MAX_PATH + 1] = {};

@@ -22,13 +22,12 @@ namespace {
 
 // Files the older client shipped in its install folder; only files of these names are deleted.
 const wchar_t* const kLegacyFiles[] = {
-    L"Pellmoor.exe",   L"mvrdo.exe",      L"mvputty.exe",   L"Varkel.exe",
-    L"varkelrdo.exe",  L"varkelssh.exe",  L"mvupdate.exe",  L"mvuninstall.exe",
-    L"msvcp120.dll",   L"msvcr120.dll",   L"libeay32.dll",  L"ssleay32.dll",
-    L"sqlite3.dll",    L"libcurl.dll",    L"mvui.dll",      L"mvbase.dll",
-    L"mvnet.dll",      L"mvrender.dll",   L"secure",        L"ReleaseNotes.txt",
-    L"version.ini",    L"mvconfig.ini",   L"mvup.log",      L"mvpc.log",
-    L"Pellmoor.exe",   L"mvcrash.dll",
+    L"Pellmoor.exe",  L"mvrdo.exe",    L"mvputty.exe",     L"Varkel.exe",   L"varkelrdo.exe",
+    L"varkelssh.exe", L"mvupdate.exe", L"mvuninstall.exe", L"msvcp120.dll", L"msvcr120.dll",
+    L"libeay32.dll",  L"ssleay32.dll", L"sqlite3.dll",     L"libcurl.dll",  L"mvui.dll",
+    L"mvbase.dll",    L"mvnet.dll",    L"mvrender.dll",    L"secure",       L"ReleaseNotes.txt",
+    L"version.ini",   L"mvconfig.ini", L"mvup.log",        L"mvpc.log",     L"Pellmoor.exe",
+    L"mvcrash.dll",
 };
 
 std::wstring TrimFolder(std::wstring folder) {
@@ -248,9 +247,7 @@ bool ZInstallObj::RunJob(const std::wstring& folder, HWND window) {
   return payload == PayloadResult::kComplete && registered;
 }
 
-std::wstring ZInstallObj::LauncherPath() const {
-  return folder_ + L"\\" + kLauncherName + L".exe";
-}
+std::wstring ZInstallObj::LauncherPath() const { return folder_ + L"\\" + kLauncherName + L".exe"; }
 
 bool ZInstallObj::PostInstall(int done, int total, HWND window) {
   ComScope com;  // shell links need COM on this thread
@@ -326,8 +323,8 @@ void ZInstallObj::CleanOlderClient() {
     DeleteRegKeyTree(uninstall.get(), kLegacyKeyName, kProductView);
   }
   quenta::ScopedRegKey run;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | kProductView,
-                    run.receive()) == ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | kProductView, run.receive()) ==
+      ERROR_SUCCESS) {
     RegDeleteValueW(run.get(), kLegacyKeyName);
   }
   if (desktop_shortcut_) {
@@ -340,10 +337,9 @@ void ZInstallObj::CreateStartMenuShortcuts() {
   if (!GetCommonProgramsDir(&programs)) return;
   const std::wstring menu = programs + L"\\" + kProductName;
   if (FindFileKind(menu) == kFileKindNone) CreateDirectoryW(menu.c_str(), nullptr);
-  CreateShortcut(LauncherPath(), menu, std::wstring(kProductName) + L".lnk", L"", 0,
-                 SW_SHOWNORMAL);
-  CreateShortcut(folder_ + L"\\uninstall.exe", menu,
-                 std::wstring(L"卸载") + kProductName + L".lnk", L"", 0, SW_SHOWNORMAL);
+  CreateShortcut(LauncherPath(), menu, std::wstring(kProductName) + L".lnk", L"", 0, SW_SHOWNORMAL);
+  CreateShortcut(folder_ + L"\\uninstall.exe", menu, std::wstring(L"卸载") + kProductName + L".lnk",
+                 L"", 0, SW_SHOWNORMAL);
 }
 
 void ZInstallObj::CreateTaskbarShortcut() {
@@ -356,8 +352,8 @@ void ZInstallObj::CreateTaskbarShortcut() {
 
 bool ZInstallObj::WriteAutorun() {
   quenta::ScopedRegKey run;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | kProductView,
-                    run.receive()) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | kProductView, run.receive()) !=
+      ERROR_SUCCESS) {
     SetupLog(L"cannot open the Run key");
     return false;
   }
@@ -432,8 +428,9 @@ bool CreateDirectoryTree(const std::wstring& path) { return CreateDirectoryPath(
 bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolder) {
   const std::wstring oldFull = FullPath(oldFolder);
   const std::wstring newFull = FullPath(newFolder);
-  if (oldFull.empty() || newFull.empty() || IsDriveRoot(oldFull) || EqualsNoCase(oldFull, newFull) ||
-      IsPathInside(oldFull, newFull) || IsPathInside(newFull, oldFull)) {
+  if (oldFull.empty() || newFull.empty() || IsDriveRoot(oldFull) ||
+      EqualsNoCase(oldFull, newFull) || IsPathInside(oldFull, newFull) ||
+      IsPathInside(newFull, oldFull)) {
     SetupLog(L"the older client's folder %s is the new one or holds it: its files stay",
              oldFolder.c_str());
     return true;
@@ -482,9 +479,9 @@ bool EndSuiteProcesses(const std::wstring& folder) {
     // The older client's launcher may run from anywhere; our own programs are ended where
     // they would block the extraction, and a copy elsewhere is left alone.
     const bool named = _wcsicmp(entry.szExeFile, L"Pellmoor.exe") == 0;
-    quenta::ScopedHandle process(OpenProcess(
-        PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-        entry.th32ProcessID));
+    quenta::ScopedHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                    entry.th32ProcessID));
     bool inside = false;
     if (process) {
       wchar_t image[MAX_PATH * 2] = {};

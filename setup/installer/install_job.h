@@ -20,9 +20,9 @@ constexpr int kInstallCommand = 100;
 constexpr int kPostInstallPhases = 5;
 
 // Resource ids of the installer's executable.
-constexpr int kPayloadResourceId = 130;   // type "ZIP"
-constexpr int kLicenceResourceId = 131;   // type "TXT"
-constexpr int kSkinResourceId = 129;      // type "ZIPRES"
+constexpr int kPayloadResourceId = 130;  // type "ZIP"
+constexpr int kLicenceResourceId = 131;  // type "TXT"
+constexpr int kSkinResourceId = 129;     // type "ZIPRES"
 constexpr int kIconResourceId = 108;
 constexpr int kIdsNewestVersion = 104;
 constexpr int kIdsProductName = 132;

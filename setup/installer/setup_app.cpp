@@ -138,7 +138,8 @@ std::wstring ProgramFilesFolder(bool windows64) {
     }
   }
   wchar_t buffer[MAX_PATH] = {};
-  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, buffer)) &&
+  if (SUCCEEDED(
+          SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, buffer)) &&
       IsUsableFolder(buffer)) {
     return buffer;
   }
@@ -237,7 +238,8 @@ bool SilentInstall(bool startLauncher) {
   const std::wstring folder = ChooseInstallFolder(controller);
   SetupLog(L"silent install into %s", folder.c_str());
   // Programs running from the folder hold their files open; the extraction would fail.
-  if (!EndSuiteProcesses(folder)) SetupLog(L"a running program in %s could not be ended", folder.c_str());
+  if (!EndSuiteProcesses(folder))
+    SetupLog(L"a running program in %s could not be ended", folder.c_str());
   bool ok = false;
   try {
     ZInstallObj job(controller.module());
@@ -290,8 +292,10 @@ int SetupMain(HINSTANCE instance) {
           exitCode = SilentInstall(true) ? kExitOk : kExitInstallFailed;
         }
       } else if (!IsSupportedWindows()) {
-        ShowPrompt(L"系统版本不符合安装要求，请将软件安装到Windows7、Windows8.x、Windows10等个人电脑操作系统！",
-                   L"安装提示", MB_OK);
+        ShowPrompt(
+            L"系统版本不符合安装要求，请将软件安装到Windows7、Windows8."
+            L"x、Windows10等个人电脑操作系统！",
+            L"安装提示", MB_OK);
       } else {
         RunWizard(controller);
       }

@@ -174,7 +174,8 @@ bool ZipArchive::Open(const void* data, size_t size) {
     const size_t total = kDirectoryEntrySize + nameLength + extraLength + commentLength;
     if (directoryEnd - at < total) return false;
     entry.name = DecodeName(p + kDirectoryEntrySize, nameLength, (entry.flags & kFlagUtf8) != 0);
-    entry.is_folder = !entry.name.empty() && (entry.name.back() == L'/' || entry.name.back() == L'\\');
+    entry.is_folder =
+        !entry.name.empty() && (entry.name.back() == L'/' || entry.name.back() == L'\\');
     entries.push_back(std::move(entry));
     at += total;
   }
@@ -197,7 +198,8 @@ bool ZipArchive::ReadEntry(size_t index, std::string* out) const {
   const Entry& entry = entries_[index];
   if (entry.flags & kFlagEncrypted) return false;
   const size_t offset = entry.local_header_offset;
-  if (offset > size_ || size_ - offset < kLocalHeaderSize || Read32(data_ + offset) != kLocalHeader) {
+  if (offset > size_ || size_ - offset < kLocalHeaderSize ||
+      Read32(data_ + offset) != kLocalHeader) {
     return false;
   }
   const size_t dataStart =

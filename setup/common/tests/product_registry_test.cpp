@@ -67,14 +67,15 @@ class UninstallKeyTest : public ::testing::Test {
   void SetUp() override {
     name_ = UniqueName(L"quenta-test-");
     path_ = std::wstring(kUninstallRoot) + L"\\" + name_;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0,
-                                             KEY_ALL_ACCESS | kProductView, nullptr, &key_, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | kProductView, nullptr, &key_, nullptr));
   }
   void TearDown() override {
     if (key_) RegCloseKey(key_);
     HKEY root = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallRoot, 0, KEY_ALL_ACCESS | kProductView, &root) ==
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallRoot, 0, KEY_ALL_ACCESS | kProductView,
+                      &root) == ERROR_SUCCESS) {
       DeleteRegKeyTree(root, name_);
       RegCloseKey(root);
     }

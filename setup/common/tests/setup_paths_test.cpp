@@ -27,15 +27,17 @@ class CurrentDirGuard {
   std::wstring saved_;
 };
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 TEST(SetupPathsTest, IsDriveRootTable) {
   struct Case {
     const wchar_t* path;
     wchar_t expected;
   } cases[] = {
-      {L"C:", L'C'}, {L"c:\\", L'c'}, {L"z:", L'z'},   {L"C:\\x", 0}, {L"CD", 0},
-      {L"1:", 0},    {L"", 0},        {L"C", 0},       {L"C:/", 0},   {L"\\\\", 0},
+      {L"C:", L'C'}, {L"c:\\", L'c'}, {L"z:", L'z'}, {L"C:\\x", 0}, {L"CD", 0},
+      {L"1:", 0},    {L"", 0},        {L"C", 0},     {L"C:/", 0},   {L"\\\\", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, IsDriveRoot(c.path)) << quenta::test::Narrow(c.path);
@@ -48,10 +50,14 @@ TEST(SetupPathsTest, IsPathInsideTable) {
     const wchar_t* path;
     bool inside;
   } cases[] = {
-      {L"C:\\a", L"C:\\A\\b", true},     {L"C:\\a", L"C:\\a\\b\\c", true},
-      {L"C:\\a", L"C:\\a", false},       {L"C:\\a", L"C:\\ab", false},
-      {L"C:\\a", L"C:\\a\\", false},     {L"C:\\a", L"D:\\a\\b", false},
-      {L"C:\\a\\b", L"C:\\a", false},    {L"C:\\Program Files\\qvpc", L"c:\\PROGRAM FILES\\QVPC\\x", true},
+      {L"C:\\a", L"C:\\A\\b", true},
+      {L"C:\\a", L"C:\\a\\b\\c", true},
+      {L"C:\\a", L"C:\\a", false},
+      {L"C:\\a", L"C:\\ab", false},
+      {L"C:\\a", L"C:\\a\\", false},
+      {L"C:\\a", L"D:\\a\\b", false},
+      {L"C:\\a\\b", L"C:\\a", false},
+      {L"C:\\Program Files\\qvpc", L"c:\\PROGRAM FILES\\QVPC\\x", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.inside, IsPathInside(c.folder, c.path))

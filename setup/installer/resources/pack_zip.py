@@ -23,13 +23,13 @@ def add(archive, name, path):
 
 
 def main():
-    output, specs = sys.argv[1], sys.argv[2:]
+    output, items = sys.argv[1], sys.argv[2:]
     tmp = output + ".tmp"
     with zipfile.ZipFile(tmp, "w") as archive:
-        for spec in specs:
-            if not spec:  # a program this build does not have
+        for item in items:
+            if not item:  # a program this build does not have
                 continue
-            name, _, path = spec.partition("=")
+            name, _, path = item.partition("=")
             if name == "@":
                 if os.path.isdir(path):
                     for entry in sorted(os.listdir(path)):

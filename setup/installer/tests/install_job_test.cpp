@@ -141,17 +141,15 @@ TEST_F(InstallJobTest, SilentJobRegistersTheProduct) {
     const wchar_t* name;
     std::wstring value;
   } values[] = {
-      {L"DisplayName", L"Quenta"},
-      {L"Publisher", L""},
-      {L"DisplayVersion", L"1.0.3.1"},
-      {L"InstallPath", install_},
-      {L"DisplayIcon", launcher},
-      {L"UninstallString", install_ + L"\\uninstall.exe"},
+      {L"DisplayName", L"Quenta"},     {L"Publisher", L""},
+      {L"DisplayVersion", L"1.0.3.1"}, {L"InstallPath", install_},
+      {L"DisplayIcon", launcher},      {L"UninstallString", install_ + L"\\uninstall.exe"},
   };
   for (const auto& v : values) {
     DWORD type = 0;
     std::string raw;
-    ASSERT_TRUE(test::ReadRawValue(ProductKeyPath(), v.name, &type, &raw)) << quenta::test::Narrow(v.name);
+    ASSERT_TRUE(test::ReadRawValue(ProductKeyPath(), v.name, &type, &raw))
+        << quenta::test::Narrow(v.name);
     EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
     // Written with the terminating zero.
     const std::string expected(reinterpret_cast<const char*>(v.value.c_str()),
@@ -183,7 +181,8 @@ TEST_F(InstallJobTest, SilentJobRegistersTheProduct) {
   ASSERT_TRUE(GetCommonProgramsDir(&programs));
   EXPECT_EQ(launcher, test::ShortcutTarget(desktop + L"\\Quenta.lnk"));
   EXPECT_EQ(launcher, test::ShortcutTarget(programs + L"\\Quenta\\Quenta.lnk"));
-  EXPECT_EQ(install_ + L"\\uninstall.exe", test::ShortcutTarget(programs + L"\\Quenta\\卸载Quenta.lnk"));
+  EXPECT_EQ(install_ + L"\\uninstall.exe",
+            test::ShortcutTarget(programs + L"\\Quenta\\卸载Quenta.lnk"));
 }
 
 TEST_F(InstallJobTest, OptionsOffLeaveOutDesktopLinkAndAutorun) {
@@ -239,16 +238,17 @@ class LegacyClientTest : public InstallJobTest {
   void RegisterOldClient(bool withPath) {
     HKEY key = nullptr;
     const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + kLegacyKeyName + L"\\child";
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                             KEY_ALL_ACCESS | kProductView, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | kProductView, nullptr, &key, nullptr));
     RegCloseKey(key);
     key = OpenUninstallKey(kLegacyKeyName, KEY_ALL_ACCESS);
     ASSERT_TRUE(key);
     WriteRegString(key, L"DisplayName", L"Varkel");
     if (withPath) WriteRegString(key, L"InstallPath", old_);
     RegCloseKey(key);
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0,
-                                           KEY_ALL_ACCESS | kProductView, &key));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS | kProductView, &key));
     WriteRegString(key, L"mvpc", L"\"" + old_ + L"\\Pellmoor.exe\"");
     RegCloseKey(key);
   }

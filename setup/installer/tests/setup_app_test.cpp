@@ -36,7 +36,8 @@ TEST(SetupAppTest, JoinArgumentsTable) {
       {L"setup.exe " + long150 + L" " + long150 + L" -s", long150},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.expected, JoinArguments(c.commandLine.c_str())) << quenta::test::Narrow(c.commandLine);
+    EXPECT_EQ(c.expected, JoinArguments(c.commandLine.c_str()))
+        << quenta::test::Narrow(c.commandLine);
   }
 }
 
@@ -45,10 +46,14 @@ TEST(SetupAppTest, SupportedWindowsTable) {
     const wchar_t* name;
     bool supported;
   } cases[] = {
-      {L"Windows 7 Ultimate", true},      {L"Microsoft Windows 7", true},
-      {L"Windows 10 Pro", true},          {L"Windows 8.1 Enterprise", true},
-      {L"WINDOWS 8", true},               {L"Windows Server 2012 R2", false},
-      {L"Windows Vista (TM) Home", false}, {L"Windows XP", false},
+      {L"Windows 7 Ultimate", true},
+      {L"Microsoft Windows 7", true},
+      {L"Windows 10 Pro", true},
+      {L"Windows 8.1 Enterprise", true},
+      {L"WINDOWS 8", true},
+      {L"Windows Server 2012 R2", false},
+      {L"Windows Vista (TM) Home", false},
+      {L"Windows XP", false},
       {L"", false},
   };
   for (const auto& c : cases) {
@@ -312,7 +317,8 @@ std::wstring ResourceString(HMODULE module, int id) {
 }
 
 TEST(SetupResourcesTest, TheBuiltInstallersCarryTheirResources) {
-  for (const wchar_t* program : {L"setup/installer/setup.exe", L"setup/installer/setup_standin.exe"}) {
+  for (const wchar_t* program :
+       {L"setup/installer/setup.exe", L"setup/installer/setup_standin.exe"}) {
     SCOPED_TRACE(quenta::test::Narrow(program));
     HMODULE module = LoadLibraryExW(BuildPath(program).c_str(), nullptr,
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);

@@ -47,7 +47,8 @@ bool ReadRawValue(const std::wstring& path, const wchar_t* name, DWORD* type, st
   LSTATUS status = RegQueryValueExW(key, name, nullptr, type, nullptr, &size);
   if (status == ERROR_SUCCESS) {
     bytes->assign(size, '\0');
-    status = RegQueryValueExW(key, name, nullptr, type, reinterpret_cast<BYTE*>(&(*bytes)[0]), &size);
+    status =
+        RegQueryValueExW(key, name, nullptr, type, reinterpret_cast<BYTE*>(&(*bytes)[0]), &size);
     bytes->resize(size);
   }
   RegCloseKey(key);

@@ -7,8 +7,9 @@
 
 namespace setup::test {
 
-// Makes sure the 32-bit Run key exists (as on Windows) and removes what an install writes: the "qvpc" and "mvpc" keys, the Run values "tenrik" and
-// "mvpc", the desktop, start-menu and taskbar links, and `folder` when given.
+// Makes sure the 32-bit Run key exists (as on Windows) and removes what an install writes: the
+// "qvpc" and "mvpc" keys, the Run values "tenrik" and "mvpc", the desktop, start-menu and taskbar
+// links, and `folder` when given.
 void RemoveInstallTraces(const std::wstring& folder);
 
 // Reads a value of HKLM\<path> in the 32-bit view: its type and raw bytes. False when missing.

@@ -19,7 +19,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR args, int) {
   if (file == INVALID_HANDLE_VALUE) return 1;
   const std::wstring line = GetCommandLineW();
   DWORD written = 0;
-  WriteFile(file, line.c_str(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
+  WriteFile(file, line.c_str(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written,
+            nullptr);
   CloseHandle(file);
   return 0;
 }

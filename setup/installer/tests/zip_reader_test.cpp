@@ -15,7 +15,8 @@ using quenta::test::ScopedTempDir;
 using test::FileExists;
 
 std::string Fixture(const wchar_t* name) {
-  return ReadFileBytes(quenta::test::BuildPath(std::wstring(L"setup/installer/zip_fixtures/") + name));
+  return ReadFileBytes(
+      quenta::test::BuildPath(std::wstring(L"setup/installer/zip_fixtures/") + name));
 }
 
 TEST(ZipReaderTest, ResolveEntryPathRefusesNamesThatLeaveTheBase) {
