@@ -86,19 +86,6 @@ DWORD WINAPI CrashHelperThread(void*) {
   return 0;
 }
 
-std::wstring ProgramPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return std::wstring();
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 }  // namespace
 
 void SetCurrentUserId(const std::string& user_id) {
@@ -142,7 +129,7 @@ bool InstallCrashHandler(const std::wstring& program_dir) {
   g_crash.program_dir = program_dir;
   g_crash.dump_dir = program_dir + L"dump\\";
   g_crash.user_dump_dir = UserDumpFolder();
-  g_crash.program_path = ProgramPath();
+  g_crash.program_path = GetModulePath();
   g_crash.crash_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   g_crash.done_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (g_crash.crash_event && g_crash.done_event) {

@@ -31,8 +31,7 @@ bool IsSecureLeftover(const std::wstring& name) {
 }
 
 void DeleteLeftoverFile(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if (FindFileKindTrimmed(path) != kFileKindFile) return;
   // The shell's delete, silent: a leftover that cannot go must never stop the start with a box.
   std::vector<wchar_t> from(path.begin(), path.end());
   from.push_back(L'\0');

@@ -63,9 +63,9 @@ void CreateFolderOf(const std::string& path) {
 }
 
 HANDLE OpenLogFile(const std::string& path, bool overwrite) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            overwrite ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  overwrite ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) SetFilePointer(file, 0, nullptr, FILE_END);
   return file;
 }
@@ -101,8 +101,8 @@ HANDLE CheckLogFileSize(HANDLE file, const std::string& path) {
   if (!tail) return file;
   LARGE_INTEGER from;
   from.QuadPart = size.QuadPart - kCutKeep;
-  const bool read = SetFilePointerEx(file, from, nullptr, FILE_BEGIN) &&
-                    ReadAll(file, tail.get(), kCutKeep);
+  const bool read =
+      SetFilePointerEx(file, from, nullptr, FILE_BEGIN) && ReadAll(file, tail.get(), kCutKeep);
   if (!read) {
     SetFilePointer(file, 0, nullptr, FILE_END);
     return file;
@@ -436,8 +436,8 @@ void BaseLog::Output(const char* line, int allowed) {
 
 CMVLog::CMVLog(const std::string& name, bool enabled) : BaseLog(kLogText, name, enabled) {}
 
-void CMVLog::WriteWide(const char* source, const char* function, int line,
-                       const wchar_t* format, va_list args) {
+void CMVLog::WriteWide(const char* source, const char* function, int line, const wchar_t* format,
+                       va_list args) {
   if (!GetConfig().Enable) return;
   try {
     std::string text;
@@ -452,16 +452,14 @@ void CMVLog::WriteWide(const char* source, const char* function, int line,
   }
 }
 
-void CMVLog::Log(const char* source, const char* function, int line, const wchar_t* format,
-                 ...) {
+void CMVLog::Log(const char* source, const char* function, int line, const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);
   WriteWide(source, function, line, format, args);
   va_end(args);
 }
 
-void CMVLog::LogW(const char* source, const char* function, int line, const wchar_t* format,
-                  ...) {
+void CMVLog::LogW(const char* source, const char* function, int line, const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);
   WriteWide(source, function, line, format, args);

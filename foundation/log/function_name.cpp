@@ -28,8 +28,8 @@ std::string TrimPrettyFunction(const char* pretty) {
   TrimRight(&text);
 
   // Qualifiers after the parameter list.
-  static const char* const kQualifiers[] = {"const", "volatile", "noexcept", "&&", "&",
-                                             "override", "final"};
+  static const char* const kQualifiers[] = {"const", "volatile", "noexcept", "&&",
+                                            "&",     "override", "final"};
   for (bool again = true; again;) {
     again = false;
     for (const char* qualifier : kQualifiers) {
@@ -42,7 +42,12 @@ std::string TrimPrettyFunction(const char* pretty) {
       }
     }
   }
-  // Not a plain "name(params)" (a lambda body, say): keep what the compiler says.
+  // A lambda body is named after the function that holds it.
+  const size_t lambda = text.find("::<lambda");
+  if (lambda != std::string::npos && text.back() == '>') {
+    return TrimPrettyFunction(text.substr(0, lambda).c_str());
+  }
+  // Not a plain "name(params)": keep what the compiler says.
   if (text.empty() || text.back() != ')') return text;
 
   // The opening parenthesis of the parameter list.
@@ -62,7 +67,8 @@ std::string TrimPrettyFunction(const char* pretty) {
   size_t name_end = open;
   size_t scan_from = open;
   const size_t op = text.rfind("operator", open);
-  if (op != std::string::npos && op + 8 < open && (op == 0 || text[op - 1] == ':' || text[op - 1] == ' ')) {
+  if (op != std::string::npos && op + 8 < open &&
+      (op == 0 || text[op - 1] == ':' || text[op - 1] == ' ')) {
     const char next = text[op + 8];
     const bool identifier = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
                             (next >= '0' && next <= '9') || next == '_';

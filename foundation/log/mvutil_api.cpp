@@ -1,7 +1,7 @@
 // The library's C interface, its process-wide state and the worker.
-#include <winsock2.h>
-#include <windows.h>
 #include <process.h>
+#include <windows.h>
+#include <winsock2.h>
 
 #include <atomic>
 #include <new>
@@ -13,7 +13,8 @@
 #include "foundation/log/mvutil_remote.h"
 #include "foundation/log/mvutil_testing.h"
 
-CCritSec g_mvutil_lock;
+// Constructed before ordinary static objects, so their constructors may already log.
+CCritSec g_mvutil_lock __attribute__((init_priority(101)));
 
 namespace ns_mvutil {
 
@@ -309,25 +310,25 @@ void mvutil_log_tick() {
   using ns_mvutil::internal::Hold;
   using ns_mvutil::internal::TickLock;
   try {
-  Hold tick(TickLock());
-  std::vector<ns_mvutil::RemoteLogGroup> groups;
-  ns_mvutil::RemoteLogPoster poster = nullptr;
-  {
-    LibraryLockHold hold;
-    LibraryState& state = State();
-    if (!state.initialised) return;
-    ns_mvutil::internal::RunConfigPass(state);
-    poster = state.poster;
-    if (poster != nullptr) {
-      ns_mvutil::internal::TakeGroups(state, &state.remote_text, &groups);
-      ns_mvutil::internal::TakeGroups(state, &state.remote_binary, &groups);
-    } else {
-      state.remote_text.clear();  // nobody to post them
-      state.remote_binary.clear();
+    Hold tick(TickLock());
+    std::vector<ns_mvutil::RemoteLogGroup> groups;
+    ns_mvutil::RemoteLogPoster poster = nullptr;
+    {
+      LibraryLockHold hold;
+      LibraryState& state = State();
+      if (!state.initialised) return;
+      ns_mvutil::internal::RunConfigPass(state);
+      poster = state.poster;
+      if (poster != nullptr) {
+        ns_mvutil::internal::TakeGroups(state, &state.remote_text, &groups);
+        ns_mvutil::internal::TakeGroups(state, &state.remote_binary, &groups);
+      } else {
+        state.remote_text.clear();  // nobody to post them
+        state.remote_binary.clear();
+      }
     }
-  }
-  // Posting happens without the lock: logging threads never wait for the network.
-  if (poster != nullptr && !groups.empty()) poster(groups);
+    // Posting happens without the lock: logging threads never wait for the network.
+    if (poster != nullptr && !groups.empty()) poster(groups);
   } catch (...) {
     // A tick that fails drops what it took; the next one starts afresh.
   }

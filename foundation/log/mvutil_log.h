@@ -7,6 +7,9 @@
 //   mvutil_set_log_options("app", 1, 1, 1, 1, 0, 0, nullptr);
 //   mvutil_set_log_file_options("app", 0, 1, 0, folder, "app.log");
 // Then write lines with MVLOG (below). mvutil_uninit_log() stops the library.
+// A program that wants a logger's options to follow an ini file names it with
+// mvutil_set_log_config_file (below); the worker then re-reads it every 2000 ms.
+// Remote output: see mvutil_remote.h.
 //
 // Threads: every function here may be called from any thread. A logger object returned by
 // mvutil_find_logger may be used only while the caller holds g_mvutil_lock.
@@ -136,10 +139,8 @@ class BaseLog {
 class CMVLog : public BaseLog {
  public:
   explicit CMVLog(const std::string& name, bool enabled = false);
-  void Log(const char* source, const char* function, int line, const wchar_t* format,
-           ...) override;
-  void LogA(const char* source, const char* function, int line, const char* format,
-            ...) override;
+  void Log(const char* source, const char* function, int line, const wchar_t* format, ...) override;
+  void LogA(const char* source, const char* function, int line, const char* format, ...) override;
   void LogW(const char* source, const char* function, int line, const wchar_t* format,
             ...) override;
   void LogBinary(const unsigned char* bytes, int length) override {}
@@ -247,14 +248,14 @@ void mvutil_uninit_log();
 // source path (backslashes), the qualified function name ("Class::Method") and the line number.
 // Holds g_mvutil_lock for the lookup and the write; nothing happens when the logger does not
 // exist. The format is wide and follows the Windows printf rules (%s is a wide string).
-#define MVLOG(loggerName, format, ...)                                                          \
-  do {                                                                                          \
-    static constexpr auto mvlog_source_ = ::ns_mvutil::detail::ToBackslashes(__FILE__);         \
-    static const std::string mvlog_function_ =                                                  \
-        ::ns_mvutil::detail::TrimPrettyFunction(__PRETTY_FUNCTION__);                           \
-    ::ns_mvutil::detail::LibraryLockHold mvlog_hold_;                                           \
-    ::ns_mvutil::BaseLog* mvlog_logger_ = ::mvutil_find_logger(loggerName);                     \
-    if (mvlog_logger_ != nullptr && mvlog_logger_->IsTextLog())                                 \
-      mvlog_logger_->Log(mvlog_source_.text, mvlog_function_.c_str(), __LINE__, format,         \
-                         ##__VA_ARGS__);                                                        \
+#define MVLOG(loggerName, format, ...)                                                  \
+  do {                                                                                  \
+    static constexpr auto mvlog_source_ = ::ns_mvutil::detail::ToBackslashes(__FILE__); \
+    static const std::string mvlog_function_ =                                          \
+        ::ns_mvutil::detail::TrimPrettyFunction(__PRETTY_FUNCTION__);                   \
+    ::ns_mvutil::detail::LibraryLockHold mvlog_hold_;                                   \
+    ::ns_mvutil::BaseLog* mvlog_logger_ = ::mvutil_find_logger(loggerName);             \
+    if (mvlog_logger_ != nullptr && mvlog_logger_->IsTextLog())                         \
+      mvlog_logger_->Log(mvlog_source_.text, mvlog_function_.c_str(), __LINE__, format, \
+                         ##__VA_ARGS__);                                                \
   } while (0)

@@ -17,8 +17,8 @@ constexpr size_t kRemoteQueueLimit = 1000;
 
 struct RemoteLogGroup {
   std::string logger_name;
-  bool is_text = true;    // text or hex-dump logger; false for a binary one
-  std::string dest_url;   // the logger's DestUrl, as read at the tick
+  bool is_text = true;                // text or hex-dump logger; false for a binary one
+  std::string dest_url;               // the logger's DestUrl, as read at the tick
   std::vector<std::string> payloads;  // queue order; lines keep their "\r\n"
 };
 
@@ -33,7 +33,7 @@ extern "C" {
 // Installs the poster (null removes it). May be called before or after mvutil_init_log.
 void mvutil_set_remote_log_poster(ns_mvutil::RemoteLogPoster poster);
 // One worker tick: configuration pass, then the remote pass. Ticks never overlap; the worker
-// calls this every 2000 ms, and a caller may run one at once.
+// calls this every 2000 ms, and a caller may run one at once (without holding g_mvutil_lock).
 void mvutil_log_tick();
 // True once mvutil_uninit_log has asked the worker to stop.
 bool mvutil_log_stop_requested();

@@ -144,7 +144,9 @@ TEST_P(CrashingLauncher, CrashGivesDumpAndReporterRecord) {
   ASSERT_TRUE(WriteFileBytes(
       dir_ + L"ui.script.txt",
       std::string("callback {\"user_id\":\"u\\\"1\\\\\"}\n") + GetParam() + "\n"));
-  EXPECT_NE(RunLauncher(), 0u);  // the process ends through the crash
+  // The process ends through the crash (its exit code is the system's business).
+  RunLauncher();
+  EXPECT_NE(Text(L"ui.calls.txt").find("crashing"), std::string::npos);
   EXPECT_EQ(Text(L"ui.calls.txt").find("return"), std::string::npos);
 
   const std::string command_line = WaitForReporter();

@@ -13,12 +13,15 @@ namespace {
 HMODULE g_self = nullptr;
 
 // Not inlined, with a frame the optimiser cannot drop: it must really exhaust the stack.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 __attribute__((noinline)) int Recurse(volatile char* previous, int depth) {
   volatile char block[4096];
   block[0] = static_cast<char>(depth);
   block[4095] = previous ? previous[0] : 0;
   return Recurse(block, depth + 1) + block[100];
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 

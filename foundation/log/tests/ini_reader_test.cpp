@@ -102,9 +102,10 @@ TEST(OutFlagWords, TextGivesTheUnionOfItsWords) {
     const char* text;
     int expected;
   } cases[] = {
-      {"file|remote", 5},  {"file | remote", 8}, {"", 2},        {"FILE", 1},
-      {"File|StdOut", 3},  {"|||", 2},           {"file||", 1},  {"stdout|debug", 10},
-      {" file", 8},        {"remote", 4},        {"file|stdout|remote", 7},
+      {"file|remote", 5}, {"file | remote", 8},      {"", 2},
+      {"FILE", 1},        {"File|StdOut", 3},        {"|||", 2},
+      {"file||", 1},      {"stdout|debug", 10},      {" file", 8},
+      {"remote", 4},      {"file|stdout|remote", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
