@@ -25,6 +25,22 @@ bool EndsWithNoCase(const std::wstring& text, const wchar_t* suffix) {
   return text.size() > tail.size() && EqualsNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
+// DOS device names open the device whatever folder or extension goes with them on older
+// systems ("C:\dump\nul.dmp" is NUL).
+bool IsDeviceName(const std::wstring& part) {
+  std::wstring base = part.substr(0, part.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.pop_back();
+  static const wchar_t* const kNames[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  for (const wchar_t* name : kNames) {
+    if (EqualsNoCase(base, name)) return true;
+  }
+  if (base.size() == 4 && base[3] >= L'1' && base[3] <= L'9') {
+    const std::wstring stem = base.substr(0, 3);
+    return EqualsNoCase(stem, L"COM") || EqualsNoCase(stem, L"LPT");
+  }
+  return false;
+}
+
 // Accepts only "X:\a\b\name": every component non-empty, not "." or "..", not ending in a dot
 // or a space (the system would drop those and open another name), nothing the shell or the
 // file system reads specially. Then resolves it and insists the system agrees on the text.
@@ -48,7 +64,7 @@ bool ResolvePlainPath(const std::wstring& path, std::wstring* resolved) {
     if (end == std::wstring::npos) end = path.size();
     const std::wstring part = path.substr(start, end - start);
     if (part.empty() || part == L"." || part == L".." || part.back() == L'.' ||
-        part.back() == L' ') {
+        part.back() == L' ' || IsDeviceName(part)) {
       return false;
     }
     start = end + 1;

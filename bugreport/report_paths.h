@@ -30,7 +30,8 @@ struct VettedPaths {
 // judged (whether the file exists is the caller's business). A path is refused when it is
 // not a plain "X:\..." path (relative, UNC, "\\?\" or "\\.\" forms), holds "." or ".."
 // components, empty components, forward slashes, a second colon (streams), wildcards or
-// control characters, has a component ending in a dot or a space, or resolves elsewhere.
+// control characters, has a component ending in a dot or a space or naming a DOS device
+// ("NUL.dmp"), or resolves elsewhere.
 VettedPaths VetReportPaths(const launcher::CrashReportArgs& record, const ReportFolders& folders);
 
 // The two rules on wide paths; the resolved path, or empty when refused.

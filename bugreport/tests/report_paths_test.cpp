@@ -48,6 +48,10 @@ TEST(ReportPaths, DumpRule) {
       {"doubled backslash", L"C:\\Program Files\\Quenta 云\\dump\\\\x.dmp", false},
       {"embedded zero", std::wstring(L"C:\\Program Files\\Quenta 云\\dump\\x.txt") + L'\0' + L".dmp", false},
       {"folder only", L"C:\\Program Files\\Quenta 云\\dump\\", false},
+      {"device", L"C:\\Program Files\\Quenta 云\\dump\\NUL.dmp", false},
+      {"device with a space", L"C:\\Program Files\\Quenta 云\\dump\\com1 .dmp", false},
+      {"device as a folder", L"C:\\Program Files\\Quenta 云\\dump\\aux\\x.dmp", false},
+      {"name that starts like a device", L"C:\\Program Files\\Quenta 云\\dump\\console.dmp", true},
       {"empty", L"", false},
   };
   for (const auto& c : cases) {
@@ -80,6 +84,7 @@ TEST(ReportPaths, ProgramRule) {
       {"trailing dot", L"C:\\Program Files\\Quenta 云\\tenrik.exe.", false},
       {"trailing space", L"C:\\Program Files\\Quenta 云\\tenrik.exe ", false},
       {"stream", L"C:\\Program Files\\Quenta 云\\tenrik.exe::$DATA", false},
+      {"device", L"C:\\Program Files\\Quenta 云\\CON.exe", false},
       {"quote", L"C:\\Program Files\\Quenta 云\\tenrik.exe\" -evil", false},
       {"empty", L"", false},
   };
