@@ -27,6 +27,20 @@ TEST(ReportFacts, CpuIdHashIsTheMd5OfTheUpperCasedText) {
             "10298b51eeb2fdf82ea15230da250f9d");  // "BFEBFBFF-000906EA0A-BC-DE-F0-12-34"
 }
 
+TEST(ReportFacts, HashUsesTheFirstAdapterInTheSystemsOrder) {
+  // Synthetic adapter records through the foundation's listing: two adapters, two entries of
+  // 17 characters, the first one hashed; no adapter gives "error".
+  std::vector<std::string> list;
+  ASSERT_EQ(AppendHardwareAddresses({{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E},
+                                     {0x0A, 0xBC, 0xDE, 0xF0, 0x12, 0x34}},
+                                    &list),
+            17 + 1 + 17);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(CpuIdHashOf("0F8BFBFF-000306A9", list.front()), "fc97638a93a73ae31810be24bf6d4a2d");
+  std::vector<std::string> none;
+  EXPECT_EQ(AppendHardwareAddresses({}, &none), -1);
+}
+
 TEST(ReportFacts, ErrorNumberIsTheUpperCaseMd5OfTheDump) {
   quenta::test::ScopedTempDir dir;
   const std::wstring dump = dir.Join(L"崩溃 1.dmp");
