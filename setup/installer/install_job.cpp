@@ -172,7 +172,7 @@ PayloadResult ExtractPayload(HMODULE resources, HWND window, int extraSteps, int
     SetupLog(L"the payload resource is missing (%lu)", GetLastError());
     return PayloadResult::kUnreadable;
   }
-  // Our own copy: the archive is read from it while the module stays mapped anyway.
+  // The archive is read from a private copy of the resource.
   std::vector<unsigned char> copy(static_cast<const unsigned char*>(bytes),
                                   static_cast<const unsigned char*>(bytes) + size);
   ZipArchive archive;
@@ -280,8 +280,8 @@ bool ZInstallObj::RegisterProduct() {
   const ProductStrings strings = LoadProductStrings(resources_);
   wchar_t date[260] = {};
   const time_t now = time(nullptr);
-  const struct tm* local = localtime(&now);
-  if (local) wcsftime(date, 260, L"%Y-%m-%d %H:%M:%S", local);
+  struct tm local = {};
+  if (localtime_s(&local, &now) == 0) wcsftime(date, 260, L"%Y-%m-%d %H:%M:%S", &local);
 
   bool ok = WriteRegString(key.get(), L"DisplayName", strings.display_name);
   ok = WriteRegString(key.get(), L"Publisher", strings.publisher) && ok;

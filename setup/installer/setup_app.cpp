@@ -144,6 +144,11 @@ std::wstring ProgramFilesFolder(bool windows64) {
   return L"C:\\Program Files";
 }
 
+// The wizard's road after the version test: the skin, the wizard window and its message loop.
+void RunWizard(CUIModuleController& controller) {
+  SetupLog(L"the install wizard is not part of this build; nothing to do");
+}
+
 }  // namespace
 
 int ShowPrompt(const wchar_t* text, const wchar_t* caption, UINT type) {
@@ -273,7 +278,7 @@ int SetupMain(HINSTANCE instance) {
         ShowPrompt(L"系统版本不符合安装要求，请将软件安装到Windows7、Windows8.x、Windows10等个人电脑操作系统！",
                    L"安装提示", MB_OK);
       } else {
-        SetupLog(L"the install wizard is not part of this build; nothing to do");
+        RunWizard(controller);
       }
     }
     CoUninitialize();

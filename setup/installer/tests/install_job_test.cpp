@@ -329,6 +329,16 @@ TEST_F(LegacyClientTest, DataStaysWhenItsCopyFails) {
   EXPECT_EQ("x", ReadFileBytes(old_ + L"\\data\\sub\\x.txt"));
 }
 
+TEST(InstallFileTest, EndingProgramsNeverEndsTheInstallerItself) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring folder(self);
+  folder = folder.substr(0, folder.find_last_of(L'\\'));
+  EXPECT_TRUE(EndSuiteProcesses(folder));
+  // Still here to check.
+  SUCCEED();
+}
+
 TEST(InstallFileTest, QuietCopyAndDeleteRefuseFoldersAndLongPaths) {
   ScopedTempDir temp;
   const std::wstring folder = temp.Join(L"folder");
