@@ -21,6 +21,8 @@ import urllib.parse
 import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import dfsfilemgr  # the dump file service's default replies (dfsfilemgr.py)
+
 SIGNED_PATHS = ("/updatemgr", "/statistics", "/dfsfilemgr")
 MAX_BODY = 64 * 1024 * 1024
 MAX_DELAY_MS = 60000
@@ -61,6 +63,7 @@ class State:
         self.files = {}    # path -> bytes
         self.faults = {}
         self.seq = 0
+        self.dfs = dfsfilemgr.DfsState()  # dfsfilemgr: files being uploaded
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -153,6 +156,10 @@ class Handler(BaseHTTPRequestHandler):
                               length=not script.get("omit_length", False))
         if file_bytes is not None:
             return self.serve_file(file_bytes, faults)
+        if path == "/dfsfilemgr":  # dfsfilemgr: uploads and registrations (dfsfilemgr.py)
+            with state.lock:
+                status, value = dfsfilemgr.reply(state.dfs, self.command, pairs, body)
+            return self.reply_json(status, value)
         if path.startswith(SIGNED_PATHS):
             return self.reply_json(200, {"code": False})
         return self.reply_json(404, {"code": True, "msg": "not found"})
