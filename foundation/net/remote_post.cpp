@@ -1,0 +1,247 @@
+#include "foundation/net/remote_post.h"
+
+#include <openssl/evp.h>
+#include <rpc.h>
+#include <ws2tcpip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace quenta::net {
+
+bool ParseDestUrl(const std::string& url, std::string& hostOut, std::string& pathOut,
+                  int& portOut) {
+  if (url.size() < 4) return false;
+  std::string rest = url;
+  size_t scheme = rest.find("://");
+  if (scheme != std::string::npos) {
+    rest = rest.substr(scheme + 3);
+    if (rest.empty()) return false;
+  }
+  std::string host, path;
+  size_t slash = rest.find('/');
+  if (slash == std::string::npos) {
+    host = rest;
+  } else if (slash == 0) {
+    return false;
+  } else {
+    host = rest.substr(0, slash);
+    if (slash + 1 < rest.size()) path = rest.substr(slash);
+  }
+  int port = 80;
+  size_t colon = host.rfind(':');
+  if (colon != std::string::npos) {
+    std::string number = host.substr(colon + 1);
+    if (number.empty()) return false;
+    port = atoi(number.c_str());
+    if (port == 0) return false;
+    host = host.substr(0, colon);
+  }
+  if (path.empty()) path = "/";
+  hostOut = host;
+  pathOut = path;
+  portOut = port;
+  return true;
+}
+
+std::string LogBase64Encode(const std::string& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
+                          reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<int>(bytes.size()));
+  out.resize(n > 0 ? n : 0);
+  return out;
+}
+
+std::string FormUrlEncode(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string GetMacMachineId() {
+  UUID uuid;
+  RPC_STATUS status = UuidCreateSequential(&uuid);
+  if (status != RPC_S_OK) return {};  // includes RPC_S_UUID_LOCAL_ONLY: no network address
+  const unsigned char* node = uuid.Data4 + 2;
+  char text[32];
+  snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", node[0], node[1], node[2],
+           node[3], node[4], node[5]);
+  return text;
+}
+
+std::string GetRemoteLogMachineId() {
+  static std::mutex lock;
+  static std::string id;
+  std::lock_guard<std::mutex> hold(lock);
+  if (id.empty()) id = GetMacMachineId();
+  return id;
+}
+
+std::vector<RemoteLogGroup> GroupRemoteEntries(
+    const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<RemoteLogGroup> groups;
+  for (const auto& [name, payload] : entries) {
+    if (groups.empty() || groups.back().loggerName != name) groups.push_back({name, {}});
+    groups.back().payloads.push_back(payload);
+  }
+  return groups;
+}
+
+CTcpClient::CTcpClient(const std::string& host, int port, int timeoutMs)
+    : host_(host), port_(port), timeoutMs_(timeoutMs) {
+  WSADATA data;
+  winsockReady_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+
+CTcpClient::~CTcpClient() {
+  Close();
+  if (winsockReady_) WSACleanup();
+}
+
+bool CTcpClient::ResolveHost(const std::string& name, in_addr& address) {
+  if (inet_pton(AF_INET, name.c_str(), &address) == 1) return true;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+  address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+  freeaddrinfo(found);
+  return true;
+}
+
+bool CTcpClient::Connect() {
+  Close();
+  if (!winsockReady_) return false;
+  in_addr address{};
+  if (!ResolveHost(host_, address)) return false;
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return false;
+
+  // Connect without blocking so that a dead sink costs at most the time-out.
+  u_long nonBlocking = 1;
+  ioctlsocket(s, FIONBIO, &nonBlocking);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<u_short>(port_));
+  target.sin_addr = address;
+  bool ok = connect(s, reinterpret_cast<sockaddr*>(&target), sizeof(target)) == 0;
+  if (!ok && WSAGetLastError() == WSAEWOULDBLOCK) {
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &writable);
+    FD_SET(s, &failed);
+    timeval wait{timeoutMs_ / 1000, (timeoutMs_ % 1000) * 1000};
+    ok = select(0, nullptr, &writable, &failed, &wait) == 1 && FD_ISSET(s, &writable);
+  }
+  if (!ok) {
+    closesocket(s);
+    return false;
+  }
+  nonBlocking = 0;
+  ioctlsocket(s, FIONBIO, &nonBlocking);
+  DWORD timeout = static_cast<DWORD>(timeoutMs_);
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
+             sizeof(timeout));
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+             sizeof(timeout));
+  socket_ = s;
+  return true;
+}
+
+void CTcpClient::Close() {
+  if (socket_ != INVALID_SOCKET) {
+    closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+  }
+}
+
+bool CTcpClient::Send(const char* bytes, int length) {
+  if (socket_ == INVALID_SOCKET && !Connect()) return false;
+  while (length > 0) {
+    int sent = send(socket_, bytes, length, 0);
+    if (sent <= 0) {  // an error or a time-out: never loop on a broken socket
+      Close();
+      return false;
+    }
+    bytes += sent;
+    length -= sent;
+  }
+  return true;
+}
+
+std::string CTcpClient::Receive() {
+  if (socket_ == INVALID_SOCKET) return {};
+  char buffer[2048];
+  int n = recv(socket_, buffer, sizeof(buffer), 0);
+  return n > 0 ? std::string(buffer, n) : std::string();
+}
+
+void CTcpClient::BeginRequest(const std::string& method, const std::string& path) {
+  headLines_.clear();
+  headLines_.push_back(method + " " + (path.empty() ? "/" : path) + " HTTP/1.1");
+  AddHeader("Host", host_);
+  AddHeader("Accept-Encoding", "identity");
+}
+
+void CTcpClient::AddHeader(const std::string& name, const std::string& value) {
+  headLines_.push_back(name + ": " + value);
+}
+
+void CTcpClient::AddHeaderInt(const std::string& name, int value) {
+  AddHeader(name, std::to_string(value));
+}
+
+bool CTcpClient::SendHead() {
+  headLines_.push_back("");
+  std::string head;
+  for (const auto& line : headLines_) head += line + "\r\n";
+  headLines_.clear();
+  return Send(head.data(), static_cast<int>(head.size()));
+}
+
+int PostRemoteLogGroup(const std::string& destUrl, const std::string& loggerName, bool isText,
+                       const std::vector<std::string>& payloads, const std::string& machineId,
+                       int timeoutMs) {
+  std::string host, path;
+  int port = 0;
+  if (!ParseDestUrl(destUrl, host, path, port)) return 0;
+  CTcpClient client(host, port, timeoutMs);
+  int posted = 0;
+  for (const auto& payload : payloads) {
+    // Every field is form-encoded: a logger name or id with "&" or "=" must not split the form.
+    const std::string body = "logID=" + FormUrlEncode(loggerName) +
+                             "&isText=" + (isText ? "1" : "0") +
+                             "&machineID=" + FormUrlEncode(machineId) +
+                             "&logData=" + FormUrlEncode(LogBase64Encode(payload));
+    client.BeginRequest("POST", path);
+    client.AddHeader("Connection", "keep-alive");
+    client.AddHeaderInt("Content-Length", static_cast<int>(body.size()));
+    client.AddHeader("Content-type", "application/x-www-form-urlencoded");
+    client.AddHeader("Accept", "text/plain");
+    // A failed connect or send gives up the rest of the group: the sink is not there.
+    if (!client.SendHead() || !client.Send(body.data(), static_cast<int>(body.size()))) break;
+    client.Receive();
+    ++posted;
+  }
+  client.Close();
+  return posted;
+}
+
+}  // namespace quenta::net

@@ -1,0 +1,82 @@
+// Posting log entries to a remote log sink: one HTTP form POST per entry over a plain TCP
+// connection per group (no HTTP library, no TLS). Used by the logging library's worker.
+#pragma once
+
+#include <winsock2.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quenta::net {
+
+// Splits a sink address "[scheme://]host[:port][/path]". Port 80 and path "/" by default.
+// False (outputs untouched) for a URL shorter than 4 characters, nothing after "://", a
+// leading "/", or a port that is missing or reads as 0.
+bool ParseDestUrl(const std::string& url, std::string& host, std::string& path, int& port);
+
+// Standard Base64 with "=" padding and no line breaks.
+std::string LogBase64Encode(const std::string& bytes);
+// Form encoding: letters, digits and "-_.~" stay, a blank is "+", any other byte "%XX".
+std::string FormUrlEncode(const std::string& text);
+
+// "XX:XX:XX:XX:XX:XX" from the node of a new sequential UUID (a network adapter's MAC);
+// empty when the computer has no network address.
+std::string GetMacMachineId();
+
+// GetMacMachineId computed once per process and kept; computed again while it is empty.
+std::string GetRemoteLogMachineId();
+
+// One logger's run of consecutive queue entries.
+struct RemoteLogGroup {
+  std::string loggerName;
+  std::vector<std::string> payloads;
+};
+// Groups queue entries (logger name, payload), oldest first: a new group starts whenever the
+// name differs from the previous entry's.
+std::vector<RemoteLogGroup> GroupRemoteEntries(
+    const std::vector<std::pair<std::string, std::string>>& entries);
+
+// One connection to the sink. Every socket operation is bounded by the time-out.
+class CTcpClient {
+ public:
+  CTcpClient(const std::string& host, int port, int timeoutMs = 5000);
+  ~CTcpClient();
+  CTcpClient(const CTcpClient&) = delete;
+  CTcpClient& operator=(const CTcpClient&) = delete;
+
+  bool Connect();
+  void Close();
+  // Connects first when there is no socket. False when connecting or any send fails; the
+  // socket is closed then, so a later Send tries a new connection.
+  bool Send(const char* bytes, int length);
+  // Reads once, up to 2048 bytes (waiting at most the time-out); returns what was read.
+  std::string Receive();
+  // A dotted IPv4 address as it is, otherwise the first address of the name lookup.
+  static bool ResolveHost(const std::string& name, in_addr& address);
+
+  void BeginRequest(const std::string& method, const std::string& path);
+  void AddHeader(const std::string& name, const std::string& value);
+  void AddHeaderInt(const std::string& name, int value);
+  // Sends the head lines followed by an empty line, and empties the list.
+  bool SendHead();
+
+  bool connected() const { return socket_ != INVALID_SOCKET; }
+
+ private:
+  std::string host_;
+  int port_;
+  int timeoutMs_;
+  SOCKET socket_ = INVALID_SOCKET;  // owned
+  std::vector<std::string> headLines_;
+  bool winsockReady_ = false;
+};
+
+// Posts every payload of one group as "logID=..&isText=..&machineID=..&logData=.." to the sink
+// named by destUrl, over one connection. Stops at the first failed send (the rest of the group
+// is dropped). Returns the number of entries sent.
+int PostRemoteLogGroup(const std::string& destUrl, const std::string& loggerName, bool isText,
+                       const std::vector<std::string>& payloads, const std::string& machineId,
+                       int timeoutMs = 5000);
+
+}  // namespace quenta::net

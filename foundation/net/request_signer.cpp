@@ -1,0 +1,174 @@
+#include "foundation/net/request_signer.h"
+
+#include <openssl/bio.h>
+#include <openssl/buffer.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+
+#include "foundation/net/api_settings.h"
+
+namespace quenta::net {
+
+std::string GetTimeStamp() {
+  time_t now = time(nullptr);
+  struct tm local {};
+  if (localtime_s(&local, &now) != 0) return {};
+  char text[32];
+  size_t n = strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &local);
+  return std::string(text, n);
+}
+
+std::string NewReqId() {
+  try {
+    boost::uuids::random_generator generate;
+    return boost::uuids::to_string(generate());
+  } catch (const std::exception&) {
+    return {};  // no entropy source; the caller's request goes out without a usable id
+  }
+}
+
+void AddApiCommonParams(RequestParams& params) {
+  const ApiCredentials credentials = GetApiCredentials();
+  params["format"] = "json";
+  params["version"] = "2014-05-15";
+  params["accessKeyId"] = credentials.accessKeyId;
+  params["signMethod"] = "HMAC-SHA1";
+  params["signVersion"] = "1.0";
+  params["signNonce"] = credentials.signNonce;
+  params["timeStamp"] = GetTimeStamp();
+  params["reqId"] = NewReqId();
+  params["taskTimeOut"] = "30";
+}
+
+void CRequestSigner::Init(const std::string& baseUrl, const RequestParams& params) {
+  baseUrl_ = baseUrl;
+  params_ = params;
+}
+
+std::string CRequestSigner::UrlEncode(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += "%20";
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+int CRequestSigner::HmacSha1(const std::string& key, const std::string& data,
+                             unsigned char** digest) {
+  *digest = nullptr;
+  unsigned char result[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
+            reinterpret_cast<const unsigned char*>(data.data()), data.size(), result, &length) ||
+      length == 0) {
+    return 0;
+  }
+  *digest = new unsigned char[length];
+  std::copy(result, result + length, *digest);
+  return static_cast<int>(length);
+}
+
+int CRequestSigner::Base64Encode(const unsigned char* bytes, int length, char** text) {
+  *text = nullptr;
+  BIO* b64 = BIO_new(BIO_f_base64());
+  BIO* sink = BIO_new(BIO_s_mem());
+  if (!b64 || !sink) {
+    BIO_free(b64);
+    BIO_free(sink);
+    return -1;
+  }
+  BIO_set_flags(b64, BIO_FLAGS_BASE64_NO_NL);
+  BIO* chain = BIO_push(b64, sink);
+  bool ok = (length == 0 || BIO_write(chain, bytes, length) == length) && BIO_flush(chain) == 1;
+  BUF_MEM* memory = nullptr;
+  if (ok) {
+    BIO_get_mem_ptr(sink, &memory);
+    ok = memory != nullptr;
+  }
+  if (ok) {
+    *text = new char[memory->length + 1];
+    std::copy(memory->data, memory->data + memory->length, *text);
+    (*text)[memory->length] = '\0';
+  }
+  BIO_free_all(chain);
+  return ok ? 0 : -1;
+}
+
+std::string CRequestSigner::CanonicalQuery() const {
+  std::string query;
+  for (const auto& [name, value] : params_) {
+    if (name == "signature") continue;
+    if (!query.empty()) query += '&';
+    query += UrlEncode(name) + "=" + UrlEncode(value);
+  }
+  return query;
+}
+
+std::string CRequestSigner::ComputeSignature() {
+  const std::string canonical = CanonicalQuery();
+  const std::string encoded = UrlEncode(canonical);
+  // The method is always "GET" in the text to sign, whatever the request later uses.
+  const std::string toSign = "GET&" + UrlEncode("/") + "&" + encoded;
+  const std::string key = GetApiCredentials().accessKeySecret + "&";
+
+  std::string signature;
+  unsigned char* digest = nullptr;
+  int digestLength = HmacSha1(key, toSign, &digest);
+  if (digestLength > 0) {
+    char* text = nullptr;
+    if (Base64Encode(digest, digestLength, &text) == 0) signature = text;
+    delete[] text;
+  }
+  delete[] digest;
+
+  if (printIntermediates_) {
+    printf("params_sort---> %s\n", canonical.c_str());
+    printf("encode_params----> %s\n", encoded.c_str());
+    printf("sha1_string---> %s\n", toSign.c_str());
+    printf("signature_str----> %s\n", signature.c_str());
+    fflush(stdout);
+  }
+  return signature;
+}
+
+bool CRequestSigner::BuildSignedUrl(std::string& url) {
+  if (baseUrl_.empty() || params_.empty()) return false;
+  const std::string signature = ComputeSignature();
+  if (signature.empty()) return false;
+  std::string query;
+  for (const auto& [name, value] : params_) {
+    if (_stricmp(name.c_str(), "signature") == 0) continue;
+    if (!query.empty()) query += '&';
+    query += name + "=" + UrlEncode(value);
+  }
+  url = baseUrl_ + query + "&signature=" + UrlEncode(signature);
+  return true;
+}
+
+std::string CRequestSigner::GetSignedUrl() {
+  std::string url;
+  if (!BuildSignedUrl(url)) return {};
+  return url;
+}
+
+}  // namespace quenta::net

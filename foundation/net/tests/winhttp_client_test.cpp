@@ -1,0 +1,247 @@
+#include "foundation/net/winhttp_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "foundation/net/http_header_scan.h"
+#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/test_support.h"
+
+namespace quenta::net {
+namespace {
+
+using test::ApiLog;
+using test::ApiScript;
+using test::ApiServerUrl;
+
+class WinHttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(test::ApiServerPort(), 0) << "test API server not running";
+    ASSERT_TRUE(test::ApiControl(L"/_reset"));
+  }
+  static bool PutFile(const std::wstring& path, const std::string& bytes) {
+    return test::ApiControl(L"/_file?path=" + path, bytes);
+  }
+  static std::string Body(const WinHttpClient& client) {
+    return std::string(reinterpret_cast<const char*>(client.GetRawResponse()),
+                       static_cast<size_t>(client.GetResponseByteCount()));
+  }
+};
+
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+TEST_F(WinHttpClientTest, VerbTable) {
+  struct Case {
+    const wchar_t* verb;
+    bool ok;
+    DWORD error;
+    const char* logged;
+  } cases[] = {
+      {L"get", true, 0, "GET"},
+      {L"Post", true, 0, "POST"},
+      {L"PUT", false, 87, nullptr},
+      {L"", false, 87, nullptr},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(test::ApiControl(L"/_reset"));
+    WinHttpClient client(ApiServerUrl(L"/plain"));
+    EXPECT_EQ(client.SendRequest(c.verb, true), c.ok) << quenta::test::Narrow(c.verb);
+    Json::Value log = ApiLog();
+    if (c.logged) {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0]["method"].asString(), c.logged);
+    } else {
+      EXPECT_EQ(client.GetLastErrorCode(), c.error);
+      EXPECT_EQ(log.size(), 0u) << "nothing may reach the network";
+    }
+  }
+  WinHttpClient empty(L"");
+  EXPECT_FALSE(empty.SendRequest(L"GET", true));
+  EXPECT_EQ(empty.GetLastErrorCode(), 3u);
+}
+
+TEST_F(WinHttpClientTest, NotFoundIsAResponseWithItsStatus) {
+  WinHttpClient client(ApiServerUrl(L"/no/such/thing"));
+  EXPECT_TRUE(client.SendRequest(L"GET", true));
+  EXPECT_EQ(client.GetStatusCode(), L"404");
+  EXPECT_EQ(client.GetStatusNumber(), 404);
+  WinHttpClient unsent(ApiServerUrl(L"/x"));
+  EXPECT_EQ(unsent.GetStatusCode(), L"");
+  EXPECT_EQ(unsent.GetStatusNumber(), 0);
+}
+
+TEST_F(WinHttpClientTest, CharsetDecidesTheDecoding) {
+  const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87 ok";  // two Chinese characters
+  ASSERT_TRUE(ApiScript(R"({"path":"/utf8","body":"\u4e2d\u6587 ok",
+      "headers":{"Content-Type":"text/html; charset=UTF-8"}})"));
+  ASSERT_TRUE(ApiScript(R"({"path":"/plain","body":"\u4e2d\u6587 ok",
+      "headers":{"Content-Type":"text/plain"}})"));
+
+  WinHttpClient withCharset(ApiServerUrl(L"/utf8"));
+  ASSERT_TRUE(withCharset.SendRequest(L"GET", true));
+  EXPECT_EQ(withCharset.GetResponseCharset(), L"UTF-8");
+  EXPECT_EQ(withCharset.GetResponseContent(), L"\u4e2d\u6587 ok");
+  EXPECT_EQ(Body(withCharset), utf8);
+
+  WinHttpClient without(ApiServerUrl(L"/plain"));
+  ASSERT_TRUE(without.SendRequest(L"GET", true));
+  EXPECT_EQ(without.GetResponseCharset(), L"");
+  wchar_t expected[64] = {};
+  int n = MultiByteToWideChar(CP_ACP, 0, utf8.data(), static_cast<int>(utf8.size()), expected, 63);
+  EXPECT_EQ(without.GetResponseContent(), std::wstring(expected, n));
+}
+
+TEST_F(WinHttpClientTest, HeadersCookiesAndWholeLocation) {
+  ASSERT_TRUE(ApiScript(R"({"path":"/moved","status":302,
+      "headers":{"Location":"http://127.0.0.1:9/next/page?id=7&x=y",
+                 "Set-Cookie":["a=1","b=2; Path=/"]}})"));
+  WinHttpClient client(ApiServerUrl(L"/moved"));
+  client.SetAdditionalRequestCookies(L"k=v");
+  client.SetAdditionalRequestHeaders(L"X-Test: one");
+  ASSERT_TRUE(client.SendRequest(L"GET", true));
+  EXPECT_EQ(client.GetStatusCode(), L"302");
+  EXPECT_EQ(client.GetLocation(), L"http://127.0.0.1:9/next/page?id=7&x=y");
+  EXPECT_EQ(client.GetResponseCookies(), L"a=1; b=2; Path=/;");
+  Json::Value log = ApiLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["headers"]["Cookie"].asString(), "k=v");
+  EXPECT_EQ(log[0]["headers"]["X-Test"].asString(), "one");
+}
+
+TEST_F(WinHttpClientTest, LargeBodyArrivesWholeWithProgressOfContentLength) {
+  const std::string data = Pattern(300000);
+  ASSERT_TRUE(PutFile(L"/files/big.bin", data));
+  std::vector<double> seen;
+  WinHttpClient client(ApiServerUrl(L"/files/big.bin"), [&](double p) { seen.push_back(p); });
+  ASSERT_TRUE(client.SendRequest(L"GET", true));
+  EXPECT_EQ(client.GetStatusCode(), L"200");
+  EXPECT_EQ(client.GetResponseByteCount(), 300000);
+  EXPECT_TRUE(Body(client) == data);
+  EXPECT_EQ(client.GetRawResponse()[300000], 0) << "zero-terminated";
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), 0.0);
+  EXPECT_EQ(seen.back(), 100.0);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1], seen[i]);
+}
+
+TEST_F(WinHttpClientTest, NoProgressWithoutContentLength) {
+  ASSERT_TRUE(PutFile(L"/files/nolen.bin", Pattern(50000)));
+  ASSERT_TRUE(test::ApiControl(L"/_faults", R"({"omit_length":true})"));
+  int calls = 0;
+  WinHttpClient client(ApiServerUrl(L"/files/nolen.bin"), [&](double) { ++calls; });
+  ASSERT_TRUE(client.SendRequest(L"GET", true));
+  EXPECT_EQ(client.GetResponseByteCount(), 50000);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(client.OnProgress(10));
+}
+
+TEST_F(WinHttpClientTest, RangeHeaderGetsAnHonestPartialReply) {
+  const std::string data = Pattern(1000);
+  ASSERT_TRUE(PutFile(L"/files/r.bin", data));
+  WinHttpClient client(ApiServerUrl(L"/files/r.bin"));
+  client.SetAdditionalRequestHeaders(L"Range: bytes=100-199");
+  ASSERT_TRUE(client.SendRequest(L"GET", true));
+  EXPECT_EQ(client.GetStatusCode(), L"206");
+  EXPECT_TRUE(Body(client) == data.substr(100, 100));
+  EXPECT_EQ(ScanHeaderValues(client.GetResponseHeader(), L"Content-Range").at(0),
+            L"bytes 100-199/1000");
+}
+
+TEST_F(WinHttpClientTest, UnclosedHtmlIsFetchedThreeTimesThenFails) {
+  ASSERT_TRUE(ApiScript(R"({"path":"/cut","times":0,"body":"<HTML><body>half",
+      "headers":{"Content-Type":"text/html"}})"));
+  WinHttpClient client(ApiServerUrl(L"/cut"));
+  EXPECT_FALSE(client.SendRequest(L"GET", false));
+  EXPECT_EQ(client.GetLastErrorCode(), 13u);
+  EXPECT_EQ(ApiLog().size(), 3u);
+
+  WinHttpClient noRedirect(ApiServerUrl(L"/cut"));
+  EXPECT_TRUE(noRedirect.SendRequest(L"GET", true)) << "the check is for redirect-following GETs";
+}
+
+TEST_F(WinHttpClientTest, PostSendsTheBodyOnce) {
+  std::string body("shard\0bytes\xff", 12);
+  WinHttpClient client(ApiServerUrl(L"/dfs-like"));
+  EXPECT_FALSE(client.SetRequestData(nullptr, 3));
+  ASSERT_TRUE(client.SetRequestData(reinterpret_cast<const BYTE*>(body.data()), 12));
+  ASSERT_TRUE(client.SendRequest(L"POST", true));
+  Json::Value log = ApiLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["body_b64"].asString(), "c2hhcmQAYnl0ZXP/");
+  EXPECT_EQ(log[0]["headers"]["Content-Length"].asString(), "12");
+}
+
+TEST_F(WinHttpClientTest, PostIsNotSentAgainWhenOnlyTheReplyFailed) {
+  ASSERT_TRUE(ApiScript(R"({"path":"/slow","times":0,"delay_ms":2500})"));
+  WinHttpClient post(ApiServerUrl(L"/slow"));
+  post.SetTimeouts(1000, 1000, 1000, 1000);
+  const BYTE one = '1';
+  post.SetRequestData(&one, 1);
+  EXPECT_FALSE(post.SendRequest(L"POST", true));
+  EXPECT_NE(post.GetLastErrorCode(), 0u);
+  EXPECT_EQ(ApiLog().size(), 1u);
+
+  ASSERT_TRUE(test::ApiControl(L"/_reset"));
+  ASSERT_TRUE(ApiScript(R"({"path":"/slow","times":0,"delay_ms":1500})"));
+  WinHttpClient get(ApiServerUrl(L"/slow"));
+  get.SetTimeouts(1000, 1000, 1000, 1000);
+  EXPECT_FALSE(get.SendRequest(L"GET", true));
+  Sleep(1700);  // let the last reply finish before the log is read
+  EXPECT_EQ(ApiLog().size(), 3u) << "a GET may be repeated";
+}
+
+TEST_F(WinHttpClientTest, ClosedPortFailsAfterBoundedAttempts) {
+  // The fixture's port with the server gone is unknowable; port 9 (discard) is closed here.
+  WinHttpClient client(L"http://127.0.0.1:9/x");
+  client.SetTimeouts(10000, 10000, 10000, 10000);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client.SendRequest(L"GET", true));
+  EXPECT_NE(client.GetLastErrorCode(), 0u);
+  EXPECT_EQ(client.GetStatusCode(), L"");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+TEST_F(WinHttpClientTest, LongUrlsAreNotCut) {
+  std::wstring query = L"/long?q=" + std::wstring(5000, L'x');
+  WinHttpClient client(ApiServerUrl(query));
+  ASSERT_TRUE(client.SendRequest(L"GET", true));
+  Json::Value log = ApiLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["query"].asString().size(), 5002u);
+}
+
+TEST(HeaderScanTest, Table) {
+  const std::wstring headers =
+      L"HTTP/1.1 200 OK\r\n"
+      L"content-type: text/html;Charset=gb2312\r\n"
+      L"CONTENT-LENGTH:  42 \r\n"
+      L"X-Location: ignored\r\n"
+      L"Location: /a/b?c=1\r\n"
+      L"Set-Cookie: a=1\r\n"
+      L"set-cookie: b=2\r\n\r\n";
+  EXPECT_EQ(ScanCharset(headers), L"gb2312");
+  EXPECT_EQ(ScanContentLength(headers), 42);
+  EXPECT_EQ(ScanHeaderValues(headers, L"Location"), std::vector<std::wstring>{L"/a/b?c=1"});
+  EXPECT_EQ(ScanHeaderValues(headers, L"Set-Cookie"),
+            (std::vector<std::wstring>{L"a=1", L"b=2"}));
+  EXPECT_EQ(ScanContentLength(L"HTTP/1.1 200 OK\r\n\r\n"), -1);
+  EXPECT_EQ(ScanContentLength(L"Content-Length: 12x\r\n"), -1);
+  EXPECT_EQ(ScanCharset(L"Content-Type: text/plain\r\n"), L"");
+}
+
+TEST(TrimStringTest, Table) {
+  EXPECT_EQ(WinHttpClient::TrimString(L"  a b ;", L" ;"), L"a b");
+  EXPECT_EQ(WinHttpClient::TrimString(L" ; ", L" ;"), L"");
+  EXPECT_EQ(WinHttpClient::TrimString(L"abc", L" "), L"abc");
+  EXPECT_EQ(WinHttpClient::TrimString(L"", L" "), L"");
+}
+
+}  // namespace
+}  // namespace quenta::net

@@ -1,0 +1,106 @@
+// One HTTP or HTTPS request through WinHTTP, keeping the whole response.
+// One object serves one thread. Never include together with wininet.h.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quenta::net {
+
+class WinHttpClient {
+ public:
+  // Called with the percentage of Content-Length received so far.
+  using ProgressCallback = std::function<void(double)>;
+
+  explicit WinHttpClient(const std::wstring& url, ProgressCallback progress = nullptr);
+  ~WinHttpClient();
+  WinHttpClient(const WinHttpClient&) = delete;
+  WinHttpClient& operator=(const WinHttpClient&) = delete;
+
+  // Milliseconds for name resolution, connect, send and receive; 0 = no limit for resolve.
+  bool SetTimeouts(int resolve, int connect, int send, int receive);
+
+  // Performs the request with verb "GET" or "POST" (any case). Up to three attempts.
+  // Returns true when a response arrived, WHATEVER ITS HTTP STATUS: a 404 or 500 reply also
+  // returns true. Callers check GetStatusCode() (or GetStatusNumber()) before using the body.
+  // False when no response came; GetLastErrorCode() then tells why (a Win32/WinHTTP error, or
+  // 3 = empty URL, 87 = verb other than GET/POST, 13 = HTML page without its closing tag).
+  // A POST is sent again only when sending failed, never after the server took it.
+  bool SendRequest(const std::wstring& verb, bool disableRedirect);
+
+  // The response body, zero-terminated; the client owns it. Empty text before a response.
+  const BYTE* GetRawResponse() const { return responseBytes_.data(); }
+  // Body length in bytes (without the terminating zero).
+  long long GetResponseByteCount() const { return bytesReceived_; }
+  DWORD GetLastErrorCode() const { return lastError_; }
+  // The status code as text ("200", "302", ...); empty when no response came.
+  const std::wstring& GetStatusCode() const { return statusCode_; }
+  // The status code as a number; 0 when no response came.
+  int GetStatusNumber() const { return _wtoi(statusCode_.c_str()); }
+
+  const std::wstring& GetResponseHeader() const { return responseHeader_; }
+  const std::wstring& GetResponseContent() const { return responseContent_; }
+  const std::wstring& GetResponseCharset() const { return responseCharset_; }
+  const std::wstring& GetResponseCookies() const { return responseCookies_; }
+  const std::wstring& GetLocation() const { return location_; }
+
+  // Request body for POST: copies size bytes. False for null data.
+  bool SetRequestData(const BYTE* data, int size);
+  // Extra header lines ("Name: value", several joined by CRLF) and extra cookies.
+  void SetAdditionalRequestHeaders(const std::wstring& headers) { additionalHeaders_ = headers; }
+  void SetAdditionalRequestCookies(const std::wstring& cookies) { additionalCookies_ = cookies; }
+  // A named proxy "host:port" for every attempt, with optional credentials.
+  void SetProxy(const std::wstring& proxy, const std::wstring& user = L"",
+                const std::wstring& password = L"");
+  void SetUserAgent(const std::wstring& agent) { userAgent_ = agent; }
+  // Decodes the body with this charset whatever the headers say (empty = take the headers').
+  void SetForceCharset(const std::wstring& charset);
+
+  // When a callback is set and Content-Length is known: calls it with the percentage and
+  // returns true; otherwise false.
+  bool OnProgress(long long bytesReceived);
+
+  // Removes the characters of set from both ends of text.
+  static std::wstring TrimString(const std::wstring& text, const std::wstring& set);
+
+ private:
+  enum class Attempt { kReceived, kSendFailed, kReceiveFailed, kRejected };
+  Attempt TryOnce(void* request, const std::wstring& verb, bool disableRedirect);
+  void SendThroughIeProxy(void* request, bool& sent);
+  void ReadHeaders(void* request);
+  void ReadBody(void* request);
+  void DecodeBody();
+
+  void* session_ = nullptr;  // owned HINTERNET from WinHttpOpen
+  std::wstring url_;
+  std::wstring host_;
+  std::wstring responseHeader_;
+  std::wstring responseContent_;
+  std::wstring responseCharset_;
+  std::vector<BYTE> responseBytes_ = std::vector<BYTE>(1, 0);  // always zero-terminated
+  long long bytesReceived_ = 0;
+  ProgressCallback progress_;
+  long long expectedLength_ = 0;
+  std::wstring responseCookies_;
+  std::wstring additionalCookies_;
+  std::vector<BYTE> requestData_;
+  bool hasRequestData_ = false;
+  std::wstring additionalHeaders_;
+  std::wstring proxy_;
+  DWORD lastError_ = 0;
+  std::wstring statusCode_;
+  std::wstring userAgent_ = L"WinHttpClient";
+  bool forceCharset_ = false;
+  std::wstring proxyUser_;
+  std::wstring proxyPassword_;
+  std::wstring location_;
+  int resolveTimeout_ = 0;
+  int connectTimeout_ = 60000;
+  int sendTimeout_ = 30000;
+  int receiveTimeout_ = 30000;
+};
+
+}  // namespace quenta::net
