@@ -21,6 +21,8 @@ import urllib.parse
 import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import update_service  # update service section (updatemgr, statistics, updatedesc.xml)
+
 SIGNED_PATHS = ("/updatemgr", "/statistics", "/dfsfilemgr")
 MAX_BODY = 64 * 1024 * 1024
 MAX_DELAY_MS = 60000
@@ -61,6 +63,7 @@ class State:
         self.files = {}    # path -> bytes
         self.faults = {}
         self.seq = 0
+        self.update = {}  # update service section: see update_service.py
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -132,12 +135,15 @@ class Handler(BaseHTTPRequestHandler):
                 "body": body.decode("utf-8", "replace"),
                 "body_b64": base64.b64encode(body).decode(),
                 "client_port": self.client_address[1], "signature": signature,
+                "param_check": update_service.check_params(path, pairs),
             }
             if len(state.log) < MAX_LOG:
                 state.log.append(entry)
             script = self.take_script(state, path)
             file_bytes = state.files.get(path)
             faults = dict(state.faults)
+            generated = update_service.default_reply(state, path, pairs,
+                                                     self.server.server_address[1])
 
         if signature == "bad" or (signature == "none" and path.startswith(SIGNED_PATHS)):
             return self.reply_json(403, {"code": True, "msg": "bad signature"})
@@ -153,6 +159,8 @@ class Handler(BaseHTTPRequestHandler):
                               length=not script.get("omit_length", False))
         if file_bytes is not None:
             return self.serve_file(file_bytes, faults)
+        if generated is not None:
+            return self.reply(generated[0], generated[1], generated[2])
         if path.startswith(SIGNED_PATHS):
             return self.reply_json(200, {"code": False})
         return self.reply_json(404, {"code": True, "msg": "not found"})
@@ -201,7 +209,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def control(self, state, path, query, body):
         try:
-            value = json.loads(body) if body and path in ("/_script", "/_faults") else None
+            with_json = ("/_script", "/_faults", "/_update")
+            value = json.loads(body) if body and path in with_json else None
         except ValueError:
             return self.reply_json(400, {"code": True, "msg": "bad json"})
         with state.lock:
@@ -213,6 +222,8 @@ class Handler(BaseHTTPRequestHandler):
                 state.scripts.extend(value if isinstance(value, list) else [value])
             elif path == "/_faults":
                 state.faults = value or {}
+            elif path == "/_update":
+                state.update = value or {}
             elif path == "/_file":
                 name = urllib.parse.parse_qs(query).get("path", [""])[0]
                 if not name.startswith("/") or name.startswith("/_"):
