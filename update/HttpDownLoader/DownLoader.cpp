@@ -44,7 +44,11 @@ int ZDownLoadTask::Setup(const std::wstring& url, const std::wstring& localPath)
     if (hasUrl) return 4;
   }
   const size_t slash = localPath.rfind(L'\\');
-  const std::wstring fileName = GetLastPathPart(localPath);
+  std::wstring fileName = slash == std::wstring::npos ? localPath : localPath.substr(slash + 1);
+  const size_t first = fileName.find_first_not_of(L" \t");
+  fileName = first == std::wstring::npos
+                 ? std::wstring()
+                 : fileName.substr(first, fileName.find_last_not_of(L" \t") - first + 1);
   // Checked before any folder is made: a refused path leaves nothing behind.
   if (slash == std::wstring::npos || fileName.empty()) return 1;
   const std::wstring dir = GetDirOfPath(localPath);

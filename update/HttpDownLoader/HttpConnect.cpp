@@ -193,6 +193,10 @@ int CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
       return Fail(L"发送HTTP请求失败");
   }
   if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0)) return Fail(L"发送HTTP请求失败1");
+  if (Cancelled()) {
+    SetLastError(ERROR_CANCELLED);
+    return Fail(L"下载已取消");
+  }
 
   DWORD status = 0;
   if (!QueryNumber(request, HTTP_QUERY_STATUS_CODE, &status)) return Fail(L"查询HTTP返回头失败");
