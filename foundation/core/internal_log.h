@@ -1,5 +1,5 @@
-// Library-internal diagnostics. The foundation's logging library is not linked here yet; until
-// it is, messages go to the debugger output.
+// Library-internal diagnostics go to the debugger output: the programs that link this library
+// name their loggers differently, and these messages are for a developer with a debugger.
 #pragma once
 
 #include <windows.h>

@@ -5,6 +5,7 @@
 #include <ws2tcpip.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -92,18 +93,8 @@ std::string GetRemoteLogMachineId() {
   return id;
 }
 
-std::vector<RemoteLogGroup> GroupRemoteEntries(
-    const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::vector<RemoteLogGroup> groups;
-  for (const auto& [name, payload] : entries) {
-    if (groups.empty() || groups.back().loggerName != name) groups.push_back({name, {}});
-    groups.back().payloads.push_back(payload);
-  }
-  return groups;
-}
-
-CTcpClient::CTcpClient(const std::string& host, int port, int timeoutMs)
-    : host_(host), port_(port), timeoutMs_(timeoutMs) {
+CTcpClient::CTcpClient(const std::string& host, int port, int timeoutMs, StopRequested stop)
+    : host_(host), port_(port), timeoutMs_(timeoutMs), stop_(std::move(stop)) {
   WSADATA data;
   winsockReady_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
@@ -141,15 +132,7 @@ bool CTcpClient::Connect() {
   target.sin_port = htons(static_cast<u_short>(port_));
   target.sin_addr = address;
   bool ok = connect(s, reinterpret_cast<sockaddr*>(&target), sizeof(target)) == 0;
-  if (!ok && WSAGetLastError() == WSAEWOULDBLOCK) {
-    fd_set writable, failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(s, &writable);
-    FD_SET(s, &failed);
-    timeval wait{timeoutMs_ / 1000, (timeoutMs_ % 1000) * 1000};
-    ok = select(0, nullptr, &writable, &failed, &wait) == 1 && FD_ISSET(s, &writable);
-  }
+  if (!ok && WSAGetLastError() == WSAEWOULDBLOCK) ok = WaitFor(s, true);
   if (!ok) {
     closesocket(s);
     return false;
@@ -186,8 +169,29 @@ bool CTcpClient::Send(const char* bytes, int length) {
   return true;
 }
 
+bool CTcpClient::WaitFor(SOCKET s, bool forWrite) {
+  // Short slices, so that a stop request is noticed while a dead sink keeps us waiting.
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (stop_ && stop_()) return false;
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= static_cast<DWORD>(timeoutMs_)) return false;
+    const DWORD slice = std::min<DWORD>(100, timeoutMs_ - elapsed);
+    fd_set ready, failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(s, &ready);
+    FD_SET(s, &failed);
+    timeval wait{0, static_cast<long>(slice) * 1000};
+    int n = forWrite ? select(0, nullptr, &ready, &failed, &wait)
+                     : select(0, &ready, nullptr, &failed, &wait);
+    if (n < 0 || FD_ISSET(s, &failed)) return false;
+    if (n > 0) return FD_ISSET(s, &ready) != 0;
+  }
+}
+
 std::string CTcpClient::Receive() {
-  if (socket_ == INVALID_SOCKET) return {};
+  if (socket_ == INVALID_SOCKET || !WaitFor(socket_, false)) return {};
   char buffer[2048];
   int n = recv(socket_, buffer, sizeof(buffer), 0);
   return n > 0 ? std::string(buffer, n) : std::string();
@@ -218,13 +222,14 @@ bool CTcpClient::SendHead() {
 
 int PostRemoteLogGroup(const std::string& destUrl, const std::string& loggerName, bool isText,
                        const std::vector<std::string>& payloads, const std::string& machineId,
-                       int timeoutMs) {
+                       int timeoutMs, const StopRequested& stop) {
   std::string host, path;
   int port = 0;
   if (!ParseDestUrl(destUrl, host, path, port)) return 0;
-  CTcpClient client(host, port, timeoutMs);
+  CTcpClient client(host, port, timeoutMs, stop);
   int posted = 0;
   for (const auto& payload : payloads) {
+    if (stop && stop()) break;
     // Every field is form-encoded: a logger name or id with "&" or "=" must not split the form.
     const std::string body = "logID=" + FormUrlEncode(loggerName) +
                              "&isText=" + (isText ? "1" : "0") +

@@ -4,8 +4,8 @@
 
 #include <winsock2.h>
 
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace quenta::net {
@@ -27,20 +27,15 @@ std::string GetMacMachineId();
 // GetMacMachineId computed once per process and kept; computed again while it is empty.
 std::string GetRemoteLogMachineId();
 
-// One logger's run of consecutive queue entries.
-struct RemoteLogGroup {
-  std::string loggerName;
-  std::vector<std::string> payloads;
-};
-// Groups queue entries (logger name, payload), oldest first: a new group starts whenever the
-// name differs from the previous entry's.
-std::vector<RemoteLogGroup> GroupRemoteEntries(
-    const std::vector<std::pair<std::string, std::string>>& entries);
+// True when the caller wants the work to end (checked while waiting on the network).
+using StopRequested = std::function<bool()>;
 
-// One connection to the sink. Every socket operation is bounded by the time-out.
+// One connection to the sink. Every socket operation is bounded by the time-out; connecting
+// and receiving also end early when stop() turns true.
 class CTcpClient {
  public:
-  CTcpClient(const std::string& host, int port, int timeoutMs = 5000);
+  CTcpClient(const std::string& host, int port, int timeoutMs = 5000,
+             StopRequested stop = nullptr);
   ~CTcpClient();
   CTcpClient(const CTcpClient&) = delete;
   CTcpClient& operator=(const CTcpClient&) = delete;
@@ -70,13 +65,17 @@ class CTcpClient {
   SOCKET socket_ = INVALID_SOCKET;  // owned
   std::vector<std::string> headLines_;
   bool winsockReady_ = false;
+  StopRequested stop_;
+
+  // Waits until the socket is writable (connect) or readable; false on time-out or stop.
+  bool WaitFor(SOCKET s, bool forWrite);
 };
 
 // Posts every payload of one group as "logID=..&isText=..&machineID=..&logData=.." to the sink
 // named by destUrl, over one connection. Stops at the first failed send (the rest of the group
-// is dropped). Returns the number of entries sent.
+// is dropped), and before the next entry once stop() is true. Returns the number of entries sent.
 int PostRemoteLogGroup(const std::string& destUrl, const std::string& loggerName, bool isText,
                        const std::vector<std::string>& payloads, const std::string& machineId,
-                       int timeoutMs = 5000);
+                       int timeoutMs = 5000, const StopRequested& stop = nullptr);
 
 }  // namespace quenta::net

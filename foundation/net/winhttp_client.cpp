@@ -4,23 +4,23 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <memory>
 
+#include "foundation/core/scoped_handle.h"
 #include "foundation/net/http_header_scan.h"
 
 namespace quenta::net {
 namespace {
 
-struct InternetCloser {
-  void operator()(HINTERNET handle) const {
-    if (handle) {
-      DWORD saved = GetLastError();
-      WinHttpCloseHandle(handle);
-      SetLastError(saved);
-    }
-  }
+using quenta::ScopedResource;
+
+// Request and connection handles; winhttp.h stays out of the shared header.
+struct InternetHandleTraits {
+  using Handle = HINTERNET;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { WinHttpCloseHandle(h); }
 };
-using InternetHandle = std::unique_ptr<void, InternetCloser>;
+using InternetHandle = ScopedResource<InternetHandleTraits>;
 
 std::wstring Upper(std::wstring text) {
   for (auto& c : text) c = static_cast<wchar_t>(towupper(c));

@@ -36,4 +36,18 @@ Json::Value ApiLog() {
 
 bool ApiScript(const std::string& json) { return ApiControl(L"/_script", json); }
 
+std::map<std::string, std::string> ParseForm(const std::string& body) {
+  std::map<std::string, std::string> fields;
+  size_t start = 0;
+  while (start <= body.size()) {
+    size_t end = body.find('&', start);
+    if (end == std::string::npos) end = body.size();
+    std::string field = body.substr(start, end - start);
+    size_t eq = field.find('=');
+    fields[field.substr(0, eq)] = eq == std::string::npos ? "" : field.substr(eq + 1);
+    start = end + 1;
+  }
+  return fields;
+}
+
 }  // namespace quenta::net::test

@@ -3,6 +3,7 @@
 
 #include <json/json.h>
 
+#include <map>
 #include <string>
 
 namespace quenta::net::test {
@@ -17,5 +18,7 @@ bool ApiControl(const std::wstring& pathAndQuery, const std::string& body = "");
 Json::Value ApiLog();
 // Adds one scripted reply given as JSON text.
 bool ApiScript(const std::string& json);
+// The fields of a form body "a=1&b=2", values left encoded.
+std::map<std::string, std::string> ParseForm(const std::string& body);
 
 }  // namespace quenta::net::test

@@ -59,18 +59,6 @@ TEST(RemoteEncodingTest, Base64AndFormEncoding) {
   EXPECT_EQ(FormUrlEncode("\xE4\xB8\xAD"), "%E4%B8%AD");
 }
 
-TEST(RemoteGroupingTest, RunsOfOneLoggerFormGroups) {
-  auto groups = GroupRemoteEntries(
-      {{"A", "1"}, {"A", "2"}, {"A", "3"}, {"B", "4"}, {"A", "5"}, {"A", "6"}});
-  ASSERT_EQ(groups.size(), 3u);
-  EXPECT_EQ(groups[0].loggerName, "A");
-  EXPECT_EQ(groups[0].payloads, (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(groups[1].loggerName, "B");
-  EXPECT_EQ(groups[1].payloads.size(), 1u);
-  EXPECT_EQ(groups[2].payloads, (std::vector<std::string>{"5", "6"}));
-  EXPECT_TRUE(GroupRemoteEntries({}).empty());
-}
-
 TEST(MacMachineIdTest, IsAnAdapterAddress) {
   std::string id = GetMacMachineId();
   if (id.empty()) GTEST_SKIP() << "no network address on this machine";
@@ -95,20 +83,6 @@ TEST(MacMachineIdTest, IsAnAdapterAddress) {
   }
 }
 
-std::map<std::string, std::string> ParseForm(const std::string& body) {
-  std::map<std::string, std::string> fields;
-  size_t start = 0;
-  while (start <= body.size()) {
-    size_t end = body.find('&', start);
-    if (end == std::string::npos) end = body.size();
-    std::string piece = body.substr(start, end - start);
-    size_t eq = piece.find('=');
-    fields[piece.substr(0, eq)] = eq == std::string::npos ? "" : piece.substr(eq + 1);
-    start = end + 1;
-  }
-  return fields;
-}
-
 TEST(RemotePostTest, GroupIsPostedInOrderOverOneConnection) {
   ASSERT_NE(test::ApiServerPort(), 0);
   ASSERT_TRUE(test::ApiControl(L"/_reset"));
@@ -128,13 +102,13 @@ TEST(RemotePostTest, GroupIsPostedInOrderOverOneConnection) {
     EXPECT_EQ(entry["headers"]["Content-type"].asString(), "application/x-www-form-urlencoded");
     EXPECT_EQ(entry["headers"]["Accept"].asString(), "text/plain");
     EXPECT_EQ(entry["client_port"], log[0]["client_port"]) << "one connection per group";
-    auto form = ParseForm(entry["body"].asString());
+    auto form = test::ParseForm(entry["body"].asString());
     EXPECT_EQ(form["logID"], "net%26log");
     EXPECT_EQ(form["isText"], "0");
     EXPECT_EQ(form["machineID"], "00%3A11%3A22%3AAA%3ABB%3ACC");
     EXPECT_EQ(form["logData"], FormUrlEncode(LogBase64Encode(payloads[i])));
   }
-  EXPECT_EQ(ParseForm(log[1]["body"].asString())["logData"], "AP%2F%2B");
+  EXPECT_EQ(test::ParseForm(log[1]["body"].asString())["logData"], "AP%2F%2B");
 }
 
 TEST(RemotePostTest, DeadSinkGivesUpTheGroupAtOnce) {

@@ -1,0 +1,516 @@
+// Loggers: options, line formatting, the log file and the outputs.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "foundation/log/ini_reader.h"
+#include "foundation/log/log_state.h"
+#include "foundation/log/mvutil_log.h"
+
+namespace ns_mvutil {
+
+using internal::State;
+
+namespace {
+
+constexpr LONGLONG kCutThreshold = 10485760;  // files of 10 MiB or more are cut at opening
+constexpr DWORD kCutKeep = 5242880;           // to their last 5 MiB
+// A runaway format must not eat memory: formatted texts stop growing here.
+constexpr size_t kMaxFormattedChars = 64u * 1024 * 1024;
+
+bool IsValid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (IsSeparator(folder.back())) return folder + name;
+  return folder + '\\' + name;
+}
+
+// The folder of the running program's file, without its final backslash.
+std::string ProgramFolder() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::string();
+    if (n < buffer.size()) {
+      std::string path(buffer.data(), n);
+      size_t slash = path.find_last_of('\\');
+      return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    }
+    if (buffer.size() >= 32768) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Creates the folder that holds `path`, with every missing level.
+void CreateFolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('\\');
+  if (slash == std::string::npos || slash == 0) return;
+  const std::string folder = path.substr(0, slash);
+  if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  for (size_t i = 1; i < folder.size(); ++i) {
+    if (!IsSeparator(folder[i]) || folder[i - 1] == ':' || IsSeparator(folder[i - 1])) continue;
+    CreateDirectoryA(folder.substr(0, i).c_str(), nullptr);
+  }
+  CreateDirectoryA(folder.c_str(), nullptr);
+}
+
+HANDLE OpenLogFile(const std::string& path, bool overwrite) {
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  overwrite ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) SetFilePointer(file, 0, nullptr, FILE_END);
+  return file;
+}
+
+bool WriteAll(HANDLE file, const void* data, size_t length) {
+  const char* p = static_cast<const char*>(data);
+  while (length > 0) {
+    DWORD chunk = length > 0x10000000 ? 0x10000000 : static_cast<DWORD>(length);
+    DWORD written = 0;
+    if (!WriteFile(file, p, chunk, &written, nullptr) || written == 0) return false;
+    p += written;
+    length -= written;
+  }
+  return true;
+}
+
+bool ReadAll(HANDLE file, char* data, DWORD length) {
+  while (length > 0) {
+    DWORD got = 0;
+    if (!ReadFile(file, data, length, &got, nullptr) || got == 0) return false;
+    data += got;
+    length -= got;
+  }
+  return true;
+}
+
+// On a freshly opened file: a file of 10 MiB or more is replaced by its last 5 MiB. Returns
+// the handle to use from now on (the old one may have been closed).
+HANDLE CheckLogFileSize(HANDLE file, const std::string& path) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < kCutThreshold) return file;
+  std::unique_ptr<char[]> tail(new (std::nothrow) char[kCutKeep]);
+  if (!tail) return file;
+  LARGE_INTEGER from;
+  from.QuadPart = size.QuadPart - kCutKeep;
+  const bool read =
+      SetFilePointerEx(file, from, nullptr, FILE_BEGIN) && ReadAll(file, tail.get(), kCutKeep);
+  if (!read) {
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    return file;
+  }
+  CloseHandle(file);
+  DeleteFileA(path.c_str());
+  HANDLE fresh = OpenLogFile(path, true);
+  if (IsValid(fresh)) {
+    WriteAll(fresh, tail.get(), kCutKeep);
+    FlushFileBuffers(fresh);
+  }
+  return fresh;
+}
+
+void ToTm(const SYSTEMTIME& t, struct tm* out) {
+  memset(out, 0, sizeof(*out));
+  out->tm_year = t.wYear - 1900;
+  out->tm_mon = t.wMonth - 1;
+  out->tm_mday = t.wDay;
+  out->tm_hour = t.wHour;
+  out->tm_min = t.wMinute;
+  out->tm_sec = t.wSecond;
+  out->tm_wday = t.wDayOfWeek;
+  out->tm_isdst = -1;
+}
+
+std::string ToAnsi(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int length = static_cast<int>(text.size());
+  int needed = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return std::string();
+  std::string result(static_cast<size_t>(needed), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), length, &result[0], needed, nullptr, nullptr);
+  return result;
+}
+
+}  // namespace
+
+// ---- formatting ----
+
+std::wstring FormatWide(const wchar_t* format, va_list args) {
+  if (format == nullptr) return std::wstring();
+  std::vector<wchar_t> buffer(1024);
+  for (;;) {
+    va_list copy;
+    va_copy(copy, args);
+    // The runtime's own formatter: %s in a wide format is a wide string.
+    int n = _vsnwprintf(buffer.data(), buffer.size(), format, copy);
+    va_end(copy);
+    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) return std::wstring(buffer.data(), n);
+    va_copy(copy, args);
+    int needed = _vscwprintf(format, copy);
+    va_end(copy);
+    size_t next = buffer.size() * 2;
+    if (needed >= 0 && static_cast<size_t>(needed) + 1 > buffer.size()) next = needed + 1u;
+    if (next > kMaxFormattedChars) return std::wstring();
+    buffer.resize(next);
+  }
+}
+
+std::string FormatNarrow(const char* format, va_list args) {
+  if (format == nullptr) return std::string();
+  std::vector<char> buffer(1024);
+  for (;;) {
+    va_list copy;
+    va_copy(copy, args);
+    int n = _vsnprintf(buffer.data(), buffer.size(), format, copy);
+    va_end(copy);
+    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+    va_copy(copy, args);
+    int needed = _vscprintf(format, copy);
+    va_end(copy);
+    size_t next = buffer.size() * 2;
+    if (needed >= 0 && static_cast<size_t>(needed) + 1 > buffer.size()) next = needed + 1u;
+    if (next > kMaxFormattedChars) return std::string();
+    buffer.resize(next);
+  }
+}
+
+std::string FormatHexDump(const char* caption, const unsigned char* bytes, int length) {
+  char cell[16];
+  std::string result;
+  snprintf(cell, sizeof(cell), "(%d bytes)", length);
+  result += caption != nullptr ? caption : "";
+  result += cell;
+  result += "\r\n";
+  std::string hex;
+  std::string chars;
+  for (int i = 0; i < length; ++i) {
+    const unsigned char byte = bytes[i];
+    const bool last_in_row = i % 16 == 15;
+    const bool printable = byte >= 0x20 && byte <= 0x7E;
+    snprintf(cell, sizeof(cell), last_in_row ? "%02X  " : "%02X ", byte);
+    hex += cell;
+    if (printable) {
+      snprintf(cell, sizeof(cell), last_in_row ? "%c %s" : "%c  ", byte, "\r\n");
+    } else {
+      snprintf(cell, sizeof(cell), last_in_row ? "..%s" : ".. ", "\r\n");
+    }
+    chars += cell;
+    if (last_in_row) {
+      result += hex;
+      result += chars;
+      hex.clear();
+      chars.clear();
+    }
+  }
+  if (!hex.empty()) {
+    hex.resize(49, ' ');  // a full row's hex part
+    result += hex;
+    result += chars;
+  }
+  result += "\r\n";
+  return result;
+}
+
+// ---- LogConfig ----
+
+LogConfig::LogConfig() { Reset(); }
+
+void LogConfig::Reset() {
+  Enable = false;
+  OutFlag = kOutConsole;
+  WithTime = true;
+  WithMillisecond = false;
+  WithSrcFile = false;
+  WithFunction = false;
+  DestUrl.clear();
+  Overwrite = true;
+  FlushBufferImmediately = false;
+  GenNewLogFileDaily = false;
+  LogFileDir.clear();
+  LogFileName.clear();
+}
+
+bool LogConfig::operator==(const LogConfig& o) const {
+  return Enable == o.Enable && OutFlag == o.OutFlag && WithTime == o.WithTime &&
+         WithMillisecond == o.WithMillisecond && WithSrcFile == o.WithSrcFile &&
+         WithFunction == o.WithFunction && DestUrl == o.DestUrl && Overwrite == o.Overwrite &&
+         FlushBufferImmediately == o.FlushBufferImmediately &&
+         GenNewLogFileDaily == o.GenNewLogFileDaily && LogFileDir == o.LogFileDir &&
+         LogFileName == o.LogFileName;
+}
+
+// ---- BaseLog ----
+
+BaseLog::BaseLog(int kind, const std::string& name, bool enabled) : kind_(kind), name_(name) {
+  config_.Enable = enabled;
+  SYSTEMTIME now;
+  internal::Now(&now);
+  ToTm(now, &day_stamp_);
+}
+
+BaseLog::~BaseLog() = default;
+
+void BaseLog::ApplyOptions(const LogConfig& options) {
+  config_file_path_.clear();
+  ApplyConfigFileOptions(options);
+}
+
+void BaseLog::ApplyConfigFileOptions(const LogConfig& options) {
+  const LogConfig old_options = config_;
+  config_ = options;
+  if (NeedReopen(old_options, options)) ReopenLogFile();
+}
+
+bool BaseLog::NeedReopen(const LogConfig& old_options, const LogConfig& new_options) const {
+  return log_file_path_.empty() ||
+         _stricmp(old_options.LogFileDir.c_str(), new_options.LogFileDir.c_str()) != 0 ||
+         _stricmp(old_options.LogFileName.c_str(), new_options.LogFileName.c_str()) != 0;
+}
+
+void BaseLog::ReopenLogFile() {
+  const std::string folder =
+      config_.LogFileDir.empty() ? JoinPath(ProgramFolder(), "log") : config_.LogFileDir;
+  if (!config_.LogFileName.empty()) {
+    log_file_path_ = JoinPath(folder, config_.LogFileName);
+    return;
+  }
+  SYSTEMTIME now;
+  internal::Now(&now);
+  char stamp[64];
+  snprintf(stamp, sizeof(stamp), "_%04u%02u%02u_%02u%02u%02u", now.wYear, now.wMonth, now.wDay,
+           now.wHour, now.wMinute, now.wSecond);
+  log_file_path_ = JoinPath(folder, name_ + stamp + (kind_ == kLogBinary ? ".bl" : ".log"));
+}
+
+bool BaseLog::CheckNewDay() {
+  SYSTEMTIME now;
+  internal::Now(&now);
+  if (now.wYear - 1900 == day_stamp_.tm_year && now.wMonth - 1 == day_stamp_.tm_mon &&
+      now.wDay == day_stamp_.tm_mday) {
+    return false;
+  }
+  ToTm(now, &day_stamp_);
+  return true;
+}
+
+HANDLE BaseLog::GetLogFileHandle() {
+  auto& table = State().file_handles;
+  if (config_.GenNewLogFileDaily && config_.LogFileName.empty() && CheckNewDay()) {
+    auto old = table.find(log_file_path_);
+    if (old != table.end()) {
+      if (IsValid(old->second)) CloseHandle(old->second);
+      table.erase(old);
+    }
+    ReopenLogFile();
+  }
+  if (log_file_path_.empty()) return INVALID_HANDLE_VALUE;
+  HANDLE& handle = table[log_file_path_];
+  if (!IsValid(handle)) {
+    CreateFolderOf(log_file_path_);
+    handle = OpenLogFile(log_file_path_, config_.Overwrite);
+    if (IsValid(handle)) handle = CheckLogFileSize(handle, log_file_path_);
+  }
+  return handle;
+}
+
+bool BaseLog::LoadConfig(LogConfig* options) const {
+  std::string text;
+  if (GetFileAttributesA(config_file_path_.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  LoadIniText(config_file_path_.c_str(), &text);  // unreadable: every key takes its default
+  const char* section = name_.c_str();
+  auto text_of = [&](const char* key, const char* fallback) {
+    std::string value;
+    return FindIniValue(text, section, key, &value) ? value : std::string(fallback);
+  };
+  auto number_of = [&](const char* key, int fallback) {
+    std::string value;
+    return FindIniValue(text, section, key, &value) ? atoi(value.c_str()) : fallback;
+  };
+  LogConfig result;
+  result.Enable = number_of("Enable", 0) != 0;
+  result.OutFlag = ParseOutFlagText(text_of("OutFlag", "stdout"));
+  result.WithTime = number_of("WithTime", 1) != 0;
+  result.WithMillisecond = number_of("WithMillisecond", 0) != 0;
+  result.WithSrcFile = number_of("WithSrcFile", 0) != 0;
+  result.WithFunction = number_of("WithFunction", 0) != 0;
+  result.DestUrl = text_of("DestUrl", "");
+  result.Overwrite = number_of("Overwrite", 1) != 0;
+  result.FlushBufferImmediately = number_of("FlushBufferImmediately", 0) != 0;
+  result.GenNewLogFileDaily = number_of("GenNewLogFileDaily", 0) != 0;
+  result.LogFileDir = text_of("LogFileDir", "");
+  result.LogFileName = text_of("LogFileName", "");
+  *options = result;
+  return true;
+}
+
+void BaseLog::WriteTextLine(const std::string& text, const char* source, const char* function,
+                            int line, int allowed) {
+  if (source == nullptr) source = "";
+  if (function == nullptr) function = "";
+  auto& state = State();
+  const size_t needed = name_.size() + strlen(source) + strlen(function) + text.size() + 100;
+  std::unique_ptr<char[]> oversize;
+  char* buffer = state.line_buffer;
+  size_t size = internal::kLineBufferSize;
+  if (needed > internal::kLineBufferSize || buffer == nullptr) {
+    oversize.reset(new (std::nothrow) char[needed]());
+    if (!oversize) return;  // the line is lost
+    ++state.oversize_lines;
+    buffer = oversize.get();
+    size = needed;
+  }
+
+  const bool show_source = config_.WithSrcFile && *source != '\0' && line > 0;
+  const bool show_function = config_.WithFunction && *function != '\0';
+  const char* slash = strrchr(source, '\\');
+  const char* file_name = slash != nullptr ? slash + 1 : source;
+  const char* name = name_.c_str();
+  const char* body = text.c_str();
+  const char* end = "\r\n";
+
+  char stamp[48] = "";
+  if (config_.WithTime) {
+    SYSTEMTIME now;
+    internal::Now(&now);
+    if (config_.WithMillisecond) {
+      snprintf(stamp, sizeof(stamp), "%04u-%02u-%02u %02u:%02u:%02u.%03u", now.wYear, now.wMonth,
+               now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+    } else {
+      snprintf(stamp, sizeof(stamp), "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
+               now.wDay, now.wHour, now.wMinute, now.wSecond);
+    }
+    if (!show_source) {
+      snprintf(buffer, size, "%s [%s] -> %s%s", stamp, name, body, end);
+    } else if (show_function) {
+      snprintf(buffer, size, "%s %s(%s,%d) [%s] -> %s%s", stamp, file_name, function, line, name,
+               body, end);
+    } else {
+      snprintf(buffer, size, "%s %s(%d) [%s] -> %s%s", stamp, file_name, line, name, body, end);
+    }
+  } else if (!show_source) {
+    snprintf(buffer, size, "[%s] -> %s%s", name, body, end);
+  } else if (show_function) {
+    snprintf(buffer, size, "%s(%s,%d) [%s] -> %s%s", file_name, function, line, name, body, end);
+  } else {
+    snprintf(buffer, size, "%s(%d) [%s] -> %s%s", file_name, line, name, body, end);
+  }
+
+  Output(buffer, allowed);
+  if (!oversize) memset(buffer, 0, internal::kLineBufferSize);
+}
+
+void BaseLog::Output(const char* line, int allowed) {
+  if (line == nullptr || *line == '\0') return;
+  const int flags = config_.OutFlag & allowed;
+  const size_t length = strlen(line);
+  if (flags & kOutFile) {
+    HANDLE file = GetLogFileHandle();
+    if (IsValid(file)) {
+      WriteAll(file, line, length);
+      if (config_.FlushBufferImmediately) FlushFileBuffers(file);
+    }
+  }
+  if (flags & kOutConsole) {
+    // A program without a console gets one; stdout is pointed at it for every line.
+    AllocConsole();
+    if (freopen("CONOUT$", "w+t", stdout) != nullptr) {
+      fputs(line, stdout);
+      fflush(stdout);
+    }
+  }
+  if (flags & kOutRemote) {
+    internal::QueueRemote(&State().remote_text, name_, std::string(line, length));
+  }
+  if (flags & kOutDebugger) OutputDebugStringA(line);
+}
+
+// ---- the three kinds ----
+
+CMVLog::CMVLog(const std::string& name, bool enabled) : BaseLog(kLogText, name, enabled) {}
+
+void CMVLog::WriteWide(const char* source, const char* function, int line, const wchar_t* format,
+                       va_list args) {
+  if (!GetConfig().Enable) return;
+  try {
+    std::string text;
+    try {
+      text = ToAnsi(FormatWide(format, args));
+    } catch (const std::bad_alloc&) {
+      text.clear();  // written as an empty text
+    }
+    WriteTextLine(text, source, function, line, kOutFile | kOutConsole | kOutRemote | kOutDebugger);
+  } catch (...) {
+    // A line that cannot be written is lost; logging never throws into its caller.
+  }
+}
+
+void CMVLog::Log(const char* source, const char* function, int line, const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteWide(source, function, line, format, args);
+  va_end(args);
+}
+
+void CMVLog::LogW(const char* source, const char* function, int line, const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteWide(source, function, line, format, args);
+  va_end(args);
+}
+
+void CMVLog::LogA(const char* source, const char* function, int line, const char* format, ...) {
+  if (!GetConfig().Enable) return;
+  va_list args;
+  va_start(args, format);
+  try {
+    std::string text = FormatNarrow(format, args);
+    WriteTextLine(text, source, function, line, kOutFile | kOutConsole | kOutRemote | kOutDebugger);
+  } catch (...) {
+  }
+  va_end(args);
+}
+
+MVBinLog::MVBinLog(const std::string& name, bool enabled) : BaseLog(kLogBinary, name, enabled) {}
+
+void MVBinLog::LogBinary(const unsigned char* bytes, int length) {
+  const LogConfig& config = GetConfig();
+  if (!config.Enable || length < 1 || bytes == nullptr) return;
+  try {
+    if (config.OutFlag & kOutFile) {
+      HANDLE file = GetLogFileHandle();
+      if (IsValid(file)) {
+        WriteAll(file, bytes, static_cast<size_t>(length));
+        if (config.FlushBufferImmediately) FlushFileBuffers(file);
+      }
+    }
+    if (config.OutFlag & kOutRemote) {
+      internal::QueueRemote(&State().remote_binary, GetName(),
+                            std::string(reinterpret_cast<const char*>(bytes), length));
+    }
+  } catch (...) {
+  }
+}
+
+MVFormattedBinLog::MVFormattedBinLog(const std::string& name, bool enabled)
+    : BaseLog(kLogHex, name, enabled) {}
+
+void MVFormattedBinLog::LogHex(const char* source, const char* function, int line,
+                               const char* caption, const unsigned char* bytes, int length) {
+  if (!GetConfig().Enable || length <= 0 || bytes == nullptr) return;
+  try {
+    // A hex dump never goes to the debugger output.
+    WriteTextLine(FormatHexDump(caption, bytes, length), source, function, line,
+                  kOutFile | kOutConsole | kOutRemote);
+  } catch (...) {
+  }
+}
+
+}  // namespace ns_mvutil

@@ -1,0 +1,339 @@
+// The library's C interface, its process-wide state and the worker.
+#include <process.h>
+#include <windows.h>
+#include <winsock2.h>
+
+#include <atomic>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "foundation/log/log_state.h"
+#include "foundation/log/mvutil_log.h"
+#include "foundation/log/mvutil_remote.h"
+#include "foundation/log/mvutil_testing.h"
+
+// Constructed before ordinary static objects, so their constructors may already log.
+CCritSec g_mvutil_lock __attribute__((init_priority(101)));
+
+namespace ns_mvutil {
+
+namespace internal {
+
+namespace {
+
+std::atomic<LocalTimeSourceForTesting> g_time_source{nullptr};
+
+// How long uninit waits for the worker before giving up on it. A tick that is posting to an
+// unreachable sink is the only slow part; the poster is asked to notice the stop request.
+constexpr DWORD kWorkerStopWaitMs = 5000;
+
+// Keeps ticks from overlapping (the worker's and a caller's). Taken before g_mvutil_lock,
+// never after it.
+CCritSec& TickLock() {
+  static CCritSec* lock = new CCritSec;
+  return *lock;
+}
+
+class Hold {
+ public:
+  explicit Hold(CCritSec& lock) : lock_(lock) { lock_.Lock(); }
+  ~Hold() { lock_.Unlock(); }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+ private:
+  CCritSec& lock_;
+};
+
+bool IsValid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+// Reloads the options of every logger that names a configuration file.
+void RunConfigPass(LibraryState& state) {
+  for (auto& entry : state.loggers) {
+    BaseLog& logger = *entry.second;
+    if (logger.GetConfigFilePath().empty()) continue;
+    LogConfig fresh;
+    if (!logger.LoadConfig(&fresh) || fresh == logger.GetConfig()) continue;
+    logger.ApplyConfigFileOptions(fresh);
+  }
+}
+
+// Empties a queue into groups of consecutive entries of one logger, with the logger's facts
+// read now, under the lock. Groups of loggers that no longer exist are dropped.
+void TakeGroups(LibraryState& state, std::deque<QueueEntry>* queue,
+                std::vector<RemoteLogGroup>* groups) {
+  const std::string* previous = nullptr;
+  bool dropping = false;
+  for (QueueEntry& entry : *queue) {
+    if (previous == nullptr || entry.logger_name != *previous) {
+      auto found = state.loggers.find(entry.logger_name);
+      dropping = found == state.loggers.end();
+      if (!dropping) {
+        RemoteLogGroup group;
+        group.logger_name = entry.logger_name;
+        group.is_text = found->second->IsTextLog();
+        group.dest_url = found->second->GetConfig().DestUrl;
+        groups->push_back(std::move(group));
+      }
+    }
+    previous = &entry.logger_name;
+    if (!dropping) groups->back().payloads.push_back(std::move(entry.payload));
+  }
+  queue->clear();
+}
+
+unsigned __stdcall WorkerMain(void*) {
+  LibraryState& state = State();
+  for (;;) {
+    if (InterlockedCompareExchange(&state.stop, 0, 0) != 0) break;
+    mvutil_log_tick();
+    WaitForSingleObject(state.wake_event, state.period_ms);
+  }
+  return 0;
+}
+
+}  // namespace
+
+LibraryState& State() {
+  static LibraryState* state = new LibraryState;
+  return *state;
+}
+
+void Now(SYSTEMTIME* now) {
+  LocalTimeSourceForTesting source = g_time_source.load();
+  if (source != nullptr) {
+    source(now);
+  } else {
+    GetLocalTime(now);
+  }
+}
+
+void QueueRemote(std::deque<QueueEntry>* queue, const std::string& logger_name,
+                 std::string payload) {
+  if (queue->size() >= kRemoteQueueLimit) queue->pop_front();
+  queue->push_back(QueueEntry{logger_name, std::move(payload)});
+}
+
+}  // namespace internal
+
+void SetLocalTimeSourceForTesting(LocalTimeSourceForTesting source) {
+  internal::g_time_source.store(source);
+}
+
+size_t OpenLogFileCountForTesting() {
+  detail::LibraryLockHold hold;
+  size_t count = 0;
+  for (const auto& entry : internal::State().file_handles) {
+    if (internal::IsValid(entry.second)) ++count;
+  }
+  return count;
+}
+
+size_t OversizeLineCountForTesting() {
+  detail::LibraryLockHold hold;
+  return internal::State().oversize_lines;
+}
+
+}  // namespace ns_mvutil
+
+using ns_mvutil::BaseLog;
+using ns_mvutil::LogConfig;
+using ns_mvutil::detail::LibraryLockHold;
+using ns_mvutil::internal::LibraryState;
+using ns_mvutil::internal::State;
+
+extern "C" {
+
+void mvutil_init_log() {
+  try {
+    LibraryLockHold hold;
+    LibraryState& state = State();
+    if (state.initialised) return;
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return;
+    char* buffer = new (std::nothrow) char[ns_mvutil::internal::kLineBufferSize]();
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (buffer == nullptr || event == nullptr) {
+      delete[] buffer;
+      if (event != nullptr) CloseHandle(event);
+      WSACleanup();
+      return;
+    }
+    InterlockedExchange(&state.stop, 0);
+    state.wake_event = event;
+    state.period_ms = 2000;
+    unsigned id = 0;
+    // The worker's first tick waits for this lock, so it sees the library fully started.
+    uintptr_t thread = _beginthreadex(nullptr, 0, ns_mvutil::internal::WorkerMain, nullptr, 0, &id);
+    if (thread == 0) {
+      state.wake_event = nullptr;
+      CloseHandle(event);
+      delete[] buffer;
+      WSACleanup();
+      return;
+    }
+    state.worker = reinterpret_cast<HANDLE>(thread);
+    state.worker_id = id;
+    state.line_buffer = buffer;
+    state.initialised = true;
+  } catch (...) {
+  }
+}
+
+bool mvutil_create_logger(const char* name, bool enabled, int kind) {
+  if (name == nullptr || *name == '\0') return false;
+  try {
+    LibraryLockHold hold;
+    LibraryState& state = State();
+    if (!state.initialised || state.loggers.find(std::string_view(name)) != state.loggers.end()) {
+      return false;
+    }
+    std::unique_ptr<BaseLog> logger;
+    if (kind == ns_mvutil::kLogText) {
+      logger.reset(new ns_mvutil::CMVLog(name, enabled));
+    } else if (kind == ns_mvutil::kLogBinary) {
+      logger.reset(new ns_mvutil::MVBinLog(name, enabled));
+    } else {
+      logger.reset(new ns_mvutil::MVFormattedBinLog(name, enabled));
+    }
+    state.loggers.emplace(name, std::move(logger));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+BaseLog* mvutil_find_logger(const char* name) {
+  if (name == nullptr || *name == '\0') return nullptr;
+  // The caller holds the lock to use the result; taking it here too keeps the lookup itself
+  // safe for callers that only ask whether a logger exists.
+  LibraryLockHold hold;
+  auto& loggers = State().loggers;
+  auto found = loggers.find(std::string_view(name));
+  return found == loggers.end() ? nullptr : found->second.get();
+}
+
+bool mvutil_logger_exists(const char* name) { return mvutil_find_logger(name) != nullptr; }
+
+void mvutil_set_log_options(const char* name, bool enable, int out_flag, bool with_time,
+                            bool with_millisecond, bool with_src_file, bool with_function,
+                            const char* dest_url) {
+  try {
+    LibraryLockHold hold;
+    BaseLog* logger = mvutil_find_logger(name);
+    if (logger == nullptr) return;
+    LogConfig options = logger->GetConfig();
+    options.Enable = enable;
+    options.OutFlag = out_flag;
+    options.WithTime = with_time;
+    options.WithMillisecond = with_millisecond;
+    options.WithSrcFile = with_src_file;
+    options.WithFunction = with_function;
+    options.DestUrl = dest_url != nullptr ? dest_url : "";
+    logger->ApplyOptions(options);
+  } catch (...) {
+  }
+}
+
+void mvutil_set_log_file_options(const char* name, bool overwrite, bool flush_immediately,
+                                 bool new_file_daily, const char* log_file_dir,
+                                 const char* log_file_name) {
+  try {
+    LibraryLockHold hold;
+    BaseLog* logger = mvutil_find_logger(name);
+    if (logger == nullptr) return;
+    LogConfig options = logger->GetConfig();
+    options.Overwrite = overwrite;
+    options.FlushBufferImmediately = flush_immediately;
+    options.GenNewLogFileDaily = new_file_daily;
+    options.LogFileDir = log_file_dir != nullptr ? log_file_dir : "";
+    options.LogFileName = log_file_name != nullptr ? log_file_name : "";
+    logger->ApplyOptions(options);
+  } catch (...) {
+  }
+}
+
+void mvutil_set_log_config_file(const char* name, const char* path) {
+  try {
+    LibraryLockHold hold;
+    BaseLog* logger = mvutil_find_logger(name);
+    if (logger != nullptr) logger->SetConfigFilePath(path != nullptr ? path : "");
+  } catch (...) {
+  }
+}
+
+void mvutil_uninit_log() {
+  LibraryState& state = State();
+  HANDLE worker = nullptr;
+  HANDLE event = nullptr;
+  {
+    LibraryLockHold hold;
+    if (!state.initialised || InterlockedCompareExchange(&state.stop, 0, 0) != 0) return;
+    InterlockedExchange(&state.stop, 1);
+    worker = state.worker;
+    event = state.wake_event;
+  }
+  // The worker is stopped and joined before anything it uses goes away. Its tick takes the
+  // library lock, so the lock must not be held while waiting for it.
+  SetEvent(event);
+  if (WaitForSingleObject(worker, ns_mvutil::internal::kWorkerStopWaitMs) != WAIT_OBJECT_0) {
+    TerminateThread(worker, 1);  // last resort: a poster that never returned
+  }
+  CloseHandle(worker);
+  {
+    LibraryLockHold hold;
+    delete[] state.line_buffer;
+    state.line_buffer = nullptr;
+    state.loggers.clear();
+    for (auto& entry : state.file_handles) {
+      if (ns_mvutil::internal::IsValid(entry.second)) CloseHandle(entry.second);
+    }
+    state.file_handles.clear();
+    state.remote_text.clear();
+    state.remote_binary.clear();
+    CloseHandle(event);
+    state.worker = nullptr;
+    state.worker_id = 0;
+    state.wake_event = nullptr;
+    state.initialised = false;
+  }
+  WSACleanup();
+}
+
+void mvutil_set_remote_log_poster(ns_mvutil::RemoteLogPoster poster) {
+  LibraryLockHold hold;
+  State().poster = poster;
+}
+
+void mvutil_log_tick() {
+  using ns_mvutil::internal::Hold;
+  using ns_mvutil::internal::TickLock;
+  try {
+    Hold tick(TickLock());
+    std::vector<ns_mvutil::RemoteLogGroup> groups;
+    ns_mvutil::RemoteLogPoster poster = nullptr;
+    {
+      LibraryLockHold hold;
+      LibraryState& state = State();
+      if (!state.initialised) return;
+      ns_mvutil::internal::RunConfigPass(state);
+      poster = state.poster;
+      if (poster != nullptr) {
+        ns_mvutil::internal::TakeGroups(state, &state.remote_text, &groups);
+        ns_mvutil::internal::TakeGroups(state, &state.remote_binary, &groups);
+      } else {
+        state.remote_text.clear();  // nobody to post them
+        state.remote_binary.clear();
+      }
+    }
+    // Posting happens without the lock: logging threads never wait for the network.
+    if (poster != nullptr && !groups.empty()) poster(groups);
+  } catch (...) {
+    // A tick that fails drops what it took; the next one starts afresh.
+  }
+}
+
+bool mvutil_log_stop_requested() { return InterlockedCompareExchange(&State().stop, 0, 0) != 0; }
+
+}  // extern "C"

@@ -1,0 +1,148 @@
+#include "launcher/launcher.h"
+
+#include <shellapi.h>
+
+#include <json/json.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/core/file_util.h"
+#include "foundation/core/process_util.h"
+#include "foundation/log/mvutil_log.h"
+#include "launcher/crash_handler.h"
+#include "launcher/launcher_settings.h"
+#include "launcher/ui_library.h"
+#include "rdo/session_store/text_convert.h"
+
+namespace launcher {
+
+namespace {
+
+const char kLogger[] = "app";
+
+// True for "secure - " followed by one to four characters. Wine's "?" wildcard also matches
+// zero characters, so the rule is applied here rather than left to the file system.
+bool IsSecureLeftover(const std::wstring& name) {
+  static const std::wstring prefix = L"secure - ";
+  if (name.size() < prefix.size() + 1 || name.size() > prefix.size() + 4) return false;
+  return CompareStringOrdinal(name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                              static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+void DeleteLeftoverFile(const std::wstring& path) {
+  if (FindFileKindTrimmed(path) != kFileKindFile) return;
+  // The shell's delete, silent: a leftover that cannot go must never stop the start with a box.
+  std::vector<wchar_t> from(path.begin(), path.end());
+  from.push_back(L'\0');
+  from.push_back(L'\0');
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.data();
+  op.fFlags = FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationW(&op);
+}
+
+void StartLog(const std::wstring& dir) {
+  mvutil_init_log();
+  mvutil_create_logger(kLogger, true, 0);
+  mvutil_set_log_options(kLogger, true, 1, true, true, false, false, nullptr);
+  const std::string log_dir = UnicodeToAnsi(dir + L"log\\");
+  mvutil_set_log_file_options(kLogger, false, true, false, log_dir.c_str(), "app.log");
+}
+
+}  // namespace
+
+void DeleteLeftovers(const std::wstring& dir) {
+  for (const wchar_t* name : {L"mvpc.log", L"mvup.log", L"mvrdo.log"}) {
+    DeleteLeftoverFile(dir + name);
+  }
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((dir + L"secure - *").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::wstring> victims;
+  do {
+    if (IsSecureLeftover(found.cFileName)) victims.push_back(dir + found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::wstring& path : victims) DeleteLeftoverFile(path);
+}
+
+int InitLauncher() {
+  const std::wstring dir = GetModuleDir();
+  DeleteLeftovers(dir);
+  StartLog(dir);
+  return 1;
+}
+
+std::wstring FormatLocalTime(__time64_t time) {
+  struct tm local = {};
+  if (_localtime64_s(&local, &time) != 0) return std::wstring();
+  wchar_t text[64];
+  _snwprintf(text, 64, L"%4.4d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d", local.tm_year + 1900,
+             local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  text[63] = L'\0';
+  return text;
+}
+
+void __cdecl NotifyCallBackFun(std::string& json_text) {
+  // Runs inside the UI library's call: nothing may escape from here.
+  try {
+    const std::string text = json_text;
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+      MVLOG(kLogger, L"parse fail!");
+      return;
+    }
+    if (!root.isObject()) return;
+    const Json::Value& id = root["user_id"];
+    if (id.isArray() || id.isObject()) return;  // not a text: keep the current user
+    const std::string user_id = id.isNull() ? std::string() : id.asString();
+    SetCurrentUserId(user_id);
+    MVLOG(kLogger, L"user_id %s", Utf8ToUnicode(user_id).c_str());
+  } catch (...) {
+  }
+}
+
+int RunLauncher(HINSTANCE previous_instance, LPWSTR command_line, int show_command) {
+  const std::wstring dir = GetModuleDir();
+  if (InitLauncher()) {
+    MVLOG(kLogger, L"main instance start up at %s.", FormatLocalTime(_time64(nullptr)).c_str());
+  }
+  InstallCrashHandler(dir);
+
+  const LauncherSettings& settings = GetLauncherSettings();
+  const DWORD code =
+      ShellExecuteAndWait(dir + L"update.exe", settings.updater_argument, SW_SHOW, INFINITE);
+  if (code != kUpdaterNoUpgrade) {
+    MVLOG(kLogger, L"Check the file, and need to upgrade. The result is %ld!", code);
+    return 0;
+  }
+  MVLOG(kLogger, L"Check the file, and don't need to upgrade. Start the program.");
+
+  const std::wstring ui_path = dir + L"ui.dll";
+  HMODULE ui = GetModuleHandleW(ui_path.c_str());
+  HMODULE loaded = nullptr;  // only what we loaded is freed
+  if (!ui) ui = loaded = LoadLibraryW(ui_path.c_str());
+  if (!ui) {
+    MVLOG(kLogger, L"LoadLibrary fail.");
+    return 0;
+  }
+  auto entry = reinterpret_cast<UiDllEntryPtr>(
+      reinterpret_cast<void*>(GetProcAddress(ui, settings.ui_entry_name)));
+  if (!entry) {
+    MVLOG(kLogger, L"GetProcAddress fail.");
+  } else {
+    // No launcher line is written once the UI library runs.
+    mvutil_uninit_log();
+    entry(ui, previous_instance, command_line, show_command, NotifyCallBackFun);
+  }
+  if (loaded) FreeLibrary(loaded);
+  return 0;
+}
+
+}  // namespace launcher

@@ -1,0 +1,219 @@
+// The launcher end to end: tenrik.exe runs in a scratch install folder beside stand-ins for
+// the updater, the UI library and the error reporter.
+#include "launcher/launcher.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "launcher/crash_handler.h"
+#include "launcher/crash_report_args.h"
+#include "tests/support/test_support.h"
+
+namespace launcher {
+namespace {
+
+using quenta::test::BuildPath;
+using quenta::test::Narrow;
+using quenta::test::ReadFileBytes;
+using quenta::test::ScopedTempDir;
+using quenta::test::Widen;
+using quenta::test::WriteFileBytes;
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class InstalledLauncher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A folder with blanks and Chinese characters, as under "Program Files".
+    dir_ = temp_.Join(L"Program Files") + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+    dir_ += L"云 客户端\\";
+    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+    ASSERT_TRUE(Copy(L"launcher/tenrik.exe", L"tenrik.exe"));
+    ASSERT_TRUE(Copy(L"tests/standins/standin_update.exe", L"update.exe"));
+    ASSERT_TRUE(Copy(L"tests/standins/standin_ui.dll", L"ui.dll"));
+    ASSERT_TRUE(Copy(L"tests/standins/standin_qvbugreport.exe", L"qvbugreport.exe"));
+  }
+
+  bool Copy(const std::wstring& built, const std::wstring& name) {
+    return CopyFileW(BuildPath(built).c_str(), (dir_ + name).c_str(), FALSE) != FALSE;
+  }
+
+  // Runs tenrik.exe and returns its exit code (or -1 when it did not end in time).
+  DWORD RunLauncher() {
+    std::wstring command = L"\"" + dir_ + L"tenrik.exe\"";
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.c_str(),
+                        &si, &pi)) {
+      return static_cast<DWORD>(-2);
+    }
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+  }
+
+  std::string Text(const std::wstring& name) { return ReadFileBytes(dir_ + name); }
+
+  // The reporter starts without the launcher waiting for it.
+  std::string WaitForReporter() {
+    for (int i = 0; i < 200; ++i) {
+      std::string text = Text(L"qvbugreport.cmdline.txt");
+      if (!text.empty()) return text;
+      Sleep(50);
+    }
+    return std::string();
+  }
+
+  ScopedTempDir temp_;
+  std::wstring dir_;
+};
+
+TEST_F(InstalledLauncher, UpdaterExitCodeDecidesWhetherTheUiLibraryRuns) {
+  const struct {
+    const char* label;
+    const char* exit_code;  // nullptr: no updater at all
+    const char* log_line;
+    bool ui_runs;
+  } cases[] = {
+      {"updater missing", nullptr, "Check the file, and need to upgrade. The result is 259!", false},
+      {"update needed", "0", "Check the file, and need to upgrade. The result is 0!", false},
+      {"current", "40", "Check the file, and don't need to upgrade. Start the program.", true},
+  };
+  for (const auto& c : cases) {
+    DeleteFileW((dir_ + L"ui.calls.txt").c_str());
+    DeleteFileW((dir_ + L"update.calls.txt").c_str());
+    DeleteFileW((dir_ + L"log\\app.log").c_str());
+    if (!c.exit_code) {
+      ASSERT_TRUE(MoveFileW((dir_ + L"update.exe").c_str(), (dir_ + L"update.off").c_str()));
+    } else {
+      ASSERT_TRUE(WriteFileBytes(dir_ + L"update.exitcode", c.exit_code));
+    }
+    EXPECT_EQ(RunLauncher(), 0u) << c.label;
+    const std::string log = Text(L"log\\app.log");
+    EXPECT_NE(log.find("main instance start up at "), std::string::npos) << c.label;
+    EXPECT_NE(log.find(c.log_line), std::string::npos) << c.label << "\n" << log;
+    if (c.exit_code) EXPECT_NE(Text(L"update.calls.txt").find(" -uf"), std::string::npos) << c.label;
+    const std::string calls = Text(L"ui.calls.txt");
+    EXPECT_EQ(calls.find("entry own_module=1 show="), c.ui_runs ? 0u : std::string::npos) << c.label;
+    if (!c.exit_code) {
+      ASSERT_TRUE(MoveFileW((dir_ + L"update.off").c_str(), (dir_ + L"update.exe").c_str()));
+    }
+  }
+}
+
+TEST_F(InstalledLauncher, LeftoversAreDeletedWithoutUi) {
+  const wchar_t* gone[] = {L"mvpc.log", L"mvrdo.log", L"secure - 1", L"secure - abcd"};
+  const wchar_t* kept[] = {L"secure", L"secure - abcde", L"other.log"};
+  for (auto* name : gone) ASSERT_TRUE(WriteFileBytes(dir_ + name, "x"));
+  for (auto* name : kept) ASSERT_TRUE(WriteFileBytes(dir_ + name, "x"));
+  // A folder of a leftover's name stays.
+  ASSERT_TRUE(CreateDirectoryW((dir_ + L"mvup.log").c_str(), nullptr));
+  // A read-only leftover must not block the start with a question.
+  ASSERT_TRUE(WriteFileBytes(dir_ + L"secure - ro", "x"));
+  SetFileAttributesW((dir_ + L"secure - ro").c_str(), FILE_ATTRIBUTE_READONLY);
+
+  EXPECT_EQ(RunLauncher(), 0u);
+  for (auto* name : gone) EXPECT_FALSE(Exists(dir_ + name)) << Narrow(name);
+  for (auto* name : kept) EXPECT_TRUE(Exists(dir_ + name)) << Narrow(name);
+  EXPECT_TRUE(Exists(dir_ + L"mvup.log"));
+  EXPECT_NE(Text(L"log\\app.log").find("Start the program."), std::string::npos);
+}
+
+TEST_F(InstalledLauncher, NoLauncherLineAfterTheUiLibraryStarts) {
+  ASSERT_TRUE(WriteFileBytes(dir_ + L"ui.script.txt", "callback {\"user_id\":\"42\"}\n"));
+  EXPECT_EQ(RunLauncher(), 0u);
+  EXPECT_NE(Text(L"ui.calls.txt").find("callback done"), std::string::npos);
+  const std::string log = Text(L"log\\app.log");
+  EXPECT_NE(log.find("Start the program."), std::string::npos);
+  EXPECT_EQ(log.find("user_id"), std::string::npos) << log;
+}
+
+class CrashingLauncher : public InstalledLauncher,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CrashingLauncher, CrashGivesDumpAndReporterRecord) {
+  ASSERT_TRUE(WriteFileBytes(
+      dir_ + L"ui.script.txt",
+      std::string("callback {\"user_id\":\"u\\\"1\\\\\"}\n") + GetParam() + "\n"));
+  // The process ends through the crash (its exit code is the system's business).
+  RunLauncher();
+  EXPECT_NE(Text(L"ui.calls.txt").find("crashing"), std::string::npos);
+  EXPECT_EQ(Text(L"ui.calls.txt").find("return"), std::string::npos);
+
+  const std::string command_line = WaitForReporter();
+  ASSERT_FALSE(command_line.empty()) << "reporter not started";
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(Widen(command_line.substr(0, command_line.find('\n'))).c_str(),
+                                    &argc);
+  ASSERT_EQ(argc, 2);
+  CrashReportArgs record;
+  ASSERT_TRUE(ParseCrashReportJson(Narrow(argv[1]), &record)) << Narrow(argv[1]);
+  LocalFree(argv);
+
+  EXPECT_EQ(record.user_id, "u\"1\\");
+  EXPECT_EQ(record.appname, Narrow(dir_ + L"tenrik.exe"));
+  EXPECT_EQ(record.modelname, "ui.dll");
+  // The dump lies in "dump" and is named after the same second as dump_time.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(record.dump_time, m,
+                               std::regex(R"((\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2}))")))
+      << record.dump_time;
+  const std::string stamp = m[1].str() + m[2].str() + m[3].str() + "_" + m[4].str() + m[5].str() +
+                            m[6].str() + ".dmp";
+  EXPECT_EQ(record.filepath, Narrow(dir_ + L"dump\\") + stamp);
+  EXPECT_EQ(ReadFileBytes(Widen(record.filepath)).substr(0, 4), "MDMP");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CrashingLauncher,
+                         ::testing::Values("crash access", "crash stack"));
+
+TEST(NotifyCallBackFun, KeepsUserIdFromJson) {
+  const struct {
+    const char* label;
+    const char* text;
+    const char* user_id;  // expected afterwards; the previous value is "before"
+  } cases[] = {
+      {"string", R"({"user_id":"abc"})", "abc"},
+      {"number", R"({"user_id":12345})", "12345"},
+      {"boolean", R"({"user_id":true})", "true"},
+      {"missing", "{}", ""},
+      {"null", R"({"user_id":null})", ""},
+      {"not json", "not json", "before"},
+      {"array member", R"({"user_id":[1]})", "before"},
+      {"object member", R"({"user_id":{"a":1}})", "before"},
+      {"not an object", "[1]", "before"},
+      {"comments", "// c\n{\"user_id\":\"c\"}", "c"},
+  };
+  for (const auto& c : cases) {
+    SetCurrentUserId("before");
+    std::string text = c.text;
+    NotifyCallBackFun(text);
+    EXPECT_EQ(GetCurrentUserId(), c.user_id) << c.label;
+  }
+}
+
+TEST(Launcher, TimeTexts) {
+  SYSTEMTIME t = {};
+  t.wYear = 2026;
+  t.wMonth = 1;
+  t.wDay = 2;
+  t.wHour = 3;
+  t.wMinute = 4;
+  t.wSecond = 5;
+  EXPECT_EQ(FormatCrashTime(t), "2026-01-02 03:04:05");
+  EXPECT_EQ(DumpFilePath(L"C:\\d\\", t), L"C:\\d\\20260102_030405.dmp");
+  EXPECT_TRUE(std::regex_match(Narrow(FormatLocalTime(_time64(nullptr))),
+                               std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
+}
+
+}  // namespace
+}  // namespace launcher

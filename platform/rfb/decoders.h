@@ -1,0 +1,53 @@
+// Rectangle decoders of the core (internal).
+#pragma once
+
+#include <zlib.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/rfb/frame_buffer.h"
+#include "platform/rfb/tcp_connection.h"
+
+namespace rfb {
+
+// Turns wire pixels of the session's format into the picture's 0x00RRGGBB.
+class PixelReader {
+ public:
+  explicit PixelReader(const PixelFormat& pf);
+  UINT32 readPixel(RfbInputStream* in);
+  UINT32 fromBytes(const unsigned char* b) const;  // 4 wire bytes
+  UINT32 fromCPixel(const unsigned char* b) const;  // 3 bytes (ZRLE) when cpixelSize() == 3
+  int cpixelSize() const { return cpixel_; }
+
+ private:
+  UINT32 convert(UINT32 v) const;
+  PixelFormat pf_;
+  bool identity_;
+  int cpixel_;
+  bool cpixelHigh_;  // the 24 used bits are the top three bytes
+};
+
+// Decodes one rectangle's payload into fb (which the decoder locks while writing).
+// r has been checked against fb. Throws RfbException on bad data.
+class Decoder {
+ public:
+  virtual ~Decoder() = default;
+  virtual void decode(RfbInputStream* in, FrameBuffer* fb, const Rect& r, PixelReader* px) = 0;
+  virtual void reset() {}  // a new session starts
+};
+
+// The table of rectangle decoders by encoding number; open for further encodings.
+class DecoderTable {
+ public:
+  DecoderTable();
+  Decoder* find(INT32 encoding);
+  bool has(INT32 encoding) const { return table_.count(encoding) != 0; }
+  void resetAll();
+
+ private:
+  std::map<INT32, std::unique_ptr<Decoder>> table_;
+};
+
+}  // namespace rfb

@@ -1,0 +1,95 @@
+// The RFB client engine (protocol versions 3.3, 3.7 and 3.8).
+//
+// Threads: start() spawns three. The reader connects, runs the handshake and decodes
+// server messages into the core's picture; the sender writes the queued client messages;
+// the notifier merges changed rectangles and calls the events (bell, cut text, updates,
+// and the final event). stop() closes the socket and wakes the queues; waitForThreads()
+// joins. No thread is ever terminated.
+//
+// Untrusted input: every rectangle, CopyRect source, palette, length and cursor is checked;
+// a violation ends the session with onError, never a crash or an unbounded allocation.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/rfb/auth.h"
+#include "platform/rfb/core_events_adapter.h"
+#include "platform/rfb/frame_buffer.h"
+#include "platform/rfb/rfb_exception.h"
+#include "platform/rfb/tcp_connection.h"
+
+namespace rfb {
+
+// Encoding numbers.
+enum : INT32 {
+  kEncodingRaw = 0,
+  kEncodingCopyRect = 1,
+  kEncodingRRE = 2,
+  kEncodingHextile = 5,
+  kEncodingTight = 7,
+  kEncodingZRLE = 16,
+  kPseudoRichCursor = -239,
+  kPseudoPointerPos = -232,
+  kPseudoDesktopSize = -223,
+  kPseudoLastRect = -224,
+  kPseudoCompressLevel0 = -256,
+};
+
+// Limits on what a server may ask of us.
+struct CoreLimits {
+  static const int kMaxDimension = 16384;             // framebuffer width or height
+  static const UINT64 kMaxPixels = 8192ull * 8192ull;  // framebuffer area
+  static const UINT32 kMaxCutText = 16u << 20;        // server cut text bytes
+  static const UINT32 kMaxZlibData = 64u << 20;       // one ZRLE rectangle, compressed
+  static const int kMaxCursor = 256;                  // cursor width or height
+  static const UINT32 kMaxText = 65536;               // reasons, desktop name
+  static const UINT32 kMaxCapabilities = 1024;        // entries of one type-16 list
+};
+
+class RemoteViewerCore {
+ public:
+  RemoteViewerCore();
+  ~RemoteViewerCore();  // stop() and waitForThreads()
+  RemoteViewerCore(const RemoteViewerCore&) = delete;
+  RemoteViewerCore& operator=(const RemoteViewerCore&) = delete;
+
+  // Starts a session on a bound connection. Both are borrowed and must outlive the
+  // threads. A core that ran before is stopped and joined first.
+  void start(TcpConnection* connection, CoreEventsAdapter* events, bool sharedFlag);
+  void stop();  // any thread, also from inside an event
+  // Joins the threads without a time limit. Called from a core thread (an event), it
+  // skips that thread, which the owner must join later from another thread.
+  void waitForThreads();
+  CapabilitiesManager* capabilities();
+
+  // Decoding options; they take effect at the next start, except the encoding list,
+  // which is sent again at once when it changes during a session.
+  void setPixelFormat(const PixelFormat& format);  // ignored unless isSupported()
+  void allowCopyRect(bool allow);
+  void setPreferredEncoding(INT32 encoding);
+  void enableCursorShapeUpdates(bool enable);  // request the cursor pseudo-encodings
+  void ignoreCursorShapeUpdates(bool ignore);  // do not draw the remote cursor
+  void setCompressionLevel(int level);         // 0..9, -1 none
+  void setJpegQualityLevel(int level);         // 0..9, -1 none (kept for the JPEG decoder)
+
+  // Input from the UI thread: only queued. Throw RfbException when no session is
+  // connected.
+  void sendPointerEvent(UINT8 mask, UINT16 x, UINT16 y);
+  void sendKeyboardEvent(bool down, UINT32 keysym);
+  void sendCutTextEvent(const std::wstring& text);  // Latin-1; other characters dropped
+  void refreshFrameBuffer();
+
+  // Threads of this core that have been started and not yet joined.
+  int threadCountForTesting() const;
+  // The encodings the next SetEncodings message carries.
+  std::vector<INT32> encodingListForTesting() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rfb

@@ -1,0 +1,230 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "platform/rfb/tcp_connection.h"
+
+#include <cstring>
+
+#include "platform/rfb/rfb_exception.h"
+#include "platform/rfb/windows_socket.h"
+
+namespace rfb {
+
+TcpConnection::TcpConnection() : socket_(INVALID_SOCKET) {}
+
+TcpConnection::~TcpConnection() { close(); }
+
+void TcpConnection::bind(const std::wstring& host, UINT16 port) {
+  host_ = host;
+  port_ = port;
+  closed_ = false;
+}
+
+UINT_PTR TcpConnection::acquire() {
+  AutoLock l(lock_);
+  if (closed_ || socket_ == INVALID_SOCKET) throw IOException(L"Connection closed.", false);
+  return socket_;
+}
+
+void TcpConnection::connect(DWORD timeoutMs) {
+  if (!WindowsSocket::ensureStarted()) throw RfbException(L"Failed to initialize WindowsSocket.");
+  const unsigned generation = generation_;
+  auto cancelled = [&]() { return closed_ || generation_ != generation; };
+  if (cancelled()) throw IOException(L"Connection closed.", false);
+  ADDRINFOW hints = {};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  ADDRINFOW* list = nullptr;
+  std::wstring service = std::to_wstring(port_);
+  if (host_.empty() || GetAddrInfoW(host_.c_str(), service.c_str(), &hints, &list) != 0 || !list)
+    throw RfbException(L"Cannot resolve host " + host_ + L".");
+  std::wstring failure = L"Cannot connect to " + host_ + L":" + service + L".";
+  bool connected = false;
+  for (ADDRINFOW* a = list; a && !connected && !cancelled(); a = a->ai_next) {
+    SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    if (s == INVALID_SOCKET) continue;
+    {
+      AutoLock l(lock_);
+      if (cancelled()) {
+        closesocket(s);
+        break;
+      }
+      socket_ = s;
+    }
+    // Non-blocking connect in short slices so that close() ends the wait promptly.
+    u_long nb = 1;
+    ioctlsocket(s, FIONBIO, &nb);
+    int rc = ::connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen));
+    if (rc == 0) {
+      connected = true;
+    } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+      DWORD waited = 0;
+      while (!cancelled() && waited < timeoutMs) {
+        fd_set wr, ex;
+        FD_ZERO(&wr);
+        FD_ZERO(&ex);
+        FD_SET(s, &wr);
+        FD_SET(s, &ex);
+        timeval tv = {0, 100 * 1000};
+        int n = select(0, nullptr, &wr, &ex, &tv);
+        if (n < 0) break;
+        if (n > 0) {
+          int err = 0;
+          int len = sizeof(err);
+          getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+          connected = FD_ISSET(s, &wr) && err == 0;
+          break;
+        }
+        waited += 100;
+      }
+    }
+    if (connected) {
+      nb = 0;
+      ioctlsocket(s, FIONBIO, &nb);
+      BOOL nodelay = TRUE;
+      setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&nodelay),
+                 sizeof(nodelay));
+    } else {
+      AutoLock l(lock_);
+      if (socket_ == s) {
+        closesocket(s);
+        socket_ = INVALID_SOCKET;
+      }
+    }
+  }
+  FreeAddrInfoW(list);
+  if (cancelled()) {
+    if (connected) {
+      AutoLock l(lock_);
+      if (socket_ != INVALID_SOCKET && generation_ != generation) {
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+      }
+    }
+    throw IOException(L"Connection closed.", false);
+  }
+  if (!connected) throw RfbException(failure);
+}
+
+void TcpConnection::close() {
+  AutoLock l(lock_);
+  closed_ = true;
+  ++generation_;
+  if (socket_ != INVALID_SOCKET) {
+    shutdown(socket_, SD_BOTH);
+    closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+  }
+}
+
+size_t TcpConnection::readSome(void* buffer, size_t size) {
+  SOCKET s = acquire();
+  int want = size > 65536 ? 65536 : static_cast<int>(size);
+  int n = recv(s, static_cast<char*>(buffer), want, 0);
+  if (n > 0) return static_cast<size_t>(n);
+  if (closed_) throw IOException(L"Connection closed.", false);
+  if (n == 0) throw IOException(L"The server closed the connection.", true);
+  throw IOException(L"Connection lost (socket error " + std::to_wstring(WSAGetLastError()) + L").",
+                    false);
+}
+
+void TcpConnection::writeAll(const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    SOCKET s = acquire();
+    int chunk = size > 65536 ? 65536 : static_cast<int>(size);
+    int n = send(s, p, chunk, 0);
+    if (n <= 0) {
+      if (closed_) throw IOException(L"Connection closed.", false);
+      throw IOException(
+          L"Cannot send (socket error " + std::to_wstring(WSAGetLastError()) + L").", false);
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+UINT8 RfbInputStream::readU8() {
+  UINT8 v;
+  readFully(&v, 1);
+  return v;
+}
+
+UINT16 RfbInputStream::readU16() {
+  unsigned char b[2];
+  readFully(b, 2);
+  return static_cast<UINT16>((b[0] << 8) | b[1]);
+}
+
+UINT32 RfbInputStream::readU32() {
+  unsigned char b[4];
+  readFully(b, 4);
+  return (static_cast<UINT32>(b[0]) << 24) | (static_cast<UINT32>(b[1]) << 16) |
+         (static_cast<UINT32>(b[2]) << 8) | b[3];
+}
+
+void RfbInputStream::readFully(void* buffer, size_t size) {
+  unsigned char* out = static_cast<unsigned char*>(buffer);
+  while (size > 0) {
+    if (pos_ == end_) {
+      if (size >= sizeof(buf_)) {  // large reads go straight to the caller's buffer
+        size_t n = conn_->readSome(out, size);
+        out += n;
+        size -= n;
+        continue;
+      }
+      end_ = conn_->readSome(buf_, sizeof(buf_));
+      pos_ = 0;
+    }
+    size_t n = end_ - pos_ < size ? end_ - pos_ : size;
+    std::memcpy(out, buf_ + pos_, n);
+    pos_ += n;
+    out += n;
+    size -= n;
+  }
+}
+
+void RfbInputStream::skip(size_t size) {
+  unsigned char scratch[4096];
+  while (size > 0) {
+    size_t n = size < sizeof(scratch) ? size : sizeof(scratch);
+    readFully(scratch, n);
+    size -= n;
+  }
+}
+
+void RfbOutputStream::writeU8(UINT8 v) {
+  AutoLock l(lock_);
+  pending_.push_back(static_cast<char>(v));
+}
+
+void RfbOutputStream::writeU16(UINT16 v) {
+  AutoLock l(lock_);
+  pending_.push_back(static_cast<char>(v >> 8));
+  pending_.push_back(static_cast<char>(v));
+}
+
+void RfbOutputStream::writeU32(UINT32 v) {
+  AutoLock l(lock_);
+  for (int s = 24; s >= 0; s -= 8) pending_.push_back(static_cast<char>(v >> s));
+}
+
+void RfbOutputStream::writeFully(const void* data, size_t size) {
+  AutoLock l(lock_);
+  pending_.append(static_cast<const char*>(data), size);
+}
+
+void RfbOutputStream::flush() {
+  AutoLock l(lock_);
+  std::string out;
+  out.swap(pending_);
+  conn_->writeAll(out.data(), out.size());
+}
+
+void RfbOutputStream::sendMessage(const std::string& bytes) {
+  AutoLock l(lock_);
+  conn_->writeAll(bytes.data(), bytes.size());
+}
+
+}  // namespace rfb

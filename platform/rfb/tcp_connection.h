@@ -1,0 +1,87 @@
+// The session's TCP connection and the RFB byte streams over it.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/rfb/local_mutex.h"
+
+namespace rfb {
+
+// Owns one socket. bind() only records the address; connect() runs on the core's reader
+// thread; close() may be called from any thread and wakes blocked reads and writes.
+class TcpConnection {
+ public:
+  TcpConnection();
+  ~TcpConnection();
+  TcpConnection(const TcpConnection&) = delete;
+  TcpConnection& operator=(const TcpConnection&) = delete;
+
+  void bind(const std::wstring& host, UINT16 port);
+  const std::wstring& host() const { return host_; }
+  UINT16 port() const { return port_; }
+
+  // Resolves and connects (IPv4 and IPv6). Throws RfbException on failure or when close()
+  // was called meanwhile. Gives up after timeoutMs.
+  void connect(DWORD timeoutMs = 30000);
+  // Shuts the socket down and closes it; any blocked recv/send returns. Safe to repeat.
+  void close();
+  bool isClosed() const { return closed_; }
+
+  // Reads up to size bytes; throws IOException on end of stream or error.
+  size_t readSome(void* buffer, size_t size);
+  // Writes everything; throws IOException on error.
+  void writeAll(const void* data, size_t size);
+
+ private:
+  UINT_PTR acquire();  // the socket for an operation, or throws when closed
+
+  std::wstring host_;
+  UINT16 port_ = 0;
+  LocalMutex lock_;               // guards socket_ against close()
+  UINT_PTR socket_;               // SOCKET, INVALID_SOCKET when none
+  std::atomic<bool> closed_{false};
+  // Counts close() calls: a connect that began before a close() gives up even when a
+  // later bind() reopened the object for the next session.
+  std::atomic<unsigned> generation_{0};
+};
+
+// Buffered big-endian reader over the connection. Used by one thread (the reader).
+class RfbInputStream {
+ public:
+  explicit RfbInputStream(TcpConnection* connection) : conn_(connection) {}
+  UINT8 readU8();
+  UINT16 readU16();
+  UINT32 readU32();
+  INT32 readS32() { return static_cast<INT32>(readU32()); }
+  void readFully(void* buffer, size_t size);
+  void skip(size_t size);
+
+ private:
+  TcpConnection* conn_;  // borrowed
+  unsigned char buf_[16384];
+  size_t pos_ = 0, end_ = 0;
+};
+
+// Thread-safe writer: sendMessage writes one whole message under the lock. writeXX collect
+// bytes that flush sends; that form is for the handshake, which runs before anyone else
+// writes.
+class RfbOutputStream {
+ public:
+  explicit RfbOutputStream(TcpConnection* connection) : conn_(connection) {}
+  void writeU8(UINT8 v);
+  void writeU16(UINT16 v);
+  void writeU32(UINT32 v);
+  void writeFully(const void* data, size_t size);
+  void flush();
+  void sendMessage(const std::string& bytes);
+
+ private:
+  TcpConnection* conn_;  // borrowed
+  LocalMutex lock_;
+  std::string pending_;  // guarded by lock_
+};
+
+}  // namespace rfb

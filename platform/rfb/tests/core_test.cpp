@@ -1,0 +1,508 @@
+// The engine under Wine against real peers: the libvncserver test server and the
+// scripted server (see peers/). No window: events are recorded by a test adapter.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/rfb/remote_viewer_core.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace rfb;
+using quenta::test::BuildPath;
+using quenta::test::GetEnv;
+using quenta::test::ReadFileBytes;
+using quenta::test::WriteFileBytes;
+
+std::wstring PeerPath(const std::wstring& rel) { return BuildPath(GetEnv(L"RFB_PEERS_DIR") + L"/" + rel); }
+
+UINT16 PeerPort(const std::string& name) {
+  std::string text = ReadFileBytes(PeerPath(L"ports.txt"));
+  size_t at = text.find(name + "=");
+  if (at == std::string::npos) return 0;
+  return static_cast<UINT16>(std::stoi(text.substr(at + name.size() + 1)));
+}
+
+// Records events and keeps its own copy of the picture, as a viewer does.
+class Recorder : public CoreEventsAdapter {
+ public:
+  void onBell() override { add("bell"); }
+  void onCutText(const std::wstring& t) override {
+    std::lock_guard<std::mutex> l(m_);
+    cutText_ = t;
+    log_.push_back("cut");
+    cv_.notify_all();
+  }
+  void onEstablished() override { add("established"); }
+  void onConnected(RfbOutputStream*) override { add("connected"); }
+  void onDisconnected(const std::wstring& m) override { end("disconnected", 0, m); }
+  void onAuthError(int code, const std::wstring& m) override { end("autherror", code, m); }
+  void onError(const std::wstring& m) override { end("error", 0, m); }
+  void onFrameBufferPropChange(const FrameBuffer* fb) override {
+    std::lock_guard<std::mutex> l(m_);
+    pic_.setProperties(fb->width(), fb->height(), fb->format());
+    log_.push_back("replaced");
+    cv_.notify_all();
+  }
+  void onFrameBufferUpdate(const FrameBuffer* fb, const Rect& r) override {
+    std::lock_guard<std::mutex> l(m_);
+    if (!fb->bounds().intersection(r).isEmpty() && r.right <= pic_.width() && r.bottom <= pic_.height())
+      pic_.copyFrom(r, *fb, r.left, r.top);
+    ++updates_;
+    cv_.notify_all();
+  }
+
+  bool waitFor(const std::function<bool()>& ok, int ms = 8000) {
+    std::unique_lock<std::mutex> l(m_);
+    return cv_.wait_for(l, std::chrono::milliseconds(ms), ok);
+  }
+  bool waitEvent(const std::string& name, int ms = 8000) {
+    return waitFor([&] { return has(name); }, ms);
+  }
+  bool waitEnd(int ms = 8000) { return waitFor([&] { return !endKind_.empty(); }, ms); }
+  // has/count read without the lock: use them inside waitFor predicates.
+  bool has(const std::string& name) const { return count(name) > 0; }
+  int count(const std::string& name) const {
+    int n = 0;
+    for (auto& e : log_) n += e == name;
+    return n;
+  }
+  int countNow(const std::string& name) {
+    std::lock_guard<std::mutex> l(m_);
+    return count(name);
+  }
+  std::mutex& mutex() { return m_; }
+  FrameBuffer& picture() { return pic_; }  // read under mutex()
+  std::string endKind() {
+    std::lock_guard<std::mutex> l(m_);
+    return endKind_;
+  }
+  std::wstring endText() {
+    std::lock_guard<std::mutex> l(m_);
+    return endText_;
+  }
+  int endCode() {
+    std::lock_guard<std::mutex> l(m_);
+    return endCode_;
+  }
+  int endCount() {
+    std::lock_guard<std::mutex> l(m_);
+    return endCount_;
+  }
+  std::wstring cutText() {
+    std::lock_guard<std::mutex> l(m_);
+    return cutText_;
+  }
+  std::vector<std::string> log() {
+    std::lock_guard<std::mutex> l(m_);
+    return log_;
+  }
+
+ private:
+  void add(const char* e) {
+    std::lock_guard<std::mutex> l(m_);
+    log_.push_back(e);
+    cv_.notify_all();
+  }
+  void end(const char* kind, int code, const std::wstring& text) {
+    std::lock_guard<std::mutex> l(m_);
+    endKind_ = kind;
+    endCode_ = code;
+    endText_ = text;
+    ++endCount_;
+    log_.push_back(kind);
+    cv_.notify_all();
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<std::string> log_;
+  FrameBuffer pic_;
+  int updates_ = 0;
+  std::string endKind_;
+  std::wstring endText_, cutText_;
+  int endCode_ = 0, endCount_ = 0;
+};
+
+class PasswordHandler : public VncAuthenticationHandler {
+ public:
+  explicit PasswordHandler(std::wstring pw) : pw_(std::move(pw)) {}
+  void addAuthCapability(CapabilitiesManager* caps) override {
+    caps->addAuthCapability(this, 2, "STDV", "VNCAUTH_", "");
+  }
+  int getSecurityType() override { return 2; }
+  void getPassword(std::wstring* out) override {
+    if (out) *out = pw_;
+  }
+
+ private:
+  std::wstring pw_;
+};
+
+// One session of the engine against a peer.
+struct Session {
+  RemoteViewerCore core;
+  TcpConnection conn;
+  Recorder rec;
+  std::unique_ptr<PasswordHandler> auth;
+
+  explicit Session(const std::wstring* password = nullptr) {
+    if (password) {
+      auth = std::make_unique<PasswordHandler>(*password);
+      auth->addAuthCapability(core.capabilities());
+    }
+  }
+  void start(UINT16 port) {
+    ASSERT_NE(port, 0) << "peer ports unknown";
+    conn.bind(L"127.0.0.1", port);
+    core.start(&conn, &rec, true);
+  }
+  ~Session() {
+    core.stop();
+    core.waitForThreads();
+  }
+};
+
+struct Dump {
+  UINT32 step = 0, width = 0, height = 0;
+  std::vector<UINT32> pixels;
+};
+
+bool ReadDump(const std::string& peer, Dump* d) {
+  std::string bytes = ReadFileBytes(PeerPath(quenta::test::Widen(peer) + L"/fb.raw"));
+  if (bytes.size() < 12) return false;
+  std::memcpy(&d->step, bytes.data(), 4);
+  std::memcpy(&d->width, bytes.data() + 4, 4);
+  std::memcpy(&d->height, bytes.data() + 8, 4);
+  size_t n = static_cast<size_t>(d->width) * d->height;
+  if (bytes.size() != 12 + n * 4) return false;
+  d->pixels.resize(n);
+  std::memcpy(d->pixels.data(), bytes.data() + 12, n * 4);
+  return true;
+}
+
+// Waits for the server's dump of the given step and for the engine's picture to equal it.
+// On failure, says how many pixels differ.
+::testing::AssertionResult PictureMatches(Session& s, const std::string& peer, UINT32 step) {
+  Dump d;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(ReadDump(peer, &d) && d.step == step)) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return ::testing::AssertionFailure() << "no dump of step " << step;
+    Sleep(20);
+  }
+  size_t differ = 0;
+  auto same = [&]() {
+    FrameBuffer& pic = s.rec.picture();
+    if (pic.width() != static_cast<int>(d.width) || pic.height() != static_cast<int>(d.height)) {
+      differ = ~size_t(0);
+      return false;
+    }
+    differ = 0;
+    for (UINT32 y = 0; y < d.height; ++y)
+      for (UINT32 x = 0; x < d.width; ++x)
+        if ((pic.row(y)[x] & 0xFFFFFF) != d.pixels[y * d.width + x]) ++differ;
+    return differ == 0;
+  };
+  if (s.rec.waitFor(same, 10000)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "step " << step << ": " << differ << " pixels differ";
+}
+
+std::string EventLog(const std::string& peer) { return ReadFileBytes(PeerPath(quenta::test::Widen(peer) + L"/events.log")); }
+
+bool WaitLog(const std::string& peer, const std::string& needle, int ms = 5000) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (EventLog(peer).find(needle) != std::string::npos) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+void Press(RemoteViewerCore& core, UINT32 keysym) {
+  core.sendKeyboardEvent(true, keysym);
+  core.sendKeyboardEvent(false, keysym);
+}
+
+// ---- the real server ----
+
+TEST(RealServer, VncAuthenticationWithRightLongerAndWrongPasswords) {
+  struct Case {
+    const char* label;
+    std::wstring password;
+    bool accepted;
+  } cases[] = {
+      {"right", L"pass1234", true},
+      {"longer: first 8 characters used", L"pass1234-extra", true},
+      {"wrong last character", L"pass1235", false},
+      {"empty", L"", false},
+  };
+  for (const Case& c : cases) {
+    Session s(&c.password);
+    s.start(PeerPort("auth"));
+    ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.has("connected") || s.rec.has("autherror"); })) << c.label;
+    if (c.accepted) {
+      EXPECT_TRUE(s.rec.waitEvent("connected")) << c.label;
+      EXPECT_TRUE(PictureMatches(s, "auth", 0)) << c.label;
+    } else {
+      EXPECT_EQ(s.rec.endKind(), "autherror") << c.label;
+      EXPECT_EQ(s.rec.endCode(), 1) << c.label;
+    }
+  }
+}
+
+TEST(RealServer, NoPasswordHandlerIsAnAuthenticationError) {
+  Session s;
+  s.start(PeerPort("auth"));
+  ASSERT_TRUE(s.rec.waitEnd());
+  EXPECT_EQ(s.rec.endKind(), "autherror");
+  EXPECT_EQ(s.rec.endText(), L"The server requires a password.");
+}
+
+TEST(RealServer, EveryEncodingIsPixelExact) {
+  struct Case {
+    const char* label;
+    INT32 encoding;
+  } cases[] = {{"Raw", kEncodingRaw}, {"RRE", kEncodingRRE}, {"Hextile", kEncodingHextile}, {"ZRLE", kEncodingZRLE}};
+  for (const Case& c : cases) {
+    Session s;
+    s.core.setPreferredEncoding(c.encoding);
+    s.core.ignoreCursorShapeUpdates(true);
+    s.start(PeerPort("plain"));
+    ASSERT_TRUE(s.rec.waitEvent("connected")) << c.label;
+    EXPECT_TRUE(PictureMatches(s, "plain", 0)) << c.label << " first picture";
+    Press(s.core, 0xffbe);  // new block and a CopyRect
+    EXPECT_TRUE(PictureMatches(s, "plain", 1)) << c.label << " after CopyRect";
+    Press(s.core, 0xffbf);  // desktop resized
+    EXPECT_TRUE(PictureMatches(s, "plain", 2)) << c.label << " after resize";
+    Press(s.core, 0xffc2);
+    EXPECT_TRUE(WaitLog("plain", "encodings preferred=" + std::to_string(c.encoding) + " ")) << c.label;
+  }
+  std::string log = EventLog("plain");
+  EXPECT_NE(log.find("format bpp=32 depth=24 be=0 tc=1 max=255,255,255 shift=16,8,0"), std::string::npos);
+  EXPECT_NE(log.find("cursor=1 pos=1 newfb=1 lastrect=1"), std::string::npos);
+}
+
+TEST(RealServer, InputAndServerMessages) {
+  Session s;
+  s.start(PeerPort("plain"));
+  ASSERT_TRUE(s.rec.waitEvent("connected"));
+  s.core.sendPointerEvent(1, 10, 20);
+  s.core.sendPointerEvent(0, 11, 21);
+  Press(s.core, 'a');
+  s.core.sendCutTextEvent(L"Gr\u00fc\u00dfe\n\u20acx");
+  EXPECT_TRUE(WaitLog("plain", "pointer 1 10 20\npointer 0 11 21\n"));
+  EXPECT_TRUE(WaitLog("plain", "key 1 0x61\nkey 0 0x61\n"));
+  // Latin-1, the euro sign (not in Latin-1) dropped.
+  EXPECT_TRUE(WaitLog("plain", "cut 7 47 72 fc df 65 0a 78\n"));
+  Press(s.core, 0xffc0);
+  EXPECT_TRUE(s.rec.waitEvent("bell"));
+  Press(s.core, 0xffc1);
+  EXPECT_TRUE(s.rec.waitEvent("cut"));
+  EXPECT_EQ(s.rec.cutText(), L"Hello\nfrom server \u00e9");
+}
+
+int ProcessThreads() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snap == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 te = {};
+  te.dwSize = sizeof(te);
+  int n = 0;
+  DWORD pid = GetCurrentProcessId();
+  for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
+    if (te.th32OwnerProcessID == pid) ++n;
+  CloseHandle(snap);
+  return n;
+}
+
+TEST(RealServer, StopClosesAndJoinsEveryThread) {
+  int before = ProcessThreads();
+  {
+    Session s;
+    s.start(PeerPort("plain"));
+    ASSERT_TRUE(s.rec.waitEvent("connected"));
+    EXPECT_EQ(s.core.threadCountForTesting(), 3);
+    EXPECT_GE(ProcessThreads(), before + 3);
+    s.core.stop();
+    s.core.waitForThreads();
+    EXPECT_EQ(s.core.threadCountForTesting(), 0);
+    EXPECT_EQ(s.rec.endKind(), "disconnected");
+    EXPECT_EQ(s.rec.endCount(), 1);
+    EXPECT_THROW(s.core.sendKeyboardEvent(true, 'a'), RfbException);
+    // A second session on the same core (what a restart does).
+    s.start(PeerPort("plain"));
+    ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.count("connected") == 2; }));
+  }
+  for (int i = 0; i < 50 && ProcessThreads() != before; ++i) Sleep(20);
+  EXPECT_EQ(ProcessThreads(), before);
+}
+
+TEST(RealServer, NothingListeningEndsWithError) {
+  Session s;
+  s.start(1);  // nothing listens on port 1
+  ASSERT_TRUE(s.rec.waitEnd(40000));
+  EXPECT_EQ(s.rec.endKind(), "error");
+  EXPECT_EQ(s.rec.countNow("established"), 0);
+}
+
+// ---- the scripted server ----
+
+void UseScenario(const char* name) {
+  ASSERT_TRUE(WriteFileBytes(PeerPath(L"script/scenario"), name));
+}
+
+std::string ScriptVerdict(const std::string& name) {
+  for (int i = 0; i < 100; ++i) {
+    std::string log = ReadFileBytes(PeerPath(L"script/script.log"));
+    size_t at = log.rfind(name + " ");
+    if (at != std::string::npos) return log.substr(at + name.size() + 1, log.find('\n', at) - at - name.size() - 1);
+    Sleep(50);
+  }
+  return "no verdict";
+}
+
+TEST(ScriptedServer, HostileAndFailingServersEndWithOneFinalEvent) {
+  struct Case {
+    const char* scenario;
+    const char* kind;
+    const wchar_t* text;  // part of the message, or null
+  } cases[] = {
+      {"bad_version", "error", L"version"},
+      {"garbage_version", "error", L"RFB protocol"},
+      {"refused_38", "error", L"Too many security failures"},
+      {"refused_33", "error", L"Too many security failures"},
+      {"auth_fail_38", "autherror", L"Authentication refused by script"},
+      {"huge_desktop", "error", L"65535x65535"},
+      {"rect_outside", "error", L"outside the framebuffer"},
+      {"copyrect_outside", "error", L"CopyRect source"},
+      {"huge_cut_text", "error", L"too long"},
+      {"huge_zrle", "error", L"too long"},
+      {"zrle_bomb", "error", L"more than its rectangle"},
+      {"zrle_garbage", "error", L"zlib"},
+      {"hextile_subrect", "error", L"Hextile"},
+      {"rre_subrect", "error", L"RRE"},
+      {"big_cursor", "error", L"cursor"},
+      {"unknown_encoding", "error", L"encoding 99"},
+      {"unknown_message", "error", L"message type 200"},
+      {"truncated_handshake", "error", nullptr},
+      {"truncated_update", "error", nullptr},
+      {"orderly_close", "disconnected", nullptr},
+  };
+  for (const Case& c : cases) {
+    UseScenario(c.scenario);
+    std::wstring password = L"pass1234";
+    Session s(&password);
+    s.start(PeerPort("script"));
+    ASSERT_TRUE(s.rec.waitEnd(15000)) << c.scenario;
+    EXPECT_EQ(s.rec.endKind(), c.kind) << c.scenario << ": " << quenta::test::Narrow(s.rec.endText());
+    if (c.text) {
+      EXPECT_NE(s.rec.endText().find(c.text), std::wstring::npos)
+          << c.scenario << ": " << quenta::test::Narrow(s.rec.endText());
+    }
+    s.core.waitForThreads();
+    EXPECT_EQ(s.rec.endCount(), 1) << c.scenario;
+    EXPECT_EQ(s.core.threadCountForTesting(), 0) << c.scenario;
+  }
+}
+
+// A server that never answers: stop must wake the blocked read and end the session.
+TEST(ScriptedServer, StopWakesABlockedRead) {
+  UseScenario("silent");
+  Session s;
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitEvent("established"));
+  Sleep(200);
+  DWORD t0 = GetTickCount();
+  s.core.stop();
+  s.core.waitForThreads();
+  EXPECT_LT(GetTickCount() - t0, 3000u);
+  EXPECT_EQ(s.rec.endKind(), "disconnected");
+  EXPECT_EQ(s.rec.endCount(), 1);
+  EXPECT_EQ(ScriptVerdict("silent"), "ok") << "the socket was closed towards the server";
+}
+
+// Restart as the viewer does it: stop, bind again, start, without joining in between.
+TEST(ScriptedServer, RestartWhileTheServerIsSilent) {
+  UseScenario("silent");
+  Session s;
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitEvent("established"));
+  s.core.stop();
+  UseScenario("none_37");
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.has("connected") && s.rec.has("disconnected"); }));
+  EXPECT_EQ(s.rec.countNow("connected"), 1);
+  EXPECT_EQ(s.rec.endCount(), 1) << "only the first session ended";
+  EXPECT_EQ(s.core.threadCountForTesting(), 3);
+}
+
+TEST(ScriptedServer, SecurityPathsAndVersions) {
+  struct Case {
+    const char* scenario;
+    bool tight;
+  } cases[] = {{"vncauth_33", false}, {"none_37", false}, {"tight_noauth", true}, {"tight_vncauth", true}};
+  for (const Case& c : cases) {
+    UseScenario(c.scenario);
+    std::wstring password = L"pass1234";
+    Session s(&password);
+    s.start(PeerPort("script"));
+    ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.has("connected") && s.rec.has("replaced"); }))
+        << c.scenario << ": " << quenta::test::Narrow(s.rec.endText());
+    EXPECT_TRUE(s.rec.waitFor([&] {
+      return s.rec.picture().width() == 32 && s.rec.picture().row(15)[31] == 0x336699;
+    })) << c.scenario;
+    std::vector<std::string> log = s.rec.log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "established") << c.scenario;
+    EXPECT_EQ(log[1], "connected") << c.scenario;
+    EXPECT_EQ(log[2], "replaced") << c.scenario;
+    if (c.tight) {
+      const auto& caps = s.core.capabilities()->serverMessageCaps();
+      ASSERT_EQ(caps.size(), 2u) << c.scenario;
+      EXPECT_EQ(caps[0].code, 252u);
+      EXPECT_EQ(std::string(caps[1].name, 8), "FTS_DNDT");
+    }
+    s.core.stop();
+    s.core.waitForThreads();
+    EXPECT_EQ(ScriptVerdict(c.scenario), "ok") << c.scenario;
+  }
+}
+
+TEST(ScriptedServer, RemoteCursorIsDrawnIntoThePicture) {
+  UseScenario("cursor");
+  Session s;
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitEvent("connected"));
+  const UINT32 bg = 0x101010;
+  // Hot spot (1,1) at (5,4): the 3x2 shape covers (4..6, 3..4); mask rows 101 and 011.
+  std::map<std::pair<int, int>, UINT32> want = {
+      {{4, 3}, 0xff0000}, {{5, 3}, bg}, {{6, 3}, 0x0000ff},
+      {{4, 4}, bg},       {{5, 4}, 0x00ffff}, {{6, 4}, 0xff00ff}, {{7, 4}, bg}};
+  auto drawnAt = [&](int dx, int dy) {
+    for (auto& w : want)
+      if ((s.rec.picture().row(w.first.second + dy)[w.first.first + dx] & 0xFFFFFF) != w.second) return false;
+    return true;
+  };
+  EXPECT_TRUE(s.rec.waitFor([&] { return s.rec.picture().width() == 16 && drawnAt(0, 0); }));
+  EXPECT_TRUE(s.rec.waitEvent("bell"));
+  EXPECT_TRUE(s.rec.waitEvent("cut"));
+  EXPECT_EQ(s.rec.cutText(), L"caf\u00e9\nx");
+  // The drawn cursor follows the local pointer; the old place shows the picture again.
+  s.core.sendPointerEvent(0, 9, 5);
+  EXPECT_TRUE(s.rec.waitFor([&] {
+    return drawnAt(4, 1) && (s.rec.picture().row(3)[4] & 0xFFFFFF) == bg &&
+           (s.rec.picture().row(4)[5] & 0xFFFFFF) == bg;
+  }));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Starts and stops the engine tests' peers on 127.0.0.1 (a ctest fixture).
+
+  peers.py start DIR VNC_SERVER   starts two libvncserver test servers (no password and
+                                  password "pass1234") and the scripted server; writes
+                                  DIR/ports.txt ("plain=N", "auth=N", "script=N").
+  peers.py stop DIR               ends the processes it started (by their recorded ids).
+Every peer also stops by itself after LIFETIME seconds.
+"""
+import os
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+LIFETIME = 600
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def wait_listening(port, seconds=10):
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.5).close()
+            return True
+        except OSError:
+            time.sleep(0.1)
+    return False
+
+
+def start(directory, server):
+    stop(directory)
+    os.makedirs(directory, exist_ok=True)
+    ports, pids = {}, []
+    for name, extra in (("plain", []), ("auth", ["--password", "pass1234"])):
+        sub = os.path.join(directory, name)
+        os.makedirs(sub, exist_ok=True)
+        port = free_port()
+        proc = subprocess.Popen([server, "--port", str(port), "--dir", sub, "--lifetime",
+                                 str(LIFETIME)] + extra, stdout=subprocess.DEVNULL,
+                                stderr=open(os.path.join(sub, "server.err"), "w"))
+        pids.append(proc.pid)
+        ports[name] = port
+    sub = os.path.join(directory, "script")
+    os.makedirs(sub, exist_ok=True)
+    port = free_port()
+    proc = subprocess.Popen([sys.executable, os.path.join(HERE, "scripted_server.py"), "--port",
+                             str(port), "--dir", sub, "--lifetime", str(LIFETIME)],
+                            stdout=subprocess.DEVNULL,
+                            stderr=open(os.path.join(sub, "server.err"), "w"))
+    pids.append(proc.pid)
+    ports["script"] = port
+    with open(os.path.join(directory, "pids.txt"), "w") as f:
+        f.write("\n".join(str(p) for p in pids) + "\n")
+    # The probe connections count as clients; the servers log and forget them.
+    ok = all(wait_listening(p) for p in ports.values())
+    with open(os.path.join(directory, "ports.txt"), "w") as f:
+        for name, port in ports.items():
+            f.write("%s=%d\n" % (name, port))
+    return 0 if ok else 1
+
+
+def stop(directory):
+    path = os.path.join(directory, "pids.txt")
+    if not os.path.exists(path):
+        return 0
+    with open(path) as f:
+        for line in f:
+            try:
+                os.kill(int(line), signal.SIGTERM)
+            except (ValueError, ProcessLookupError, PermissionError):
+                pass
+    os.remove(path)
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 4 and sys.argv[1] == "start":
+        sys.exit(start(sys.argv[2], sys.argv[3]))
+    if len(sys.argv) >= 3 and sys.argv[1] == "stop":
+        sys.exit(stop(sys.argv[2]))
+    print(__doc__)
+    sys.exit(2)
