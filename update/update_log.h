@@ -1,31 +1,14 @@
-// The updater's log lines. They go to the logger "mvup" once the logging library is linked;
-// until then to the debugger output. Secrets (keys, signatures) are never passed here.
+// The updater's log: the logger "mvup" of the logging library. Lines go through UPLOG with a
+// wide format (%s is a wide string); nothing is written before InitUpdateLog. Secrets (keys,
+// signatures) are never passed here.
 #pragma once
 
-#include <windows.h>
+#include "foundation/log/mvutil_log.h"
 
-#include <cstdarg>
-#include <cstdio>
+#define UPLOG(format, ...) MVLOG("mvup", format, ##__VA_ARGS__)
 
-namespace update_log {
-
-// Wide format with the Windows meaning of %s (a wide string).
-inline void Write(const char* source, const char* function, int line, const wchar_t* format,
-                  ...) {
-  wchar_t text[1024];
-  va_list args;
-  va_start(args, format);
-  int n = _vsnwprintf(text, 1023, format, args);
-  va_end(args);
-  if (n < 0) n = 1023;
-  text[n] = L'\0';
-  wchar_t full[1200];
-  _snwprintf(full, 1199, L"[mvup] %hs %hs:%d %ls\n", source, function, line, text);
-  full[1199] = L'\0';
-  OutputDebugStringW(full);
-}
-
-}  // namespace update_log
-
-#define UPLOG(format, ...) \
-  ::update_log::Write(__FILE__, __func__, __LINE__, format, ##__VA_ARGS__)
+// Starts the logging library and sets up "mvup": enabled text logger writing to the file only,
+// with time and milliseconds, without source and function; appending, flushed after every
+// line, no daily files; in logDir (empty: the library's default folder) under fileName
+// (narrow texts: the folder in the ANSI code page, the name in UTF-8).
+void InitUpdateLog(const char* logDir, const char* fileName);

@@ -11,6 +11,7 @@ import argparse
 import base64
 import hashlib
 import hmac
+import http.client
 import json
 import os
 import subprocess
@@ -263,6 +264,8 @@ def post_quit(state_dir):
             port = int(f.read().strip())
         urllib.request.urlopen(urllib.request.Request(
             "http://127.0.0.1:%d/_quit" % port, data=b"", method="POST"), timeout=3).read()
+    except http.client.HTTPException:
+        return True  # the server went down while answering: it did take the quit
     except (OSError, ValueError):
         return False
     return True

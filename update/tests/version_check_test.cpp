@@ -11,6 +11,7 @@
 #include "update/modulecontroller/ZServer.h"
 #include "update/modulecontroller/product_registry.h"
 #include "update/tests/update_test_util.h"
+#include "update/update_log.h"
 
 namespace {
 
@@ -288,6 +289,27 @@ TEST_F(CheckUpdateTest, ServiceErrorCodeKeepsTheRecord) {
   EXPECT_EQ(controller_->Start(), 0);
   EXPECT_EQ(controller_->GetUpdateInfo().m_strVersion, L"kept");
   EXPECT_TRUE(controller_->GetUpdateInfo().m_vecRemark.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdateLog, LinesGoToTheUpdaterLogFile) {
+  quenta::test::ScopedTempDir dir;
+  const std::string folder = quenta::test::Narrow(dir.path()) + "\\";
+  InitUpdateLog(folder.c_str(), "qvup.log");
+  CUIModuleController* controller = CUIModuleController::Instance();
+  controller->SetUninstallKeyForTesting(
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\qvpc_missing_test");
+  controller->SetProgramDirForTesting(dir.Join(L"nowhere"));
+  EXPECT_EQ(controller->GetCurVer(), L"1.0.0.1");
+  controller->SetUninstallKeyForTesting(L"");
+  controller->SetProgramDirForTesting(L"");
+  mvutil_uninit_log();  // closes the file
+  const std::string log = quenta::test::ReadFileBytes(dir.Join(L"qvup.log"));
+  EXPECT_NE(log.find("Update file "), std::string::npos) << log;
+  EXPECT_NE(log.find("nowhere\\version.ini not exist!"), std::string::npos) << log;
 }
 
 }  // namespace
