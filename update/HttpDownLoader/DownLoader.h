@@ -119,6 +119,8 @@ class ZDownLoader : public CPackHandle, public ZDownLoadNotify {
 };
 
 // The owner object the updater window holds: makes one ZDownLoader and forwards to it.
+// Listeners are borrowed: each must outlive the queue (an owner that is also the listener
+// destroys the queue first). Once the destructor has returned no listener is called again.
 class ZDownLoadManager {
  public:
   ZDownLoadManager() : loader_(new ZDownLoader()) {}

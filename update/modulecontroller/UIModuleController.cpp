@@ -1,5 +1,6 @@
 #include "update/modulecontroller/UIModuleController.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cwchar>
 
@@ -24,26 +25,25 @@ CRITICAL_SECTION* InstanceLock() {
   return lock;
 }
 
-CUIModuleController* volatile g_instance = nullptr;
+std::atomic<CUIModuleController*> g_instance{nullptr};
 
 }  // namespace
 
 struct ControllerDeleter {
   static void Delete() {
-    CUIModuleController* instance = g_instance;
-    g_instance = nullptr;
+    CUIModuleController* instance = g_instance.exchange(nullptr);
     delete static_cast<CSingleton*>(instance);
   }
 };
 
 CUIModuleController* CUIModuleController::Instance() {
-  if (CUIModuleController* existing = g_instance) return existing;
+  if (CUIModuleController* existing = g_instance.load()) return existing;
   CAutoCritSec hold(InstanceLock());
-  if (!g_instance) {
-    g_instance = new CUIModuleController();
+  if (!g_instance.load()) {
+    g_instance.store(new CUIModuleController());
     atexit(&ControllerDeleter::Delete);
   }
-  return g_instance;
+  return g_instance.load();
 }
 
 CUIModuleController::CUIModuleController() = default;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cwctype>
 #include <vector>
 
 #include "foundation/core/scoped_handle.h"
@@ -38,6 +39,21 @@ RegRead ReadStringValue(const std::wstring& keyPath, const std::wstring& name,
     return RegRead::kFound;
   }
   return RegRead::kValueMissing;
+}
+
+bool GetProductInstallPath(std::wstring* path) {
+  std::wstring value;
+  if (ReadStringValue(UninstallKeyPath(), L"InstallPath", &value) != RegRead::kFound)
+    return false;
+  while (value.size() > 3 && (value.back() == L'\\' || value.back() == L'/')) value.pop_back();
+  const bool drive = value.size() >= 3 && iswalpha(value[0]) && value[1] == L':' &&
+                     (value[2] == L'\\' || value[2] == L'/');
+  const bool unc = value.size() > 2 && value[0] == L'\\' && value[1] == L'\\' &&
+                   value[2] != L'?' && value[2] != L'.';
+  if (!drive && !unc) return false;
+  if (drive && value.size() == 3) return false;  // a drive root is no install folder
+  *path = value;
+  return true;
 }
 
 }  // namespace update_registry

@@ -20,4 +20,10 @@ std::wstring UninstallKeyPath();
 RegRead ReadStringValue(const std::wstring& keyPath, const std::wstring& name,
                         std::wstring* value);
 
+// The product's install folder ("InstallPath" of the uninstall key), without a trailing
+// backslash. False (path untouched) when the key or the value is missing, or the value is not
+// an absolute folder path ("X:\..." or "\\server\share\..."): no file operation may start
+// from an empty or relative install path.
+bool GetProductInstallPath(std::wstring* path);
+
 }  // namespace update_registry

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cwctype>
+
 #include "foundation/core/file_util.h"
 
 namespace update_path {
@@ -62,6 +64,15 @@ bool JoinInsideFolder(const std::wstring& base, const std::wstring& relative,
   if (fullBase.empty() || fullCandidate.empty()) return false;
   if (!IsInsideFolder(fullBase, fullCandidate)) return false;
   *joined = candidate;
+  return true;
+}
+
+bool PackageFileNameFromUrl(const std::wstring& url, std::wstring* name) {
+  std::wstring text = url.substr(0, url.find_first_of(L"?#"));
+  const size_t slash = text.rfind(L'/');
+  if (slash != std::wstring::npos) text = text.substr(slash + 1);
+  if (text.find(L'\\') != std::wstring::npos || !IsSafeRelativePath(text)) return false;
+  *name = text;
   return true;
 }
 

@@ -19,4 +19,9 @@ bool IsSafeRelativePath(const std::wstring& relative);
 bool JoinInsideFolder(const std::wstring& base, const std::wstring& relative,
                       std::wstring* joined);
 
+// The file name of a package address: the text after the last "/", without a query or
+// fragment. False (name untouched) when that name is empty or not a plain file name (see
+// IsSafeRelativePath; a "\\" counts as a separator and is refused too).
+bool PackageFileNameFromUrl(const std::wstring& url, std::wstring* name);
+
 }  // namespace update_path

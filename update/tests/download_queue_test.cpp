@@ -240,7 +240,7 @@ TEST_F(QueueTest, RemoveAllTellsListenersDirectlyAndThroughTheThread) {
 // A listener that removes the task it hears about, from the notification thread.
 class RemovingListener : public Recorder {
  public:
-  explicit RemovingListener(ZDownLoadManager* manager) : manager_(manager) {}
+  void set_manager(ZDownLoadManager* manager) { manager_ = manager; }
 
  protected:
   void Add(const Event& event) override {
@@ -249,7 +249,7 @@ class RemovingListener : public Recorder {
   }
 
  private:
-  ZDownLoadManager* manager_;
+  ZDownLoadManager* manager_ = nullptr;
   DWORD owner_ = GetCurrentThreadId();
 };
 
@@ -268,8 +268,9 @@ TEST_F(QueueTest, ListenerRemovingTasksDuringRemoveAllNeverDeadlocks) {
   auto body = [](void* param) -> DWORD {
     Run* r = static_cast<Run*>(param);
     for (int round = 0; round < 60; ++round) {
+      RemovingListener listener;  // outlives the queue that calls it
       ZDownLoadManager manager;
-      RemovingListener listener(&manager);
+      listener.set_manager(&manager);
       manager.AddNotify(&listener);
       manager.Start(3);
       for (int i = 0; i < 6; ++i) {

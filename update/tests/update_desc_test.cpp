@@ -98,6 +98,29 @@ TEST(SafePath, RelativeNamesTable) {
   EXPECT_EQ(joined, L"untouched");
 }
 
+TEST(SafePath, PackageNameFromUrlTable) {
+  struct Case {
+    const wchar_t* url;
+    const wchar_t* name;  // null: refused
+  } cases[] = {
+      {L"https://h/dl/qvpc_setup_1.2.exe", L"qvpc_setup_1.2.exe"},
+      {L"http://h:81/a/b/pkg.exe?sig=1/2&x=y", L"pkg.exe"},
+      {L"http://h/pkg.exe#frag", L"pkg.exe"},
+      {L"http://h/dl/", nullptr},
+      {L"http://h/dl/..", nullptr},
+      {L"http://h/dl/..\\..\\evil.exe", nullptr},
+      {L"http://h/dl/C:evil.exe", nullptr},
+      {L"http://h/dl/pkg.exe.", nullptr},
+      {L"", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::wstring name = L"untouched";
+    const bool ok = update_path::PackageFileNameFromUrl(c.url, &name);
+    EXPECT_EQ(ok, c.name != nullptr) << quenta::test::Narrow(c.url);
+    EXPECT_EQ(name, c.name ? c.name : L"untouched") << quenta::test::Narrow(c.url);
+  }
+}
+
 class DownloadListTest : public ::testing::Test {
  protected:
   void SetUp() override {

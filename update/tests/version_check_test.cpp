@@ -178,6 +178,37 @@ TEST(CurVer, ProductKeyIsReadInThe32BitView) {
   EXPECT_NE(rc, ERROR_SUCCESS);
 }
 
+TEST(InstallPath, MissingOrUnusableInstallPathIsAnError) {
+  std::wstring path = L"untouched";
+  {
+    RegistryKey key(update_registry::UninstallKeyPath());
+    ASSERT_TRUE(key.ok());
+    EXPECT_FALSE(update_registry::GetProductInstallPath(&path)) << "no value";
+    struct Case {
+      const wchar_t* value;
+      const wchar_t* path;  // null: refused
+    } cases[] = {
+        {L"C:\\Program Files (x86)\\Quenta\\", L"C:\\Program Files (x86)\\Quenta"},
+        {L"D:\\qv", L"D:\\qv"},
+        {L"\\\\srv\\share\\qv", L"\\\\srv\\share\\qv"},
+        {L"", nullptr},
+        {L"Quenta", nullptr},
+        {L"C:", nullptr},
+        {L"C:\\", nullptr},
+        {L"\\qv", nullptr},
+        {L"\\\\?\\C:\\qv", nullptr},
+    };
+    for (const Case& c : cases) {
+      key.SetString(L"InstallPath", c.value);
+      path = L"untouched";
+      EXPECT_EQ(update_registry::GetProductInstallPath(&path), c.path != nullptr)
+          << quenta::test::Narrow(c.value);
+      EXPECT_EQ(path, c.path ? c.path : L"untouched") << quenta::test::Narrow(c.value);
+    }
+  }
+  EXPECT_FALSE(update_registry::GetProductInstallPath(&path)) << "no key";
+}
+
 TEST(CpuIdHash, IsMd5OfUpperCasedMachineIdAndMac) {
   CUIModuleController* controller = CUIModuleController::Instance();
   MachineFacts facts;
