@@ -252,6 +252,17 @@ TEST_F(HttpConnectTest, EmptyUrlAndUnreachableServerFail) {
   EXPECT_EQ(GetFileAttributesW(local_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(HttpConnectTest, HttpsAddressSpeaksTls) {
+  // The test server speaks plain HTTP: a TLS handshake to it must fail, and no plain request
+  // may reach it in place of the secure one.
+  std::wstring url = ServerUrl("/files/pkg.bin");
+  url.replace(0, 4, L"https");
+  CHttpConnect connection;
+  EXPECT_EQ(connection.Download(1, 0, url, local_, nullptr), 0);
+  EXPECT_TRUE(update_test::Requests("/files/pkg.bin").empty());
+  EXPECT_EQ(GetFileAttributesW(local_.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(HttpConnectTest, RequestsReturnTheBodyOfASuccessfulReply) {
   CHttpConnect connection;
   EXPECT_EQ(connection.RequestW(ServerUrl("/files/pkg.bin"), 1, L"", L""), content_);
