@@ -13,10 +13,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 W=/usr/lib/wine/wine64; WS=/usr/lib/wine/wineserver64
-# Templates are keyed on this script and the Wine version: a changed recipe gets fresh ones.
-KEY=$( (cat "${BASH_SOURCE[0]}"; $W --version) | sha256sum | cut -c1-10)
-TEMPLATE=$QUENTA_CACHE/wine-$KEY
-export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
 
 make_template() {  # $1 folder, $2 graphics driver (null or x11)
   local p=$1 tmp=$1.tmp.$$
@@ -44,6 +41,10 @@ make_template() {  # $1 folder, $2 graphics driver (null or x11)
   touch "$tmp/.ready"
   rm -rf "$p"; mv "$tmp" "$p"
 }
+
+# Templates are keyed on their recipe and the Wine version: a changed recipe gets fresh ones.
+KEY=$( (declare -f make_template; $W --version) | sha256sum | cut -c1-10)
+TEMPLATE=$QUENTA_CACHE/wine-$KEY
 
 build_dir() {
   if [ -n "${QUENTA_BUILD_DIR:-}" ]; then echo "$QUENTA_BUILD_DIR"; return; fi
@@ -99,7 +100,17 @@ run)
   # Start the program through its path on Q: so that it sees a Windows path, not \\?\unix\...
   abs=$(readlink -f "$exe")
   if [[ "$abs" == "$B"/* ]]; then rel=${abs#"$B"/}; exe="Q:\\${rel//\//\\}"; fi
-  exec $W "$exe" "$@" ;;
+  # Wine starts some of its service processes lazily from whichever program needs them first,
+  # and they inherit that program's stdout for as long as the wineserver lives: a test's pipe
+  # to ctest would then never close. The program writes to a file that is copied out after it.
+  out=$(mktemp "${TMPDIR:-/tmp}/quenta-run.XXXXXX")
+  trap 'rm -f "$out"' EXIT
+  set +e
+  $W "$exe" "$@" >"$out" 2>&1
+  rc=$?
+  set -e
+  cat "$out"
+  exit $rc ;;
 prefix)
   echo "$(build_dir "${2:-.}")/wine/$(mode)" ;;
 screenshot)

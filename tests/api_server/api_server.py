@@ -23,6 +23,7 @@ import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import update_service  # update service section (updatemgr, statistics, updatedesc.xml)
+import dfsfilemgr  # the dump file service's default replies (dfsfilemgr.py)
 
 SIGNED_PATHS = ("/updatemgr", "/statistics", "/dfsfilemgr")
 MAX_BODY = 64 * 1024 * 1024
@@ -65,6 +66,7 @@ class State:
         self.faults = {}
         self.seq = 0
         self.update = {}  # update service section: see update_service.py
+        self.dfs = dfsfilemgr.DfsState()  # dfsfilemgr: files being uploaded
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -162,6 +164,10 @@ class Handler(BaseHTTPRequestHandler):
             return self.serve_file(file_bytes, faults)
         if generated is not None:
             return self.reply(generated[0], generated[1], generated[2])
+        if path == "/dfsfilemgr":  # dfsfilemgr: uploads and registrations (dfsfilemgr.py)
+            with state.lock:
+                status, value = dfsfilemgr.reply(state.dfs, self.command, pairs, body)
+            return self.reply_json(status, value)
         if path.startswith(SIGNED_PATHS):
             return self.reply_json(200, {"code": False})
         return self.reply_json(404, {"code": True, "msg": "not found"})

@@ -1,0 +1,102 @@
+// Sending a crash report to the file service "dfsfilemgr": the dump in shards of 10240 bytes
+// ("uploadDfsFile", signed POSTs), then its registration with the crash and machine facts and
+// the user's words ("updateDumpInfo", signed GET). Window-free: the report window fills a
+// DumpReport on its own thread and runs one CDumpUploader on a worker thread.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "bugreport/report_paths.h"
+#include "foundation/net/request_signer.h"
+
+namespace bugreport {
+
+class CUIModuleController;
+
+constexpr size_t kShardSize = 10240;
+constexpr int kRequestTimeoutMs = 10000;  // each of resolve, connect, send and receive
+
+// What one report sends; UTF-8 texts, copied by value.
+struct DumpReport {
+  std::wstring dump_path;    // the vetted dump (VetReportPaths); empty: nothing is uploaded
+  std::string file_name;     // the record's dump path after its last backslash
+  std::string dump_time;     // the record's, unchanged
+  std::string user_id;       // the record's; left out of the registration when empty
+  std::string version;       // the product's "DisplayVersion"
+  std::string error_number;  // upper-case MD5 hex of the dump; empty when unreadable
+  std::string system_type;   // decimal text of the system type number
+  std::string cpu_id;        // the machine hash
+  std::string module = "tenrik.exe";  // registered whatever module faulted
+  std::string mark_code = "2";
+  std::string contact;       // the user's words; each left out when empty
+  std::string description;
+};
+
+// Fills a report from the controller's record and this machine (UI thread: it lists the
+// adapters into the controller's machine facts). Contact and description stay empty.
+DumpReport PrepareDumpReport(CUIModuleController& controller, const ReportFolders& folders);
+
+// How a service reply reads. Accepted only for a JSON object whose "code" is false or a zero
+// number; a missing "code", null, text, array or object is a refusal. The file id is "id"
+// as text (a string, or an integer's decimal text); empty for any other type. Never throws.
+struct ServiceReply {
+  bool is_object = false;
+  bool accepted = false;
+  std::string file_id;
+};
+ServiceReply ReadServiceReply(const std::string& text);
+
+// One request with all time-outs at kRequestTimeoutMs and redirects not followed. The reply
+// text up to its first zero byte when a reply came with status "200" or "30x"; else empty.
+std::string HttpGet(const std::wstring& url);
+std::string HttpPost(const std::wstring& url, const BYTE* body, int length);
+
+// One report's upload and registration. One thread runs it; Stop may come from any thread.
+class CDumpUploader {
+ public:
+  // endpoint: the signer's base address; by default the "dfsfilemgr" service address of the
+  // API settings.
+  explicit CDumpUploader(DumpReport report);
+  CDumpUploader(DumpReport report, std::string endpoint);
+
+  // Sends the dump shard by shard. 1 when every shard was taken (or the dump is empty); 0 when
+  // the dump cannot be opened or read to its end, a request fails, a reply is refused, or a
+  // reply does not carry the file id (the first shard's id is kept and every later reply
+  // must repeat it). Nothing is retried.
+  int UploadDump();
+  // Registers the dump (also after a failed or empty upload). 1 when the reply is accepted.
+  int SendDumpInfo();
+
+  // Makes the running and later calls end before their next request; a request in flight
+  // ends by its time-outs.
+  void Stop() { stop_ = true; }
+  // Progress lines and the signer's intermediate texts to standard output (they hold the
+  // user's contact and description): for diagnosis only, off by default.
+  void SetDiagnosticOutput(bool on) { diagnostics_ = on; }
+
+  // Set during the upload.
+  const std::string& file_size() const { return file_size_; }  // empty until the dump opened
+  long long shard_count() const { return shard_count_; }
+  long long shard_num() const { return shard_num_; }
+  const std::string& file_id() const { return file_id_; }  // empty until a shard is taken
+
+ private:
+  bool SendShard(const BYTE* bytes, size_t length);
+  // The signed wide URL; empty when it cannot be signed.
+  std::wstring SignedUrl(const quenta::net::RequestParams& params);
+
+  const DumpReport report_;
+  const std::string endpoint_;
+  std::atomic<bool> stop_{false};
+  bool diagnostics_ = false;
+  std::string file_size_;
+  long long shard_count_ = 0;
+  long long shard_num_ = 0;
+  std::string file_id_;
+};
+
+}  // namespace bugreport

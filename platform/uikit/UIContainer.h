@@ -1,0 +1,147 @@
+// Containers and layouts. A container owns its children unless auto-destroy is off; removed
+// children are destroyed at once, or after the current message when delayed destroy is on.
+#pragma once
+
+#include "platform/uikit/UIControl.h"
+
+namespace DuiLib {
+
+class UILIB_API CContainerUI : public CControlUI, public IContainerUI {
+ public:
+  CContainerUI();
+  ~CContainerUI() override;
+
+  LPCTSTR GetClass() const override;
+  LPVOID GetInterface(LPCTSTR pstrName) override;
+
+  CControlUI* GetItemAt(int iIndex) const override;
+  int GetItemIndex(CControlUI* pControl) const override;
+  bool SetItemIndex(CControlUI* pControl, int iIndex) override;
+  int GetCount() const override;
+  bool Add(CControlUI* pControl) override;
+  bool AddAt(CControlUI* pControl, int iIndex) override;
+  bool Remove(CControlUI* pControl, bool bDoNotDestroy = false) override;
+  bool RemoveAt(int iIndex, bool bDoNotDestroy = false) override;
+  void RemoveAll() override;
+  // Removes without destroying (the caller takes the control back).
+  bool Erase(CControlUI* pControl) { return Remove(pControl, true); }
+
+  void DoEvent(TEventUI& event) override;
+  void SetVisible(bool bVisible = true) override;
+  void SetInternVisible(bool bVisible = true) override;
+  void SetMouseEnabled(bool bEnable = true) override;
+
+  virtual RECT GetInset() const;
+  virtual void SetInset(RECT rcInset);
+  virtual int GetChildPadding() const;
+  virtual void SetChildPadding(int iPadding);
+  virtual bool IsAutoDestroy() const;
+  virtual void SetAutoDestroy(bool bAuto);
+  virtual bool IsDelayedDestroy() const;
+  virtual void SetDelayedDestroy(bool bDelayed);
+  virtual bool IsMouseChildEnabled() const;
+  virtual void SetMouseChildEnabled(bool bEnable = true);
+
+  // Index of the next (or previous) selectable item from iIndex, -1 when none.
+  virtual int FindSelectable(int iIndex, bool bForward = true) const;
+
+  void SetPos(RECT rc, bool bNeedInvalidate = true) override;
+  void DoPaint(HDC hDC, const RECT& rcPaint) override;
+  void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+  void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
+  CControlUI* FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT uFlags) override;
+
+  // Places the floating child at index iIndex by its "pos" (the float rule).
+  void SetFloatPos(int iIndex);
+
+ protected:
+  // Drops the child's manager and destroys it as the flags say.
+  void ReleaseChild(CControlUI* pControl, bool bDoNotDestroy);
+
+  CStdPtrArray m_items;
+  RECT m_rcInset{};
+  int m_iChildPadding = 0;
+  bool m_bAutoDestroy = true;
+  bool m_bDelayedDestroy = true;
+  bool m_bMouseChildEnabled = true;
+};
+
+class UILIB_API CVerticalLayoutUI : public CContainerUI {
+ public:
+  LPCTSTR GetClass() const override;
+  LPVOID GetInterface(LPCTSTR pstrName) override;
+  void SetPos(RECT rc, bool bNeedInvalidate = true) override;
+};
+
+class UILIB_API CHorizontalLayoutUI : public CContainerUI {
+ public:
+  LPCTSTR GetClass() const override;
+  LPVOID GetInterface(LPCTSTR pstrName) override;
+  void SetPos(RECT rc, bool bNeedInvalidate = true) override;
+};
+
+// Shows one child at a time. No page is selected until one is added or selected; an index
+// that does not exist leaves the current page.
+class UILIB_API CTabLayoutUI : public CContainerUI {
+ public:
+  LPCTSTR GetClass() const override;
+  LPVOID GetInterface(LPCTSTR pstrName) override;
+
+  bool Add(CControlUI* pControl) override;
+  bool AddAt(CControlUI* pControl, int iIndex) override;
+  bool Remove(CControlUI* pControl, bool bDoNotDestroy = false) override;
+  void RemoveAll() override;
+  int GetCurSel() const;
+  virtual bool SelectItem(int iIndex);
+  virtual bool SelectItem(CControlUI* pControl);
+
+  void SetPos(RECT rc, bool bNeedInvalidate = true) override;
+  void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+
+ protected:
+  int m_iCurSel = -1;
+};
+
+// The animated tab layout of other kits; here it switches pages like CTabLayoutUI.
+class UILIB_API CAnimationTabLayoutUI : public CTabLayoutUI {
+ public:
+  LPCTSTR GetClass() const override;
+  LPVOID GetInterface(LPCTSTR pstrName) override;
+};
+
+// A container whose content comes from another layout ("xmlfile": a layout id or a name).
+class UILIB_API CChildLayoutUI : public CContainerUI {
+ public:
+  LPCTSTR GetClass() const override;
+  LPVOID GetInterface(LPCTSTR pstrName) override;
+  void Init() override;
+  void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+  void SetChildLayoutXML(CDuiString pXML);
+  CDuiString GetChildLayoutXML() const;
+
+ private:
+  CDuiString m_pstrXMLFile;
+};
+
+// Tile layout with "itemsize", "columns" and "ychildpadding". Declared for the window code;
+// the builder does not create it yet.
+class UILIB_API CTileLayoutUI : public CContainerUI {
+ public:
+  LPCTSTR GetClass() const override;
+  LPVOID GetInterface(LPCTSTR pstrName) override;
+  void SetPos(RECT rc, bool bNeedInvalidate = true) override;
+  void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+  SIZE GetItemSize() const;
+  void SetItemSize(SIZE szItem);
+  int GetColumns() const;
+  void SetColumns(int nCols);
+  int GetChildVPadding() const;
+  void SetChildVPadding(int iPadding);
+
+ protected:
+  SIZE m_szItem{};
+  int m_nColumns = 1;
+  int m_iChildVPadding = 0;
+};
+
+}  // namespace DuiLib

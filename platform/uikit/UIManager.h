@@ -1,0 +1,307 @@
+// CPaintManagerUI: one per kit window. It owns the control tree attached with AttachDialog,
+// the fonts it adds, default attribute lists and styles; it turns window messages into
+// control events, paints the tree double-buffered and delivers notices synchronously.
+// UI thread only.
+#pragma once
+
+#include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIRender.h"
+#include "platform/uikit/UIResource.h"
+
+#include <string>
+#include <vector>
+
+#ifndef OCM__BASE
+#define OCM__BASE (WM_USER + 0x1C00)
+#endif
+
+namespace DuiLib {
+
+// Kit-private window messages and timer ids: above every value the programs use themselves.
+enum : UINT {
+  UIMSG_DELAYED_CLEANUP = WM_APP + 0x1D01,  // frees controls queued by AddDelayedCleanup
+  UIMSG_ASYNC_NOTIFY = WM_APP + 0x1D02,     // delivers notices queued with async = true
+};
+// Window timer ids the manager gives to control timers start here.
+constexpr UINT_PTR kUiTimerIdBase = 0x7E000000;
+
+struct TFontInfo {
+  HFONT hFont = NULL;  // owned by the manager that added it
+  CDuiString sFontName;
+  int iSize = 0;
+  bool bBold = false;
+  bool bUnderline = false;
+  bool bItalic = false;
+  TEXTMETRIC tm{};
+};
+
+// A control creator registered with the builder: returns a new control for a class name
+// or null when it does not know the name.
+typedef CControlUI* (*LPCREATECONTROL)(LPCTSTR pstrType);
+
+class UILIB_API CPaintManagerUI {
+ public:
+  CPaintManagerUI();
+  ~CPaintManagerUI();
+  CPaintManagerUI(const CPaintManagerUI&) = delete;
+  CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+  // ---- process-wide ----
+  static HINSTANCE GetInstance();
+  static void SetInstance(HINSTANCE hInst);
+  static CDuiString GetInstancePath();
+  static HINSTANCE GetResourceDll();
+  static void SetResourceDll(HINSTANCE hInst);
+  static CDuiString GetResourcePath();
+  static void SetResourcePath(LPCTSTR pStrPath);
+  // The caller keeps the buffer alive for the whole process; the kit never frees it.
+  static void SetResourceZip(const void* pVoid, unsigned int len);
+  // A ZIP file under the resource path (or an absolute path), read into memory.
+  static void SetResourceZip(LPCTSTR pstrZip);
+  // Forgets the archive (the buffer stays the caller's) and the cached images.
+  static void Term();
+  // Decoded images come from the process-wide cache (see UIResource.h), so a popup shares
+  // its parent's pictures. Null when the picture cannot be loaded.
+  const TImageInfo* GetImage(LPCTSTR bitmap);
+  const TImageInfo* GetImageEx(LPCTSTR bitmap, LPCTSTR type = NULL, DWORD mask = 0);
+  const TImageInfo* AddImage(LPCTSTR bitmap, LPCTSTR type = NULL, DWORD mask = 0);
+  bool RemoveImage(LPCTSTR bitmap, LPCTSTR type = NULL, DWORD mask = 0);
+  void RemoveAllImages();
+  // Runs the thread's message loop until WM_QUIT; returns its exit code.
+  static int MessageLoop();
+  // Gives the pre-message filters of the windows that the message concerns a chance;
+  // true when the message was consumed.
+  static bool TranslateMessage(const LPMSG pMsg);
+  // Control creators tried by the builder after the stock names, in registration order.
+  static void AddPlugin(LPCREATECONTROL pfnCreate);
+  static void RemovePlugin(LPCREATECONTROL pfnCreate);
+  static const std::vector<LPCREATECONTROL>& GetPlugins();
+
+  // ---- window ----
+  void Init(HWND hWnd);
+  HWND GetPaintWindow() const { return m_hWndPaint; }
+  HDC GetPaintDC() const { return m_hDcPaint; }
+  // The tooltip window shown while the mouse rests on a control with a tooltip (null until
+  // the first one is shown; owned by the paint window).
+  HWND GetTooltipWindow() const { return m_hwndTooltip; }
+  POINT GetMousePos() const { return m_ptLastMousePos; }
+  SIZE GetClientSize() const;
+  SIZE GetInitSize() const { return m_szInitWindowSize; }
+  void SetInitSize(int cx, int cy);
+  RECT& GetSizeBox() { return m_rcSizeBox; }
+  void SetSizeBox(RECT& rcSizeBox) { m_rcSizeBox = rcSizeBox; }
+  RECT& GetCaptionRect() { return m_rcCaption; }
+  void SetCaptionRect(RECT& rcCaption) { m_rcCaption = rcCaption; }
+  SIZE GetRoundCorner() const { return m_szRoundCorner; }
+  void SetRoundCorner(int cx, int cy) { m_szRoundCorner = {cx, cy}; }
+  SIZE GetMinInfo() const { return m_szMinWindow; }
+  void SetMinInfo(int cx, int cy) { m_szMinWindow = {cx, cy}; }
+  SIZE GetMaxInfo() const { return m_szMaxWindow; }
+  void SetMaxInfo(int cx, int cy) { m_szMaxWindow = {cx, cy}; }
+  bool IsBackgroundTransparent() const { return m_bTransparent; }
+  void SetBackgroundTransparent(bool bTrans) { m_bTransparent = bTrans; }
+  // Window HSL used by controls with "colorhsl": hue 0-360, saturation and lightness 0-200.
+  void SetHSL(bool bUseHSL, short H, short S, short L);
+  bool IsUseHSL() const { return m_bUseHSL; }
+  void GetHSL(short* H, short* S, short* L) const;
+  // Layout shadow settings kept for the window (drawn by the program's own shadow window).
+  void SetShadow(bool show, LPCTSTR image, int size, RECT corner);
+  bool IsShowShadow() const { return m_bShowShadow; }
+  LPCTSTR GetShadowImage() const { return m_sShadowImage; }
+  int GetShadowSize() const { return m_nShadowSize; }
+  RECT GetShadowCorner() const { return m_rcShadowCorner; }
+
+  // Paints the tree into any DC (also used for WM_PRINTCLIENT).
+  void PaintTo(HDC hDC, const RECT& rcPaint);
+  void NeedUpdate() { m_bUpdateNeeded = true; }
+  void Invalidate(RECT& rcItem);
+  bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
+
+  // ---- resources shared with a parent manager ----
+  void SetParentResource(CPaintManagerUI* pParent) { m_pParentResourcePM = pParent; }
+  CPaintManagerUI* GetParentResource() const { return m_pParentResourcePM; }
+
+  DWORD GetDefaultDisabledColor() const;
+  void SetDefaultDisabledColor(DWORD dwColor) { m_dwDefaultDisabledColor = dwColor; }
+  DWORD GetDefaultFontColor() const;
+  void SetDefaultFontColor(DWORD dwColor) { m_dwDefaultFontColor = dwColor; }
+  DWORD GetDefaultLinkFontColor() const;
+  void SetDefaultLinkFontColor(DWORD dwColor) { m_dwDefaultLinkFontColor = dwColor; }
+  DWORD GetDefaultLinkHoverFontColor() const;
+  void SetDefaultLinkHoverFontColor(DWORD dwColor) { m_dwDefaultLinkHoverFontColor = dwColor; }
+  DWORD GetDefaultSelectedBkColor() const;
+  void SetDefaultSelectedBkColor(DWORD dwColor) { m_dwDefaultSelectedBkColor = dwColor; }
+
+  // Fonts: size in pixels. AddFont returns the new index. GetFont of an index out of range
+  // gives the default font.
+  TFontInfo* GetDefaultFontInfo();
+  void SetDefaultFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic);
+  int GetCustomFontCount() const;
+  int AddFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic);
+  HFONT GetFont(int index);
+  HFONT GetFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic);
+  int GetFontIndex(HFONT hFont);
+  bool RemoveFont(HFONT hFont);
+  void RemoveAllFonts();
+  TFontInfo* GetFontInfo(int index);
+  TFontInfo* GetFontInfo(HFONT hFont);
+
+  // Default attribute lists (by control class name, any case) and styles (by name).
+  void AddDefaultAttributeList(LPCTSTR pStrControlName, LPCTSTR pStrControlAttrList);
+  LPCTSTR GetDefaultAttributeList(LPCTSTR pStrControlName) const;
+  bool RemoveDefaultAttributeList(LPCTSTR pStrControlName);
+  void RemoveAllDefaultAttributeList();
+  void AddStyle(LPCTSTR pName, LPCTSTR pStyle);
+  LPCTSTR GetStyle(LPCTSTR pName) const;
+  bool RemoveStyle(LPCTSTR pName);
+  void RemoveAllStyle();
+
+  // ---- tree ----
+  // Takes ownership of the root; the previous tree is destroyed later (delayed clean-up).
+  bool AttachDialog(CControlUI* pControl);
+  // Called by controls as they join a manager: registers the name.
+  bool InitControls(CControlUI* pControl, CControlUI* pParent = NULL);
+  // Called by a control that leaves the tree: drops every reference the manager holds.
+  void ReapObjects(CControlUI* pControl);
+  CControlUI* GetRoot() const { return m_pRoot; }
+
+  bool AddOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl);
+  CStdPtrArray* GetOptionGroup(LPCTSTR pStrGroupName);
+  void RemoveOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl);
+  void RemoveAllOptionGroups();
+
+  CControlUI* GetFocus() const { return m_pFocus; }
+  // Null clears the focus: no control keeps it.
+  void SetFocus(CControlUI* pControl, bool bFocusWnd = true);
+  void SetFocusNeeded(CControlUI* pControl);
+  // Moves the focus to the next (or previous) tab stop; false when there is none.
+  bool SetNextTabControl(bool bForward = true);
+
+  bool SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse);
+  bool KillTimer(CControlUI* pControl, UINT nTimerID);
+  void KillTimer(CControlUI* pControl);
+  void RemoveAllTimers();
+
+  void SetCapture();
+  void ReleaseCapture();
+  bool IsCaptured() const;
+
+  bool AddNotifier(INotifyUI* pControl);
+  bool RemoveNotifier(INotifyUI* pControl);
+  // Delivery: the sender's OnNotify delegates, then every notifier in registration order.
+  void SendNotify(TNotifyUI& Msg, bool bAsync = false);
+  void SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam = 0, LPARAM lParam = 0,
+                  bool bAsync = false);
+
+  bool AddPreMessageFilter(IMessageFilterUI* pFilter);
+  bool RemovePreMessageFilter(IMessageFilterUI* pFilter);
+  bool AddMessageFilter(IMessageFilterUI* pFilter);
+  bool RemoveMessageFilter(IMessageFilterUI* pFilter);
+
+  int GetPostPaintCount() const;
+  bool AddPostPaint(CControlUI* pControl);
+  bool RemovePostPaint(CControlUI* pControl);
+  bool SetPostPaintIndex(CControlUI* pControl, int iIndex);
+
+  // The control is removed from every list at once and destroyed once the current
+  // message is over. Takes ownership.
+  void AddDelayedCleanup(CControlUI* pControl);
+  // Frees the queued controls now (the window is going away).
+  void DoDelayedCleanup() { FlushDelayedCleanup(); }
+
+  // First control of that name in document order; a tree search backs the name map up.
+  CControlUI* FindControl(LPCTSTR pstrName) const;
+  // The topmost visible, mouse-enabled control under a client point.
+  CControlUI* FindControl(POINT pt) const;
+  // Below a parent (null: the root).
+  CControlUI* FindSubControlByPoint(CControlUI* pParent, POINT pt) const;
+  CControlUI* FindSubControlByName(CControlUI* pParent, LPCTSTR pstrName) const;
+  CControlUI* FindSubControlByClass(CControlUI* pParent, LPCTSTR pstrClass, int iIndex = 0);
+  CStdPtrArray* FindSubControlsByClass(CControlUI* pParent, LPCTSTR pstrClass);
+
+  // Window messages: true with lRes set when the manager handled one.
+  bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+
+ private:
+  struct TimerInfo {
+    CControlUI* pSender;
+    UINT nLocalID;
+    UINT_PTR uWinTimer;
+  };
+
+  static CControlUI* CALLBACK __FindControlFromName(CControlUI* pThis, LPVOID pData);
+  static CControlUI* CALLBACK __FindControlFromPoint(CControlUI* pThis, LPVOID pData);
+  static CControlUI* CALLBACK __FindControlFromTab(CControlUI* pThis, LPVOID pData);
+  static CControlUI* CALLBACK __FindControlsFromClass(CControlUI* pThis, LPVOID pData);
+
+  void DoLayoutAndPaint(HDC hDC, const RECT& rcPaint);
+  void LayoutIfNeeded();
+  void FlushDelayedCleanup();
+  void SetMouseTarget(CControlUI* pNew, POINT pt, WPARAM wParam);
+  void FireEvent(CControlUI* pControl, int type, POINT pt, WPARAM wParam, LPARAM lParam,
+                 TCHAR chKey = 0);
+  bool RouteMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void ReleaseFonts();
+
+  HWND m_hWndPaint = NULL;
+  HDC m_hDcPaint = NULL;  // the window's DC while it lives
+  HWND m_hwndTooltip = NULL;
+  CDuiString m_sToolTipText;  // the text the tooltip window points at
+  void ShowToolTip(CControlUI* pControl);
+  void HideToolTip();
+  CControlUI* m_pRoot = nullptr;   // owned
+  CControlUI* m_pFocus = nullptr;  // borrowed
+  CControlUI* m_pEventHover = nullptr;
+  CControlUI* m_pEventClick = nullptr;
+  CControlUI* m_pEventKey = nullptr;
+  CControlUI* m_pFocusNeeded = nullptr;  // gets the focus after the next layout
+  POINT m_ptLastMousePos{-1, -1};
+  SIZE m_szMinWindow{};
+  SIZE m_szMaxWindow{};
+  SIZE m_szInitWindowSize{};
+  RECT m_rcSizeBox{};
+  SIZE m_szRoundCorner{};
+  RECT m_rcCaption{};
+  bool m_bFirstLayout = true;
+  bool m_bUpdateNeeded = false;
+  bool m_bFocusNeeded = false;
+  bool m_bMouseTracking = false;
+  bool m_bMouseCapture = false;
+  bool m_bTransparent = false;
+  bool m_bUseHSL = false;
+  short m_H = 180, m_S = 100, m_L = 100;
+  bool m_bShowShadow = false;
+  CDuiString m_sShadowImage;
+  int m_nShadowSize = 0;
+  RECT m_rcShadowCorner{};
+  int m_nInMessage = 0;            // nesting depth of MessageHandler: delayed clean-up waits for 0
+  bool m_bCleanupPending = false;  // the clean-up message came while a message was running
+  bool DispatchToControls(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+
+  std::vector<INotifyUI*> m_aNotifiers;
+  std::vector<TimerInfo> m_aTimers;
+  std::vector<IMessageFilterUI*> m_aPreMessageFilters;
+  std::vector<IMessageFilterUI*> m_aMessageFilters;
+  std::vector<CControlUI*> m_aPostPaintControls;
+  std::vector<CControlUI*> m_aDelayedCleanup;  // owned
+  std::vector<CControlUI*> m_aFoundControls;
+  std::vector<TNotifyUI> m_aAsyncNotify;
+  std::vector<std::pair<std::wstring, CStdPtrArray*>> m_aOptionGroups;  // arrays owned
+  std::vector<std::pair<std::wstring, std::wstring>> m_aDefaultAttrs;
+  std::vector<std::pair<std::wstring, std::wstring>> m_aStyles;
+  UINT_PTR m_uNextTimerId = kUiTimerIdBase;
+
+  CPaintManagerUI* m_pParentResourcePM = nullptr;  // borrowed
+  std::vector<TFontInfo*> m_aCustomFonts;          // owned
+  TFontInfo m_DefaultFontInfo;
+  bool m_bDefaultFontSet = false;
+  DWORD m_dwDefaultDisabledColor = 0xFFA7A6AA;
+  DWORD m_dwDefaultFontColor = 0xFF000000;
+  DWORD m_dwDefaultLinkFontColor = 0xFF0000FF;
+  DWORD m_dwDefaultLinkHoverFontColor = 0xFFD3215F;
+  DWORD m_dwDefaultSelectedBkColor = 0xFFBAE4FF;
+  bool m_bDisabledColorSet = false, m_bFontColorSet = false;
+};
+
+}  // namespace DuiLib

@@ -1,0 +1,339 @@
+// A small settings dialog built with the kit, shown on the test screen for a screenshot.
+// The skin's pictures are drawn here into PNGs and packed into an in-memory ZIP, the way the
+// programs carry their skins. Usage: uikit_demo READY_FILE STOP_FILE
+//   READY_FILE: written once the window is painted ("x y width height" in screen pixels)
+//   STOP_FILE:  the demo ends when this file appears (or after 60 s)
+#include "platform/uikit/UIlib.h"
+#include "platform/uikit/tests/uikit_test_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace DuiLib;
+
+namespace {
+
+// ---- picture drawing: anti-aliased shapes into ARGB pixels ----
+
+struct Pixels {
+  int w, h;
+  std::vector<uint32_t> px;
+  Pixels(int width, int height) : w(width), h(height), px(width * height, 0) {}
+  // Source-over blend of a colour with coverage a (0..1).
+  void Blend(int x, int y, uint32_t argb, double a) {
+    if (x < 0 || y < 0 || x >= w || y >= h || a <= 0) return;
+    double sa = ((argb >> 24) & 0xFF) / 255.0 * std::min(1.0, a);
+    uint32_t d = px[y * w + x];
+    double da = ((d >> 24) & 0xFF) / 255.0;
+    double oa = sa + da * (1 - sa);
+    auto ch = [&](int shift) {
+      double s = (argb >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+      return oa > 0 ? static_cast<uint32_t>((s * sa + dc * da * (1 - sa)) / oa + 0.5) : 0u;
+    };
+    px[y * w + x] =
+        (static_cast<uint32_t>(oa * 255 + 0.5) << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+  }
+};
+
+uint32_t Mix(uint32_t a, uint32_t b, double t) {
+  auto ch = [&](int s) {
+    return static_cast<uint32_t>(((a >> s) & 0xFF) * (1 - t) + ((b >> s) & 0xFF) * t + 0.5) << s;
+  };
+  return ch(24) | ch(16) | ch(8) | ch(0);
+}
+
+// Signed distance to a rounded rectangle (negative inside).
+double RoundRectDistance(double x, double y, double l, double t, double r, double b, double rad) {
+  double cx = std::max(l + rad, std::min(x, r - rad));
+  double cy = std::max(t + rad, std::min(y, b - rad));
+  return std::hypot(x - cx, y - cy) - rad;
+}
+
+// A rounded cell with a vertical gradient and a 1-pixel border.
+void RoundCell(Pixels& p, int ox, int oy, int w, int h, double rad, uint32_t top, uint32_t bottom,
+               uint32_t border) {
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double d = RoundRectDistance(x + 0.5, y + 0.5, 0, 0, w, h, rad);
+      double cover = std::clamp(0.5 - d, 0.0, 1.0);
+      if (cover <= 0) continue;
+      uint32_t fill = Mix(top, bottom, h > 1 ? y / double(h - 1) : 0);
+      p.Blend(ox + x, oy + y, fill, cover);
+      if (border != 0) {
+        double edge = std::clamp(1.0 - std::fabs(d + 0.5), 0.0, 1.0);
+        p.Blend(ox + x, oy + y, border, edge);
+      }
+    }
+  }
+}
+
+void Line(Pixels& p, double x0, double y0, double x1, double y1, double width, uint32_t c) {
+  int minx = static_cast<int>(std::min(x0, x1) - width - 1),
+      maxx = static_cast<int>(std::max(x0, x1) + width + 1);
+  int miny = static_cast<int>(std::min(y0, y1) - width - 1),
+      maxy = static_cast<int>(std::max(y0, y1) + width + 1);
+  double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+  for (int y = miny; y <= maxy; ++y) {
+    for (int x = minx; x <= maxx; ++x) {
+      double px = x + 0.5, py = y + 0.5;
+      double t = len2 > 0 ? std::clamp(((px - x0) * dx + (py - y0) * dy) / len2, 0.0, 1.0) : 0;
+      double d = std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+      p.Blend(x, y, c, std::clamp(width / 2 + 0.5 - d, 0.0, 1.0));
+    }
+  }
+}
+
+void Disc(Pixels& p, double cx, double cy, double r, uint32_t c) {
+  for (int y = static_cast<int>(cy - r - 1); y <= cy + r + 1; ++y) {
+    for (int x = static_cast<int>(cx - r - 1); x <= cx + r + 1; ++x) {
+      double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - r;
+      p.Blend(x, y, c, std::clamp(0.5 - d, 0.0, 1.0));
+    }
+  }
+}
+
+std::string Png(const Pixels& p) { return uikit_test::MakePng(p.w, p.h, p.px); }
+
+// Four states side by side: normal, hot, pushed, disabled.
+std::string ButtonSprite(int w, int h, const uint32_t (&top)[4], const uint32_t (&bottom)[4],
+                         const uint32_t (&border)[4]) {
+  Pixels p(w * 4, h);
+  for (int i = 0; i < 4; ++i) RoundCell(p, i * w, 0, w, h, 4, top[i], bottom[i], border[i]);
+  return Png(p);
+}
+
+// Caption buttons: a glyph over transparent, hot and pushed backgrounds.
+std::string CaptionSprite(bool close) {
+  const int s = 34;
+  Pixels p(s * 3, s);
+  const uint32_t bg[3] = {0, close ? 0xFFE81123u : 0x33FFFFFFu, close ? 0xFFB0101Cu : 0x55FFFFFFu};
+  for (int i = 0; i < 3; ++i) {
+    for (int y = 0; y < s; ++y) {
+      for (int x = 0; x < s; ++x) p.Blend(i * s + x, y, bg[i], bg[i] ? 1.0 : 0.0);
+    }
+    double ox = i * s;
+    if (close) {
+      Line(p, ox + 12, 12, ox + 22, 22, 1.3, 0xFFFFFFFF);
+      Line(p, ox + 22, 12, ox + 12, 22, 1.3, 0xFFFFFFFF);
+    } else {
+      Line(p, ox + 12, 17.5, ox + 22, 17.5, 1.3, 0xFFFFFFFF);
+    }
+  }
+  return Png(p);
+}
+
+// Check box: unchecked, unchecked hot, checked, checked hot (16x16 cells).
+std::string CheckSprite() {
+  Pixels p(64, 16);
+  for (int i = 0; i < 4; ++i) {
+    bool checked = i >= 2, hot = i % 2 == 1;
+    uint32_t border = hot ? 0xFF2B79D0 : 0xFF9AA5B1;
+    if (checked) {
+      RoundCell(p, i * 16 + 1, 1, 14, 14, 3, 0xFF3A8DE6, 0xFF2B79D0, 0xFF2368B5);
+      Line(p, i * 16 + 4.5, 8.5, i * 16 + 7, 11, 1.6, 0xFFFFFFFF);
+      Line(p, i * 16 + 7, 11, i * 16 + 12, 5, 1.6, 0xFFFFFFFF);
+    } else {
+      RoundCell(p, i * 16 + 1, 1, 14, 14, 3, 0xFFFFFFFF, 0xFFF3F5F8, border);
+    }
+  }
+  return Png(p);
+}
+
+// Radio: unselected, unselected hot, selected, selected hot (16x16 cells).
+std::string RadioSprite() {
+  Pixels p(64, 16);
+  for (int i = 0; i < 4; ++i) {
+    bool selected = i >= 2, hot = i % 2 == 1;
+    double cx = i * 16 + 8, cy = 8;
+    Disc(p, cx, cy, 7.3, hot || selected ? 0xFF2B79D0 : 0xFF9AA5B1);
+    Disc(p, cx, cy, 6.1, 0xFFFFFFFF);
+    if (selected) Disc(p, cx, cy, 3.5, 0xFF2B79D0);
+  }
+  return Png(p);
+}
+
+std::string BarPng(uint32_t top, uint32_t bottom, uint32_t border) {
+  Pixels p(20, 10);
+  RoundCell(p, 0, 0, 20, 10, 5, top, bottom, border);
+  return Png(p);
+}
+
+// Tab header: normal (transparent), hot (light), selected (white with a blue underline).
+std::string TabSprite() {
+  const int w = 90, h = 32;
+  Pixels p(w * 3, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      p.Blend(w + x, y, 0xFFE6EEF8, 1.0);
+      p.Blend(2 * w + x, y, 0xFFFFFFFF, 1.0);
+      if (y >= h - 3) p.Blend(2 * w + x, y, 0xFF2B79D0, 1.0);
+    }
+  }
+  return Png(p);
+}
+
+const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="480,340" caption="0,0,0,34" roundcorner="6,6">
+  <Font name="微软雅黑" size="12" default="true"/>
+  <Font name="微软雅黑" size="14" bold="true"/>
+  <Font name="微软雅黑" size="13"/>
+  <Style name="style.caption.btn" value="width=&quot;34&quot; height=&quot;34&quot;"/>
+  <Default name="CheckBox" value="textpadding=&quot;22,0,0,0&quot; align=&quot;left&quot; textcolor=&quot;#FF333333&quot; normalimage=&quot;file='images/check.png' source='0,0,16,16' dest='0,6,16,22'&quot; hotimage=&quot;file='images/check.png' source='16,0,32,16' dest='0,6,16,22'&quot; selectedimage=&quot;file='images/check.png' source='32,0,48,16' dest='0,6,16,22'&quot; selectedhotimage=&quot;file='images/check.png' source='48,0,64,16' dest='0,6,16,22'&quot;"/>
+  <VerticalLayout bkcolor="#FFF7F9FC" bordersize="1" bordercolor="#FF2368B5">
+    <HorizontalLayout height="34" bkcolor="#FF2B79D0">
+      <Label text="远程桌面助手 - 连接设置" height="34" font="1" textcolor="#FFFFFFFF" textpadding="14,0,0,0"/>
+      <Button name="minbtn" style="style.caption.btn" tooltip="最小化"
+              normalimage="file='images/min.png' source='0,0,34,34'"
+              hotimage="file='images/min.png' source='34,0,68,34'"
+              pushedimage="file='images/min.png' source='68,0,102,34'"/>
+      <Button name="ui.sys.btn.close" style="style.caption.btn" tooltip="关闭"
+              normalimage="file='images/close.png' source='0,0,34,34'"
+              hotimage="file='images/close.png' source='34,0,68,34'"
+              pushedimage="file='images/close.png' source='68,0,102,34'"/>
+    </HorizontalLayout>
+    <HorizontalLayout height="32" bkcolor="#FFEDF2F8" inset="12,0,12,0">
+      <Option name="tab.basic" group="tabs" selected="true" width="90" height="32" text="基本设置" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
+              hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
+      <Option name="tab.advanced" group="tabs" width="90" height="32" text="高级选项" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
+              hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
+      <Control/>
+    </HorizontalLayout>
+    <Control height="1" bkcolor="#FFD5DDE8"/>
+    <TabLayout name="pages" inset="24,16,24,8">
+      <VerticalLayout childpadding="10">
+        <HorizontalLayout height="28" childpadding="8">
+          <Label text="连接方式：" width="80" height="28" textcolor="#FF333333"/>
+          <Option name="proto.rdp" height="28" group="proto" selected="true" width="90" text="远程桌面" align="left" textpadding="22,0,0,0" textcolor="#FF333333"
+                  normalimage="file='images/radio.png' source='0,0,16,16' dest='0,6,16,22'" hotimage="file='images/radio.png' source='16,0,32,16' dest='0,6,16,22'"
+                  selectedimage="file='images/radio.png' source='32,0,48,16' dest='0,6,16,22'" selectedhotimage="file='images/radio.png' source='48,0,64,16' dest='0,6,16,22'"/>
+          <Option name="proto.ssh" height="28" group="proto" width="70" text="SSH" align="left" textpadding="22,0,0,0" textcolor="#FF333333"
+                  normalimage="file='images/radio.png' source='0,0,16,16' dest='0,6,16,22'" hotimage="file='images/radio.png' source='16,0,32,16' dest='0,6,16,22'"
+                  selectedimage="file='images/radio.png' source='32,0,48,16' dest='0,6,16,22'" selectedhotimage="file='images/radio.png' source='48,0,64,16' dest='0,6,16,22'"/>
+          <Option name="proto.vnc" height="28" group="proto" width="70" text="VNC" align="left" textpadding="22,0,0,0" textcolor="#FF333333"
+                  normalimage="file='images/radio.png' source='0,0,16,16' dest='0,6,16,22'" hotimage="file='images/radio.png' source='16,0,32,16' dest='0,6,16,22'"
+                  selectedimage="file='images/radio.png' source='32,0,48,16' dest='0,6,16,22'" selectedhotimage="file='images/radio.png' source='48,0,64,16' dest='0,6,16,22'"/>
+        </HorizontalLayout>
+        <HorizontalLayout height="28">
+          <Label text="服务器：" width="80" height="28" textcolor="#FF333333"/>
+          <Label text="192.168.10.24:3389" textcolor="#FF1F1F1F" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" borderround="4,4" textpadding="8,0,8,0" height="28"/>
+        </HorizontalLayout>
+        <CheckBox name="remember" height="28" text="记住密码，下次自动登录" selected="true"/>
+        <CheckBox name="fullscreen" height="28" text="连接后全屏显示"/>
+        <HorizontalLayout height="22">
+          <Label text="正在下载更新：" width="100" height="22" textcolor="#FF666666"/>
+          <Progress name="progress" width="200" padding="0,7,0,7" min="0" max="100" value="65"
+                    bkimage="file='images/barback.png' corner='5,5,5,5'" foreimage="file='images/barfore.png' corner='5,5,5,5'"/>
+          <Label text="65%" width="48" height="22" textpadding="8,0,0,0" textcolor="#FF666666"/>
+        </HorizontalLayout>
+      </VerticalLayout>
+      <VerticalLayout>
+        <Text text="高级选项会影响连接速度与画面质量。若网络较慢，请降低颜色深度并关闭桌面背景。" textcolor="#FF555555" height="48"/>
+        <CheckBox name="sound" height="28" text="播放远程计算机的声音"/>
+      </VerticalLayout>
+    </TabLayout>
+    <HorizontalLayout height="52" inset="0,10,16,12" childpadding="10">
+      <Control/>
+      <Button name="ok" text="确定" width="88" height="30" textcolor="#FFFFFFFF" font="2"
+              normalimage="file='images/primary.png' source='0,0,88,30'" hotimage="file='images/primary.png' source='88,0,176,30'"
+              pushedimage="file='images/primary.png' source='176,0,264,30'" disabledimage="file='images/primary.png' source='264,0,352,30'"/>
+      <Button name="cancel" text="取消" width="88" height="30" textcolor="#FF333333" font="2"
+              normalimage="file='images/plain.png' source='0,0,88,30'" hotimage="file='images/plain.png' source='88,0,176,30'"
+              pushedimage="file='images/plain.png' source='176,0,264,30'" disabledimage="file='images/plain.png' source='264,0,352,30'"/>
+    </HorizontalLayout>
+  </VerticalLayout>
+</Window>)";
+
+class DemoWindow : public WindowImplBase {
+ public:
+  LPCTSTR GetWindowClassName() const override { return L"QuentaUIKitDemo"; }
+  CDuiString GetSkinFile() override { return L"demo.xml"; }
+  UILIB_RESOURCETYPE GetResourceType() const override { return UILIB_ZIPRESOURCE; }
+  void OnInitWindow() override {}
+  void Notify(TNotifyUI& msg) override {
+    if (msg.sType == L"optselectchanged") {
+      auto* pages = static_cast<CTabLayoutUI*>(m_PaintManager.FindControl(L"pages"));
+      if (msg.pSender->GetName() == L"tab.basic") pages->SelectItem(0);
+      if (msg.pSender->GetName() == L"tab.advanced") pages->SelectItem(1);
+    }
+    WindowImplBase::Notify(msg);
+  }
+  void OnFinalMessage(HWND hWnd) override {
+    WindowImplBase::OnFinalMessage(hWnd);
+    ::PostQuitMessage(0);
+  }
+};
+
+bool FileExists(const wchar_t* path) {
+  return ::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: uikit_demo READY_FILE STOP_FILE\n");
+    return 2;
+  }
+  const uint32_t primaryTop[4] = {0xFF3A8DE6, 0xFF4E9DF0, 0xFF2368B5, 0xFFA9C4E4};
+  const uint32_t primaryBottom[4] = {0xFF2B79D0, 0xFF3A8DE6, 0xFF1E5EA6, 0xFFA9C4E4};
+  const uint32_t primaryBorder[4] = {0xFF2368B5, 0xFF2B79D0, 0xFF1A528F, 0xFF9DB8D8};
+  const uint32_t plainTop[4] = {0xFFFFFFFF, 0xFFF3F8FE, 0xFFE3EAF3, 0xFFF2F2F2};
+  const uint32_t plainBottom[4] = {0xFFF0F2F5, 0xFFE6F0FB, 0xFFD8E0EA, 0xFFF2F2F2};
+  const uint32_t plainBorder[4] = {0xFFB9C3CF, 0xFF2B79D0, 0xFF8E9BAA, 0xFFD6D6D6};
+  static std::string zip = uikit_test::MakeZip({
+      {"demo.xml", kSkin, true},
+      {"images/primary.png", ButtonSprite(88, 30, primaryTop, primaryBottom, primaryBorder), true},
+      {"images/plain.png", ButtonSprite(88, 30, plainTop, plainBottom, plainBorder), true},
+      {"images/close.png", CaptionSprite(true), false},
+      {"images/min.png", CaptionSprite(false), false},
+      {"images/check.png", CheckSprite(), true},
+      {"images/radio.png", RadioSprite(), true},
+      {"images/tab.png", TabSprite(), true},
+      {"images/barback.png", BarPng(0xFFE1E6ED, 0xFFE9EDF2, 0xFFD0D7E1), true},
+      {"images/barfore.png", BarPng(0xFF4E9DF0, 0xFF2B79D0, 0xFF2368B5), true},
+  });
+  CPaintManagerUI::SetInstance(::GetModuleHandle(NULL));
+  CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size()));
+
+  DemoWindow* win = new DemoWindow();  // deletes nothing itself; freed below
+  HWND hwnd = win->Create(NULL, L"远程桌面助手",
+                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 480, 340);
+  if (hwnd == NULL) return 3;
+  win->CenterWindow();
+  ::ShowWindow(hwnd, SW_SHOW);
+  ::UpdateWindow(hwnd);
+
+  // Let it paint, then tell the host where the window is.
+  bool ready = false;
+  DWORD start = ::GetTickCount();
+  MSG msg;
+  while (::GetTickCount() - start < 60000) {
+    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) goto done;
+      if (!CPaintManagerUI::TranslateMessage(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+    }
+    if (!ready && ::GetTickCount() - start > 1500) {
+      RECT rc;
+      ::GetWindowRect(hwnd, &rc);
+      FILE* f = _wfopen(argv[1], L"w");
+      if (f != NULL) {
+        fprintf(f, "%ld %ld %ld %ld\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        fclose(f);
+      }
+      ready = true;
+    }
+    if (ready && FileExists(argv[2])) break;
+    ::Sleep(20);
+  }
+  ::DestroyWindow(hwnd);
+done:
+  delete win;
+  CPaintManagerUI::Term();
+  return ready ? 0 : 4;
+}

@@ -1,0 +1,29 @@
+# Paint manager, windows, controls and builder (sets UIKIT_WINDOW_SOURCES); their tests
+# register below and link the `uikit` target defined by the including file.
+set(UIKIT_WINDOW_SOURCES
+  src/UIControl.cpp
+  src/UIContainer.cpp
+  src/UICommonControls.cpp
+  src/UIManager.cpp
+  src/UIDlgBuilder.cpp
+  src/UIWindow.cpp
+)
+
+if(QUENTA_TESTS)
+  quenta_add_test(uikit_window_tests
+    SOURCES tests/builder_layout_test.cpp tests/window_test.cpp tests/uikit_test_util.cpp
+    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
+endif()
+
+# The demo dialog and its screenshot (test screen, label "screen").
+if(QUENTA_TESTS)
+  add_executable(uikit_demo tests/demo/uikit_demo.cpp tests/uikit_test_util.cpp)
+  target_link_libraries(uikit_demo PRIVATE uikit ZLIB::ZLIB stb::stb)
+  target_link_options(uikit_demo PRIVATE -municode)
+  add_test(NAME uikit_demo_screenshot
+    COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/tests/demo/demo_shot.sh" "${CMAKE_BINARY_DIR}"
+            "$<TARGET_FILE:uikit_demo>" "${CMAKE_BINARY_DIR}/screenshots/uikit_demo.png")
+  set_tests_properties(uikit_demo_screenshot PROPERTIES
+    FIXTURES_REQUIRED wine TIMEOUT 120 LABELS screen
+    ENVIRONMENT "QUENTA_BUILD_DIR=${CMAKE_BINARY_DIR};QUENTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endif()

@@ -1,0 +1,37 @@
+// Folder and path helpers shared by setup and uninstall, and the shell folders they place
+// shortcuts in. Paths are wide; nothing here shows UI.
+#pragma once
+
+#include <string>
+
+namespace setup {
+
+// Deletes the folder with everything in it (shell delete, no recycle bin, no dialogs). First
+// moves the process's current folder out of the folder when it lies there. Refuses (false,
+// nothing deleted) an empty, relative, drive-root or share-root path and a path that the
+// shell cannot take whole (MAX_PATH or longer): a delete target is never cut short.
+bool DeleteFolderTree(const std::wstring& path);
+
+// The one guard of the setup programs' deletes: the full, canonical form of `path` (no trailing
+// backslash), or empty when it must not be deleted: empty, relative, "\\?\" or device paths,
+// drive and share roots, wildcards anywhere, MAX_PATH or more characters.
+std::wstring SafeDeleteTarget(const std::wstring& path);
+
+// Moves the process's current folder one level up. A parent that is a drive root becomes
+// "X:\" (never the bare "X:", which would mean "the current folder on X"). Writes the
+// folder it computed into `computed` when given. True only when the current folder changed.
+bool LeaveCurrentDir(std::wstring* computed = nullptr);
+
+// True when `path` lies strictly inside `folder`: at least two characters longer, starts with
+// the folder (A-Z compared without case) and has a backslash right after it.
+bool IsPathInside(const std::wstring& folder, const std::wstring& path);
+
+// The drive letter as written when the path is "X:" or "X:\", else 0.
+wchar_t IsDriveRoot(const std::wstring& path);
+
+// Shell folders; false with `out` untouched when the folder cannot be found.
+bool GetDesktopDir(std::wstring* out);         // the user's desktop
+bool GetQuickLaunchDir(std::wstring* out);     // <AppData>\Microsoft\Internet Explorer\Quick Launch
+bool GetCommonProgramsDir(std::wstring* out);  // all users' start-menu programs
+
+}  // namespace setup

@@ -1,0 +1,508 @@
+#include "setup/installer/install_job.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <ctime>
+#include <vector>
+
+#include "foundation/core/file_util.h"
+#include "foundation/core/scoped_handle.h"
+#include "setup/common/product_registry.h"
+#include "setup/common/setup_paths.h"
+#include "setup/installer/setup_log.h"
+#include "setup/installer/zip_reader.h"
+
+namespace setup {
+
+namespace {
+
+// Files the older client shipped in its install folder; only files of these names are deleted.
+const wchar_t* const kLegacyFiles[] = {
+    L"Pellmoor.exe",  L"mvrdo.exe",    L"mvputty.exe",     L"Varkel.exe",   L"varkelrdo.exe",
+    L"varkelssh.exe", L"mvupdate.exe", L"mvuninstall.exe", L"msvcp120.dll", L"msvcr120.dll",
+    L"libeay32.dll",  L"ssleay32.dll", L"sqlite3.dll",     L"libcurl.dll",  L"mvui.dll",
+    L"mvbase.dll",    L"mvnet.dll",    L"mvrender.dll",    L"secure",       L"ReleaseNotes.txt",
+    L"version.ini",   L"mvconfig.ini", L"mvup.log",        L"mvpc.log",     L"Pellmoor.exe",
+    L"mvcrash.dll",
+};
+
+std::wstring TrimFolder(std::wstring folder) {
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return folder;
+}
+
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+  return a.size() == b.size() && _wcsnicmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH * 2] = {};
+  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr);
+  if (n == 0 || n >= MAX_PATH * 2) return TrimFolder(path);
+  return TrimFolder(std::wstring(buffer, n));
+}
+
+std::wstring LoadResourceString(HMODULE module, int id) {
+  const wchar_t* text = nullptr;
+  // With a zero length LoadStringW hands back a pointer into the resource itself.
+  const int n = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+  if (n <= 0 || !text) return std::wstring();
+  return std::wstring(text, n);
+}
+
+bool ShellList(const std::wstring& path, std::vector<wchar_t>* list) {
+  if (path.empty() || path.size() >= MAX_PATH) return false;
+  list->assign(path.begin(), path.end());
+  list->push_back(L'\0');
+  list->push_back(L'\0');
+  return true;
+}
+
+bool ShellOperation(UINT operation, const std::wstring& source, const std::wstring* target,
+                    FILEOP_FLAGS flags) {
+  std::vector<wchar_t> from, to;
+  if (!ShellList(source, &from) || (target && !ShellList(*target, &to))) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = operation;
+  op.pFrom = from.data();
+  op.pTo = target ? to.data() : nullptr;
+  op.fFlags = flags | FOF_SILENT | FOF_NOERRORUI;
+  return SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
+}
+
+// A shell verb on an existing item, without any error UI.
+void RunShellVerb(const wchar_t* verb, const std::wstring& item) {
+  if (FindFileKind(item) == kFileKindNone) return;
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = verb;
+  info.lpFile = item.c_str();
+  info.nShow = SW_HIDE;
+  ShellExecuteExW(&info);
+}
+
+class ComScope {
+ public:
+  ComScope() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
+  ~ComScope() {
+    if (ok_) CoUninitialize();
+  }
+
+ private:
+  bool ok_;
+};
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() {
+    if (p_) p_->Release();
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T** receive() { return &p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+bool FolderIsEmpty(const std::wstring& folder) {
+  WIN32_FIND_DATAW data = {};
+  quenta::ScopedFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find) return true;
+  do {
+    if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0) return false;
+  } while (FindNextFileW(find.get(), &data));
+  return true;
+}
+
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window) PostMessageW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+ProductStrings LoadProductStrings(HMODULE resources) {
+  if (!resources) resources = GetModuleHandleW(nullptr);
+  ProductStrings strings;
+  strings.display_name = LoadResourceString(resources, kIdsProductName);
+  if (strings.display_name.size() <= 3) {
+    strings.display_name = kProductName;
+    OutputDebugStringW(L"LoadString IDS_PRODUCT_NAME faild\n");
+  }
+  strings.publisher = LoadResourceString(resources, kIdsCompanyName);
+  if (strings.publisher.size() <= 3) {
+    strings.publisher.clear();
+    OutputDebugStringW(L"LoadString IDS_COMPANY_NAME faild\n");
+  }
+  strings.display_version = LoadResourceString(resources, kIdsNewestVersion);
+  if (strings.display_version.size() <= 3) {
+    strings.display_version = L"1.0.3.1";
+    OutputDebugStringW(L"LoadString IDS_NEWEST_VER faild\n");
+  }
+  return strings;
+}
+
+WorkPack InstallWorkPack(HWND window, const std::wstring& folder) {
+  return WorkPack(kInstallCommand, reinterpret_cast<INT_PTR>(window), 0, 0, 0, 0, 0, folder);
+}
+
+PayloadResult ExtractPayload(HMODULE resources, HWND window, int extraSteps, int* entryCount,
+                             const std::wstring& folder) {
+  *entryCount = 0;
+  if (!resources) resources = GetModuleHandleW(nullptr);
+  HRSRC info = FindResourceW(resources, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
+  HGLOBAL loaded = info ? LoadResource(resources, info) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  const DWORD size = info ? SizeofResource(resources, info) : 0;
+  if (!bytes || size == 0) {
+    SetupLog(L"the payload resource is missing (%lu)", GetLastError());
+    return PayloadResult::kUnreadable;
+  }
+  // The archive is read from a private copy of the resource.
+  std::vector<unsigned char> copy(static_cast<const unsigned char*>(bytes),
+                                  static_cast<const unsigned char*>(bytes) + size);
+  ZipArchive archive;
+  if (!archive.Open(copy.data(), copy.size())) {
+    SetupLog(L"the payload is not a readable archive");
+    return PayloadResult::kUnreadable;
+  }
+  const int count = static_cast<int>(archive.count());
+  *entryCount = count;
+  if (!CreateDirectoryTree(folder)) {
+    SetupLog(L"cannot create the install folder %s (%lu)", folder.c_str(), GetLastError());
+  }
+  int failed = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!archive.Extract(static_cast<size_t>(i), folder)) {
+      ++failed;
+      SetupLog(L"cannot extract %s (%lu)", archive.entry(i).name.c_str(), GetLastError());
+    }
+    Post(window, WM_INSTALL_PROGRESS, static_cast<WPARAM>(i + 1),
+         static_cast<LPARAM>(count + extraSteps));
+  }
+  return failed == 0 ? PayloadResult::kComplete : PayloadResult::kPartial;
+}
+
+ZInstallObj::ZInstallObj(HMODULE resources) : resources_(resources) {
+  if (!resources_) resources_ = GetModuleHandleW(nullptr);
+  thread_.SetPackHandle(this);
+}
+
+ZInstallObj::~ZInstallObj() {
+  if (thread_.IsRunning()) thread_.Stop();
+}
+
+bool ZInstallObj::StartInstall(const std::wstring& folder, HWND window) {
+  if (!folder_.empty() || folder.empty()) return false;
+  if (!thread_.IsRunning() && !thread_.Start()) return false;
+  folder_ = TrimFolder(folder);
+  CreateDirectoryTree(folder_);
+  return thread_.PostPack(InstallWorkPack(window, folder_)) != 0;
+}
+
+bool ZInstallObj::Install(const std::wstring& folder) {
+  if (!folder_.empty() || folder.empty()) return false;
+  folder_ = TrimFolder(folder);
+  return RunJob(folder_, nullptr);
+}
+
+void ZInstallObj::HandlePack(WorkPack* pack) {
+  if (!pack || pack->command != kInstallCommand) return;
+  HWND window = reinterpret_cast<HWND>(pack->param1);
+  bool ok = false;
+  try {
+    ok = RunJob(pack->text, window);
+  } catch (...) {
+    // Out of memory on the work thread: the wizard still hears that the job ended.
+    SetupLog(L"the install job stopped on an exception");
+  }
+  Post(window, WM_INSTALL_FINISH, ok ? 0 : 1, 0);
+}
+
+bool ZInstallObj::RunJob(const std::wstring& folder, HWND window) {
+  // The whole folder path exists before anything is written into it.
+  if (!CreateDirectoryTree(folder)) {
+    SetupLog(L"cannot create %s (%lu)", folder.c_str(), GetLastError());
+    return false;
+  }
+  int count = 0;
+  const PayloadResult payload =
+      ExtractPayload(resources_, window, kPostInstallPhases, &count, folder);
+  // Without the product's files, registering it would leave a broken install behind.
+  if (payload == PayloadResult::kUnreadable) return false;
+  const bool registered = PostInstall(count, count + kPostInstallPhases, window);
+  return payload == PayloadResult::kComplete && registered;
+}
+
+std::wstring ZInstallObj::LauncherPath() const { return folder_ + L"\\" + kLauncherName + L".exe"; }
+
+bool ZInstallObj::PostInstall(int done, int total, HWND window) {
+  ComScope com;  // shell links need COM on this thread
+  const bool registered = RegisterProduct();
+  Post(window, WM_INSTALL_PROGRESS, ++done, total);
+  CleanOlderClient();
+  Post(window, WM_INSTALL_PROGRESS, ++done, total);
+  CreateStartMenuShortcuts();
+  Post(window, WM_INSTALL_PROGRESS, ++done, total);
+  CreateTaskbarShortcut();
+  Post(window, WM_INSTALL_PROGRESS, ++done, total);
+  if (autorun_) WriteAutorun();
+  Post(window, WM_INSTALL_PROGRESS, ++done, total);
+  return registered;
+}
+
+bool ZInstallObj::RegisterProduct() {
+  const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + kProductKeyName;
+  quenta::ScopedRegKey key;
+  const LSTATUS status =
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS | kProductView, nullptr, key.receive(), nullptr);
+  if (status != ERROR_SUCCESS) {
+    SetupLog(L"cannot open the uninstall key (%ld)", static_cast<long>(status));
+    return false;
+  }
+  const ProductStrings strings = LoadProductStrings(resources_);
+  wchar_t date[260] = {};
+  const time_t now = time(nullptr);
+  struct tm local = {};
+  if (localtime_s(&local, &now) == 0) wcsftime(date, 260, L"%Y-%m-%d %H:%M:%S", &local);
+
+  bool ok = WriteRegString(key.get(), L"DisplayName", strings.display_name);
+  ok = WriteRegString(key.get(), L"Publisher", strings.publisher) && ok;
+  ok = WriteRegString(key.get(), L"InstallDate", date) && ok;
+  ok = WriteRegString(key.get(), L"DisplayVersion", strings.display_version) && ok;
+  const std::wstring ini = folder_ + L"\\version.ini";
+  if (!WritePrivateProfileStringW(L"config", L"version", strings.display_version.c_str(),
+                                  ini.c_str())) {
+    SetupLog(L"cannot write %s (%lu)", ini.c_str(), GetLastError());
+    ok = false;
+  }
+  ok = WriteRegString(key.get(), L"InstallPath", folder_) && ok;
+  ok = WriteRegString(key.get(), L"DisplayIcon", LauncherPath()) && ok;
+  ok = WriteRegString(key.get(), L"UninstallString", folder_ + L"\\uninstall.exe") && ok;
+  if (!ok) SetupLog(L"the product registration is incomplete");
+  return ok;
+}
+
+void ZInstallObj::CleanOlderClient() {
+  std::wstring desktop, programs, quickLaunch;
+  if (GetDesktopDir(&desktop)) {
+    DeleteFileW((desktop + L"\\" + kLegacyLinkName + L".lnk").c_str());
+  }
+  if (GetCommonProgramsDir(&programs)) {
+    const std::wstring menu = programs + L"\\" + kLegacyLinkName;
+    RunShellVerb(L"startunpin", menu);
+    if (FindFileKind(menu) != kFileKindNone) DeleteFolderTree(menu);
+  }
+  if (GetQuickLaunchDir(&quickLaunch)) {
+    const std::wstring pinned =
+        quickLaunch + L"\\User Pinned\\TaskBar\\" + kLegacyLinkName + L".lnk";
+    RunShellVerb(L"taskbarunpin", pinned);
+    DeleteFileW(pinned.c_str());
+  }
+  std::wstring oldFolder;
+  if (ReadUninstallKeyValue(kLegacyKeyName, L"InstallPath", &oldFolder) && !oldFolder.empty()) {
+    MoveLegacyFiles(oldFolder, folder_);
+  }
+  quenta::ScopedRegKey uninstall;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallRoot, 0, KEY_ALL_ACCESS | kProductView,
+                    uninstall.receive()) == ERROR_SUCCESS) {
+    DeleteRegKeyTree(uninstall.get(), kLegacyKeyName, kProductView);
+  }
+  quenta::ScopedRegKey run;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | kProductView, run.receive()) ==
+      ERROR_SUCCESS) {
+    RegDeleteValueW(run.get(), kLegacyKeyName);
+  }
+  if (desktop_shortcut_) {
+    CreateDesktopShortcut(LauncherPath(), std::wstring(kProductName) + L".lnk");
+  }
+}
+
+void ZInstallObj::CreateStartMenuShortcuts() {
+  std::wstring programs;
+  if (!GetCommonProgramsDir(&programs)) return;
+  const std::wstring menu = programs + L"\\" + kProductName;
+  if (FindFileKind(menu) == kFileKindNone) CreateDirectoryW(menu.c_str(), nullptr);
+  CreateShortcut(LauncherPath(), menu, std::wstring(kProductName) + L".lnk", L"", 0, SW_SHOWNORMAL);
+  CreateShortcut(folder_ + L"\\uninstall.exe", menu, std::wstring(L"卸载") + kProductName + L".lnk",
+                 L"", 0, SW_SHOWNORMAL);
+}
+
+void ZInstallObj::CreateTaskbarShortcut() {
+  std::wstring quickLaunch;
+  if (!taskbar_shortcut_ || !GetQuickLaunchDir(&quickLaunch)) return;
+  // Pinning is the shell's business; the link file in its folder is all we do.
+  CreateShortcut(LauncherPath(), quickLaunch + L"\\User Pinned\\TaskBar",
+                 std::wstring(kProductName) + L".lnk", L"", 0, SW_SHOWNORMAL);
+}
+
+bool ZInstallObj::WriteAutorun() {
+  quenta::ScopedRegKey run;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | kProductView, run.receive()) !=
+      ERROR_SUCCESS) {
+    SetupLog(L"cannot open the Run key");
+    return false;
+  }
+  // Quoted, so a folder with blanks is never read as a shorter program path.
+  return WriteRegString(run.get(), kLauncherName, L"\"" + LauncherPath() + L"\"");
+}
+
+bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
+                    const std::wstring& linkName, const std::wstring& description, WORD hotkey,
+                    int showCommand) {
+  if (folder.empty()) return false;
+  ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(link.receive())))) {
+    return false;
+  }
+  ComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.receive())))) {
+    return false;
+  }
+  std::wstring path = target;
+  if (path.empty()) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    path = self;
+  }
+  link->SetPath(path.c_str());
+  if (hotkey != 0) link->SetHotkey(hotkey);
+  if (!description.empty()) link->SetDescription(description.c_str());
+  link->SetShowCmd(showCommand);
+  std::wstring name = linkName;
+  if (name.empty()) {
+    const size_t slash = path.find_last_of(L'\\');
+    name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (name.size() >= 3) name = name.substr(0, name.size() - 3) + L"lnk";
+  }
+  const std::wstring linkPath = folder + L"\\" + name;
+  return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+}
+
+bool CreateDesktopShortcut(const std::wstring& target, const std::wstring& linkName) {
+  std::wstring desktop;
+  if (!GetDesktopDir(&desktop)) return false;
+  return CreateShortcut(target, desktop, linkName, L"", 0, SW_SHOWNORMAL);
+}
+
+bool CopyFileQuiet(const std::wstring& source, const std::wstring& destination) {
+  if (FindFileKind(source) == kFileKindFoldersOnly) {
+    SetLastError(kErrorSourceHoldsOnlyFolders);
+    return false;
+  }
+  return ShellOperation(FO_COPY, source, &destination,
+                        FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_NOCONFIRMMKDIR);
+}
+
+bool DeleteFileQuiet(const std::wstring& path) {
+  if (FindFileKind(path) == kFileKindFoldersOnly) {
+    SetLastError(kErrorSourceHoldsOnlyFolders);
+    return false;
+  }
+  const std::wstring target = SafeDeleteTarget(path);
+  if (target.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return ShellOperation(FO_DELETE, target, nullptr,
+                        FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_NOCONFIRMMKDIR);
+}
+
+bool CreateDirectoryTree(const std::wstring& path) { return CreateDirectoryPath(TrimFolder(path)); }
+
+bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolder) {
+  const std::wstring oldFull = FullPath(oldFolder);
+  const std::wstring newFull = FullPath(newFolder);
+  if (oldFull.empty() || newFull.empty() || IsDriveRoot(oldFull) ||
+      EqualsNoCase(oldFull, newFull) || IsPathInside(oldFull, newFull) ||
+      IsPathInside(newFull, oldFull)) {
+    SetupLog(L"the older client's folder %s is the new one or holds it: its files stay",
+             oldFolder.c_str());
+    return true;
+  }
+  bool ok = true;
+  for (const wchar_t* name : kLegacyFiles) {
+    const std::wstring file = oldFull + L"\\" + name;
+    if (FindFileKind(file) == kFileKindFile && !DeleteFileQuiet(file)) ok = false;
+  }
+  const std::wstring oldData = oldFull + L"\\data";
+  const std::wstring newData = newFull + L"\\data";
+  const int kind = FindFileKind(oldData);
+  if (kind == kFileKindNone) return ok;
+  bool copied;
+  const FILEOP_FLAGS flags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR;
+  if (kind == kFileKindFile) {
+    copied = ShellOperation(FO_COPY, oldData, &newData, flags);
+  } else if (FindFileKind(newData) == kFileKindNone) {
+    copied = ShellOperation(FO_COPY, oldData, &newData, flags);
+  } else {
+    // The new folder has a data folder already: merge the old content into it.
+    copied = FolderIsEmpty(oldData) || ShellOperation(FO_COPY, oldData + L"\\*", &newData, flags);
+  }
+  if (!copied) {
+    // The user's data stays where it is rather than being lost.
+    SetupLog(L"cannot copy %s to %s: it stays (%lu)", oldData.c_str(), newData.c_str(),
+             GetLastError());
+    return false;
+  }
+  if (!(kind == kFileKindFile ? DeleteFileQuiet(oldData) : DeleteFolderTree(oldData))) ok = false;
+  return ok;
+}
+
+bool EndSuiteProcesses(const std::wstring& folder) {
+  const std::wstring base = FullPath(folder);
+  const DWORD self = GetCurrentProcessId();
+  quenta::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return false;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  bool ok = true;
+  bool announced = false;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID == 0 || entry.th32ProcessID == self) continue;
+    // The older client's launcher may run from anywhere; our own programs are ended where
+    // they would block the extraction, and a copy elsewhere is left alone.
+    const bool named = _wcsicmp(entry.szExeFile, L"Pellmoor.exe") == 0;
+    quenta::ScopedHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                    entry.th32ProcessID));
+    bool inside = false;
+    if (process) {
+      wchar_t image[MAX_PATH * 2] = {};
+      DWORD length = MAX_PATH * 2;
+      if (QueryFullProcessImageNameW(process.get(), 0, image, &length)) {
+        inside = !base.empty() && IsPathInside(base, std::wstring(image, length));
+      }
+    }
+    if (!named && !inside) continue;
+    if (!announced) {
+      OutputDebugStringW(L"there is an instance then will kill it.");
+      announced = true;
+    }
+    if (!process || !TerminateProcess(process.get(), 0)) {
+      SetupLog(L"cannot end %s (%lu)", entry.szExeFile, GetLastError());
+      if (inside) ok = false;
+      continue;
+    }
+    WaitForSingleObject(process.get(), 2000);
+  }
+  return ok;
+}
+
+}  // namespace setup

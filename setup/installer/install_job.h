@@ -1,0 +1,130 @@
+// The install job: extracts the payload (resource "ZIP" 130) into the install folder, then runs
+// the five post-install phases: product registration and version.ini, clean-up of the older
+// client, start-menu shortcuts, taskbar shortcut, autorun. With a window it runs on its own
+// work thread and posts progress; without one it runs on the caller's thread.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "foundation/core/thread.h"
+
+namespace setup {
+
+// Posted to the wizard: wParam steps done, lParam total steps.
+constexpr UINT WM_INSTALL_PROGRESS = 0x857;
+// Posted once at the end: wParam 0 when the install succeeded, 1 when it failed; lParam 0.
+constexpr UINT WM_INSTALL_FINISH = 0x858;
+constexpr int kInstallCommand = 100;
+constexpr int kPostInstallPhases = 5;
+
+// Resource ids of the installer's executable.
+constexpr int kPayloadResourceId = 130;  // type "ZIP"
+constexpr int kLicenceResourceId = 131;  // type "TXT"
+constexpr int kSkinResourceId = 129;     // type "ZIPRES"
+constexpr int kIconResourceId = 108;
+constexpr int kIdsNewestVersion = 104;
+constexpr int kIdsProductName = 132;
+constexpr int kIdsCompanyName = 133;
+
+constexpr wchar_t kProductName[] = L"Quenta";
+constexpr wchar_t kLauncherName[] = L"tenrik";
+constexpr wchar_t kLegacyLinkName[] = L"Varkel应用";
+
+// The texts the registration writes, from the string resources with their fallbacks.
+struct ProductStrings {
+  std::wstring display_name;
+  std::wstring publisher;
+  std::wstring display_version;
+};
+ProductStrings LoadProductStrings(HMODULE resources);
+
+// The work item that starts the job on its thread: command 100, param1 = window (or 0),
+// text = install folder.
+WorkPack InstallWorkPack(HWND window, const std::wstring& folder);
+
+enum class PayloadResult {
+  kComplete,    // every entry extracted
+  kPartial,     // the archive was read but some entries failed
+  kUnreadable,  // no resource, or not an archive: nothing extracted
+};
+
+// Extracts the "ZIP" 130 resource of `resources` below `folder`. Posts WM_INSTALL_PROGRESS
+// (entry index + 1, N + extraSteps) to `window` (when not null) after each entry; stores the
+// entry count N in `entryCount` (0 when unreadable).
+PayloadResult ExtractPayload(HMODULE resources, HWND window, int extraSteps, int* entryCount,
+                             const std::wstring& folder);
+
+class ZInstallObj : public CPackHandle {
+ public:
+  // resources: the module holding the payload and the string table (borrowed); null for the
+  // running executable.
+  explicit ZInstallObj(HMODULE resources = nullptr);
+  // Waits for a running job to finish.
+  ~ZInstallObj() override;
+  ZInstallObj(const ZInstallObj&) = delete;
+  ZInstallObj& operator=(const ZInstallObj&) = delete;
+
+  // Starts the job on the work thread; progress and the finish go to `window`. A job object
+  // installs once: false when it was started before or the thread cannot run.
+  bool StartInstall(const std::wstring& folder, HWND window);
+  // The whole job on the calling thread, without messages. True when the payload was read,
+  // every entry extracted and the product registered.
+  bool Install(const std::wstring& folder);
+  // Work-thread entry for InstallWorkPack; other commands are ignored.
+  void HandlePack(WorkPack* pack) override;
+
+  // The five phases; posts N+1..N+5 of `total` to `window` when given. True when the
+  // registration phase wrote every value and version.ini.
+  bool PostInstall(int done, int total, HWND window);
+
+  void set_desktop_shortcut(bool on) { desktop_shortcut_ = on ? 1 : 0; }
+  void set_taskbar_shortcut(bool on) { taskbar_shortcut_ = on ? 1 : 0; }
+  void set_autorun(bool on) { autorun_ = on ? 1 : 0; }
+  const std::wstring& install_folder() const { return folder_; }
+
+ private:
+  bool RunJob(const std::wstring& folder, HWND window);
+  std::wstring LauncherPath() const;
+  bool RegisterProduct();
+  void CleanOlderClient();
+  void CreateStartMenuShortcuts();
+  void CreateTaskbarShortcut();
+  bool WriteAutorun();
+
+  int desktop_shortcut_ = 1;
+  int taskbar_shortcut_ = 1;
+  int autorun_ = 1;
+  CWorkThread thread_;
+  std::wstring folder_;
+  HMODULE resources_;  // borrowed
+};
+
+// A shell link (IShellLinkW) saved as folder\linkName; an empty target means the running
+// executable, an empty link name the target's name with "lnk" for its last three characters.
+// Needs COM on the calling thread. True when the link was saved.
+bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
+                    const std::wstring& linkName, const std::wstring& description, WORD hotkey,
+                    int showCommand);
+bool CreateDesktopShortcut(const std::wstring& target, const std::wstring& linkName);
+
+// Shell copy and delete of files without any dialog. Both refuse (false) a source that matches
+// only folders (last error 0x10000000) and paths of MAX_PATH or more characters.
+bool CopyFileQuiet(const std::wstring& source, const std::wstring& destination);
+bool DeleteFileQuiet(const std::wstring& path);
+// Creates every missing level of the folder; true when it exists afterwards.
+bool CreateDirectoryTree(const std::wstring& path);
+
+// Moves what the older client ("mvpc") left behind: its listed files in `oldFolder` are
+// deleted and its "data" folder copied to `newFolder`\data, then deleted from the old folder
+// only when the copy succeeded. Nothing is touched when the two folders are the same or one
+// lies inside the other (the fresh install's own files would go). True when nothing failed.
+bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolder);
+
+// Ends every running process (but this one) whose image lies inside `folder`, and every
+// process of the older client's launcher "Pellmoor.exe". False when a process inside the
+// folder could not be ended.
+bool EndSuiteProcesses(const std::wstring& folder);
+
+}  // namespace setup

@@ -1,0 +1,309 @@
+#include "setup/installer/setup_app.h"
+
+#include <windows.h>
+#include <exdisp.h>
+#include <objbase.h>
+#include <ole2.h>
+#include <servprov.h>
+#include <shellapi.h>
+#include <shldisp.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <clocale>
+
+#include "foundation/core/file_util.h"
+#include "platform/uikit/UIResource.h"
+#include "foundation/core/scoped_handle.h"
+#include "setup/common/module_controller.h"
+#include "setup/common/product_registry.h"
+#include "setup/common/setup_paths.h"
+#include "setup/installer/install_job.h"
+#include "setup/installer/setup_log.h"
+
+namespace setup {
+
+namespace {
+
+int RealPrompt(const wchar_t* text, const wchar_t* caption, UINT type) {
+  return MessageBoxW(nullptr, text, caption, type);
+}
+
+PromptFunction g_prompt = &RealPrompt;
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() {
+    if (p_) p_->Release();
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T** receive() { return &p_; }
+  void** receive_void() { return reinterpret_cast<void**>(&p_); }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+bool IsElevated() {
+  quenta::ScopedHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size)) {
+    return false;
+  }
+  return elevation.TokenIsElevated != 0;
+}
+
+// Asks the shell that owns the desktop (running with the user's normal rights) to start the
+// program, so it does not inherit our elevation.
+bool StartThroughDesktopShell(const std::wstring& path) {
+  ComPtr<IShellWindows> windows;
+  if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                              windows.receive_void()))) {
+    return false;
+  }
+  VARIANT empty;
+  VariantInit(&empty);
+  long hwnd = 0;
+  ComPtr<IDispatch> desktop;
+  if (windows->FindWindowSW(&empty, &empty, SWC_DESKTOP, &hwnd, SWFO_NEEDDISPATCH,
+                            desktop.receive()) != S_OK ||
+      !desktop) {
+    return false;
+  }
+  ComPtr<IServiceProvider> provider;
+  if (FAILED(desktop->QueryInterface(IID_IServiceProvider, provider.receive_void()))) return false;
+  ComPtr<IShellBrowser> browser;
+  if (FAILED(provider->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
+                                    browser.receive_void()))) {
+    return false;
+  }
+  ComPtr<IShellView> view;
+  if (FAILED(browser->QueryActiveShellView(view.receive()))) return false;
+  ComPtr<IDispatch> background;
+  if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.receive_void()))) {
+    return false;
+  }
+  ComPtr<IShellFolderViewDual> folderView;
+  if (FAILED(background->QueryInterface(IID_IShellFolderViewDual, folderView.receive_void()))) {
+    return false;
+  }
+  ComPtr<IDispatch> application;
+  if (FAILED(folderView->get_Application(application.receive()))) return false;
+  ComPtr<IShellDispatch2> shell;
+  if (FAILED(application->QueryInterface(IID_IShellDispatch2, shell.receive_void()))) return false;
+  BSTR file = SysAllocString(path.c_str());
+  VARIANT none;
+  VariantInit(&none);
+  VARIANT show;
+  VariantInit(&show);
+  show.vt = VT_I4;
+  show.lVal = SW_SHOW;
+  const HRESULT hr = shell->ShellExecute(file, none, none, none, show);
+  SysFreeString(file);
+  return SUCCEEDED(hr);
+}
+
+bool StartDirectly(const std::wstring& path) {
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpFile = path.c_str();
+  info.nShow = SW_SHOW;
+  return ShellExecuteExW(&info) != FALSE;
+}
+
+bool IsUsableFolder(const std::wstring& path) {
+  return path.size() > 3 && path[1] == L':' && path[2] == L'\\' && !IsDriveRoot(path) &&
+         path.size() < MAX_PATH - 20;
+}
+
+std::wstring ProgramFilesFolder(bool windows64) {
+  if (windows64) {
+    // A 32-bit program is shown "Program Files (x86)" by the shell; the native folder is
+    // named in the 64-bit view of the registry.
+    quenta::ScopedRegKey key;
+    std::wstring folder;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                      KEY_READ | KEY_WOW64_64KEY, key.receive()) == ERROR_SUCCESS &&
+        ReadRegString(key.get(), L"ProgramW6432Dir", &folder) && IsUsableFolder(folder)) {
+      return folder;
+    }
+  }
+  wchar_t buffer[MAX_PATH] = {};
+  if (SUCCEEDED(
+          SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, buffer)) &&
+      IsUsableFolder(buffer)) {
+    return buffer;
+  }
+  return L"C:\\Program Files";
+}
+
+// The wizard's road after the version test: the skin, the wizard window and its message loop.
+void RunWizard(CUIModuleController& controller) {
+  if (!LoadSkinZipResource(controller.module())) SetupLog(L"the skin archive cannot be read");
+  SetupLog(L"the install wizard is not part of this build; nothing to do");
+  DuiLib::CResourceUI::Term();
+}
+
+}  // namespace
+
+int ShowPrompt(const wchar_t* text, const wchar_t* caption, UINT type) {
+  return g_prompt(text, caption, type);
+}
+
+void SetPromptFunctionForTesting(PromptFunction function) {
+  g_prompt = function ? function : &RealPrompt;
+}
+
+std::wstring JoinArguments(const wchar_t* commandLine) {
+  std::wstring text;
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(commandLine, &count);
+  if (!argv) return text;
+  for (int i = 1; i < count; ++i) {
+    const size_t length = wcslen(argv[i]);
+    if (text.size() + length > 259) break;
+    text += argv[i];
+  }
+  LocalFree(argv);
+  return text;
+}
+
+bool IsSupportedProductName(const std::wstring& productName) {
+  for (const wchar_t* name : {L"Windows 7", L"Windows 8", L"Windows 10"}) {
+    if (StrStrIW(productName.c_str(), name)) return true;
+  }
+  return false;
+}
+
+bool IsSupportedWindows() {
+  quenta::ScopedRegKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
+                    KEY_READ | KEY_WOW64_64KEY, key.receive()) != ERROR_SUCCESS) {
+    return false;
+  }
+  std::wstring name;
+  if (!ReadRegString(key.get(), L"ProductName", &name)) return false;
+  return IsSupportedProductName(name);
+}
+
+std::wstring ChooseInstallFolder(const CUIModuleController& controller) {
+  const ProductInfo product = controller.GetProductInfo();
+  // Only the current product's own folder is reused, never the older client's.
+  if (controller.has_current_product() && !product.install_path.empty()) {
+    if (IsUsableFolder(product.install_path)) return product.install_path;
+    SetupLog(L"the recorded install folder %s is not usable", product.install_path.c_str());
+  }
+  std::wstring root;
+  if (controller.GetFixedDriveLetters().find(L'D') != std::wstring::npos) {
+    root = L"D:";
+  } else {
+    root = ProgramFilesFolder(controller.is_64bit_windows());
+    while (!root.empty() && root.back() == L'\\') root.pop_back();
+  }
+  return root + L"\\" + kProductKeyName;
+}
+
+bool LoadSkinZipResource(HINSTANCE module) {
+  DuiLib::CResourceUI::SetInstance(module);
+  DuiLib::CResourceUI::SetResourceDll(module);
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(kSkinResourceId), L"ZIPRES");
+  HGLOBAL loaded = info ? LoadResource(module, info) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return false;
+  return DuiLib::CResourceUI::SetResourceZip(bytes, SizeofResource(module, info));
+}
+
+bool StartProgramAsUser(const std::wstring& path) {
+  const bool elevated = IsElevated();
+  if (elevated && StartThroughDesktopShell(path)) {
+    SetupLog(L"started %s through the desktop shell", path.c_str());
+    return true;
+  }
+  SetupLog(L"starting %s directly (%s)", path.c_str(),
+           elevated ? L"no desktop shell to start it" : L"not elevated");
+  return StartDirectly(path);
+}
+
+bool SilentInstall(bool startLauncher) {
+  CUIModuleController& controller = CUIModuleController::Instance();
+  const std::wstring folder = ChooseInstallFolder(controller);
+  SetupLog(L"silent install into %s", folder.c_str());
+  // Programs running from the folder hold their files open; the extraction would fail.
+  if (!EndSuiteProcesses(folder))
+    SetupLog(L"a running program in %s could not be ended", folder.c_str());
+  bool ok = false;
+  try {
+    ZInstallObj job(controller.module());
+    ok = job.Install(folder);
+  } catch (...) {
+    SetupLog(L"the install stopped on an exception");
+  }
+  SetupLog(L"silent install %s", ok ? L"succeeded" : L"failed");
+  if (startLauncher) {
+    std::wstring launcher = folder;
+    if (launcher.back() != L'\\') launcher += L'\\';
+    launcher += std::wstring(kLauncherName) + L".exe";
+    if (FindFileKind(launcher) == kFileKindFile && !StartProgramAsUser(launcher)) {
+      SetupLog(L"cannot start %s (%lu)", launcher.c_str(), GetLastError());
+    }
+  }
+  return ok;
+}
+
+int SetupMain(HINSTANCE instance) {
+  const std::wstring command = JoinArguments(GetCommandLineW());
+
+  quenta::ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kSetupMutexName));
+  if (!mutex) {
+    OutputDebugStringW(L"Create Mutex is failed!");
+    return kExitStartupFailed;
+  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    ShowPrompt(L"Quenta安装正在运行...", L"注意", MB_OK);
+    return kExitAlreadyRunning;
+  }
+
+  OleInitialize(nullptr);
+  _wsetlocale(LC_ALL, L"Chinese-simplified");
+  const HRESULT com = CoInitialize(nullptr);
+  int exitCode = kExitOk;
+  if (FAILED(com)) {
+    exitCode = kExitStartupFailed;
+  } else {
+    CUIModuleController& controller = CUIModuleController::Instance();
+    if (!controller.Init(instance ? instance : GetModuleHandleW(nullptr))) {
+      exitCode = kExitStartupFailed;
+    } else {
+      controller.LoadInstalledProduct();
+      if (!command.empty()) {
+        OutputDebugStringW(command.c_str());
+        if (_wcsicmp(command.c_str(), L"-ss") == 0) {
+          exitCode = SilentInstall(false) ? kExitOk : kExitInstallFailed;
+        } else if (_wcsicmp(command.c_str(), L"-s") == 0) {
+          exitCode = SilentInstall(true) ? kExitOk : kExitInstallFailed;
+        }
+      } else if (!IsSupportedWindows()) {
+        ShowPrompt(
+            L"系统版本不符合安装要求，请将软件安装到Windows7、Windows8."
+            L"x、Windows10等个人电脑操作系统！",
+            L"安装提示", MB_OK);
+      } else {
+        RunWizard(controller);
+      }
+    }
+    CoUninitialize();
+  }
+  OleUninitialize();
+  return exitCode;
+}
+
+}  // namespace setup

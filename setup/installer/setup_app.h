@@ -1,0 +1,62 @@
+// The installer's entry: command line, single-instance guard, start-up order, the Windows
+// version test and the silent install.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace setup {
+
+class CUIModuleController;
+
+constexpr wchar_t kSetupMutexName[] = L"227220DA-6EF5-4592-85C0-26A270810DAC";
+
+// Exit codes of setup.exe.
+enum SetupExitCode {
+  kExitOk = 0,
+  kExitInstallFailed = 1,   // a silent install could not extract or register the product
+  kExitAlreadyRunning = 2,  // another installer holds the mutex
+  kExitStartupFailed = 3,   // no mutex, COM or controller
+};
+
+// Every message box of the installer goes through here. The function is replaceable so tests
+// can answer prompts; the real one is MessageBoxW without an owner.
+using PromptFunction = int (*)(const wchar_t* text, const wchar_t* caption, UINT type);
+int ShowPrompt(const wchar_t* text, const wchar_t* caption, UINT type);
+void SetPromptFunctionForTesting(PromptFunction function);  // null restores the real one
+
+// The arguments after the program name joined without separators (at most 259 characters;
+// an argument that does not fit is left out).
+std::wstring JoinArguments(const wchar_t* commandLine);
+
+// True when the product name names Windows 7, 8 or 10 (without regard to case).
+bool IsSupportedProductName(const std::wstring& productName);
+// The test above on the registry's ProductName (64-bit view); false when it cannot be read.
+bool IsSupportedWindows();
+
+// Where a silent install goes: the current product's install path when the product key
+// "qvpc" holds a usable one (absolute, not a drive root), else "<root>\qvpc" with root "D:\"
+// when D: is a fixed drive, else the system's Program Files folder (the 64-bit one on 64-bit
+// Windows).
+std::wstring ChooseInstallFolder(const CUIModuleController& controller);
+
+// Starts a program without waiting. When this process runs elevated, the start goes through
+// the desktop shell so the program runs with the user's normal rights; when that is not
+// possible (no shell desktop, as under Wine) it is started directly. False when nothing started.
+bool StartProgramAsUser(const std::wstring& path);
+
+// Hands the skin archive (resource "ZIPRES" 129 of `module`) to the UI kit and makes `module`
+// the kit's instance and resource module. The archive stays in the mapped resource, which
+// lives as long as the module. False when the resource is missing or not an archive.
+bool LoadSkinZipResource(HINSTANCE module);
+
+// Ends running suite programs in the folder, installs the payload and, with `startLauncher`,
+// starts "tenrik.exe" from the install folder when it is there. True when the install
+// succeeded.
+bool SilentInstall(bool startLauncher);
+
+// The whole program; returns the exit code.
+int SetupMain(HINSTANCE instance);
+
+}  // namespace setup

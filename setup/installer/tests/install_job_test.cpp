@@ -1,0 +1,369 @@
+#include "setup/installer/install_job.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "setup/common/product_registry.h"
+#include "setup/common/setup_paths.h"
+#include "setup/installer/tests/setup_test_util.h"
+#include "tests/support/test_support.h"
+
+namespace setup {
+namespace {
+
+using quenta::test::ReadFileBytes;
+using quenta::test::ScopedTempDir;
+using quenta::test::WriteFileBytes;
+using test::FileExists;
+using test::FolderExists;
+
+// Entries of the stand-in payload the test program carries as its own "ZIP" 130.
+constexpr int kPayloadEntries = 5;
+
+struct Message {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// A message-only window that records what the install job posts to it.
+class MessageCollector {
+ public:
+  MessageCollector() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &MessageCollector::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QuentaInstallCollector";
+    RegisterClassW(&wc);  // an existing class is fine
+    window_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              wc.hInstance, this);
+  }
+  ~MessageCollector() {
+    if (window_) DestroyWindow(window_);
+  }
+  HWND window() const { return window_; }
+  const std::vector<Message>& messages() const { return messages_; }
+
+  // Pumps until the finish arrives (true) or the time is up.
+  bool PumpUntilFinish(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      for (const Message& m : messages_) {
+        if (m.message == WM_INSTALL_FINISH) return true;
+      }
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return false;
+  }
+  void PumpFor(DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(10);
+    }
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<MessageCollector*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && (message == WM_INSTALL_PROGRESS || message == WM_INSTALL_FINISH)) {
+      self->messages_.push_back({message, wParam, lParam});
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+
+  HWND window_ = nullptr;
+  std::vector<Message> messages_;
+};
+
+class InstallJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = temp_.Join(L"Quenta Client");
+    test::RemoveInstallTraces(L"");
+  }
+  void TearDown() override { test::RemoveInstallTraces(L""); }
+
+  std::wstring ProductKeyPath() const {
+    return std::wstring(kUninstallRoot) + L"\\" + kProductKeyName;
+  }
+
+  ScopedTempDir temp_;
+  std::wstring install_;
+};
+
+TEST_F(InstallJobTest, ProgressRisesStrictlyToTheTotalThenOneFinish) {
+  MessageCollector collector;
+  ASSERT_TRUE(collector.window());
+  {
+    ZInstallObj job;
+    ASSERT_TRUE(job.StartInstall(install_, collector.window()));
+    ASSERT_TRUE(collector.PumpUntilFinish(60000));
+    // A second start on the same object (a second click) does nothing.
+    EXPECT_FALSE(job.StartInstall(temp_.Join(L"other"), collector.window()));
+    collector.PumpFor(300);
+  }
+  collector.PumpFor(100);
+
+  const auto& messages = collector.messages();
+  const int total = kPayloadEntries + kPostInstallPhases;
+  ASSERT_EQ(static_cast<size_t>(total + 1), messages.size());
+  for (int i = 0; i < total; ++i) {
+    EXPECT_EQ(WM_INSTALL_PROGRESS, messages[i].message) << i;
+    EXPECT_EQ(static_cast<WPARAM>(i + 1), messages[i].wParam) << i;
+    EXPECT_EQ(static_cast<LPARAM>(total), messages[i].lParam) << i;
+  }
+  EXPECT_EQ(WM_INSTALL_FINISH, messages.back().message);
+  EXPECT_EQ(0u, messages.back().wParam);  // success
+  EXPECT_FALSE(FolderExists(temp_.Join(L"other")));
+  EXPECT_TRUE(FileExists(install_ + L"\\tenrik.exe"));
+  EXPECT_TRUE(FileExists(install_ + L"\\res\\readme.txt"));
+}
+
+TEST_F(InstallJobTest, SilentJobRegistersTheProduct) {
+  ZInstallObj job;
+  ASSERT_TRUE(job.Install(install_));
+
+  const std::wstring launcher = install_ + L"\\tenrik.exe";
+  // The test program has no string table: the fallbacks are written.
+  struct Expected {
+    const wchar_t* name;
+    std::wstring value;
+  } values[] = {
+      {L"DisplayName", L"Quenta"},     {L"Publisher", L""},
+      {L"DisplayVersion", L"1.0.3.1"}, {L"InstallPath", install_},
+      {L"DisplayIcon", launcher},      {L"UninstallString", install_ + L"\\uninstall.exe"},
+  };
+  for (const auto& v : values) {
+    DWORD type = 0;
+    std::string raw;
+    ASSERT_TRUE(test::ReadRawValue(ProductKeyPath(), v.name, &type, &raw))
+        << quenta::test::Narrow(v.name);
+    EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+    // Written with the terminating zero.
+    const std::string expected(reinterpret_cast<const char*>(v.value.c_str()),
+                               (v.value.size() + 1) * sizeof(wchar_t));
+    EXPECT_EQ(expected, raw) << quenta::test::Narrow(v.name);
+  }
+  const std::wstring date = test::ReadProductValue(L"InstallDate");
+  ASSERT_EQ(19u, date.size()) << quenta::test::Narrow(date);
+  EXPECT_EQ(L'-', date[4]);
+  EXPECT_EQ(L' ', date[10]);
+  EXPECT_EQ(L':', date[16]);
+
+  // Read back through the reader the updater and reporter use.
+  std::wstring version;
+  EXPECT_TRUE(ReadUninstallKeyValue(kProductKeyName, L"DisplayVersion", &version));
+  EXPECT_EQ(L"1.0.3.1", version);
+
+  const std::wstring ini = install_ + L"\\version.ini";
+  wchar_t iniVersion[64] = {};
+  GetPrivateProfileStringW(L"config", L"version", L"", iniVersion, 64, ini.c_str());
+  EXPECT_STREQ(L"1.0.3.1", iniVersion);
+  EXPECT_NE(std::string::npos, ReadFileBytes(ini).find("[config]"));
+
+  // The autorun value is quoted even though it would do without.
+  EXPECT_EQ(L"\"" + launcher + L"\"", test::ReadRunValue(L"tenrik"));
+
+  std::wstring desktop, programs;
+  ASSERT_TRUE(GetDesktopDir(&desktop));
+  ASSERT_TRUE(GetCommonProgramsDir(&programs));
+  EXPECT_EQ(launcher, test::ShortcutTarget(desktop + L"\\Quenta.lnk"));
+  EXPECT_EQ(launcher, test::ShortcutTarget(programs + L"\\Quenta\\Quenta.lnk"));
+  EXPECT_EQ(install_ + L"\\uninstall.exe",
+            test::ShortcutTarget(programs + L"\\Quenta\\卸载Quenta.lnk"));
+}
+
+TEST_F(InstallJobTest, OptionsOffLeaveOutDesktopLinkAndAutorun) {
+  ZInstallObj job;
+  job.set_desktop_shortcut(false);
+  job.set_taskbar_shortcut(false);
+  job.set_autorun(false);
+  ASSERT_TRUE(job.Install(install_));
+  std::wstring desktop, programs;
+  ASSERT_TRUE(GetDesktopDir(&desktop));
+  ASSERT_TRUE(GetCommonProgramsDir(&programs));
+  EXPECT_FALSE(FileExists(desktop + L"\\Quenta.lnk"));
+  EXPECT_TRUE(FileExists(programs + L"\\Quenta\\Quenta.lnk"));
+  EXPECT_EQ(L"<missing>", test::ReadRunValue(L"tenrik"));
+}
+
+TEST_F(InstallJobTest, UnreadablePayloadStopsBeforeRegistering) {
+  // kernel32 carries no "ZIP" 130.
+  HMODULE noPayload = GetModuleHandleW(L"kernel32");
+  {
+    ZInstallObj job(noPayload);
+    EXPECT_FALSE(job.Install(install_));
+  }
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
+  EXPECT_EQ(L"<missing>", test::ReadRunValue(L"tenrik"));
+
+  MessageCollector collector;
+  ZInstallObj job(noPayload);
+  ASSERT_TRUE(job.StartInstall(temp_.Join(L"second"), collector.window()));
+  ASSERT_TRUE(collector.PumpUntilFinish(30000));
+  ASSERT_EQ(1u, collector.messages().size());
+  EXPECT_EQ(WM_INSTALL_FINISH, collector.messages()[0].message);
+  EXPECT_EQ(1u, collector.messages()[0].wParam);  // failure
+}
+
+// The older client's folder, with its key, autorun value and shortcuts.
+class LegacyClientTest : public InstallJobTest {
+ protected:
+  void SetUp() override {
+    InstallJobTest::SetUp();
+    old_ = temp_.Join(L"mvpc old");
+    ASSERT_TRUE(CreateDirectoryW(old_.c_str(), nullptr));
+    for (const wchar_t* name : {L"Pellmoor.exe", L"mvup.log", L"version.ini", L"other.txt"}) {
+      ASSERT_TRUE(WriteFileBytes(old_ + L"\\" + name, "old"));
+    }
+    ASSERT_TRUE(CreateDirectoryW((old_ + L"\\mvrdo.exe").c_str(), nullptr));  // a folder, kept
+    ASSERT_TRUE(CreateDirectoryW((old_ + L"\\data").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((old_ + L"\\data\\sub").c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(old_ + L"\\data\\user.db", "user data"));
+    ASSERT_TRUE(WriteFileBytes(old_ + L"\\data\\sub\\x.txt", "x"));
+  }
+
+  void RegisterOldClient(bool withPath) {
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + kLegacyKeyName + L"\\child";
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | kProductView, nullptr, &key, nullptr));
+    RegCloseKey(key);
+    key = OpenUninstallKey(kLegacyKeyName, KEY_ALL_ACCESS);
+    ASSERT_TRUE(key);
+    WriteRegString(key, L"DisplayName", L"Varkel");
+    if (withPath) WriteRegString(key, L"InstallPath", old_);
+    RegCloseKey(key);
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS | kProductView, &key));
+    WriteRegString(key, L"mvpc", L"\"" + old_ + L"\\Pellmoor.exe\"");
+    RegCloseKey(key);
+  }
+
+  bool OldKeyExists() {
+    HKEY key = OpenUninstallKey(kLegacyKeyName, KEY_READ);
+    if (key) RegCloseKey(key);
+    return key != nullptr;
+  }
+
+  std::wstring old_;
+};
+
+TEST_F(LegacyClientTest, OlderClientIsMovedAndRemoved) {
+  RegisterOldClient(true);
+  std::wstring desktop, programs;
+  ASSERT_TRUE(GetDesktopDir(&desktop));
+  ASSERT_TRUE(GetCommonProgramsDir(&programs));
+  const std::wstring oldLink = desktop + L"\\Varkel应用.lnk";
+  const std::wstring oldMenu = programs + L"\\Varkel应用";
+  ASSERT_TRUE(WriteFileBytes(oldLink, "link"));
+  ASSERT_TRUE(CreateDirectoryW(oldMenu.c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(oldMenu + L"\\Varkel应用.lnk", "link"));
+
+  ZInstallObj job;
+  ASSERT_TRUE(job.Install(install_));
+
+  EXPECT_FALSE(FileExists(old_ + L"\\Pellmoor.exe"));
+  EXPECT_FALSE(FileExists(old_ + L"\\mvup.log"));
+  EXPECT_FALSE(FileExists(old_ + L"\\version.ini"));
+  EXPECT_TRUE(FileExists(old_ + L"\\other.txt"));
+  EXPECT_TRUE(FolderExists(old_ + L"\\mvrdo.exe"));
+  EXPECT_FALSE(FolderExists(old_ + L"\\data"));
+  EXPECT_EQ("user data", ReadFileBytes(install_ + L"\\data\\user.db"));
+  EXPECT_EQ("x", ReadFileBytes(install_ + L"\\data\\sub\\x.txt"));
+  EXPECT_FALSE(OldKeyExists());
+  EXPECT_EQ(L"<missing>", test::ReadRunValue(L"mvpc"));
+  EXPECT_FALSE(FileExists(oldLink));
+  EXPECT_FALSE(FolderExists(oldMenu));
+  // The fresh install is intact.
+  EXPECT_TRUE(FileExists(install_ + L"\\version.ini"));
+}
+
+TEST_F(LegacyClientTest, KeyWithoutInstallPathIsStillRemoved) {
+  RegisterOldClient(false);
+  ZInstallObj job;
+  ASSERT_TRUE(job.Install(install_));
+  EXPECT_FALSE(OldKeyExists());
+  EXPECT_EQ(L"<missing>", test::ReadRunValue(L"mvpc"));
+  EXPECT_TRUE(FileExists(old_ + L"\\Pellmoor.exe"));
+  EXPECT_TRUE(FolderExists(old_ + L"\\data"));
+}
+
+TEST_F(LegacyClientTest, SameOrNestedFoldersKeepEverything) {
+  struct Case {
+    const char* label;
+    std::wstring newFolder;
+  } cases[] = {
+      {"same folder", old_},
+      {"same folder, other case and trailing backslash", temp_.Join(L"MVPC OLD\\")},
+      {"new inside old", old_ + L"\\qvpc"},
+      {"old inside new", temp_.path()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(MoveLegacyFiles(old_, c.newFolder)) << c.label;
+    EXPECT_TRUE(FileExists(old_ + L"\\Pellmoor.exe")) << c.label;
+    EXPECT_TRUE(FileExists(old_ + L"\\version.ini")) << c.label;
+    EXPECT_EQ("user data", ReadFileBytes(old_ + L"\\data\\user.db")) << c.label;
+  }
+}
+
+TEST_F(LegacyClientTest, DataStaysWhenItsCopyFails) {
+  // A target the shell cannot take: the copy fails and the data must not be deleted.
+  std::wstring tooLong = temp_.Join(L"new");
+  while (tooLong.size() < MAX_PATH) tooLong += L"\\longer-folder-name";
+  EXPECT_FALSE(MoveLegacyFiles(old_, tooLong));
+  EXPECT_EQ("user data", ReadFileBytes(old_ + L"\\data\\user.db"));
+  EXPECT_EQ("x", ReadFileBytes(old_ + L"\\data\\sub\\x.txt"));
+}
+
+TEST(InstallFileTest, EndingProgramsNeverEndsTheInstallerItself) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring folder(self);
+  folder = folder.substr(0, folder.find_last_of(L'\\'));
+  EXPECT_TRUE(EndSuiteProcesses(folder));
+  // Still here to check.
+  SUCCEED();
+}
+
+TEST(InstallFileTest, QuietCopyAndDeleteRefuseFoldersAndLongPaths) {
+  ScopedTempDir temp;
+  const std::wstring folder = temp.Join(L"folder");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileQuiet(folder));
+  EXPECT_EQ(0x10000000u, GetLastError());
+  EXPECT_TRUE(FolderExists(folder));
+  SetLastError(0);
+  EXPECT_FALSE(CopyFileQuiet(folder, temp.Join(L"copy")));
+  EXPECT_EQ(0x10000000u, GetLastError());
+
+  const std::wstring file = temp.Join(L"a.txt");
+  ASSERT_TRUE(WriteFileBytes(file, "a"));
+  EXPECT_TRUE(CopyFileQuiet(file, temp.Join(L"b.txt")));
+  EXPECT_EQ("a", ReadFileBytes(temp.Join(L"b.txt")));
+  std::wstring tooLong = temp.path();
+  while (tooLong.size() < MAX_PATH) tooLong += L"\\x";
+  EXPECT_FALSE(CopyFileQuiet(file, tooLong));
+  EXPECT_TRUE(DeleteFileQuiet(file));
+  EXPECT_FALSE(FileExists(file));
+
+  EXPECT_TRUE(CreateDirectoryTree(temp.Join(L"p\\q\\r\\")));
+  EXPECT_TRUE(FolderExists(temp.Join(L"p\\q\\r")));
+}
+
+}  // namespace
+}  // namespace setup

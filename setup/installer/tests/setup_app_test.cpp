@@ -1,0 +1,372 @@
+#include "setup/installer/setup_app.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "setup/common/module_controller.h"
+#include "setup/common/product_registry.h"
+#include "setup/common/setup_paths.h"
+#include "setup/installer/tests/setup_test_util.h"
+#include "setup/installer/zip_reader.h"
+#include "platform/uikit/UIResource.h"
+#include "tests/support/test_support.h"
+
+namespace setup {
+namespace {
+
+using quenta::test::BuildPath;
+using quenta::test::ReadFileBytes;
+using quenta::test::ScopedTempDir;
+using test::FileExists;
+using test::FolderExists;
+
+TEST(SetupAppTest, JoinArgumentsTable) {
+  const std::wstring long150(150, L'a');
+  struct Case {
+    std::wstring commandLine;
+    std::wstring expected;
+  } cases[] = {
+      {L"setup.exe", L""},
+      {L"setup.exe -s", L"-s"},
+      {L"setup.exe -SS", L"-SS"},
+      {L"\"C:\\Program Files\\x\\setup.exe\" -ss", L"-ss"},
+      {L"setup.exe -s -ss", L"-s-ss"},
+      {L"setup.exe \"-s\"", L"-s"},
+      {L"setup.exe " + long150 + L" " + long150 + L" -s", long150},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, JoinArguments(c.commandLine.c_str()))
+        << quenta::test::Narrow(c.commandLine);
+  }
+}
+
+TEST(SetupAppTest, SupportedWindowsTable) {
+  struct Case {
+    const wchar_t* name;
+    bool supported;
+  } cases[] = {
+      {L"Windows 7 Ultimate", true},
+      {L"Microsoft Windows 7", true},
+      {L"Windows 10 Pro", true},
+      {L"Windows 8.1 Enterprise", true},
+      {L"WINDOWS 8", true},
+      {L"Windows Server 2012 R2", false},
+      {L"Windows Vista (TM) Home", false},
+      {L"Windows XP", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.supported, IsSupportedProductName(c.name)) << quenta::test::Narrow(c.name);
+  }
+  // The test prefix reports Windows 7.
+  EXPECT_TRUE(IsSupportedWindows());
+}
+
+void RegisterProduct(const wchar_t* keyName, const std::wstring& installPath,
+                     const wchar_t* publisher) {
+  HKEY key = nullptr;
+  const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + keyName;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                           KEY_ALL_ACCESS | kProductView, nullptr, &key, nullptr));
+  WriteRegString(key, L"DisplayName", keyName);
+  if (!installPath.empty()) WriteRegString(key, L"InstallPath", installPath);
+  if (publisher) WriteRegString(key, L"Publisher", publisher);
+  RegCloseKey(key);
+}
+
+class InstalledProductTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::RemoveInstallTraces(L""); }
+  void TearDown() override { test::RemoveInstallTraces(L""); }
+};
+
+TEST_F(InstalledProductTest, CurrentKeyWinsAndChoosesTheFolder) {
+  CUIModuleController& controller = CUIModuleController::Instance();
+  ASSERT_TRUE(controller.Init(GetModuleHandleW(nullptr)));
+  EXPECT_TRUE(controller.is_64bit_windows());
+  EXPECT_NE(std::wstring::npos, controller.GetFixedDriveLetters().find(L'C'));
+  EXPECT_NE(std::wstring::npos, controller.paths().exe_path.find(L"setup_installer_tests.exe"));
+  EXPECT_EQ(controller.paths().exe_folder + L"\\skin\\", controller.paths().skin_folder);
+
+  const std::wstring defaultFolder = test::DefaultInstallFolder();
+  // Nothing registered: the default folder.
+  controller.LoadInstalledProduct();
+  EXPECT_FALSE(controller.has_current_product());
+  EXPECT_EQ(defaultFolder, ChooseInstallFolder(controller));
+
+  // Only the older client: its values are known, but its folder is not reused.
+  RegisterProduct(kLegacyKeyName, L"C:\\old client", L"Old Publisher");
+  controller.LoadInstalledProduct();
+  EXPECT_FALSE(controller.has_current_product());
+  EXPECT_EQ(L"C:\\old client", controller.GetProductInfo().install_path);
+  EXPECT_EQ(defaultFolder, ChooseInstallFolder(controller));
+
+  // Both: only the current key's values, even where it lacks one the older key has.
+  RegisterProduct(kProductKeyName, L"C:\\current client", nullptr);
+  controller.LoadInstalledProduct();
+  EXPECT_TRUE(controller.has_current_product());
+  EXPECT_EQ(L"C:\\current client", controller.GetProductInfo().install_path);
+  EXPECT_EQ(L"", controller.GetProductInfo().publisher);
+  EXPECT_EQ(L"C:\\current client", ChooseInstallFolder(controller));
+
+  // A recorded folder that is a drive root or relative is never used as the base.
+  for (const wchar_t* bad : {L"C:\\", L"C:", L"relative\\qvpc"}) {
+    RegisterProduct(kProductKeyName, bad, nullptr);
+    controller.LoadInstalledProduct();
+    EXPECT_EQ(defaultFolder, ChooseInstallFolder(controller)) << quenta::test::Narrow(bad);
+  }
+}
+
+// Runs the test builds of setup.exe (stand-in payload: tenrik.exe, uninstall.exe, secure,
+// res/readme.txt, LICENSE/licence.txt).
+class SetupProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setup_ = BuildPath(L"setup/installer/setup_standin.exe");
+    broken_ = BuildPath(L"setup/installer/setup_broken.exe");
+    prompts_ = temp_.Join(L"prompts.txt");
+    default_ = test::DefaultInstallFolder();
+    test::RemoveInstallTraces(default_);
+  }
+  void TearDown() override { test::RemoveInstallTraces(default_); }
+
+  // Registers the current product in a scratch folder, so the installer updates it there.
+  std::wstring UseScratchFolder() {
+    const std::wstring folder = temp_.Join(L"Quenta Client");
+    RegisterProduct(kProductKeyName, folder, nullptr);
+    return folder;
+  }
+
+  DWORD Run(const std::wstring& program, const std::wstring& arguments) {
+    return test::RunAndWait(program, arguments, 120000, prompts_.c_str());
+  }
+
+  bool WaitForFile(const std::wstring& path, DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += 100) {
+      if (FileExists(path)) return true;
+      Sleep(100);
+    }
+    return FileExists(path);
+  }
+
+  ScopedTempDir temp_;
+  std::wstring setup_, broken_, prompts_, default_;
+};
+
+TEST_F(SetupProgramTest, SilentInstallIntoTheDefaultFolder) {
+  ASSERT_EQ(0u, Run(setup_, L"-ss"));
+  const std::wstring launcher = default_ + L"\\tenrik.exe";
+  EXPECT_TRUE(FileExists(launcher));
+  EXPECT_TRUE(FileExists(default_ + L"\\uninstall.exe"));
+  EXPECT_TRUE(FileExists(default_ + L"\\secure"));
+  EXPECT_TRUE(FileExists(default_ + L"\\res\\readme.txt"));
+  EXPECT_TRUE(FileExists(default_ + L"\\LICENSE\\licence.txt"));
+
+  // The seven values, from the setup's own string table.
+  EXPECT_EQ(L"Quenta", test::ReadProductValue(L"DisplayName"));
+  EXPECT_EQ(L"Quenta", test::ReadProductValue(L"Publisher"));
+  EXPECT_EQ(L"2.0.4.1", test::ReadProductValue(L"DisplayVersion"));
+  EXPECT_EQ(19u, test::ReadProductValue(L"InstallDate").size());
+  EXPECT_EQ(default_, test::ReadProductValue(L"InstallPath"));
+  EXPECT_EQ(launcher, test::ReadProductValue(L"DisplayIcon"));
+  EXPECT_EQ(default_ + L"\\uninstall.exe", test::ReadProductValue(L"UninstallString"));
+  wchar_t version[32] = {};
+  GetPrivateProfileStringW(L"config", L"version", L"", version, 32,
+                           (default_ + L"\\version.ini").c_str());
+  EXPECT_STREQ(L"2.0.4.1", version);
+  EXPECT_EQ(L"\"" + launcher + L"\"", test::ReadRunValue(L"tenrik"));
+
+  std::wstring desktop, programs;
+  ASSERT_TRUE(GetDesktopDir(&desktop));
+  ASSERT_TRUE(GetCommonProgramsDir(&programs));
+  EXPECT_EQ(launcher, test::ShortcutTarget(desktop + L"\\Quenta.lnk"));
+  EXPECT_EQ(launcher, test::ShortcutTarget(programs + L"\\Quenta\\Quenta.lnk"));
+
+  // "-ss" starts nothing afterwards.
+  Sleep(500);
+  EXPECT_FALSE(FileExists(default_ + L"\\started.txt"));
+  EXPECT_TRUE(ReadFileBytes(prompts_).empty());
+}
+
+TEST_F(SetupProgramTest, OptionSStartsTheLauncherFromTheRecordedFolder) {
+  const std::wstring folder = UseScratchFolder();
+  ASSERT_EQ(0u, Run(setup_, L"-S"));  // options ignore case
+  EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
+  EXPECT_EQ(folder, test::ReadProductValue(L"InstallPath"));
+  EXPECT_FALSE(FolderExists(default_));
+  EXPECT_TRUE(WaitForFile(folder + L"\\started.txt", 20000));
+}
+
+TEST_F(SetupProgramTest, RunningProgramsInTheFolderAreEndedBeforeExtraction) {
+  const std::wstring folder = UseScratchFolder();
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  // An older uninstall.exe (the stand-in with extra bytes behind it) that is still running.
+  const std::string pristine = ReadFileBytes(BuildPath(L"setup/installer/tenrik_standin.exe"));
+  ASSERT_FALSE(pristine.empty());
+  const std::wstring running = folder + L"\\uninstall.exe";
+  ASSERT_TRUE(quenta::test::WriteFileBytes(running, pristine + "older build"));
+  std::wstring command = L"\"" + running + L"\" --wait";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(running.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &process));
+  CloseHandle(process.hThread);
+  Sleep(300);
+
+  const DWORD code = Run(setup_, L"-ss");
+  const bool ended = WaitForSingleObject(process.hProcess, 5000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 0);
+  CloseHandle(process.hProcess);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ(pristine, ReadFileBytes(running));
+}
+
+TEST_F(SetupProgramTest, AFileThatStaysLockedFailsTheInstall) {
+  const std::wstring folder = UseScratchFolder();
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring locked = folder + L"\\secure";
+  ASSERT_TRUE(quenta::test::WriteFileBytes(locked, "held by another program"));
+  HANDLE held = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  const DWORD code = Run(setup_, L"-ss");
+  CloseHandle(held);
+  EXPECT_EQ(static_cast<DWORD>(kExitInstallFailed), code);
+  // The other entries and the registration went ahead.
+  EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
+  EXPECT_EQ(folder, test::ReadProductValue(L"InstallPath"));
+}
+
+TEST_F(SetupProgramTest, TheRealInstallerInstallsTheBuiltSuite) {
+  const std::wstring real = BuildPath(L"setup/installer/setup.exe");
+  ASSERT_EQ(0u, Run(real, L"-ss"));
+  HMODULE module = LoadLibraryExW(real.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(module);
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(130), L"ZIP");
+  ASSERT_TRUE(info);
+  const void* bytes = LockResource(LoadResource(module, info));
+  ZipArchive payload;
+  ASSERT_TRUE(payload.Open(bytes, SizeofResource(module, info)));
+  for (size_t i = 0; i < payload.count(); ++i) {
+    std::wstring path = default_ + L"\\" + payload.entry(i).name;
+    for (auto& c : path) {
+      if (c == L'/') c = L'\\';
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        << quenta::test::Narrow(path);
+    EXPECT_EQ(payload.entry(i).size, data.nFileSizeLow) << quenta::test::Narrow(path);
+  }
+  FreeLibrary(module);
+  EXPECT_EQ(L"2.0.4.1", test::ReadProductValue(L"DisplayVersion"));
+}
+
+TEST_F(SetupProgramTest, ASecondInstallerIsRefused) {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, kSetupMutexName);
+  ASSERT_TRUE(mutex);
+  const DWORD code = Run(setup_, L"-ss");
+  CloseHandle(mutex);
+  EXPECT_EQ(static_cast<DWORD>(kExitAlreadyRunning), code);
+  EXPECT_EQ("注意|Quenta安装正在运行...\n", ReadFileBytes(prompts_));
+  EXPECT_FALSE(FolderExists(default_));
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
+}
+
+TEST_F(SetupProgramTest, ABrokenPayloadExitsWithFailure) {
+  const DWORD code = Run(broken_, L"-ss");
+  EXPECT_EQ(static_cast<DWORD>(kExitInstallFailed), code);
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
+  EXPECT_EQ(L"<missing>", test::ReadRunValue(L"tenrik"));
+}
+
+TEST_F(SetupProgramTest, UnknownArgumentsInstallNothing) {
+  for (const wchar_t* arguments : {L"-s -ss", L"/s", L"-x"}) {
+    EXPECT_EQ(0u, Run(setup_, arguments)) << quenta::test::Narrow(arguments);
+  }
+  EXPECT_FALSE(FolderExists(default_));
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
+  EXPECT_TRUE(ReadFileBytes(prompts_).empty());
+}
+
+TEST_F(SetupProgramTest, NoArgumentsEndsCleanlyWithoutTheWizard) {
+  EXPECT_EQ(0u, Run(setup_, L""));
+  EXPECT_FALSE(FolderExists(default_));
+  EXPECT_TRUE(ReadFileBytes(prompts_).empty());  // Windows 7 passes the version test
+}
+
+}  // namespace
+}  // namespace setup
+
+namespace setup {
+namespace {
+
+std::string ResourceBytes(HMODULE module, const wchar_t* type, int id) {
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+  if (!info) return std::string();
+  HGLOBAL loaded = LoadResource(module, info);
+  const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  return bytes ? std::string(bytes, SizeofResource(module, info)) : std::string();
+}
+
+std::wstring ResourceString(HMODULE module, int id) {
+  const wchar_t* text = nullptr;
+  const int n = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+  return n > 0 ? std::wstring(text, n) : std::wstring();
+}
+
+TEST(SetupResourcesTest, TheBuiltInstallersCarryTheirResources) {
+  for (const wchar_t* program :
+       {L"setup/installer/setup.exe", L"setup/installer/setup_standin.exe"}) {
+    SCOPED_TRACE(quenta::test::Narrow(program));
+    HMODULE module = LoadLibraryExW(BuildPath(program).c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_TRUE(module);
+    const std::string manifest = ResourceBytes(module, MAKEINTRESOURCEW(24), 1);
+    EXPECT_NE(std::string::npos, manifest.find("level=\"requireAdministrator\""));
+    EXPECT_TRUE(FindResourceW(module, MAKEINTRESOURCEW(108), MAKEINTRESOURCEW(14)));  // group icon
+    EXPECT_FALSE(ResourceBytes(module, L"TXT", 131).empty());
+    ZipArchive skin;
+    const std::string skinBytes = ResourceBytes(module, L"ZIPRES", 129);
+    EXPECT_TRUE(skin.Open(skinBytes.data(), skinBytes.size()));
+    EXPECT_EQ(L"" SETUP_EXPECTED_VERSION, ResourceString(module, 104));
+    EXPECT_EQ(L"Quenta", ResourceString(module, 132));
+    EXPECT_EQ(L"" SETUP_EXPECTED_PUBLISHER, ResourceString(module, 133));
+
+    const std::string payloadBytes = ResourceBytes(module, L"ZIP", 130);
+    ZipArchive payload;
+    ASSERT_TRUE(payload.Open(payloadBytes.data(), payloadBytes.size()));
+    std::wstring names;
+    for (size_t i = 0; i < payload.count(); ++i) {
+      std::string content;
+      EXPECT_TRUE(payload.Read(i, &content)) << quenta::test::Narrow(payload.entry(i).name);
+      names += payload.entry(i).name + L"|";
+    }
+    if (std::wstring(program).find(L"standin") != std::wstring::npos) {
+      EXPECT_EQ(L"tenrik.exe|uninstall.exe|secure|res/readme.txt|LICENSE/licence.txt|", names);
+    } else {
+      EXPECT_EQ(L"" SETUP_PAYLOAD_PROGRAMS, names);
+    }
+    FreeLibrary(module);
+  }
+}
+
+TEST(SetupResourcesTest, TheSkinArchiveGoesToTheKit) {
+  HMODULE module = LoadLibraryExW(BuildPath(L"setup/installer/setup_standin.exe").c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_TRUE(module);
+  EXPECT_TRUE(LoadSkinZipResource(module));
+  EXPECT_TRUE(DuiLib::CResourceUI::GetResourceZip());
+  EXPECT_EQ(module, DuiLib::CResourceUI::GetResourceDll());
+  DuiLib::CResourceUI::Term();
+  // This test program has no skin.
+  EXPECT_FALSE(LoadSkinZipResource(GetModuleHandleW(nullptr)));
+  EXPECT_FALSE(DuiLib::CResourceUI::GetResourceZip());
+  DuiLib::CResourceUI::SetInstance(nullptr);
+  DuiLib::CResourceUI::SetResourceDll(nullptr);
+  FreeLibrary(module);
+}
+
+}  // namespace
+}  // namespace setup

@@ -1,0 +1,163 @@
+#include "setup/installer/zip_reader.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "setup/installer/tests/setup_test_util.h"
+#include "tests/support/test_support.h"
+
+namespace setup {
+namespace {
+
+using quenta::test::ReadFileBytes;
+using quenta::test::ScopedTempDir;
+using test::FileExists;
+
+std::string Fixture(const wchar_t* name) {
+  return ReadFileBytes(
+      quenta::test::BuildPath(std::wstring(L"setup/installer/zip_fixtures/") + name));
+}
+
+TEST(ZipReaderTest, ResolveEntryPathRefusesNamesThatLeaveTheBase) {
+  const std::wstring base = L"C:\\base";
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* expected;  // null: refused
+  } cases[] = {
+      {L"a.txt", L"C:\\base\\a.txt"},
+      {L"res/img/x.png", L"C:\\base\\res\\img\\x.png"},
+      {L"a/./b", L"C:\\base\\a\\b"},
+      {L"a\\b", L"C:\\base\\a\\b"},
+      {L"../x", nullptr},
+      {L"a/../../x", nullptr},
+      {L"a/../b", nullptr},  // ".." is refused even where it would stay inside
+      {L"..\\x", nullptr},
+      {L"..", nullptr},
+      {L"/x", nullptr},
+      {L"\\x", nullptr},
+      {L"//server/share/x", nullptr},
+      {L"C:/x", nullptr},
+      {L"C:x", nullptr},
+      {L"\\\\?\\C:\\x", nullptr},
+      {L"x.txt:stream", nullptr},
+      {L"dots./x", nullptr},
+      {L"space /x", nullptr},
+      {L"a*b", nullptr},
+      {L"CON", nullptr},
+      {L"sub/nul.txt", nullptr},
+      {L"com1.log", nullptr},
+      {L"lpt9", nullptr},
+      {L"console.txt", L"C:\\base\\console.txt"},
+      {L"com10.txt", L"C:\\base\\com10.txt"},
+      {L"", nullptr},
+      {L"./", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::wstring got = ResolveEntryPath(base, c.name);
+    EXPECT_EQ(c.expected ? std::wstring(c.expected) : std::wstring(), got)
+        << quenta::test::Narrow(c.name);
+  }
+  EXPECT_EQ(L"C:\\base\\a", ResolveEntryPath(L"C:\\base\\", L"a"));
+  EXPECT_EQ(std::wstring(), ResolveEntryPath(L"", L"a"));
+}
+
+TEST(ZipReaderTest, ReadsStoredDeflatedNestedAndUtf8Entries) {
+  const std::string bytes = Fixture(L"mixed.zip");
+  ASSERT_FALSE(bytes.empty());
+  ZipArchive archive;
+  ASSERT_TRUE(archive.Open(bytes.data(), bytes.size()));
+  ASSERT_EQ(6u, archive.count());
+
+  ScopedTempDir temp;
+  for (size_t i = 0; i < archive.count(); ++i) {
+    EXPECT_TRUE(archive.Extract(i, temp.path())) << quenta::test::Narrow(archive.entry(i).name);
+  }
+  EXPECT_EQ("stored content\r\n", ReadFileBytes(temp.Join(L"stored.txt")));
+  std::string expected;
+  for (int r = 0; r < 64; ++r) {
+    for (int b = 0; b < 256; ++b) expected += static_cast<char>(b);
+  }
+  EXPECT_EQ(expected, ReadFileBytes(temp.Join(L"deflated.bin")));
+  EXPECT_TRUE(FileExists(temp.Join(L"empty.txt")));
+  EXPECT_EQ("nested", ReadFileBytes(temp.Join(L"res\\img\\logo.txt")));
+  EXPECT_EQ("\xE4\xB8\xAD\xE6\x96\x87", ReadFileBytes(temp.Join(L"数据\\说明.txt")));
+
+  // Existing files are replaced.
+  ASSERT_TRUE(quenta::test::WriteFileBytes(temp.Join(L"stored.txt"), "old and longer text"));
+  EXPECT_TRUE(archive.Extract(0, temp.path()));
+  EXPECT_EQ("stored content\r\n", ReadFileBytes(temp.Join(L"stored.txt")));
+}
+
+TEST(ZipReaderTest, HostileNamesWriteNothingOutsideTheBase) {
+  const std::string bytes = Fixture(L"hostile.zip");
+  ZipArchive archive;
+  ASSERT_TRUE(archive.Open(bytes.data(), bytes.size()));
+  ScopedTempDir temp;
+  const std::wstring base = temp.Join(L"base");
+  ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+  int extracted = 0;
+  for (size_t i = 0; i < archive.count(); ++i) {
+    const std::wstring& name = archive.entry(i).name;
+    const bool ok = archive.Extract(i, base);
+    const bool wanted = name == L"ok/fine.txt" || name == L"good.txt" || name == L"a/./b.txt";
+    EXPECT_EQ(wanted, ok) << quenta::test::Narrow(name);
+    extracted += ok;
+  }
+  EXPECT_EQ(3, extracted);
+  EXPECT_EQ("fine", ReadFileBytes(base + L"\\ok\\fine.txt"));
+  // Nothing landed beside the base, in the drive's root or anywhere else we can name.
+  EXPECT_FALSE(FileExists(temp.Join(L"evil.txt")));
+  EXPECT_FALSE(FileExists(temp.Join(L"up.txt")));
+  EXPECT_FALSE(FileExists(temp.Join(L"back.txt")));
+  EXPECT_FALSE(FileExists(temp.Join(L"win.txt")));
+  EXPECT_FALSE(FileExists(L"C:\\abs.txt"));
+  EXPECT_FALSE(FileExists(L"C:\\abs2.txt"));
+  EXPECT_FALSE(FileExists(L"C:\\drive.txt"));
+  WIN32_FIND_DATAW data = {};
+  HANDLE find = FindFirstFileW((temp.path() + L"\\*").c_str(), &data);
+  ASSERT_NE(INVALID_HANDLE_VALUE, find);
+  int entries = 0;
+  do {
+    if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L"..")) ++entries;
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  EXPECT_EQ(1, entries);  // only "base"
+}
+
+TEST(ZipReaderTest, DamagedArchivesAreRefused) {
+  const std::string bad = Fixture(L"badcrc.zip");
+  ZipArchive archive;
+  ASSERT_TRUE(archive.Open(bad.data(), bad.size()));
+  ASSERT_EQ(1u, archive.count());
+  std::string content;
+  EXPECT_FALSE(archive.Read(0, &content));
+  ScopedTempDir temp;
+  EXPECT_FALSE(archive.Extract(0, temp.path()));
+  EXPECT_FALSE(FileExists(temp.Join(L"data.txt")));
+
+  const std::string truncated = Fixture(L"truncated.zip");
+  ASSERT_FALSE(truncated.empty());
+  EXPECT_FALSE(archive.Open(truncated.data(), truncated.size()));
+  EXPECT_EQ(0u, archive.count());
+  const std::string text = "not an archive at all";
+  EXPECT_FALSE(archive.Open(text.data(), text.size()));
+  EXPECT_FALSE(archive.Open(nullptr, 0));
+}
+
+TEST(ZipReaderTest, AFileHeldOpenIsAFailure) {
+  const std::string bytes = Fixture(L"mixed.zip");
+  ZipArchive archive;
+  ASSERT_TRUE(archive.Open(bytes.data(), bytes.size()));
+  ScopedTempDir temp;
+  const std::wstring target = temp.Join(L"stored.txt");
+  ASSERT_TRUE(quenta::test::WriteFileBytes(target, "locked"));
+  HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  EXPECT_FALSE(archive.Extract(0, temp.path()));
+  CloseHandle(held);
+  EXPECT_EQ("locked", ReadFileBytes(target));
+}
+
+}  // namespace
+}  // namespace setup
