@@ -11,6 +11,7 @@ import argparse
 import base64
 import hashlib
 import hmac
+import http.client
 import json
 import os
 import subprocess
@@ -21,6 +22,7 @@ import urllib.parse
 import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import update_service  # update service section (updatemgr, statistics, updatedesc.xml)
 import dfsfilemgr  # the dump file service's default replies (dfsfilemgr.py)
 
 SIGNED_PATHS = ("/updatemgr", "/statistics", "/dfsfilemgr")
@@ -63,6 +65,7 @@ class State:
         self.files = {}    # path -> bytes
         self.faults = {}
         self.seq = 0
+        self.update = {}  # update service section: see update_service.py
         self.dfs = dfsfilemgr.DfsState()  # dfsfilemgr: files being uploaded
 
 
@@ -135,12 +138,15 @@ class Handler(BaseHTTPRequestHandler):
                 "body": body.decode("utf-8", "replace"),
                 "body_b64": base64.b64encode(body).decode(),
                 "client_port": self.client_address[1], "signature": signature,
+                "param_check": update_service.check_params(path, pairs),
             }
             if len(state.log) < MAX_LOG:
                 state.log.append(entry)
             script = self.take_script(state, path)
             file_bytes = state.files.get(path)
             faults = dict(state.faults)
+            generated = update_service.default_reply(state, path, pairs,
+                                                     self.server.server_address[1])
 
         if signature == "bad" or (signature == "none" and path.startswith(SIGNED_PATHS)):
             return self.reply_json(403, {"code": True, "msg": "bad signature"})
@@ -156,6 +162,8 @@ class Handler(BaseHTTPRequestHandler):
                               length=not script.get("omit_length", False))
         if file_bytes is not None:
             return self.serve_file(file_bytes, faults)
+        if generated is not None:
+            return self.reply(generated[0], generated[1], generated[2])
         if path == "/dfsfilemgr":  # dfsfilemgr: uploads and registrations (dfsfilemgr.py)
             with state.lock:
                 status, value = dfsfilemgr.reply(state.dfs, self.command, pairs, body)
@@ -208,7 +216,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def control(self, state, path, query, body):
         try:
-            value = json.loads(body) if body and path in ("/_script", "/_faults") else None
+            with_json = ("/_script", "/_faults", "/_update")
+            value = json.loads(body) if body and path in with_json else None
         except ValueError:
             return self.reply_json(400, {"code": True, "msg": "bad json"})
         with state.lock:
@@ -220,6 +229,8 @@ class Handler(BaseHTTPRequestHandler):
                 state.scripts.extend(value if isinstance(value, list) else [value])
             elif path == "/_faults":
                 state.faults = value or {}
+            elif path == "/_update":
+                state.update = value or {}
             elif path == "/_file":
                 name = urllib.parse.parse_qs(query).get("path", [""])[0]
                 if not name.startswith("/") or name.startswith("/_"):
@@ -259,6 +270,8 @@ def post_quit(state_dir):
             port = int(f.read().strip())
         urllib.request.urlopen(urllib.request.Request(
             "http://127.0.0.1:%d/_quit" % port, data=b"", method="POST"), timeout=3).read()
+    except http.client.HTTPException:
+        return True  # the server went down while answering: it did take the quit
     except (OSError, ValueError):
         return False
     return True

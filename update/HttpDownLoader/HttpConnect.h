@@ -1,0 +1,107 @@
+// The updater's HTTP client over WinINet: downloads one URL into a local file, resuming a
+// partial file with a byte-range request, and plain GET/POST requests. One object serves one
+// operation at a time on the caller's thread. This header does not include wininet.h, so it
+// may be used next to winhttp.h.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "update/HttpDownLoader/DownLoadNotify.h"
+
+class IHttpInterface {
+ public:
+  virtual std::string RequestW(const std::wstring& url, int method, const std::wstring& body,
+                               const std::wstring& headers) = 0;
+  virtual std::string RequestA(const std::string& url, int method, const std::string& body,
+                               const std::string& headers) = 0;
+  virtual int DownloadA(DWORD idLow, DWORD idHigh, const std::string& url,
+                        const std::string& localPath, ZDownLoadNotify* listener) = 0;
+  virtual int Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
+                       const std::wstring& localPath, ZDownLoadNotify* listener) = 0;
+  virtual void SetNotifyWnd(HWND window) = 0;
+  virtual void SetNotifyMsg(UINT message) = 0;
+  virtual std::wstring GetErrorText() = 0;
+  virtual const wchar_t* GetErrorTextPtr() = 0;
+  virtual std::wstring A2W(const std::string& text) = 0;
+  virtual std::string W2A(const std::wstring& text) = 0;
+  virtual std::wstring U2W(const std::string& text) = 0;
+  virtual void Release() = 0;
+  virtual ~IHttpInterface() = default;
+};
+
+// Parts of a URL as the connection uses them.
+struct HttpUrlParts {
+  bool secure = false;       // "https://"
+  std::wstring host;
+  unsigned short port = 80;  // 443 by default for https
+  std::wstring path;         // from the first "/" after the host, query included; "/" if none
+};
+
+// Splits "http://host[:port]/path", "https://..." or "host[:port]/path" (taken as http).
+// False for an empty host or a port that is not a number from 1 to 65535.
+bool SplitHttpUrl(const std::wstring& url, HttpUrlParts* parts);
+
+class CHttpConnect : public IHttpInterface {
+ public:
+  // Connect, send and receive time-outs of every operation.
+  static constexpr DWORD kConnectTimeoutMs = 15000;
+  static constexpr DWORD kReceiveTimeoutMs = 30000;
+
+  CHttpConnect() = default;
+  ~CHttpConnect() override;
+  CHttpConnect(const CHttpConnect&) = delete;
+  CHttpConnect& operator=(const CHttpConnect&) = delete;
+
+  // GET (method 1) or POST (other values); the body of a 2xx reply, empty on any failure.
+  std::string RequestW(const std::wstring& url, int method, const std::wstring& body,
+                       const std::wstring& headers) override;
+  std::string RequestA(const std::string& url, int method, const std::string& body,
+                       const std::string& headers) override;
+  int DownloadA(DWORD idLow, DWORD idHigh, const std::string& url, const std::string& localPath,
+                ZDownLoadNotify* listener) override;
+
+  // Fetches url into localPath. A non-empty local file is resumed with "Range: bytes=N-":
+  // a 206 must start at N (then the bytes are appended), a 200 rewrites the file from 0; any
+  // other status fails before the file is touched. The reply must carry Content-Length.
+  // Calls listener->OnDownLoadProgress after every block. 1 only when every byte promised
+  // arrived and was written; 0 on failure, cancel or a short transfer (the partial file stays
+  // for a later resume).
+  int Download(DWORD idLow, DWORD idHigh, const std::wstring& url, const std::wstring& localPath,
+               ZDownLoadNotify* listener) override;
+
+  void SetNotifyWnd(HWND window) override { notifyWnd_ = window; }
+  void SetNotifyMsg(UINT message) override { notifyMsg_ = message; }
+  std::wstring GetErrorText() override { return errorText_; }
+  const wchar_t* GetErrorTextPtr() override { return errorText_.c_str(); }
+  std::wstring A2W(const std::string& text) override;
+  std::string W2A(const std::wstring& text) override;
+  std::wstring U2W(const std::string& text) override;
+  void Release() override { delete this; }
+
+  // A flag another thread may set to stop a running transfer between blocks (borrowed; it
+  // must outlive the operation).
+  void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+
+  // The status code of the last reply (0 before any).
+  DWORD last_status() const { return lastStatus_; }
+
+ private:
+  bool Open(const std::wstring& url, const wchar_t* verb);
+  void CloseHandles();
+  bool Cancelled() const { return cancel_ && cancel_->load(); }
+  int Fail(const wchar_t* step);
+
+  HWND notifyWnd_ = nullptr;
+  UINT notifyMsg_ = 0;
+  void* root_ = nullptr;        // owned HINTERNET
+  void* connection_ = nullptr;  // owned HINTERNET
+  void* request_ = nullptr;     // owned HINTERNET
+  std::wstring host_;
+  std::wstring path_;
+  std::wstring errorText_;
+  DWORD lastStatus_ = 0;
+  const std::atomic<bool>* cancel_ = nullptr;  // borrowed
+};

@@ -1,0 +1,124 @@
+#include "update/modulecontroller/CheckForceUpdate.h"
+
+#include <json/json.h>
+#include <openssl/evp.h>
+#include <windows.h>
+
+#include <memory>
+
+#include "foundation/core/hash.h"
+#include "rdo/session_store/text_convert.h"
+#include "update/modulecontroller/safe_path.h"
+#include "update/modulecontroller/update_settings.h"
+
+namespace nsmvpc {
+namespace {
+
+struct CipherCtxFree {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+struct DecodeCtxFree {
+  void operator()(EVP_ENCODE_CTX* ctx) const { EVP_ENCODE_CTX_free(ctx); }
+};
+
+// OpenSSL's decoder skips white space (CR, LF) and stops at the end of the input; a character
+// outside the alphabet makes it fail.
+bool Base64Decode(const std::string& text, std::string& bytes) {
+  std::unique_ptr<EVP_ENCODE_CTX, DecodeCtxFree> ctx(EVP_ENCODE_CTX_new());
+  if (!ctx || text.size() > 0x7FFFFFF0) return false;
+  EVP_DecodeInit(ctx.get());
+  bytes.assign(text.size() / 4 * 3 + 3, '\0');
+  int written = 0;
+  if (EVP_DecodeUpdate(ctx.get(), reinterpret_cast<unsigned char*>(&bytes[0]), &written,
+                       reinterpret_cast<const unsigned char*>(text.data()),
+                       static_cast<int>(text.size())) < 0)
+    return false;
+  int tail = 0;
+  if (EVP_DecodeFinal(ctx.get(), reinterpret_cast<unsigned char*>(&bytes[written]), &tail) < 0)
+    return false;
+  bytes.resize(static_cast<size_t>(written + tail));
+  return true;
+}
+
+bool FileExists(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+CCheckForceUpdate::CCheckForceUpdate() : key_(update_settings::GetManifestKey()) {}
+
+CCheckForceUpdate::CCheckForceUpdate(const std::string& key) : key_(key) {}
+
+bool CCheckForceUpdate::DecryptManifest(const std::string& text, std::string& plain) const {
+  plain.clear();
+  std::string cipherBytes;
+  if (!Base64Decode(text, cipherBytes) || cipherBytes.empty()) return false;
+
+  unsigned char key[32] = {};
+  memcpy(key, key_.data(), key_.size() < 32 ? key_.size() : 32);
+  const unsigned char iv[16] = {};
+
+  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv) == 1;
+  std::string out(cipherBytes.size() + 32, '\0');
+  int written = 0;
+  int tail = 0;
+  ok = ok && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(&out[0]), &written,
+                               reinterpret_cast<const unsigned char*>(cipherBytes.data()),
+                               static_cast<int>(cipherBytes.size())) == 1;
+  // A failed final step means a wrong key or damaged bytes: the manifest is not trusted.
+  ok = ok && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(&out[written]),
+                                 &tail) == 1;
+  SecureZeroMemory(key, sizeof(key));
+  if (!ok) return false;
+  out.resize(static_cast<size_t>(written + tail));
+  plain.swap(out);
+  return true;
+}
+
+int CCheckForceUpdate::LoadManifest(const std::wstring& manifestPath,
+                                    std::vector<ManifestEntry>& entries) {
+  if (!FileExists(manifestPath)) return 0;
+  std::string text;
+  if (!ReadWholeFile(manifestPath, &text)) return 0;
+  std::string plain;
+  if (!DecryptManifest(text, plain)) return 0;
+
+  Json::Value root;
+  try {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (!reader->parse(plain.data(), plain.data() + plain.size(), &root, &errors)) return 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+  if (!root.isArray()) return 0;
+  for (const Json::Value& element : root) {
+    if (!element.isObject() || !element["fname"].isString() || !element["md5"].isString())
+      return 0;
+    ManifestEntry entry;
+    entry.fileName = Utf8ToUnicode(element["fname"].asString());
+    entry.md5 = element["md5"].asString();
+    entries.push_back(entry);
+  }
+  return 1;
+}
+
+int CCheckForceUpdate::Check(const std::wstring& folder, const std::wstring& manifestPath) {
+  if (!FileExists(manifestPath)) return 0;
+  std::vector<ManifestEntry> entries;
+  if (!LoadManifest(manifestPath, entries)) return 0;
+  for (const ManifestEntry& entry : entries) {
+    std::wstring path;
+    if (!update_path::JoinInsideFolder(folder, entry.fileName, &path)) return 0;
+    if (!FileExists(path)) return 0;
+    const std::string md5 = UnicodeToUtf8(GetFileMd5Hex(path));
+    if (md5.empty() || md5 != entry.md5) return 0;
+  }
+  return 1;
+}
+
+}  // namespace nsmvpc

@@ -1,0 +1,168 @@
+#include "update/modulecontroller/ZServer.h"
+
+#include <json/json.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "foundation/core/hash.h"
+#include "foundation/net/api_settings.h"
+#include "foundation/net/winhttp_client.h"
+#include "platform/uikit/UIMarkup.h"
+#include "rdo/session_store/text_convert.h"
+#include "update/modulecontroller/UIModuleController.h"
+#include "update/modulecontroller/safe_path.h"
+#include "update/update_log.h"
+
+namespace {
+
+// jsoncpp's as*() throw on a wrong type: read only what has the expected type.
+std::string JsonText(const Json::Value& object, const char* name) {
+  const Json::Value& v = object[name];
+  return v.isString() ? v.asString() : std::string();
+}
+
+bool JsonInt(const Json::Value& object, const char* name, int* out) {
+  const Json::Value& v = object[name];
+  if (v.isInt()) {
+    *out = v.asInt();
+    return true;
+  }
+  if (v.isBool()) {
+    *out = v.asBool() ? 1 : 0;
+    return true;
+  }
+  if (v.isString()) {  // a numeric text is read like the service's "filesize"
+    *out = atoi(v.asString().c_str());
+    return true;
+  }
+  return false;
+}
+
+bool EqualsNoCase(const wchar_t* a, const wchar_t* b) { return _wcsicmp(a, b) == 0; }
+
+}  // namespace
+
+int ZServer::GetNewVersionInfo(UpdateInfo& info) {
+  const std::string url = CUIModuleController::Instance()->GetCheckUpdateUrl();
+  if (url.empty()) return 0;
+  const std::string body = HttpGet(Utf8ToUnicode(url));
+  if (body.empty()) return 0;
+  return JsonVersionInfo(body, info);
+}
+
+std::string ZServer::HttpGet(const std::wstring& url, int timeoutMs) {
+  quenta::net::WinHttpClient client(url);
+  client.SetTimeouts(timeoutMs, timeoutMs, timeoutMs, timeoutMs);
+  if (!client.SendRequest(L"GET", true)) return std::string();
+  // Only 200 carries the service's answer; with redirects off a 30x has no usable body.
+  if (client.GetStatusCode() != L"200") return std::string();
+  return std::string(reinterpret_cast<const char*>(client.GetRawResponse()),
+                     static_cast<size_t>(client.GetResponseByteCount()));
+}
+
+int ZServer::JsonVersionInfo(const std::string& body, UpdateInfo& info) {
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  try {
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) return 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+  if (!root.isObject()) return 0;
+  const Json::Value& data = root["data"];
+  int code = -1;
+  if (!root["code"].isInt()) {
+    UPLOG(L"err=%d", code);
+    return 0;
+  }
+  code = root["code"].asInt();
+  if (code != 0 && code != 9) {
+    UPLOG(L"err=%d", code);
+    return 0;
+  }
+  if (!data.isObject()) return 0;
+
+  info.m_strVersion = Utf8ToUnicode(JsonText(data, "version"));
+  int number = 0;
+  if (JsonInt(data, "isupdate", &number)) info.m_bNeedUpdate = number;
+  if (JsonInt(data, "updatetype", &number)) info.m_nUpdateType = number;
+  info.m_strFileName = Utf8ToUnicode(JsonText(data, "filename"));
+  info.m_strUrl = Utf8ToUnicode(JsonText(data, "url"));
+  info.m_vecRemark.push_back(Utf8ToUnicode(JsonText(data, "remark")));
+  number = 0;
+  JsonInt(data, "filesize", &number);
+  info.m_nFileSize = number;
+  info.m_strFileCrc32 = Utf8ToUnicode(JsonText(data, "file_crc32"));
+  UPLOG(L"return Crc: %s", info.m_strFileCrc32.c_str());
+  return 1;
+}
+
+int ZServer::GetUpdateFileList(std::vector<UpdateFileItem>& items, int& totalSize) {
+  const std::string body =
+      HttpGet(quenta::net::GetServiceUrl(quenta::net::ApiService::kUpdateDescription));
+  if (body.empty()) return 0;
+  return ParseUpdateDesc(body, items, totalSize);
+}
+
+int ZServer::ParseUpdateDesc(const std::string& text, std::vector<UpdateFileItem>& items,
+                             int& totalSize) {
+  DuiLib::CMarkup markup;
+  if (!markup.LoadFromMem(reinterpret_cast<const BYTE*>(text.data()),
+                          static_cast<DWORD>(text.size()), DuiLib::XMLFILE_ENCODING_UTF8))
+    return 0;
+  DuiLib::CMarkupNode root = markup.GetRoot();
+  if (!root.IsValid()) return 0;
+  for (DuiLib::CMarkupNode node = root.GetChild(); node.IsValid(); node = node.GetSibling()) {
+    if (!EqualsNoCase(node.GetName(), L"file")) continue;
+    UpdateFileItem item;
+    const int count = node.GetAttributeCount();
+    for (int i = 0; i < count; ++i) {
+      const wchar_t* name = node.GetAttributeName(i);
+      const wchar_t* value = node.GetAttributeValue(i);
+      if (EqualsNoCase(name, L"FullPathName")) {
+        item.m_strFullPathName = value;
+      } else if (EqualsNoCase(name, L"MD5")) {
+        item.m_strMd5 = UnicodeToUtf8(value);
+      } else if (EqualsNoCase(name, L"DownUrl")) {
+        item.m_strDownUrl = value;
+      } else if (EqualsNoCase(name, L"Size")) {
+        item.m_nSize = _wtoi(value);
+        totalSize += item.m_nSize;
+      }
+    }
+    items.push_back(item);
+  }
+  return 1;
+}
+
+bool SelectFilesToDownload(const std::wstring& installDir,
+                           const std::vector<UpdateFileItem>& listed,
+                           std::vector<UpdateFileItem>& selected, long long& totalBytes) {
+  for (const UpdateFileItem& item : listed) {
+    std::wstring local;
+    if (!update_path::JoinInsideFolder(installDir, item.m_strFullPathName, &local)) {
+      UPLOG(L"skipped a listed file with an unsafe path: %s", item.m_strFullPathName.c_str());
+      continue;
+    }
+    if (GetFileAttributesW(local.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      const std::string md5 = UnicodeToUtf8(GetFileMd5Hex(local));
+      // Hex digits compare without regard to case: "AB" and "ab" are the same digest.
+      if (!md5.empty() && _stricmp(md5.c_str(), item.m_strMd5.c_str()) == 0) continue;
+    }
+    if (item.m_nSize > 0) totalBytes += item.m_nSize;
+    selected.push_back(item);
+  }
+  return true;
+}
+
+void BuildDownloadList(const std::wstring& installDir, std::vector<UpdateFileItem>& selected,
+                       long long& totalBytes) {
+  ZServer server;
+  std::vector<UpdateFileItem> listed;
+  int total = 0;
+  if (!server.GetUpdateFileList(listed, total)) return;
+  SelectFilesToDownload(installDir, listed, selected, totalBytes);
+}

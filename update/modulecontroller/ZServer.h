@@ -1,0 +1,41 @@
+// Exchanges with the update service: the version reply, the update description, and the
+// plain GET both use. No state: make one on the stack where needed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "update/modulecontroller/UpdateInfo.h"
+
+class ZServer {
+ public:
+  // Asks the service (signed checkUpdate URL of the controller) and fills info. 1/0.
+  int GetNewVersionInfo(UpdateInfo& info);
+
+  // GET with all four time-outs set to timeoutMs and redirects off. The body only for status
+  // 200 (a redirect or any other status is a failure); empty on failure.
+  static std::string HttpGet(const std::wstring& url, int timeoutMs = 5000);
+
+  // Reads a version reply: 1 when it is a JSON object whose "code" is 0 or 9 (then info is
+  // filled from "data"), 0 otherwise. Members of unexpected types count as missing; never
+  // throws.
+  static int JsonVersionInfo(const std::string& body, UpdateInfo& info);
+
+  // Fetches "/update_tst/updatedesc.xml" (unsigned) and parses it. 1/0.
+  int GetUpdateFileList(std::vector<UpdateFileItem>& items, int& totalSize);
+  // 1 when the document and its root were read (also with no "file" element); 0 otherwise.
+  static int ParseUpdateDesc(const std::string& text, std::vector<UpdateFileItem>& items,
+                             int& totalSize);
+};
+
+// Turns the listed files into the files to download into installDir: files that are missing,
+// unreadable or whose MD5 differs (compared without regard to case). Items whose
+// FullPathName is not a safe relative path inside installDir are dropped. Adds the sizes of
+// the selected files to totalBytes. False when the description could not be fetched or read.
+bool SelectFilesToDownload(const std::wstring& installDir,
+                           const std::vector<UpdateFileItem>& listed,
+                           std::vector<UpdateFileItem>& selected, long long& totalBytes);
+
+// GetUpdateFileList followed by SelectFilesToDownload: the window's BuildDownloadList.
+void BuildDownloadList(const std::wstring& installDir, std::vector<UpdateFileItem>& selected,
+                       long long& totalBytes);

@@ -1,0 +1,31 @@
+#include "update/modulecontroller/update_settings.h"
+
+#include <mutex>
+
+#ifndef QUENTA_MANIFEST_KEY
+#define QUENTA_MANIFEST_KEY "Qv7mN2pX9sK4tR8wB3yL6dF1hJ5gZ0cA"
+#endif
+
+namespace update_settings {
+namespace {
+
+std::mutex g_lock;
+std::string* g_key = nullptr;  // owned for the process's life, set on first use
+
+}  // namespace
+
+std::string GetManifestKey() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (!g_key) g_key = new std::string(QUENTA_MANIFEST_KEY);
+  return *g_key;
+}
+
+void SetManifestKeyForTesting(const std::string& key) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (!g_key) g_key = new std::string();
+  *g_key = key;
+}
+
+const wchar_t* ProductUninstallKey() { return L"qvpc"; }
+
+}  // namespace update_settings
