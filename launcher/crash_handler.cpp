@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/process_util.h"
 #include "launcher/crash_report_args.h"
 #include "rdo/session_store/text_convert.h"
 
@@ -257,19 +258,6 @@ bool StartBugReport(const std::wstring& dump_path, const std::string& module_nam
   args.modelname = module_name;
   return ShellExecuteNoWait(g_crash.program_dir + L"qvbugreport.exe", CrashReportCommandLine(args),
                             SW_SHOW);
-}
-
-bool ShellExecuteNoWait(const std::wstring& file, const std::wstring& parameters, int show) {
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  info.lpFile = file.c_str();
-  info.lpParameters = parameters.c_str();
-  info.nShow = show;
-  if (!ShellExecuteExW(&info)) return false;
-  // Nobody waits on the process; do not leak its handle.
-  if (info.hProcess) CloseHandle(info.hProcess);
-  return true;
 }
 
 }  // namespace launcher

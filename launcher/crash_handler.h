@@ -48,9 +48,6 @@ std::string ModuleFileNameAt(DWORD64 address);
 // Starts the reporter beside the launcher with the crash record. False when it did not start.
 bool StartBugReport(const std::wstring& dump_path, const std::string& module_name);
 
-// ShellExecuteExW with no verb and no parent window; does not wait. False when nothing started.
-bool ShellExecuteNoWait(const std::wstring& file, const std::wstring& parameters, int show);
-
 // The dump file name for a crash time: "<folder>YYYYMMDD_hhmmss.dmp".
 std::wstring DumpFilePath(const std::wstring& folder, const SYSTEMTIME& time);
 // "YYYY-MM-DD hh:mm:ss".

@@ -1,7 +1,5 @@
 #include "launcher/launcher.h"
 
-#include <shellapi.h>
-
 #include <json/json.h>
 
 #include <memory>
@@ -31,16 +29,8 @@ bool IsSecureLeftover(const std::wstring& name) {
 }
 
 void DeleteLeftoverFile(const std::wstring& path) {
-  if (FindFileKindTrimmed(path) != kFileKindFile) return;
-  // The shell's delete, silent: a leftover that cannot go must never stop the start with a box.
-  std::vector<wchar_t> from(path.begin(), path.end());
-  from.push_back(L'\0');
-  from.push_back(L'\0');
-  SHFILEOPSTRUCTW op = {};
-  op.wFunc = FO_DELETE;
-  op.pFrom = from.data();
-  op.fFlags = FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI | FOF_SILENT;
-  SHFileOperationW(&op);
+  // Only files; a leftover that cannot go must never stop the start with a box.
+  if (FindFileKindTrimmed(path) == kFileKindFile) DeleteFiles(path, true);
 }
 
 void StartLog(const std::wstring& dir) {

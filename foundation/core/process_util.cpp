@@ -43,3 +43,16 @@ size_t FindProcessByName(const std::wstring& name, std::vector<PROCESSENTRY32W>*
   }
   return list->size();
 }
+
+bool ShellExecuteNoWait(const std::wstring& file, const std::wstring& parameters, int show) {
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpFile = file.c_str();
+  info.lpParameters = parameters.c_str();
+  info.nShow = show;
+  if (!ShellExecuteExW(&info)) return false;
+  // Nobody waits on the process; do not leak its handle.
+  if (info.hProcess) CloseHandle(info.hProcess);
+  return true;
+}

@@ -17,6 +17,10 @@ bool KillProcessById(DWORD processId);
 DWORD ShellExecuteAndWait(const std::wstring& file, const std::wstring& parameters, int show,
                           DWORD waitMs);
 
+// Starts file with parameters through the shell (no verb, no parent window, no shell error
+// UI) and returns at once; the process handle is closed. False when nothing was started.
+bool ShellExecuteNoWait(const std::wstring& file, const std::wstring& parameters, int show);
+
 // Appends the first process whose executable name equals name (case-insensitively) to list;
 // returns the list's size afterwards (entries of earlier calls included).
 size_t FindProcessByName(const std::wstring& name, std::vector<PROCESSENTRY32W>* list);

@@ -103,4 +103,40 @@ using ScopedModule = ScopedResource<ModuleTraits>;
 template <typename T>
 using ScopedGdiObject = ScopedResource<GdiObjectTraits<T>>;
 
+// Owns one COM interface pointer and releases it once. Move-only.
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() { reset(); }
+  ComPtr(ComPtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      reset();
+      p_ = other.p_;
+      other.p_ = nullptr;
+    }
+    return *this;
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  // For out-parameters: releases what is held and hands out the slot.
+  T** receive() {
+    reset();
+    return &p_;
+  }
+  void** receive_void() { return reinterpret_cast<void**>(receive()); }
+  void reset() {
+    if (p_) p_->Release();
+    p_ = nullptr;
+  }
+
+ private:
+  T* p_ = nullptr;
+};
+
 }  // namespace quenta

@@ -1,4 +1,5 @@
 #include "foundation/net/remote_post.h"
+#include "foundation/net/request_signer.h"
 
 #include <openssl/evp.h>
 #include <rpc.h>
@@ -55,24 +56,7 @@ std::string LogBase64Encode(const std::string& bytes) {
   return out;
 }
 
-std::string FormUrlEncode(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string FormUrlEncode(const std::string& text) { return PercentEncode(text, true); }
 
 std::string GetMacMachineId() {
   UUID uuid;

@@ -54,7 +54,7 @@ void CRequestSigner::Init(const std::string& baseUrl, const RequestParams& param
   params_ = params;
 }
 
-std::string CRequestSigner::UrlEncode(const std::string& text) {
+std::string PercentEncode(const std::string& text, bool spaceAsPlus) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size() * 3);
@@ -62,8 +62,8 @@ std::string CRequestSigner::UrlEncode(const std::string& text) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
         c == '_' || c == '.' || c == '~') {
       out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += "%20";
+    } else if (c == ' ' && spaceAsPlus) {
+      out += '+';
     } else {
       out += '%';
       out += kHex[c >> 4];
@@ -72,6 +72,8 @@ std::string CRequestSigner::UrlEncode(const std::string& text) {
   }
   return out;
 }
+
+std::string CRequestSigner::UrlEncode(const std::string& text) { return PercentEncode(text, false); }
 
 int CRequestSigner::HmacSha1(const std::string& key, const std::string& data,
                              unsigned char** digest) {

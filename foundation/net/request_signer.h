@@ -10,6 +10,10 @@ namespace quenta::net {
 // Names and values are UTF-8; std::map orders names by bytes ("Zeta" before "alpha").
 using RequestParams = std::map<std::string, std::string>;
 
+// Percent-encodes every byte but A-Z a-z 0-9 "-_.~" as upper-case "%XX"; a blank becomes "+"
+// when spaceAsPlus (form bodies), else "%20" (signed query strings).
+std::string PercentEncode(const std::string& text, bool spaceAsPlus);
+
 // "%Y-%m-%dT%H:%M:%SZ" of the local time. The "Z" is a literal although the time is local:
 // the service expects exactly this text, so keep it until the service changes.
 std::string GetTimeStamp();

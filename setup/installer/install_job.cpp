@@ -100,24 +100,6 @@ class ComScope {
   bool ok_;
 };
 
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  T** receive() { return &p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
 bool FolderIsEmpty(const std::wstring& folder) {
   WIN32_FIND_DATAW data = {};
   quenta::ScopedFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
@@ -365,12 +347,12 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
                     const std::wstring& linkName, const std::wstring& description, WORD hotkey,
                     int showCommand) {
   if (folder.empty()) return false;
-  ComPtr<IShellLinkW> link;
+  quenta::ComPtr<IShellLinkW> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               reinterpret_cast<void**>(link.receive())))) {
     return false;
   }
-  ComPtr<IPersistFile> file;
+  quenta::ComPtr<IPersistFile> file;
   if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.receive())))) {
     return false;
   }

@@ -13,8 +13,9 @@
 #include <clocale>
 
 #include "foundation/core/file_util.h"
-#include "platform/uikit/UIResource.h"
+#include "foundation/core/process_util.h"
 #include "foundation/core/scoped_handle.h"
+#include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
@@ -31,25 +32,6 @@ int RealPrompt(const wchar_t* text, const wchar_t* caption, UINT type) {
 
 PromptFunction g_prompt = &RealPrompt;
 
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  T** receive() { return &p_; }
-  void** receive_void() { return reinterpret_cast<void**>(&p_); }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
 bool IsElevated() {
   quenta::ScopedHandle token;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;
@@ -64,7 +46,7 @@ bool IsElevated() {
 // Asks the shell that owns the desktop (running with the user's normal rights) to start the
 // program, so it does not inherit our elevation.
 bool StartThroughDesktopShell(const std::wstring& path) {
-  ComPtr<IShellWindows> windows;
+  quenta::ComPtr<IShellWindows> windows;
   if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
                               windows.receive_void()))) {
     return false;
@@ -72,32 +54,32 @@ bool StartThroughDesktopShell(const std::wstring& path) {
   VARIANT empty;
   VariantInit(&empty);
   long hwnd = 0;
-  ComPtr<IDispatch> desktop;
+  quenta::ComPtr<IDispatch> desktop;
   if (windows->FindWindowSW(&empty, &empty, SWC_DESKTOP, &hwnd, SWFO_NEEDDISPATCH,
                             desktop.receive()) != S_OK ||
       !desktop) {
     return false;
   }
-  ComPtr<IServiceProvider> provider;
+  quenta::ComPtr<IServiceProvider> provider;
   if (FAILED(desktop->QueryInterface(IID_IServiceProvider, provider.receive_void()))) return false;
-  ComPtr<IShellBrowser> browser;
+  quenta::ComPtr<IShellBrowser> browser;
   if (FAILED(provider->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
                                     browser.receive_void()))) {
     return false;
   }
-  ComPtr<IShellView> view;
+  quenta::ComPtr<IShellView> view;
   if (FAILED(browser->QueryActiveShellView(view.receive()))) return false;
-  ComPtr<IDispatch> background;
+  quenta::ComPtr<IDispatch> background;
   if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.receive_void()))) {
     return false;
   }
-  ComPtr<IShellFolderViewDual> folderView;
+  quenta::ComPtr<IShellFolderViewDual> folderView;
   if (FAILED(background->QueryInterface(IID_IShellFolderViewDual, folderView.receive_void()))) {
     return false;
   }
-  ComPtr<IDispatch> application;
+  quenta::ComPtr<IDispatch> application;
   if (FAILED(folderView->get_Application(application.receive()))) return false;
-  ComPtr<IShellDispatch2> shell;
+  quenta::ComPtr<IShellDispatch2> shell;
   if (FAILED(application->QueryInterface(IID_IShellDispatch2, shell.receive_void()))) return false;
   BSTR file = SysAllocString(path.c_str());
   VARIANT none;
@@ -111,14 +93,7 @@ bool StartThroughDesktopShell(const std::wstring& path) {
   return SUCCEEDED(hr);
 }
 
-bool StartDirectly(const std::wstring& path) {
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_FLAG_NO_UI;
-  info.lpFile = path.c_str();
-  info.nShow = SW_SHOW;
-  return ShellExecuteExW(&info) != FALSE;
-}
+bool StartDirectly(const std::wstring& path) { return ShellExecuteNoWait(path, L"", SW_SHOW); }
 
 bool IsUsableFolder(const std::wstring& path) {
   return path.size() > 3 && path[1] == L':' && path[2] == L'\\' && !IsDriveRoot(path) &&
