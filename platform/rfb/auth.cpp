@@ -61,15 +61,25 @@ void VncAuthenticationHandler::authenticate(RfbInputStream* input, RfbOutputStre
   output->sendMessage(std::string(reinterpret_cast<char*>(response), sizeof(response)));
 }
 
-void CapabilitiesManager::addAuthCapability(AuthHandler* handler, UINT32 code,
-                                            const char vendor[4], const char name[8],
-                                            const std::string& description) {
-  AutoLock l(lock_);
+namespace {
+
+Capability MakeCapability(UINT32 code, const char vendor[4], const char name[8],
+                          const std::string& description) {
   Capability c;
   c.code = code;
   std::memcpy(c.vendor, vendor, 4);
   std::memcpy(c.name, name, 8);
   c.description = description;
+  return c;
+}
+
+}  // namespace
+
+void CapabilitiesManager::addAuthCapability(AuthHandler* handler, UINT32 code,
+                                            const char vendor[4], const char name[8],
+                                            const std::string& description) {
+  const Capability c = MakeCapability(code, vendor, name, description);
+  AutoLock l(lock_);
   for (auto& entry : auth_) {
     if (entry.second.code == code) {  // a second registration replaces the first
       entry = {handler, c};
@@ -105,12 +115,8 @@ void CapabilitiesManager::setServerCaps(std::vector<Capability> serverMessages,
 void CapabilitiesManager::addClientMsgCapability(UINT32 code, const char vendor[4],
                                                  const char name[8],
                                                  const std::string& description) {
+  const Capability c = MakeCapability(code, vendor, name, description);
   AutoLock l(lock_);
-  Capability c;
-  c.code = code;
-  std::memcpy(c.vendor, vendor, 4);
-  std::memcpy(c.name, name, 8);
-  c.description = description;
   extensionMsgs_.push_back(c);
 }
 

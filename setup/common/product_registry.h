@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "foundation/core/registry_util.h"
+
 namespace setup {
 
 constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -26,12 +28,6 @@ struct ProductInfo {
   std::wstring display_version;  // "DisplayVersion"
   std::wstring install_path;     // "InstallPath"
 };
-
-// Reads a REG_SZ value of an open key. The read is bounded by the size the registry reports;
-// the text ends at its first zero or at the end of the data, so values written with or without
-// a terminating zero read the same. False (out untouched) when the value is missing, is not
-// REG_SZ or is longer than 32767 characters.
-bool ReadRegString(HKEY key, const wchar_t* name, std::wstring* out);
 
 // Writes a REG_SZ value including its terminating zero. True on success.
 bool WriteRegString(HKEY key, const wchar_t* name, const std::wstring& value);
