@@ -162,7 +162,7 @@ bool DeleteFiles(const std::wstring& path, bool quiet) {
                                              : parent.c_str());
   }
   FILEOP_FLAGS flags = 0;
-  if (quiet) flags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
+  if (quiet) flags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
   return RunShellOperation(FO_DELETE, from, nullptr, flags);
 }
 

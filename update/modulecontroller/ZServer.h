@@ -31,7 +31,8 @@ class ZServer {
 // Turns the listed files into the files to download into installDir: files that are missing,
 // unreadable or whose MD5 differs (compared without regard to case). Items whose
 // FullPathName is not a safe relative path inside installDir are dropped. Adds the sizes of
-// the selected files to totalBytes. False when the description could not be fetched or read.
+// the selected files to totalBytes. Always true: reading the description fails earlier,
+// in GetUpdateFileList.
 bool SelectFilesToDownload(const std::wstring& installDir,
                            const std::vector<UpdateFileItem>& listed,
                            std::vector<UpdateFileItem>& selected, long long& totalBytes);

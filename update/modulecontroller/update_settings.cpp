@@ -2,8 +2,9 @@
 
 #include <mutex>
 
+// The build defines the key (one setting for this reader and the installer's payload build).
 #ifndef QUENTA_MANIFEST_KEY
-#define QUENTA_MANIFEST_KEY "Qv7mN2pX9sK4tR8wB3yL6dF1hJ5gZ0cA"
+#error QUENTA_MANIFEST_KEY must be defined by the build
 #endif
 
 namespace update_settings {
