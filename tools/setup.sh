@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
-  wine wine64 xvfb x11-apps xdotool imagemagick fonts-wqy-microhei
+  wine wine64 xvfb xcompmgr x11-apps xdotool imagemagick fonts-wqy-microhei
   libz-mingw-w64-dev libboost-dev libstb-dev googletest
   nasm tcl cmake ninja-build python3 dpkg-dev xz-utils ca-certificates
   x11vnc libvncserver-dev gcc g++ osslsigncode openssl locales

@@ -3,11 +3,13 @@
 #   wine.sh init                 create the template prefixes once (cached outside the clone)
 #   wine.sh start BUILDDIR       give the build folder its own prefixes (copies of the templates),
 #                                map it as drive Q:, start their wineservers and an Xvfb screen
+#                                with a compositor (layered windows blend as on Windows)
 #   wine.sh stop BUILDDIR        stop what start started, never anybody else's servers
 #   wine.sh run EXE ARGS...      run a Windows program (the CMAKE_CROSSCOMPILING_EMULATOR)
-#   wine.sh screenshot FILE      save a PNG of the build's Xvfb screen
-#   wine.sh prefix               print the prefix that run would use
-# BUILDDIR for run/screenshot/prefix comes from QUENTA_BUILD_DIR, else from the program's path.
+#   wine.sh screenshot FILE [BUILDDIR]  save a PNG of the build's Xvfb screen
+#   wine.sh prefix [BUILDDIR]    print the prefix that run would use
+# BUILDDIR for run/screenshot/prefix comes from QUENTA_BUILD_DIR, else from the program's path
+# (or the given folder, else the current one) and the folders above it.
 # QUENTA_SCREEN=1 selects the prefix that draws on the Xvfb screen; otherwise the headless one
 # (Wine's null graphics driver). The driver is fixed per wineserver session, hence two prefixes.
 set -euo pipefail
@@ -48,7 +50,8 @@ TEMPLATE=$QUENTA_CACHE/wine-$KEY
 
 build_dir() {
   if [ -n "${QUENTA_BUILD_DIR:-}" ]; then echo "$QUENTA_BUILD_DIR"; return; fi
-  local d; d=$(dirname "$(readlink -f "$1")")
+  local d; d=$(readlink -f "$1")
+  [ -d "$d" ] || d=$(dirname "$d")
   while [ "$d" != / ]; do [ -f "$d/CMakeCache.txt" ] && { echo "$d"; return; }; d=$(dirname "$d"); done
   echo "wine.sh: cannot tell the build folder of $1 (set QUENTA_BUILD_DIR)" >&2; exit 2
 }
@@ -63,7 +66,14 @@ start_xvfb() {  # $1 state folder; picks a free display and remembers it
     setsid Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
     echo $! > "$s/xvfb.pid"; echo ":$n" > "$s/display"
     local i
-    for i in $(seq 50); do [ -S "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
+    for i in $(seq 50); do
+      if [ -S "/tmp/.X11-unix/X$n" ]; then
+        DISPLAY=":$n" setsid xcompmgr </dev/null >/dev/null 2>&1 &
+        echo $! > "$s/xcompmgr.pid"
+        return 0
+      fi
+      sleep 0.1
+    done
   done
   echo "wine.sh: Xvfb did not start" >&2; return 1
 }
@@ -90,7 +100,9 @@ start)
 stop)
   B=$(cd "${2:?build folder}" && pwd); S=$B/wine
   for m in null x11; do [ -d "$S/$m" ] && WINEPREFIX=$S/$m $WS -k 2>/dev/null || true; done
-  if [ -f "$S/xvfb.pid" ]; then kill "$(cat "$S/xvfb.pid")" 2>/dev/null || true; rm -f "$S/xvfb.pid"; fi ;;
+  for d in xcompmgr xvfb; do
+    if [ -f "$S/$d.pid" ]; then kill "$(cat "$S/$d.pid")" 2>/dev/null || true; rm -f "$S/$d.pid"; fi
+  done ;;
 run)
   shift; exe=$1; shift
   B=$(build_dir "$exe"); S=$B/wine
@@ -117,5 +129,5 @@ screenshot)
   S=$(build_dir "${3:-.}")/wine
   import -display "$(cat "$S/display")" -window root "${2:?png file}" ;;
 *)
-  sed -n '2,12p' "$0"; exit 2 ;;
+  sed -n '2,13p' "$0"; exit 2 ;;
 esac

@@ -7,6 +7,7 @@
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/UIResource.h"
+#include "platform/uikit/UIShadow.h"
 
 #include <string>
 #include <vector>
@@ -104,12 +105,14 @@ class UILIB_API CPaintManagerUI {
   void SetHSL(bool bUseHSL, short H, short S, short L);
   bool IsUseHSL() const { return m_bUseHSL; }
   void GetHSL(short* H, short* S, short* L) const;
-  // Layout shadow settings kept for the window (drawn by the program's own shadow window).
+  // The window's layout shadow (see UIShadow.h). AttachDialog makes its window when the
+  // shadow is on; the setters below are shorthands for the object's own.
+  CShadowUI* GetShadow() { return &m_shadow; }
   void SetShadow(bool show, LPCTSTR image, int size, RECT corner);
-  bool IsShowShadow() const { return m_bShowShadow; }
-  LPCTSTR GetShadowImage() const { return m_sShadowImage; }
-  int GetShadowSize() const { return m_nShadowSize; }
-  RECT GetShadowCorner() const { return m_rcShadowCorner; }
+  bool IsShowShadow() const { return m_shadow.IsShowShadow(); }
+  LPCTSTR GetShadowImage() const { return m_shadow.GetImage(); }
+  int GetShadowSize() const { return m_shadow.GetSize(); }
+  RECT GetShadowCorner() const { return m_shadow.GetShadowCorner(); }
 
   // Paints the tree into any DC (also used for WM_PRINTCLIENT).
   void PaintTo(HDC hDC, const RECT& rcPaint);
@@ -271,10 +274,7 @@ class UILIB_API CPaintManagerUI {
   bool m_bTransparent = false;
   bool m_bUseHSL = false;
   short m_H = 180, m_S = 100, m_L = 100;
-  bool m_bShowShadow = false;
-  CDuiString m_sShadowImage;
-  int m_nShadowSize = 0;
-  RECT m_rcShadowCorner{};
+  CShadowUI m_shadow;
   int m_nInMessage = 0;            // nesting depth of MessageHandler: delayed clean-up waits for 0
   bool m_bCleanupPending = false;  // the clean-up message came while a message was running
   bool DispatchToControls(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);

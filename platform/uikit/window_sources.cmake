@@ -7,6 +7,7 @@ set(UIKIT_WINDOW_SOURCES
   src/UIManager.cpp
   src/UIDlgBuilder.cpp
   src/UIWindow.cpp
+  src/UIShadow.cpp
 )
 
 if(QUENTA_TESTS)

@@ -168,10 +168,10 @@ void CPaintManagerUI::GetHSL(short* H, short* S, short* L) const {
 }
 
 void CPaintManagerUI::SetShadow(bool show, LPCTSTR image, int size, RECT corner) {
-  m_bShowShadow = show;
-  m_sShadowImage = image;
-  m_nShadowSize = size;
-  m_rcShadowCorner = corner;
+  m_shadow.SetImage(image);
+  m_shadow.SetSize(size);
+  m_shadow.SetShadowCorner(corner);
+  m_shadow.ShowShadow(show);
 }
 
 // ---------------------------------------------------------------- painting
@@ -465,6 +465,8 @@ bool CPaintManagerUI::AttachDialog(CControlUI* pControl) {
   m_bUpdateNeeded = true;
   m_bFirstLayout = true;
   m_bFocusNeeded = true;
+  // The layout has set the shadow up by now.
+  if (m_hWndPaint != NULL && m_shadow.IsShowShadow()) m_shadow.Create(this);
   return InitControls(pControl);
 }
 
@@ -931,6 +933,8 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   if (m_hWndPaint == NULL) return false;
+  // Before the filters: the shadow follows the frame whoever handles the message.
+  m_shadow.OnFrameMessage(uMsg, wParam, lParam);
   ++m_nInMessage;
   bool handled = DispatchToControls(uMsg, wParam, lParam, lRes);
   // Controls removed while their own event ran go once the outermost message is over.

@@ -885,3 +885,105 @@ TEST(ProgressTest, ValueSetFromAnotherThreadWhileTheWindowPaints) {
   EXPECT_EQ(p->GetValue(), 1000);
   ::DestroyWindow(hwnd);
 }
+
+// ---------------------------------------------------------------- layout shadow
+
+class ShadowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Half-transparent black, a darker 2-pixel rim for the corners.
+    std::vector<uint32_t> px(6 * 6, 0x40000000);
+    for (int i = 0; i < 6; ++i) px[i] = px[30 + i] = px[i * 6] = px[i * 6 + 5] = 0x80000000;
+    zip_ = uikit_test::MakeZip({{"shadow.png", uikit_test::MakePng(6, 6, px), true}});
+    ASSERT_TRUE(CResourceUI::SetResourceZip(zip_.data(), static_cast<unsigned>(zip_.size())));
+  }
+  void TearDown() override { CResourceUI::Term(); }
+
+  static std::wstring Skin(LPCWSTR image) {
+    return std::wstring(L"<Window size=\"100,80\" showshadow=\"true\" shadowimage=\"") + image +
+           L"\" shadowsize=\"5\" shadowcorner=\"2,2,2,2\"><VerticalLayout/></Window>";
+  }
+  // The frame's window rectangle grown by the shadow size.
+  static RECT Expected(HWND frame) {
+    RECT rc;
+    ::GetWindowRect(frame, &rc);
+    ::InflateRect(&rc, 5, 5);
+    return rc;
+  }
+  static RECT Rect(HWND h) {
+    RECT rc{};
+    ::GetWindowRect(h, &rc);
+    return rc;
+  }
+  static bool Same(RECT a, RECT b) { return ::EqualRect(&a, &b) != FALSE; }
+  std::string zip_;
+};
+
+TEST_F(ShadowTest, FollowsTheFrameAndHidesAndDiesWithIt) {
+  TestWindow win(Skin(L"shadow.png"));
+  HWND frame = win.CreateAt(300, 300);
+  ASSERT_NE(frame, nullptr);
+  Pump();
+  HWND shadow = win.pm().GetShadow()->GetHWND();
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(::GetWindow(shadow, GW_OWNER), frame);
+  const LONG_PTR ex = ::GetWindowLongPtr(shadow, GWL_EXSTYLE);
+  EXPECT_EQ(ex & (WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE),
+            WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
+  EXPECT_EQ(::SendMessage(shadow, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+  EXPECT_TRUE(::IsWindowVisible(shadow));
+  EXPECT_TRUE(Same(Rect(shadow), Expected(frame)));
+  EXPECT_NE(::GetActiveWindow(), shadow);
+
+  // Moves and resizes, whoever makes them.
+  ::SetWindowPos(frame, NULL, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  EXPECT_TRUE(Same(Rect(shadow), Expected(frame)));
+  ::MoveWindow(frame, 60, 70, 150, 120, TRUE);
+  Pump();
+  EXPECT_TRUE(Same(Rect(shadow), Expected(frame)));
+
+  // Hidden with the frame, while it is minimised or maximised; back after.
+  struct Step {
+    int show;
+    bool visible;
+  };
+  const Step steps[] = {{SW_HIDE, false},     {SW_SHOWNOACTIVATE, true}, {SW_MINIMIZE, false},
+                        {SW_RESTORE, true},   {SW_MAXIMIZE, false},      {SW_RESTORE, true}};
+  for (const Step& step : steps) {
+    ::ShowWindow(frame, step.show);
+    Pump();
+    EXPECT_EQ(::IsWindowVisible(shadow) != FALSE, step.visible) << "ShowWindow " << step.show;
+  }
+  EXPECT_TRUE(Same(Rect(shadow), Expected(frame)));
+
+  // Turned off and on through the manager.
+  win.pm().GetShadow()->ShowShadow(false);
+  EXPECT_FALSE(::IsWindow(shadow));
+  EXPECT_EQ(win.pm().GetShadow()->GetHWND(), nullptr);
+  win.pm().GetShadow()->ShowShadow(true);
+  shadow = win.pm().GetShadow()->GetHWND();
+  ASSERT_NE(shadow, nullptr);
+
+  ::DestroyWindow(frame);
+  Pump();
+  EXPECT_FALSE(::IsWindow(shadow));
+  EXPECT_EQ(win.pm().GetShadow()->GetHWND(), nullptr);
+}
+
+TEST_F(ShadowTest, AMissingPictureMeansNoShadowAndAWorkingWindow) {
+  TestWindow win(Skin(L"missing.png"));
+  HWND frame = win.CreateAt(300, 300);
+  ASSERT_NE(frame, nullptr);
+  Pump();
+  EXPECT_TRUE(win.initCalled);
+  EXPECT_EQ(win.pm().GetShadow()->GetHWND(), nullptr);
+  ::MoveWindow(frame, 10, 10, 120, 90, TRUE);  // no retry on every move
+  Pump();
+  EXPECT_EQ(win.pm().GetShadow()->GetHWND(), nullptr);
+  // A picture that loads brings it.
+  win.pm().GetShadow()->SetImage(L"shadow.png");
+  EXPECT_NE(win.pm().GetShadow()->GetHWND(), nullptr);
+  ::DestroyWindow(frame);
+  Pump();
+}

@@ -175,8 +175,22 @@ std::string TabSprite() {
   return Png(p);
 }
 
+// The layout shadow: a soft dark edge falling off over `reach` pixels around a rounded frame.
+std::string ShadowPng(int reach) {
+  const int size = 3 * reach;
+  Pixels p(size, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      double d = RoundRectDistance(x + 0.5, y + 0.5, reach, reach, 2 * reach, 2 * reach, 6);
+      double t = std::max(0.0, 1.0 - std::max(d, 0.0) / reach);
+      p.Blend(x, y, 0xFF000000, 0.35 * t * t);
+    }
+  }
+  return Png(p);
+}
+
 const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window size="480,340" caption="0,0,0,34" roundcorner="6,6">
+<Window size="480,340" caption="0,0,0,34" roundcorner="6,6" showshadow="true" shadowimage="images/shadow.png" shadowsize="12" shadowcorner="16,16,16,16">
   <Font name="微软雅黑" size="12" default="true"/>
   <Font name="微软雅黑" size="14" bold="true"/>
   <Font name="微软雅黑" size="13"/>
@@ -260,11 +274,25 @@ class DemoWindow : public WindowImplBase {
     }
     WindowImplBase::Notify(msg);
   }
+  HWND GetShadowWindow() { return m_PaintManager.GetShadow()->GetHWND(); }
   void OnFinalMessage(HWND hWnd) override {
     WindowImplBase::OnFinalMessage(hWnd);
     ::PostQuitMessage(0);
   }
 };
+
+// A light full-screen backdrop under the dialog: the test screen is black, where no shadow shows.
+HWND MakeBackdrop() {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = ::DefWindowProc;
+  wc.hInstance = ::GetModuleHandle(NULL);
+  wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = L"QuentaUIKitDemoBackdrop";
+  ::RegisterClass(&wc);
+  return ::CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, NULL,
+                          WS_POPUP | WS_VISIBLE, 0, 0, ::GetSystemMetrics(SM_CXSCREEN),
+                          ::GetSystemMetrics(SM_CYSCREEN), NULL, NULL, wc.hInstance, NULL);
+}
 
 bool FileExists(const wchar_t* path) {
   return ::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
@@ -294,10 +322,12 @@ int wmain(int argc, wchar_t** argv) {
       {"images/tab.png", TabSprite(), true},
       {"images/barback.png", BarPng(0xFFE1E6ED, 0xFFE9EDF2, 0xFFD0D7E1), true},
       {"images/barfore.png", BarPng(0xFF4E9DF0, 0xFF2B79D0, 0xFF2368B5), true},
+      {"images/shadow.png", ShadowPng(12), true},
   });
   CPaintManagerUI::SetInstance(::GetModuleHandle(NULL));
   CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size()));
 
+  HWND backdrop = MakeBackdrop();
   DemoWindow* win = new DemoWindow();  // deletes nothing itself; freed below
   HWND hwnd = win->Create(NULL, L"远程桌面助手",
                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 480, 340);
@@ -319,8 +349,10 @@ int wmain(int argc, wchar_t** argv) {
       }
     }
     if (!ready && ::GetTickCount() - start > 1500) {
+      // The picture takes in the shadow around the window.
       RECT rc;
       ::GetWindowRect(hwnd, &rc);
+      if (HWND shadow = win->GetShadowWindow()) ::GetWindowRect(shadow, &rc);
       FILE* f = _wfopen(argv[1], L"w");
       if (f != NULL) {
         fprintf(f, "%ld %ld %ld %ld\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
@@ -334,6 +366,7 @@ int wmain(int argc, wchar_t** argv) {
   ::DestroyWindow(hwnd);
 done:
   delete win;
+  if (backdrop != NULL) ::DestroyWindow(backdrop);
   CPaintManagerUI::Term();
   return ready ? 0 : 4;
 }
