@@ -185,13 +185,16 @@ class UILIB_API CControlUI {
 
   virtual SIZE EstimateSize(SIZE szAvailable);
 
-  // Paint steps: background colour and image, state image, text, border.
+  // Paint steps: background colour and image, state image, text, border, focus rectangle.
   virtual void DoPaint(HDC hDC, const RECT& rcPaint);
   virtual void PaintBkColor(HDC hDC);
   virtual void PaintBkImage(HDC hDC);
   virtual void PaintStatusImage(HDC hDC);
   virtual void PaintText(HDC hDC);
   virtual void PaintBorder(HDC hDC);
+  // The dotted rectangle just inside a focused control whose permission is on, while the
+  // window shows focus cues.
+  virtual void PaintFocusRect(HDC hDC);
   virtual void DoPostPaint(HDC hDC, const RECT& rcPaint);
 
   // Event sources: OnInit, OnDestroy(the control), OnSize, OnEvent(TEventUI*),

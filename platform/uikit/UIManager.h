@@ -125,9 +125,15 @@ class UILIB_API CPaintManagerUI {
   CPaintManagerUI* GetParentResource() const { return m_pParentResourcePM; }
 
   DWORD GetDefaultDisabledColor() const;
-  void SetDefaultDisabledColor(DWORD dwColor) { m_dwDefaultDisabledColor = dwColor; }
+  void SetDefaultDisabledColor(DWORD dwColor) {
+    m_dwDefaultDisabledColor = dwColor;
+    m_bDisabledColorSet = true;
+  }
   DWORD GetDefaultFontColor() const;
-  void SetDefaultFontColor(DWORD dwColor) { m_dwDefaultFontColor = dwColor; }
+  void SetDefaultFontColor(DWORD dwColor) {
+    m_dwDefaultFontColor = dwColor;
+    m_bFontColorSet = true;
+  }
   DWORD GetDefaultLinkFontColor() const;
   void SetDefaultLinkFontColor(DWORD dwColor) { m_dwDefaultLinkFontColor = dwColor; }
   DWORD GetDefaultLinkHoverFontColor() const;
@@ -162,7 +168,7 @@ class UILIB_API CPaintManagerUI {
   // ---- tree ----
   // Takes ownership of the root; the previous tree is destroyed later (delayed clean-up).
   bool AttachDialog(CControlUI* pControl);
-  // Called by controls as they join a manager: registers the name.
+  // Binds the control and everything below it to this manager.
   bool InitControls(CControlUI* pControl, CControlUI* pParent = NULL);
   // Called by a control that leaves the tree: drops every reference the manager holds.
   void ReapObjects(CControlUI* pControl);
@@ -212,7 +218,7 @@ class UILIB_API CPaintManagerUI {
   // Frees the queued controls now (the window is going away).
   void DoDelayedCleanup() { FlushDelayedCleanup(); }
 
-  // First control of that name in document order; a tree search backs the name map up.
+  // First control of that name in document order (a search of the tree).
   CControlUI* FindControl(LPCTSTR pstrName) const;
   // The topmost visible, mouse-enabled control under a client point.
   CControlUI* FindControl(POINT pt) const;

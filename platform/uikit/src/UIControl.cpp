@@ -509,6 +509,7 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     ::DeleteObject(hRound);
     ::DeleteObject(hOld);
     PaintBorder(hDC);
+    PaintFocusRect(hDC);
     return;
   }
   PaintBkColor(hDC);
@@ -516,6 +517,7 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint) {
   PaintStatusImage(hDC);
   PaintText(hDC);
   PaintBorder(hDC);
+  PaintFocusRect(hDC);
 }
 
 void CControlUI::PaintBkColor(HDC hDC) {
@@ -541,6 +543,15 @@ void CControlUI::PaintBorder(HDC hDC) {
   } else {
     CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, GetAdjustColor(color));
   }
+}
+
+void CControlUI::PaintFocusRect(HDC hDC) {
+  if (!m_bDrawFocusRect || !IsFocused() || m_pManager == NULL) return;
+  HWND hWnd = m_pManager->GetPaintWindow();
+  if (hWnd != NULL && (::SendMessage(hWnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0) return;
+  RECT rc = m_rcItem;
+  ::InflateRect(&rc, -2, -2);
+  if (rc.right > rc.left && rc.bottom > rc.top) CRenderEngine::DrawFocusRect(hDC, rc);
 }
 
 void CControlUI::DoPostPaint(HDC hDC, const RECT& rcPaint) {}

@@ -467,6 +467,10 @@ bool CPaintManagerUI::AttachDialog(CControlUI* pControl) {
   m_bFocusNeeded = true;
   // The layout has set the shadow up by now.
   if (m_hWndPaint != NULL && m_shadow.IsShowShadow()) m_shadow.Create(this);
+  // Focus cues as Windows shows them: hidden after a start by mouse, until the keyboard is used.
+  if (m_hWndPaint != NULL) {
+    ::SendMessage(m_hWndPaint, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
+  }
   return InitControls(pControl);
 }
 
@@ -925,6 +929,7 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     if (m_pFocus != NULL && (m_pFocus->GetControlFlags() & UIFLAG_WANTRETURN) != 0 &&
         m_pFocus->GetInterface(_T("RichEdit")) != NULL)
       return false;
+    ::SendMessage(m_hWndPaint, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
     return true;
   }
@@ -1159,6 +1164,10 @@ bool CPaintManagerUI::DispatchToControls(UINT uMsg, WPARAM wParam, LPARAM lParam
                 static_cast<TCHAR>(wParam));
       break;
     }
+    case WM_UPDATEUISTATE:
+      // The focus rectangle comes or goes with the cues; Windows keeps the state itself.
+      if (m_pFocus != NULL) m_pFocus->Invalidate();
+      break;
     case WM_KEYDOWN: {
       if (m_pFocus == NULL) break;
       m_pEventKey = m_pFocus;

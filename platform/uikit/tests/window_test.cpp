@@ -712,6 +712,14 @@ TEST(ResourceSharingTest, PopupUsesItsParentsFontsStylesDefaultsAndTexts) {
   EXPECT_STREQ(popup.GetStyle(L"style.wide"), L"width=\"77\"");
   EXPECT_STREQ(popup.GetDefaultAttributeList(L"label"), L"textcolor=\"#FF010203\"");
   EXPECT_EQ(popup.GetDefaultFontColor(), 0xFF445566u);
+  EXPECT_EQ(popup.GetDefaultDisabledColor(), parent.GetDefaultDisabledColor());
+  // The popup's own defaults win over its parent's.
+  CPaintManagerUI own;
+  own.SetParentResource(&parent);
+  own.SetDefaultFontColor(0xFF000001);
+  own.SetDefaultDisabledColor(0xFF000002);
+  EXPECT_EQ(own.GetDefaultFontColor(), 0xFF000001u);
+  EXPECT_EQ(own.GetDefaultDisabledColor(), 0xFF000002u);
   CDialogBuilder builder;
   CControlUI* root = builder.Create(
       L"<Label name=\"l\" style=\"style.wide\" textresource=\"TXT_HELLO\" text=\"plain\"/>",
@@ -985,5 +993,75 @@ TEST_F(ShadowTest, AMissingPictureMeansNoShadowAndAWorkingWindow) {
   win.pm().GetShadow()->SetImage(L"shadow.png");
   EXPECT_NE(win.pm().GetShadow()->GetHWND(), nullptr);
   ::DestroyWindow(frame);
+  Pump();
+}
+
+// Keeps the focus-cue state itself (Wine's windows always show cues) and records changes.
+class CueWindow : public TestWindow {
+ public:
+  using TestWindow::TestWindow;
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override {
+    bHandled = FALSE;
+    if (uMsg == WM_QUERYUISTATE) {
+      bHandled = TRUE;
+      return hideFocus ? UISF_HIDEFOCUS : 0;
+    }
+    if (uMsg == WM_CHANGEUISTATE) {
+      changes.push_back(LOWORD(wParam));
+      if (HIWORD(wParam) & UISF_HIDEFOCUS) hideFocus = LOWORD(wParam) == UIS_SET;
+    }
+    return 0;
+  }
+  bool hideFocus = false;
+  std::vector<WORD> changes;
+};
+
+TEST(PaintTest, FocusRectangleOnTheFocusedControlThatMayDrawItWhileCuesShow) {
+  CueWindow win(
+      L"<Window size=\"120,60\"><VerticalLayout bkcolor=\"#FFFFFFFF\">"
+      L"<Button name=\"b\" height=\"30\" width=\"60\"/><Control/></VerticalLayout></Window>");
+  HWND hwnd = win.CreateAt(120, 60);
+  ASSERT_NE(hwnd, nullptr);
+  CControlUI* button = win.Find(L"b");
+  ASSERT_NE(button, nullptr);
+  // Set up like a dialog: the cues follow the last input.
+  EXPECT_EQ(win.changes, (std::vector<WORD>{UIS_INITIALIZE}));
+  // Dots drawn along the button's top row, two pixels inside.
+  auto dots = [&] {
+    Canvas canvas(120, 60);
+    Snapshot(hwnd, canvas);
+    int n = 0;
+    for (int x = 0; x < 120; ++x) n += canvas.Rgb(x, 2) != 0xFFFFFF;
+    return n;
+  };
+  struct Row {
+    bool focused;
+    bool permitted;
+    bool cuesHidden;
+    bool drawn;
+  };
+  const Row rows[] = {{false, true, false, false},
+                      {true, true, false, true},
+                      {true, false, false, false},
+                      {true, true, true, false}};
+  dots();  // the first paint gives the first tab stop the focus
+  for (const Row& row : rows) {
+    win.pm().SetFocus(row.focused ? button : nullptr);
+    button->SetDrawFocusRectPermition(row.permitted);
+    win.hideFocus = row.cuesHidden;
+    ASSERT_EQ(button->IsFocused(), row.focused);
+    const int n = dots();
+    EXPECT_EQ(n > 10, row.drawn) << "focused " << row.focused << " permitted " << row.permitted
+                                 << " cues hidden " << row.cuesHidden;
+    EXPECT_LT(n, 60);  // inside the button only
+  }
+  // Tab brings the cues back.
+  win.hideFocus = true;
+  ::PostMessage(hwnd, WM_KEYDOWN, VK_TAB, 0);
+  Pump();
+  EXPECT_FALSE(win.hideFocus);
+  win.pm().SetFocus(button);
+  EXPECT_GT(dots(), 10);
+  ::DestroyWindow(hwnd);
   Pump();
 }
