@@ -92,29 +92,23 @@ bool ReadAll(HANDLE file, char* data, DWORD length) {
   return true;
 }
 
-// On a freshly opened file: a file of 10 MiB or more is replaced by its last 5 MiB. Returns
-// the handle to use from now on (the old one may have been closed).
-HANDLE CheckLogFileSize(HANDLE file, const std::string& path) {
+// On a freshly opened file: a file of 10 MiB or more is cut to its last 5 MiB. The tail is
+// moved to the front in place: overwriting needs no new disk space and never leaves the
+// logger without a file, as deleting and re-creating could.
+void CheckLogFileSize(HANDLE file) {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size) || size.QuadPart < kCutThreshold) return file;
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < kCutThreshold) return;
   std::unique_ptr<char[]> tail(new (std::nothrow) char[kCutKeep]);
-  if (!tail) return file;
+  if (!tail) return;
   LARGE_INTEGER from;
   from.QuadPart = size.QuadPart - kCutKeep;
-  const bool read =
-      SetFilePointerEx(file, from, nullptr, FILE_BEGIN) && ReadAll(file, tail.get(), kCutKeep);
-  if (!read) {
-    SetFilePointer(file, 0, nullptr, FILE_END);
-    return file;
-  }
-  CloseHandle(file);
-  DeleteFileA(path.c_str());
-  HANDLE fresh = OpenLogFile(path, true);
-  if (IsValid(fresh)) {
-    WriteAll(fresh, tail.get(), kCutKeep);
-    FlushFileBuffers(fresh);
-  }
-  return fresh;
+  const LARGE_INTEGER start = {};
+  const bool cut = SetFilePointerEx(file, from, nullptr, FILE_BEGIN) &&
+                   ReadAll(file, tail.get(), kCutKeep) &&
+                   SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
+                   WriteAll(file, tail.get(), kCutKeep) && SetEndOfFile(file);
+  if (cut) FlushFileBuffers(file);
+  SetFilePointer(file, 0, nullptr, FILE_END);
 }
 
 void ToTm(const SYSTEMTIME& t, struct tm* out) {
@@ -316,7 +310,7 @@ HANDLE BaseLog::GetLogFileHandle() {
   if (!IsValid(handle)) {
     CreateFolderOf(log_file_path_);
     handle = OpenLogFile(log_file_path_, config_.Overwrite);
-    if (IsValid(handle)) handle = CheckLogFileSize(handle, log_file_path_);
+    if (IsValid(handle)) CheckLogFileSize(handle);
   }
   return handle;
 }

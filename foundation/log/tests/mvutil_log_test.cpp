@@ -387,11 +387,13 @@ TEST_F(LogTest, LargeFileIsCutToItsLastFiveMiBWhenOpened) {
     size_t size;
     bool overwrite;
     bool cut;
+    bool held;  // a log viewer has the file open (sharing everything)
   } cases[] = {
-      {"twelve", 12 * kMiB, false, true},
-      {"ten", 10 * kMiB, false, true},
-      {"under", 10 * kMiB - 1, false, false},
-      {"empty", 12 * kMiB, true, false},
+      {"twelve", 12 * kMiB, false, true, false},
+      {"ten", 10 * kMiB, false, true, false},
+      {"under", 10 * kMiB - 1, false, false, false},
+      {"empty", 12 * kMiB, true, false, false},
+      {"held", 12 * kMiB, false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -401,7 +403,15 @@ TEST_F(LogTest, LargeFileIsCutToItsLastFiveMiBWhenOpened) {
     ASSERT_TRUE(mvutil_create_logger(c.name, true, kLogText));
     mvutil_set_log_options(c.name, true, kOutFile, false, false, false, false, nullptr);
     mvutil_set_log_file_options(c.name, c.overwrite, false, false, dir_.c_str(), file.c_str());
+    HANDLE viewer = INVALID_HANDLE_VALUE;
+    if (c.held) {
+      viewer = CreateFileW(Widen(Path(file)).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+    }
     MVLOG(c.name, L"new");
+    if (viewer != INVALID_HANDLE_VALUE) CloseHandle(viewer);
     const std::string line = "[" + std::string(c.name) + "] -> new\r\n";
     const std::string kept = c.overwrite ? std::string()
                              : c.cut     ? original.substr(c.size - 5 * kMiB)
