@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/uikit/UIResource.h"
+#include "platform/uikit/src/UIGdi.h"
 
 // Decoding from memory only; the functions stay private to this file so that another user of
 // stb_image in the same program cannot clash with them.
@@ -17,56 +18,13 @@ namespace DuiLib {
 
 namespace {
 
+using gdi::CreateDib32;
+using gdi::GdiObject;
+using gdi::MemoryDC;
+using gdi::ScopedSelect;
+
 COLORREF ToColorRef(DWORD argb) {
   return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-}
-
-// Selects a GDI object into a DC for one scope.
-class ScopedSelect {
- public:
-  ScopedSelect(HDC dc, HGDIOBJ obj) : m_dc(dc), m_old(SelectObject(dc, obj)) {}
-  ~ScopedSelect() { SelectObject(m_dc, m_old); }
-  ScopedSelect(const ScopedSelect&) = delete;
-  ScopedSelect& operator=(const ScopedSelect&) = delete;
-
- private:
-  HDC m_dc;
-  HGDIOBJ m_old;
-};
-
-struct GdiObject {
-  HGDIOBJ h;
-  explicit GdiObject(HGDIOBJ obj) : h(obj) {}
-  ~GdiObject() {
-    if (h != nullptr) DeleteObject(h);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-};
-
-struct MemoryDC {
-  HDC h;
-  explicit MemoryDC(HDC compatible) : h(CreateCompatibleDC(compatible)) {}
-  ~MemoryDC() {
-    if (h != nullptr) DeleteDC(h);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-};
-
-// A 32-bpp top-down DIB section; pBits receives its pixels.
-HBITMAP CreateDib32(int cx, int cy, LPBYTE* pBits) {
-  BITMAPINFO bmi = {};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = cx;
-  bmi.bmiHeader.biHeight = -cy;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  *pBits = static_cast<LPBYTE>(bits);
-  return bits != nullptr ? bmp : nullptr;
 }
 
 // Parses "l,t,r,b" (missing numbers stay 0).

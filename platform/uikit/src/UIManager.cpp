@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/UIRender.h"
+#include "platform/uikit/src/UIGdi.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -216,34 +217,24 @@ void CPaintManagerUI::DoLayoutAndPaint(HDC hDC, const RECT& rcPaint) {
   int w = rcPaint.right - rcPaint.left;
   int h = rcPaint.bottom - rcPaint.top;
   if (w <= 0 || h <= 0) return;
-  BITMAPINFO bmi = {};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = w;
-  bmi.bmiHeader.biHeight = -h;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP hBmp = ::CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &bits, NULL, 0);
-  HDC hMem = ::CreateCompatibleDC(hDC);
-  if (hBmp == NULL || hMem == NULL) {
-    if (hBmp) ::DeleteObject(hBmp);
-    if (hMem) ::DeleteDC(hMem);
+  LPBYTE bits = nullptr;
+  gdi::GdiObject buffer(gdi::CreateDib32(w, h, &bits));
+  gdi::MemoryDC mem(hDC);
+  if (buffer.h == NULL || mem.h == NULL) {
     PaintTo(hDC, rcPaint);  // no memory for a buffer: paint directly
     return;
   }
-  HGDIOBJ hOld = ::SelectObject(hMem, hBmp);
-  ::SetWindowOrgEx(hMem, rcPaint.left, rcPaint.top, NULL);
-  if (!m_bTransparent) {
-    HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-    ::FillRect(hMem, &rcPaint, white);
+  {
+    gdi::ScopedSelect select(mem.h, buffer.h);
+    ::SetWindowOrgEx(mem.h, rcPaint.left, rcPaint.top, NULL);
+    if (!m_bTransparent) {
+      HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+      ::FillRect(mem.h, &rcPaint, white);
+    }
+    PaintTo(mem.h, rcPaint);
+    ::SetWindowOrgEx(mem.h, 0, 0, NULL);
+    ::BitBlt(hDC, rcPaint.left, rcPaint.top, w, h, mem.h, 0, 0, SRCCOPY);
   }
-  PaintTo(hMem, rcPaint);
-  ::SetWindowOrgEx(hMem, 0, 0, NULL);
-  ::BitBlt(hDC, rcPaint.left, rcPaint.top, w, h, hMem, 0, 0, SRCCOPY);
-  ::SelectObject(hMem, hOld);
-  ::DeleteObject(hBmp);
-  ::DeleteDC(hMem);
 }
 
 // ---------------------------------------------------------------- colours and fonts

@@ -3,6 +3,7 @@
 #include "platform/uikit/UIManager.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/UIResource.h"
+#include "platform/uikit/src/UIGdi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,37 +20,9 @@ HINSTANCE KitInstance() {
   return h != NULL ? h : ::GetModuleHandle(NULL);
 }
 
-struct MemoryDC {
-  HDC h = ::CreateCompatibleDC(NULL);
-  MemoryDC() = default;
-  ~MemoryDC() {
-    if (h != NULL) ::DeleteDC(h);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-};
-
-struct GdiObject {
-  HGDIOBJ h;
-  explicit GdiObject(HGDIOBJ obj) : h(obj) {}
-  ~GdiObject() {
-    if (h != NULL) ::DeleteObject(h);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-};
-
-class ScopedSelect {
- public:
-  ScopedSelect(HDC dc, HGDIOBJ obj) : m_dc(dc), m_old(::SelectObject(dc, obj)) {}
-  ~ScopedSelect() { ::SelectObject(m_dc, m_old); }
-  ScopedSelect(const ScopedSelect&) = delete;
-  ScopedSelect& operator=(const ScopedSelect&) = delete;
-
- private:
-  HDC m_dc;
-  HGDIOBJ m_old;
-};
+using gdi::GdiObject;
+using gdi::MemoryDC;
+using gdi::ScopedSelect;
 
 // Zeroes (fully transparent) the pixels of rc in a cx x cy top-down 32-bpp buffer.
 void ClearRect(BYTE* bits, int cx, int cy, RECT rc) {
@@ -242,18 +215,10 @@ bool CShadowUI::Draw(HWND hWndFrame, const RECT& rcShadow) {
   const int cy = rcShadow.bottom - rcShadow.top;
   if (cx <= 0 || cy <= 0) return false;
 
-  BITMAPINFO bmi = {};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = cx;
-  bmi.bmiHeader.biHeight = -cy;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* pv = NULL;
-  GdiObject dib(::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, &pv, NULL, 0));
-  MemoryDC mem;
-  if (dib.h == NULL || pv == NULL || mem.h == NULL) return false;
-  BYTE* bits = static_cast<BYTE*>(pv);
+  BYTE* bits = nullptr;
+  GdiObject dib(gdi::CreateDib32(cx, cy, &bits));
+  MemoryDC mem(NULL);
+  if (dib.h == NULL || mem.h == NULL) return false;
   std::memset(bits, 0, static_cast<size_t>(cx) * cy * 4);
   ScopedSelect select(mem.h, dib.h);
 

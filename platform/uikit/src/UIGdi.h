@@ -1,0 +1,64 @@
+// Kit-internal owners of GDI objects and the kit's 32-bpp paint buffer.
+#pragma once
+
+#include <windows.h>
+
+namespace DuiLib {
+namespace gdi {
+
+// Selects a GDI object into a DC for one scope.
+class ScopedSelect {
+ public:
+  ScopedSelect(HDC dc, HGDIOBJ obj) : m_dc(dc), m_old(::SelectObject(dc, obj)) {}
+  ~ScopedSelect() { ::SelectObject(m_dc, m_old); }
+  ScopedSelect(const ScopedSelect&) = delete;
+  ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+ private:
+  HDC m_dc;
+  HGDIOBJ m_old;
+};
+
+// Deletes a GDI object (bitmap, region, brush...) at the end of the scope.
+struct GdiObject {
+  HGDIOBJ h;
+  explicit GdiObject(HGDIOBJ obj) : h(obj) {}
+  ~GdiObject() {
+    if (h != nullptr) ::DeleteObject(h);
+  }
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+};
+
+// A memory DC compatible with the given one (null: the screen).
+struct MemoryDC {
+  HDC h;
+  explicit MemoryDC(HDC compatible) : h(::CreateCompatibleDC(compatible)) {}
+  ~MemoryDC() {
+    if (h != nullptr) ::DeleteDC(h);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+};
+
+// A 32-bpp top-down DIB section; pBits receives its pixels. Null on failure.
+inline HBITMAP CreateDib32(int cx, int cy, LPBYTE* pBits) {
+  BITMAPINFO bmi = {};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = cx;
+  bmi.bmiHeader.biHeight = -cy;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  *pBits = static_cast<LPBYTE>(bits);
+  if (bits == nullptr && bmp != nullptr) {
+    ::DeleteObject(bmp);
+    bmp = nullptr;
+  }
+  return bmp;
+}
+
+}  // namespace gdi
+}  // namespace DuiLib
