@@ -177,6 +177,8 @@ bool WriteMiniDump(const std::wstring& path, EXCEPTION_POINTERS* exception, DWOR
 std::vector<CallStackFrame> WalkCallStack(HANDLE thread, const CONTEXT& context) {
   std::vector<CallStackFrame> frames;
   HANDLE process = GetCurrentProcess();
+  // Symbols load only for the modules the walk touches: a crashed process has no time to spare.
+  SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS | SYMOPT_FAIL_CRITICAL_ERRORS);
   if (!SymInitialize(process, nullptr, TRUE)) return frames;
 
   CONTEXT copy = context;  // StackWalk64 changes the context it walks

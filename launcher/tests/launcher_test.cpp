@@ -138,43 +138,68 @@ TEST_F(InstalledLauncher, NoLauncherLineAfterTheUiLibraryStarts) {
 }
 
 class CrashingLauncher : public InstalledLauncher,
-                         public ::testing::WithParamInterface<const char*> {};
+                         public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Lets the UI library crash with `fault` and reads the record the reporter was given.
+  void CrashAndReadRecord(const char* fault, CrashReportArgs* record) {
+    ASSERT_TRUE(WriteFileBytes(
+        dir_ + L"ui.script.txt",
+        std::string("callback {\"user_id\":\"u\\\"1\\\\\"}\n") + fault + "\n"));
+    // The process ends through the crash (its exit code is the system's business).
+    RunLauncher();
+    EXPECT_NE(Text(L"ui.calls.txt").find("crashing"), std::string::npos);
+    EXPECT_EQ(Text(L"ui.calls.txt").find("return"), std::string::npos);
+
+    const std::string command_line = WaitForReporter();
+    ASSERT_FALSE(command_line.empty()) << "reporter not started";
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(
+        Widen(command_line.substr(0, command_line.find('\n'))).c_str(), &argc);
+    ASSERT_EQ(argc, 2);
+    const std::string json = Narrow(argv[1]);
+    LocalFree(argv);
+    ASSERT_TRUE(ParseCrashReportJson(json, record)) << json;
+  }
+
+  // The dump's file name, from the same second as dump_time.
+  static std::string DumpNameOf(const CrashReportArgs& record) {
+    std::smatch m;
+    if (!std::regex_match(record.dump_time, m,
+                          std::regex(R"((\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2}))"))) {
+      return "bad dump_time " + record.dump_time;
+    }
+    return m[1].str() + m[2].str() + m[3].str() + "_" + m[4].str() + m[5].str() + m[6].str() +
+           ".dmp";
+  }
+};
 
 TEST_P(CrashingLauncher, CrashGivesDumpAndReporterRecord) {
-  ASSERT_TRUE(WriteFileBytes(
-      dir_ + L"ui.script.txt",
-      std::string("callback {\"user_id\":\"u\\\"1\\\\\"}\n") + GetParam() + "\n"));
-  // The process ends through the crash (its exit code is the system's business).
-  RunLauncher();
-  EXPECT_NE(Text(L"ui.calls.txt").find("crashing"), std::string::npos);
-  EXPECT_EQ(Text(L"ui.calls.txt").find("return"), std::string::npos);
-
-  const std::string command_line = WaitForReporter();
-  ASSERT_FALSE(command_line.empty()) << "reporter not started";
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(Widen(command_line.substr(0, command_line.find('\n'))).c_str(),
-                                    &argc);
-  ASSERT_EQ(argc, 2);
   CrashReportArgs record;
-  ASSERT_TRUE(ParseCrashReportJson(Narrow(argv[1]), &record)) << Narrow(argv[1]);
-  LocalFree(argv);
-
+  ASSERT_NO_FATAL_FAILURE(CrashAndReadRecord(GetParam(), &record));
   EXPECT_EQ(record.user_id, "u\"1\\");
   EXPECT_EQ(record.appname, Narrow(dir_ + L"tenrik.exe"));
   EXPECT_EQ(record.modelname, "ui.dll");
   // The dump lies in "dump" and is named after the same second as dump_time.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(record.dump_time, m,
-                               std::regex(R"((\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2}))")))
-      << record.dump_time;
-  const std::string stamp = m[1].str() + m[2].str() + m[3].str() + "_" + m[4].str() + m[5].str() +
-                            m[6].str() + ".dmp";
-  EXPECT_EQ(record.filepath, Narrow(dir_ + L"dump\\") + stamp);
+  EXPECT_EQ(record.filepath, Narrow(dir_ + L"dump\\") + DumpNameOf(record));
   EXPECT_EQ(ReadFileBytes(Widen(record.filepath)).substr(0, 4), "MDMP");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, CrashingLauncher,
                          ::testing::Values("crash access", "crash stack"));
+
+using CrashingLauncherWithoutDumpFolder = CrashingLauncher;
+
+// A program folder where no "dump" folder can be made: the dump goes to the user's folder.
+TEST_F(CrashingLauncherWithoutDumpFolder, DumpFallsBackToTheUsersFolder) {
+  ASSERT_TRUE(WriteFileBytes(dir_ + L"dump", "a file where the folder would be"));
+  CrashReportArgs record;
+  ASSERT_NO_FATAL_FAILURE(CrashAndReadRecord("crash access", &record));
+  const std::wstring fallback = UserDumpFolder();
+  ASSERT_FALSE(fallback.empty());
+  EXPECT_EQ(record.filepath, Narrow(fallback) + DumpNameOf(record));
+  EXPECT_EQ(ReadFileBytes(Widen(record.filepath)).substr(0, 4), "MDMP");
+  DeleteFileW(Widen(record.filepath).c_str());
+}
 
 TEST(NotifyCallBackFun, KeepsUserIdFromJson) {
   const struct {
