@@ -34,10 +34,14 @@ bool ParseDestUrl(const std::string& url, std::string& hostOut, std::string& pat
   int port = 80;
   size_t colon = host.rfind(':');
   if (colon != std::string::npos) {
+    // Digits only and a real port: "8080abc" or 70000 must not turn into some other port.
     std::string number = host.substr(colon + 1);
-    if (number.empty()) return false;
+    if (number.empty() || number.size() > 5 ||
+        number.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
     port = atoi(number.c_str());
-    if (port == 0) return false;
+    if (port < 1 || port > 65535) return false;
     host = host.substr(0, colon);
   }
   if (path.empty()) path = "/";

@@ -30,6 +30,10 @@ TEST(ParseDestUrlTest, Table) {
       {"port zero", "http://host:0/x", false, "", "", 0},
       {"port not a number", "http://host:abc/x", false, "", "", 0},
       {"port missing", "http://host:/x", false, "", "", 0},
+      {"largest port", "host:65535", true, "host", "/", 65535},
+      {"port above 65535", "http://host:65536/x", false, "", "", 0},
+      {"port with text after it", "http://host:8080abc/x", false, "", "", 0},
+      {"port with a sign", "http://host:+80/x", false, "", "", 0},
       {"leading slash", "/only/a/path", false, "", "", 0},
       {"too short", "a:1", false, "", "", 0},
   };
