@@ -12,7 +12,7 @@ namespace quenta::net {
 
 // Splits a sink address "[scheme://]host[:port][/path]". Port 80 and path "/" by default.
 // False (outputs untouched) for a URL shorter than 4 characters, nothing after "://", a
-// leading "/", or a port that is missing or reads as 0.
+// leading "/", or a port that is not a number from 1 to 65535.
 bool ParseDestUrl(const std::string& url, std::string& host, std::string& path, int& port);
 
 // Standard Base64 with "=" padding and no line breaks.
