@@ -58,6 +58,26 @@ add_library(quenta_stb INTERFACE)
 target_include_directories(quenta_stb SYSTEM INTERFACE "${_hdr}")
 add_library(stb::stb ALIAS quenta_stb)
 
+# quenta_ship_program(TARGET): a program that goes to users is shipped without its debug
+# information; that stays beside it in the build folder (NAME.debug, named in the program's
+# .gnu_debuglink) for reading crash dumps.
+function(quenta_ship_program target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}>
+            $<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE_NAME:${target}>
+    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+            $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+  if(QUENTA_TESTS)
+    add_test(NAME ${target}_ships_without_debug_info
+      COMMAND sh -c "h=$(${CMAKE_OBJDUMP} -h \"$1\") && echo \"$h\" | grep -q gnu_debuglink && ! echo \"$h\" | grep -q ' [.]debug_' && [ -s \"$1.debug\" ]" sh
+              $<TARGET_FILE:${target}>)
+    set_tests_properties(${target}_ships_without_debug_info PROPERTIES LABELS unit)
+  endif()
+endfunction()
+
 # ---- tests ----
 # Convention: every library folder keeps its tests in <folder>/tests/*_test.cpp and
 # registers one executable with quenta_add_test(<module>_tests ...).
