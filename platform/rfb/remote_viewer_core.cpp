@@ -87,7 +87,6 @@ struct RemoteViewerCore::Impl {
   std::atomic<bool> stopping{true};  // true while no session runs
   std::atomic<bool> connected{false};
   int minor = 3;
-  bool tight = false;
   PixelFormat sessionFormat;
 
   FrameBuffer decoded;  // written by the reader
@@ -106,7 +105,6 @@ struct RemoteViewerCore::Impl {
   bool senderDone = false;
 
   std::thread reader, sender, notifier;
-  std::atomic<int> running{0};
 
   Impl() {
     InitializeConditionVariable(&sendReady);
@@ -276,7 +274,7 @@ struct RemoteViewerCore::Impl {
       out->sendMessage(std::string(1, static_cast<char>(type)));
     }
 
-    tight = false;
+    bool tight = false;  // kSecTight: the server's init ends with capability lists
     if (type == kSecNone) {
       if (minor >= 8) readSecurityResult(true);
     } else if (type == kSecVnc) {
@@ -640,7 +638,6 @@ struct RemoteViewerCore::Impl {
 
   template <typename F>
   void spawn(std::thread* t, F f) {
-    ++running;
     *t = std::thread([this, f]() {
       try {
         (this->*f)();
@@ -703,10 +700,7 @@ void RemoteViewerCore::waitForThreads() {
   Impl& d = *impl_;
   for (std::thread* t : {&d.reader, &d.sender, &d.notifier}) {
     // An event receiver on a core thread cannot wait for itself; its owner joins later.
-    if (t->joinable() && t->get_id() != std::this_thread::get_id()) {
-      t->join();
-      --d.running;
-    }
+    if (t->joinable() && t->get_id() != std::this_thread::get_id()) t->join();
   }
 }
 
@@ -799,7 +793,11 @@ void RemoteViewerCore::refreshFrameBuffer() {
   impl_->requestUpdate(false);
 }
 
-int RemoteViewerCore::threadCountForTesting() const { return impl_->running; }
+int RemoteViewerCore::threadCountForTesting() const {
+  int n = 0;
+  for (const std::thread* t : {&impl_->reader, &impl_->sender, &impl_->notifier}) n += t->joinable();
+  return n;
+}
 
 std::vector<INT32> RemoteViewerCore::encodingListForTesting() const { return impl_->encodingList(); }
 

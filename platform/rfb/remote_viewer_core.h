@@ -82,7 +82,8 @@ class RemoteViewerCore {
   void sendCutTextEvent(const std::wstring& text);  // Latin-1; other characters dropped
   void refreshFrameBuffer();
 
-  // Threads of this core that have been started and not yet joined.
+  // Threads of this core that have been started and not yet joined. It reads the thread
+  // objects that waitForThreads() changes: call it from the thread that joins.
   int threadCountForTesting() const;
   // The encodings the next SetEncodings message carries.
   std::vector<INT32> encodingListForTesting() const;

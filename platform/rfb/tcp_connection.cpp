@@ -94,16 +94,8 @@ void TcpConnection::connect(DWORD timeoutMs) {
     }
   }
   FreeAddrInfoW(list);
-  if (cancelled()) {
-    if (connected) {
-      AutoLock l(lock_);
-      if (socket_ != INVALID_SOCKET && generation_ != generation) {
-        closesocket(socket_);
-        socket_ = INVALID_SOCKET;
-      }
-    }
-    throw IOException(L"Connection closed.", false);
-  }
+  // Nothing to close here: close() closed any socket stored above, and none is stored after it.
+  if (cancelled()) throw IOException(L"Connection closed.", false);
   if (!connected) throw RfbException(failure);
 }
 
@@ -192,34 +184,6 @@ void RfbInputStream::skip(size_t size) {
     readFully(scratch, n);
     size -= n;
   }
-}
-
-void RfbOutputStream::writeU8(UINT8 v) {
-  AutoLock l(lock_);
-  pending_.push_back(static_cast<char>(v));
-}
-
-void RfbOutputStream::writeU16(UINT16 v) {
-  AutoLock l(lock_);
-  pending_.push_back(static_cast<char>(v >> 8));
-  pending_.push_back(static_cast<char>(v));
-}
-
-void RfbOutputStream::writeU32(UINT32 v) {
-  AutoLock l(lock_);
-  for (int s = 24; s >= 0; s -= 8) pending_.push_back(static_cast<char>(v >> s));
-}
-
-void RfbOutputStream::writeFully(const void* data, size_t size) {
-  AutoLock l(lock_);
-  pending_.append(static_cast<const char*>(data), size);
-}
-
-void RfbOutputStream::flush() {
-  AutoLock l(lock_);
-  std::string out;
-  out.swap(pending_);
-  conn_->writeAll(out.data(), out.size());
 }
 
 void RfbOutputStream::sendMessage(const std::string& bytes) {

@@ -65,23 +65,16 @@ class RfbInputStream {
   size_t pos_ = 0, end_ = 0;
 };
 
-// Thread-safe writer: sendMessage writes one whole message under the lock. writeXX collect
-// bytes that flush sends; that form is for the handshake, which runs before anyone else
-// writes.
+// Thread-safe writer: sendMessage writes one whole message under the lock, so messages
+// written from different threads never interleave.
 class RfbOutputStream {
  public:
   explicit RfbOutputStream(TcpConnection* connection) : conn_(connection) {}
-  void writeU8(UINT8 v);
-  void writeU16(UINT16 v);
-  void writeU32(UINT32 v);
-  void writeFully(const void* data, size_t size);
-  void flush();
   void sendMessage(const std::string& bytes);
 
  private:
   TcpConnection* conn_;  // borrowed
   LocalMutex lock_;
-  std::string pending_;  // guarded by lock_
 };
 
 }  // namespace rfb
