@@ -1,5 +1,8 @@
 #include "setup/common/module_controller.h"
 
+#include "foundation/core/file_util.h"
+#include "foundation/core/machine_info.h"
+
 namespace setup {
 
 CUIModuleController& CUIModuleController::Instance() {
@@ -9,12 +12,10 @@ CUIModuleController& CUIModuleController::Instance() {
 }
 
 void CUIModuleController::InitPaths() {
-  wchar_t buffer[MAX_PATH + 1] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH + 1);
-  paths_.exe_path.assign(buffer, n > MAX_PATH ? MAX_PATH : n);
-  const size_t slash = paths_.exe_path.find_last_of(L'\\');
-  paths_.exe_folder =
-      slash == std::wstring::npos ? std::wstring() : paths_.exe_path.substr(0, slash);
+  paths_.exe_path = GetModulePath();
+  // GetDirOfPath keeps the folder's trailing backslash; the paths here are built without it.
+  paths_.exe_folder = GetDirOfPath(paths_.exe_path);
+  if (!paths_.exe_folder.empty()) paths_.exe_folder.pop_back();
   paths_.skin_folder = paths_.exe_folder + L"\\skin\\";
   paths_.configure_path = paths_.exe_folder + L"\\configure";
 }
@@ -27,21 +28,7 @@ bool CUIModuleController::Init(HINSTANCE instance) {
   module_ = instance;
   InitPaths();
   fixed_drives_ = GetFixedDrives();
-  SYSTEM_INFO info = {};
-  using NativeInfoFn = void(WINAPI*)(LPSYSTEM_INFO);
-  HMODULE kernel = GetModuleHandleW(L"kernel32");
-  auto native = kernel ? reinterpret_cast<NativeInfoFn>(
-                             reinterpret_cast<void*>(GetProcAddress(kernel, "GetNativeSystemInfo")))
-                       : nullptr;
-  if (native) {
-    native(&info);
-  } else {
-    GetSystemInfo(&info);
-  }
-  is_64bit_windows_ = (info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
-                       info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_IA64)
-                          ? 1
-                          : 0;
+  is_64bit_windows_ = MachineFacts::GetSystemBits() == 64 ? 1 : 0;
   return true;
 }
 

@@ -1,10 +1,7 @@
 #include "setup/common/setup_paths.h"
 
 #include <windows.h>
-#include <shellapi.h>
 #include <shlobj.h>
-
-#include <vector>
 
 #include "foundation/core/file_util.h"
 
@@ -26,14 +23,6 @@ std::wstring CurrentDir() {
 std::wstring WithoutTrailingBackslash(std::wstring path) {
   while (path.size() > 3 && path.back() == L'\\') path.pop_back();
   return path;
-}
-
-bool EqualsAsciiNoCase(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
 }
 
 bool SpecialFolder(int csidl, const wchar_t* suffix, std::wstring* out) {
@@ -59,11 +48,8 @@ bool IsPathInside(const std::wstring& folder, const std::wstring& path) {
 }
 
 wchar_t IsDriveRoot(const std::wstring& path) {
-  if (path.size() != 2 && path.size() != 3) return 0;
-  const wchar_t letter = UpperAscii(path[0]);
-  if (letter < L'A' || letter > L'Z' || path[1] != L':') return 0;
-  if (path.size() == 3 && path[2] != L'\\') return 0;
-  return path[0];
+  // Drive letters are ASCII; ::IsDriveRoot takes any letter iswalpha knows.
+  return !path.empty() && path[0] < 0x80 && ::IsDriveRoot(path) ? path[0] : 0;
 }
 
 bool LeaveCurrentDir(std::wstring* computed) {
@@ -97,25 +83,13 @@ std::wstring SafeDeleteTarget(const std::wstring& path) {
 }
 
 bool DeleteFolderTree(const std::wstring& path) {
-  const std::wstring target = SafeDeleteTarget(path);
-  if (target.empty()) {
+  // DeleteFiles takes a wildcard in the last part; a folder tree never is one.
+  if (path.find_first_of(L"*?") != std::wstring::npos) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  // A folder that is some process's current folder cannot be removed: step out of it first.
-  for (int guard = 0; guard < MAX_PATH; ++guard) {
-    const std::wstring current = WithoutTrailingBackslash(CurrentDir());
-    if (!EqualsAsciiNoCase(current, target) && !IsPathInside(target, current)) break;
-    if (!LeaveCurrentDir()) break;
-  }
-  std::vector<wchar_t> from(target.begin(), target.end());
-  from.push_back(L'\0');
-  from.push_back(L'\0');
-  SHFILEOPSTRUCTW op = {};
-  op.wFunc = FO_DELETE;
-  op.pFrom = from.data();
-  op.fFlags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_SILENT | FOF_NOERRORUI;
-  return SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
+  // It refuses the same paths SafeDeleteTarget does and steps out of the current folder first.
+  return ::DeleteFiles(path, true);
 }
 
 bool GetDesktopDir(std::wstring* out) { return SpecialFolder(CSIDL_DESKTOP, nullptr, out); }

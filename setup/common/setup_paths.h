@@ -8,8 +8,8 @@ namespace setup {
 
 // Deletes the folder with everything in it (shell delete, no recycle bin, no dialogs). First
 // moves the process's current folder out of the folder when it lies there. Refuses (false,
-// nothing deleted) an empty, relative, drive-root or share-root path and a path that the
-// shell cannot take whole (MAX_PATH or longer): a delete target is never cut short.
+// nothing deleted) an empty, relative, drive-root or share-root path, wildcards and a path that
+// the shell cannot take whole (MAX_PATH or longer): a delete target is never cut short.
 bool DeleteFolderTree(const std::wstring& path);
 
 // The one guard of the setup programs' deletes: the full, canonical form of `path` (no trailing

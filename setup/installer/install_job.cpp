@@ -153,19 +153,14 @@ PayloadResult ExtractPayload(HMODULE resources, HWND window, int extraSteps, int
     SetupLog(L"the payload resource is missing (%lu)", GetLastError());
     return PayloadResult::kUnreadable;
   }
-  // The archive is read from a private copy of the resource.
-  std::vector<unsigned char> copy(static_cast<const unsigned char*>(bytes),
-                                  static_cast<const unsigned char*>(bytes) + size);
+  // The archive borrows the resource's bytes: they stay mapped while the module is loaded.
   ZipArchive archive;
-  if (!archive.Open(copy.data(), copy.size())) {
+  if (!archive.Open(bytes, size)) {
     SetupLog(L"the payload is not a readable archive");
     return PayloadResult::kUnreadable;
   }
   const int count = static_cast<int>(archive.count());
   *entryCount = count;
-  if (!CreateDirectoryTree(folder)) {
-    SetupLog(L"cannot create the install folder %s (%lu)", folder.c_str(), GetLastError());
-  }
   int failed = 0;
   for (int i = 0; i < count; ++i) {
     if (!archive.Extract(static_cast<size_t>(i), folder)) {
@@ -191,7 +186,6 @@ bool ZInstallObj::StartInstall(const std::wstring& folder, HWND window) {
   if (!folder_.empty() || folder.empty()) return false;
   if (!thread_.IsRunning() && !thread_.Start()) return false;
   folder_ = TrimFolder(folder);
-  CreateDirectoryTree(folder_);
   return thread_.PostPack(InstallWorkPack(window, folder_)) != 0;
 }
 
@@ -383,12 +377,7 @@ bool CreateDesktopShortcut(const std::wstring& target, const std::wstring& linkN
 }
 
 bool CopyFileQuiet(const std::wstring& source, const std::wstring& destination) {
-  if (FindFileKind(source) == kFileKindFoldersOnly) {
-    SetLastError(kErrorSourceHoldsOnlyFolders);
-    return false;
-  }
-  return ShellOperation(FO_COPY, source, &destination,
-                        FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_NOCONFIRMMKDIR);
+  return CopyFiles(source, destination, true);
 }
 
 bool DeleteFileQuiet(const std::wstring& path) {

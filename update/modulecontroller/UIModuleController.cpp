@@ -9,8 +9,8 @@
 #include "foundation/core/thread.h"
 #include "foundation/net/api_settings.h"
 #include "rdo/session_store/text_convert.h"
+#include "setup/common/product_registry.h"
 #include "update/modulecontroller/ZServer.h"
-#include "update/modulecontroller/product_registry.h"
 #include "update/update_log.h"
 
 namespace {
@@ -79,20 +79,9 @@ std::string CUIModuleController::GetCheckUpdateUrl() {
 }
 
 int CUIModuleController::GetRegVersion(std::wstring& version) {
-  const std::wstring keyPath = uninstallKeyForTesting_.empty()
-                                   ? update_registry::UninstallKeyPath()
-                                   : uninstallKeyForTesting_;
-  std::wstring value;
-  switch (update_registry::ReadStringValue(keyPath, L"DisplayVersion", &value)) {
-    case update_registry::RegRead::kKeyMissing:
-      return 0;
-    case update_registry::RegRead::kFound:
-      version = value;
-      return 1;
-    case update_registry::RegRead::kValueMissing:
-      return 1;
-  }
-  return 0;
+  const std::wstring keyName =
+      uninstallKeyForTesting_.empty() ? setup::kProductKeyName : uninstallKeyForTesting_;
+  return setup::ReadUninstallKeyValue(keyName, L"DisplayVersion", &version) ? 1 : 0;
 }
 
 std::wstring CUIModuleController::GetCurVer() {

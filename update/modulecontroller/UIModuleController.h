@@ -57,7 +57,7 @@ class CUIModuleController : public CSingleton {
   std::string GetCpuIdHash();
 
   // Seams for tests: the folder that holds version.ini (default: the program's folder) and
-  // the uninstall key path (default: the product's key).
+  // the uninstall key's name below "...\CurrentVersion\Uninstall" (default: "qvpc").
   void SetProgramDirForTesting(const std::wstring& dir) { programDirForTesting_ = dir; }
   void SetUninstallKeyForTesting(const std::wstring& key) { uninstallKeyForTesting_ = key; }
 

@@ -27,6 +27,4 @@ void SetManifestKeyForTesting(const std::string& key) {
   *g_key = key;
 }
 
-const wchar_t* ProductUninstallKey() { return L"qvpc"; }
-
 }  // namespace update_settings

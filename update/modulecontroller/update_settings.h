@@ -14,7 +14,4 @@ std::string GetManifestKey();
 // Replaces the key for the rest of the process (tests only).
 void SetManifestKeyForTesting(const std::string& key);
 
-// The product's uninstall key name under "...\CurrentVersion\Uninstall" ("qvpc").
-const wchar_t* ProductUninstallKey();
-
 }  // namespace update_settings

@@ -122,13 +122,14 @@ class CurVerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     controller_ = CUIModuleController::Instance();
-    controller_->SetUninstallKeyForTesting(kKey);
+    controller_->SetUninstallKeyForTesting(kKeyName);
     controller_->SetProgramDirForTesting(dir_.path());
   }
   void TearDown() override {
     controller_->SetUninstallKeyForTesting(L"");
     controller_->SetProgramDirForTesting(L"");
   }
+  static constexpr const wchar_t* kKeyName = L"qvpc_update_test";
   static constexpr const wchar_t* kKey =
       L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\qvpc_update_test";
   CUIModuleController* controller_ = nullptr;
@@ -225,8 +226,7 @@ class CheckUpdateTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(update_test::UseTestServer());
     controller_ = CUIModuleController::Instance();
-    controller_->SetUninstallKeyForTesting(
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\qvpc_missing_test");
+    controller_->SetUninstallKeyForTesting(L"qvpc_missing_test");
     controller_->SetProgramDirForTesting(dir_.path());
     quenta::test::WriteFileBytes(dir_.Join(L"version.ini"), "[config]\r\nversion=1.2.0.2\r\n");
     controller_->SetUpdateInfo(UpdateInfo());
@@ -331,8 +331,7 @@ TEST(UpdateLog, LinesGoToTheUpdaterLogFile) {
   const std::string folder = quenta::test::Narrow(dir.path()) + "\\";
   InitUpdateLog(folder.c_str(), "qvup.log");
   CUIModuleController* controller = CUIModuleController::Instance();
-  controller->SetUninstallKeyForTesting(
-      L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\qvpc_missing_test");
+  controller->SetUninstallKeyForTesting(L"qvpc_missing_test");
   controller->SetProgramDirForTesting(dir.Join(L"nowhere"));
   EXPECT_EQ(controller->GetCurVer(), L"1.0.0.1");
   controller->SetUninstallKeyForTesting(L"");

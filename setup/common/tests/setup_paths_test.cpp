@@ -38,6 +38,7 @@ TEST(SetupPathsTest, IsDriveRootTable) {
   } cases[] = {
       {L"C:", L'C'}, {L"c:\\", L'c'}, {L"z:", L'z'}, {L"C:\\x", 0}, {L"CD", 0},
       {L"1:", 0},    {L"", 0},        {L"C", 0},     {L"C:/", 0},   {L"\\\\", 0},
+      {L"\u00e9:", 0},  // a letter, but no drive letter
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, IsDriveRoot(c.path)) << quenta::test::Narrow(c.path);
