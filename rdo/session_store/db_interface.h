@@ -89,17 +89,20 @@ class DBInterface_Imple {
  private:
   enum class PartWrite { kNoPart, kWritten, kFailed };
   // Per-protocol writers used inside a server transaction; they throw on database errors.
-  PartWrite InsertRdpRow(ServerHistoryEntry& entry);
-  PartWrite InsertSshRow(ServerHistoryEntry& entry);
-  PartWrite InsertVncRow(ServerHistoryEntry& entry);
-  int UpdateRdpRow(ServerHistoryEntry& entry);  // rows changed; -1 without the part
-  int UpdateSshRow(ServerHistoryEntry& entry);
-  int UpdateVncRow(ServerHistoryEntry& entry);
+  // `server_id` keys the row: passed apart so that a new server's rows get its new id without
+  // copying the entry (a copy of an RDP record takes COM references it never gives back).
+  PartWrite InsertRdpRow(ServerHistoryEntry& entry, int server_id);
+  PartWrite InsertSshRow(ServerHistoryEntry& entry, int server_id);
+  PartWrite InsertVncRow(ServerHistoryEntry& entry, int server_id);
+  int UpdateRdpRow(ServerHistoryEntry& entry, int server_id);  // rows changed; -1 without part
+  int UpdateSshRow(ServerHistoryEntry& entry, int server_id);
+  int UpdateVncRow(ServerHistoryEntry& entry, int server_id);
   bool ReadRdpRow(const std::string& ip, ServerHistoryEntry& entry);
   bool ReadSshRow(const std::string& ip, ServerHistoryEntry& entry);
   bool ReadVncRow(const std::string& ip, ServerHistoryEntry& entry);
-  // Writes the per-protocol rows of a server (replacing any row of its IP under another id).
-  bool WriteProtocolRows(ServerHistoryEntry& entry, bool update);
+  // Writes the per-protocol rows of a server under `server_id` (replacing any row of its IP
+  // under another id).
+  bool WriteProtocolRows(ServerHistoryEntry& entry, int server_id, bool update);
   bool ReadServerRow(CppSQLite3Query& row, ServerHistoryEntry& entry);
   void ReadProtocolRows(ServerHistoryEntry& entry);
 

@@ -3,9 +3,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include <memory>
-
 #include "rdo/session_store/crypto_settings.h"
+#include "rdo/session_store/openssl_util.h"
 
 namespace {
 
@@ -13,15 +12,7 @@ constexpr size_t kBlockBytes = 16;
 constexpr size_t kAes128KeyBytes = 16;
 constexpr size_t kPadBufferBytes = kMaxProtectedTextBytes + 1;
 
-struct CipherCtxDeleter {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
-
-bool IsBase64Char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/';
-}
+using openssl_util::IsBase64Char;
 
 std::string UpToFirstZero(const std::string& text) {
   const size_t zero = text.find('\0');
@@ -72,23 +63,11 @@ std::string Aes128CbcDecrypt(const std::string& cipher, const std::string& key_t
   unsigned char key[kAes128KeyBytes];
   for (size_t i = 0; i < kAes128KeyBytes; ++i) key[i] = static_cast<unsigned char>(key_text[i]);
   const unsigned char iv[kBlockBytes] = {};
-  CipherCtx ctx(EVP_CIPHER_CTX_new());
-  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv) == 1 &&
-            EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1;
+  std::string plain;
+  const bool ok =
+      openssl_util::CbcDecrypt(EVP_aes_128_cbc(), key, iv, /*padding=*/false, cipher, &plain);
   OPENSSL_cleanse(key, sizeof(key));
-  if (!ok) return std::string();
-  std::string plain(cipher.size() + kBlockBytes, '\0');
-  auto* plain_data = reinterpret_cast<unsigned char*>(&plain[0]);
-  int update_len = 0;
-  int final_len = 0;
-  if (EVP_DecryptUpdate(ctx.get(), plain_data, &update_len,
-                        reinterpret_cast<const unsigned char*>(cipher.data()),
-                        static_cast<int>(cipher.size())) != 1 ||
-      EVP_DecryptFinal_ex(ctx.get(), plain_data + update_len, &final_len) != 1) {
-    return std::string();
-  }
-  plain.resize(static_cast<size_t>(update_len) + static_cast<size_t>(final_len));
-  return plain;
+  return ok ? plain : std::string();
 }
 
 std::string XorWithPad(const std::string& text, const std::string& pad) {

@@ -167,19 +167,21 @@ bool DBInterface_Imple::ReadVncRow(const std::string& ip, ServerHistoryEntry& en
   return true;
 }
 
-DBInterface_Imple::PartWrite DBInterface_Imple::InsertRdpRow(ServerHistoryEntry& entry) {
+DBInterface_Imple::PartWrite DBInterface_Imple::InsertRdpRow(ServerHistoryEntry& entry,
+                                                             int server_id) {
   CRdoServerData* rdp = entry.GetRdpData();
   if (!rdp) return PartWrite::kNoPart;
   CppSQLite3Statement st = db_.compileStatement(
       "INSERT into t_rdoservhist(id,outnet_ip,enable_share_disk,resolution_width,"
       "resolution_height,grey_value,combination_key_mode,retry_count,display_mark,fun_mark) "
       "VALUES(?,?,?,?,?,?,?,?,?,?);");
-  st.bind(1, entry.id);
+  st.bind(1, server_id);
   BindRdp(st, 2, *rdp);
   return st.execDML() == 1 ? PartWrite::kWritten : PartWrite::kFailed;
 }
 
-DBInterface_Imple::PartWrite DBInterface_Imple::InsertSshRow(ServerHistoryEntry& entry) {
+DBInterface_Imple::PartWrite DBInterface_Imple::InsertSshRow(ServerHistoryEntry& entry,
+                                                             int server_id) {
   CSshServerData* ssh = entry.GetSshData();
   if (!ssh) return PartWrite::kNoPart;
   CppSQLite3Statement st = db_.compileStatement(
@@ -187,23 +189,24 @@ DBInterface_Imple::PartWrite DBInterface_Imple::InsertSshRow(ServerHistoryEntry&
       "agent_type,agent_ip,agent_port,agent_acc,agent_pwd,telnet_mode,rlogin_acc,com_name,"
       "com_port,com_baud_rate,com_data_bit,com_stop_bit,com_parity,com_flow_control,"
       "display_mark,fun_mark) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
-  st.bind(1, entry.id);
+  st.bind(1, server_id);
   BindSsh(st, 2, *ssh);
   return st.execDML() == 1 ? PartWrite::kWritten : PartWrite::kFailed;
 }
 
-DBInterface_Imple::PartWrite DBInterface_Imple::InsertVncRow(ServerHistoryEntry& entry) {
+DBInterface_Imple::PartWrite DBInterface_Imple::InsertVncRow(ServerHistoryEntry& entry,
+                                                             int server_id) {
   CVncServerData* vnc = entry.GetVncData();
   if (!vnc) return PartWrite::kNoPart;
   CppSQLite3Statement st = db_.compileStatement(
       "INSERT into t_vncservhist(id,server_type,outnet_ip,password,net_corsur_type,"
       "local_corsur_type,decode_type,display_mark,fun_mark) VALUES(?,?,?,?,?,?,?,?,?);");
-  st.bind(1, entry.id);
+  st.bind(1, server_id);
   BindVnc(st, 2, entry.ostype, *vnc);
   return st.execDML() == 1 ? PartWrite::kWritten : PartWrite::kFailed;
 }
 
-int DBInterface_Imple::UpdateRdpRow(ServerHistoryEntry& entry) {
+int DBInterface_Imple::UpdateRdpRow(ServerHistoryEntry& entry, int server_id) {
   CRdoServerData* rdp = entry.GetRdpData();
   if (!rdp) return -1;
   CppSQLite3Statement st = db_.compileStatement(
@@ -211,11 +214,11 @@ int DBInterface_Imple::UpdateRdpRow(ServerHistoryEntry& entry) {
       "resolution_height=?,grey_value=?,combination_key_mode=?,retry_count=?,display_mark=?,"
       "fun_mark=? where id = ?");
   BindRdp(st, 1, *rdp);
-  st.bind(10, entry.id);
+  st.bind(10, server_id);
   return st.execDML();
 }
 
-int DBInterface_Imple::UpdateSshRow(ServerHistoryEntry& entry) {
+int DBInterface_Imple::UpdateSshRow(ServerHistoryEntry& entry, int server_id) {
   CSshServerData* ssh = entry.GetSshData();
   if (!ssh) return -1;
   CppSQLite3Statement st = db_.compileStatement(
@@ -224,27 +227,27 @@ int DBInterface_Imple::UpdateSshRow(ServerHistoryEntry& entry) {
       "com_name=?,com_port=?,com_baud_rate=?,com_data_bit=?,com_stop_bit=?,com_parity=?,"
       "com_flow_control=?,display_mark=?,fun_mark=? where id = ?");
   BindSsh(st, 1, *ssh);
-  st.bind(22, entry.id);
+  st.bind(22, server_id);
   return st.execDML();
 }
 
-int DBInterface_Imple::UpdateVncRow(ServerHistoryEntry& entry) {
+int DBInterface_Imple::UpdateVncRow(ServerHistoryEntry& entry, int server_id) {
   CVncServerData* vnc = entry.GetVncData();
   if (!vnc) return -1;
   CppSQLite3Statement st = db_.compileStatement(
       "UPDATE t_vncservhist SET server_type=?,outnet_ip=?,password=?,net_corsur_type=?,"
       "local_corsur_type=?,decode_type=?,display_mark=?,fun_mark=? where id = ?");
   BindVnc(st, 1, entry.ostype, *vnc);
-  st.bind(9, entry.id);
+  st.bind(9, server_id);
   return st.execDML();
 }
 
-bool DBInterface_Imple::WriteProtocolRows(ServerHistoryEntry& entry, bool update) {
+bool DBInterface_Imple::WriteProtocolRows(ServerHistoryEntry& entry, int server_id, bool update) {
   const std::string ip = entry.GetServerData()->outnet_ip;
   struct Family {
     const char* drop_others;
-    int (DBInterface_Imple::*update_row)(ServerHistoryEntry&);
-    PartWrite (DBInterface_Imple::*insert_row)(ServerHistoryEntry&);
+    int (DBInterface_Imple::*update_row)(ServerHistoryEntry&, int);
+    PartWrite (DBInterface_Imple::*insert_row)(ServerHistoryEntry&, int);
   };
   const Family families[] = {
       {"delete from t_rdoservhist where outnet_ip=? and id<>?", &DBInterface_Imple::UpdateRdpRow,
@@ -258,14 +261,14 @@ bool DBInterface_Imple::WriteProtocolRows(ServerHistoryEntry& entry, bool update
     // Rows of this IP under another id were left by an earlier server: this one replaces them.
     CppSQLite3Statement drop = db_.compileStatement(family.drop_others);
     drop.bind(1, ip);
-    drop.bind(2, entry.id);
+    drop.bind(2, server_id);
     drop.execDML();
     if (update) {
-      const int changed = (this->*family.update_row)(entry);
+      const int changed = (this->*family.update_row)(entry, server_id);
       if (changed < 0) continue;  // the record has no such part
       if (changed > 0) continue;
     }
-    if ((this->*family.insert_row)(entry) == PartWrite::kFailed) return false;
+    if ((this->*family.insert_row)(entry, server_id) == PartWrite::kFailed) return false;
   }
   return true;
 }
@@ -287,28 +290,31 @@ bool DBInterface_Imple::GetVncData(const std::string& ip, ServerHistoryEntry& en
 
 bool DBInterface_Imple::InsertRdpData(ServerHistoryEntry& entry) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("InsertRdpData", [&] { return InsertRdpRow(entry) == PartWrite::kWritten; });
+  return Guarded("InsertRdpData",
+                 [&] { return InsertRdpRow(entry, entry.id) == PartWrite::kWritten; });
 }
 bool DBInterface_Imple::InsertSshData(ServerHistoryEntry& entry) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("InsertSshData", [&] { return InsertSshRow(entry) == PartWrite::kWritten; });
+  return Guarded("InsertSshData",
+                 [&] { return InsertSshRow(entry, entry.id) == PartWrite::kWritten; });
 }
 bool DBInterface_Imple::InsertVncData(ServerHistoryEntry& entry) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("InsertVncData", [&] { return InsertVncRow(entry) == PartWrite::kWritten; });
+  return Guarded("InsertVncData",
+                 [&] { return InsertVncRow(entry, entry.id) == PartWrite::kWritten; });
 }
 
 bool DBInterface_Imple::UpdateRdpData(ServerHistoryEntry& entry) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("UpdateRdpData", [&] { return UpdateRdpRow(entry) > 0; });
+  return Guarded("UpdateRdpData", [&] { return UpdateRdpRow(entry, entry.id) > 0; });
 }
 bool DBInterface_Imple::UpdateSshData(ServerHistoryEntry& entry) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("UpdateSshData", [&] { return UpdateSshRow(entry) > 0; });
+  return Guarded("UpdateSshData", [&] { return UpdateSshRow(entry, entry.id) > 0; });
 }
 bool DBInterface_Imple::UpdateVncData(ServerHistoryEntry& entry) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("UpdateVncData", [&] { return UpdateVncRow(entry) > 0; });
+  return Guarded("UpdateVncData", [&] { return UpdateVncRow(entry, entry.id) > 0; });
 }
 
 bool DBInterface_Imple::DeleteRdpData(const std::string& ip) {

@@ -36,6 +36,17 @@ T* AddedRef(T* p) {
   return p;
 }
 
+// The built-in key and IV, decoded once (thread-safe initialisation) instead of on every call.
+const std::string& StoredPasswordKey() {
+  static const std::string key = Base64DecodeText(crypto_settings::StoredPasswordKeyText());
+  return key;
+}
+
+const std::string& StoredPasswordIv() {
+  static const std::string iv = Base64DecodeText(crypto_settings::StoredPasswordIvText());
+  return iv;
+}
+
 std::string WithPort(std::string address, int port) {
   address += ':';
   address += std::to_string(port);
@@ -59,13 +70,7 @@ bool CVncServerData::CopyFrom(IServerData* source) {
   if (from == this) return true;  // copying onto itself would first wipe the source
   Reset();
   control = from->control;
-  vnc_pwd = from->vnc_pwd;
-  vnc_port = from->vnc_port;
-  net_corsur_type = from->net_corsur_type;
-  local_corsur_type = from->local_corsur_type;
-  decode_type = from->decode_type;
-  display_mark = from->display_mark;
-  fun_mark = from->fun_mark;
+  CopyVncSettings(*from);
   return true;
 }
 
@@ -84,13 +89,17 @@ void CVncServerData::CopyData(IServerData* source) {
   if (source == nullptr) return;
   auto* from = static_cast<CVncServerData*>(source->QueryData(kVncDataKind));
   if (from == nullptr || from == this) return;
-  vnc_pwd = from->vnc_pwd;
-  vnc_port = from->vnc_port;
-  net_corsur_type = from->net_corsur_type;
-  local_corsur_type = from->local_corsur_type;
-  decode_type = from->decode_type;
-  display_mark = from->display_mark;
-  fun_mark = from->fun_mark;
+  CopyVncSettings(*from);
+}
+
+void CVncServerData::CopyVncSettings(const CVncServerData& from) {
+  vnc_pwd = from.vnc_pwd;
+  vnc_port = from.vnc_port;
+  net_corsur_type = from.net_corsur_type;
+  local_corsur_type = from.local_corsur_type;
+  decode_type = from.decode_type;
+  display_mark = from.display_mark;
+  fun_mark = from.fun_mark;
 }
 
 std::string CVncServerData::GetPassword() {
@@ -189,21 +198,10 @@ bool CBaseServerData::CopyFrom(IServerData* source) {
   auto* from = static_cast<CBaseServerData*>(source->QueryData(kServerDataKind));
   if (from == nullptr) return false;
   if (from == this) return true;  // copying onto itself would first wipe the source
-  Reset();  // the record's own class's Reset
-  port = from->port;
-  options = from->options;
-  kind = from->kind;
-  last_login_dtime = from->last_login_dtime;
-  update_dtime = from->update_dtime;
-  nick = from->nick;
-  outnet_ip = from->outnet_ip;
-  innet_ip = from->innet_ip;
-  acc = from->acc;
-  pwd = from->pwd;
-  if (kind & kKindVnc) AddVncExtension();
-  for (size_t i = 0; i < extensions.size() && i < from->extensions.size(); ++i) {
-    extensions[i]->CopyFrom(from->extensions[i].get());
-  }
+  // The record's own class's Reset; it leaves no extensions, so CopyData then adds the VNC one
+  // exactly when kind asks for it, as a copy after a Reset must.
+  Reset();
+  CBaseServerData::CopyData(from);
   return true;
 }
 
@@ -266,9 +264,7 @@ void CBaseServerData::StampTimes() {
 std::string CBaseServerData::DecryptPassword(const std::string& encrypted) {
   if (encrypted.empty()) return std::string();
   std::string plain;
-  if (!AesDecryptFromBase64(encrypted, &plain,
-                            Base64DecodeText(crypto_settings::StoredPasswordKeyText()),
-                            Base64DecodeText(crypto_settings::StoredPasswordIvText()))) {
+  if (!AesDecryptFromBase64(encrypted, &plain, StoredPasswordKey(), StoredPasswordIv())) {
     return std::string();
   }
   return plain;
@@ -277,9 +273,7 @@ std::string CBaseServerData::DecryptPassword(const std::string& encrypted) {
 std::string CBaseServerData::EncryptPassword(const std::string& plain) {
   if (plain.empty()) return std::string();
   std::string encrypted;
-  if (!AesEncryptToBase64(plain, &encrypted,
-                          Base64DecodeText(crypto_settings::StoredPasswordKeyText()),
-                          Base64DecodeText(crypto_settings::StoredPasswordIvText()))) {
+  if (!AesEncryptToBase64(plain, &encrypted, StoredPasswordKey(), StoredPasswordIv())) {
     return std::string();
   }
   return encrypted;
@@ -308,17 +302,11 @@ bool CRdoServerData::CopyFrom(IServerData* source) {
   CBaseServerData::CopyFrom(source);
   auto* from = static_cast<CRdoServerData*>(source->QueryData(kRdoDataKind));
   if (from == nullptr || from == this) return true;
-  resolution_width = from->resolution_width;
-  resolution_height = from->resolution_height;
   ax_control = from->ax_control;
   HoldComRef(rdp_client, from->rdp_client);
   HoldComRef(tsc_ax, from->tsc_ax);
   HoldComRef(event_sink, from->event_sink);
-  grey_value = from->grey_value;
-  combination_key_mode = from->combination_key_mode;
-  retry_count = from->retry_count;
-  display_mark = from->display_mark;
-  fun_mark = from->fun_mark;
+  CopyRdpSettings(*from);
   return true;
 }
 
@@ -346,13 +334,17 @@ void CRdoServerData::CopyData(IServerData* source) {
   CBaseServerData::CopyData(source);
   auto* from = static_cast<CRdoServerData*>(source->QueryData(kRdoDataKind));
   if (from == nullptr || from == this) return;
-  resolution_width = from->resolution_width;
-  resolution_height = from->resolution_height;
-  grey_value = from->grey_value;
-  combination_key_mode = from->combination_key_mode;
-  retry_count = from->retry_count;
-  display_mark = from->display_mark;
-  fun_mark = from->fun_mark;
+  CopyRdpSettings(*from);
+}
+
+void CRdoServerData::CopyRdpSettings(const CRdoServerData& from) {
+  resolution_width = from.resolution_width;
+  resolution_height = from.resolution_height;
+  grey_value = from.grey_value;
+  combination_key_mode = from.combination_key_mode;
+  retry_count = from.retry_count;
+  display_mark = from.display_mark;
+  fun_mark = from.fun_mark;
 }
 
 const char* CRdoServerData::GetKind() const { return kRdoDataKind; }

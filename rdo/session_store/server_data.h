@@ -116,6 +116,10 @@ class CVncServerData : public IServerData {
   int fun_mark = 0;
   CBaseServerData* owner = nullptr;          // borrowed
   IVncControlPlacement* control = nullptr;   // runtime, borrowed: the VNC tab's viewer control
+
+ private:
+  // The stored settings, shared by CopyFrom and CopyData.
+  void CopyVncSettings(const CVncServerData& source);
 };
 
 // The part every record shares.
@@ -211,6 +215,8 @@ class CRdoServerData : public CBaseServerData {
 
  private:
   void ResetRdp();
+  // The stored settings, shared by CopyFrom and CopyData (not the runtime values).
+  void CopyRdpSettings(const CRdoServerData& source);
 };
 
 // An SSH server; also carries the proxy, Telnet, Rlogin and serial-line settings.

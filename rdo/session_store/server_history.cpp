@@ -303,10 +303,8 @@ bool DBInterface_Imple::InsertServer(ServerHistoryEntry& entry) {
     insert.bind(19, VncPort(entry));
     if (insert.execDML() != 1) return false;
 
-    // The per-protocol rows carry the new server id.
-    ServerHistoryEntry saved = entry;
-    saved.id = static_cast<int>(db_.lastRowId());
-    if (!WriteProtocolRows(saved, false)) return false;
+    // The per-protocol rows carry the new server id; the entry keeps its own.
+    if (!WriteProtocolRows(entry, static_cast<int>(db_.lastRowId()), false)) return false;
     transaction.Commit();
     return true;
   });
@@ -346,7 +344,7 @@ bool DBInterface_Imple::UpdateServer(ServerHistoryEntry& entry) {
     update.bind(17, VncPort(entry));
     update.bind(18, entry.id);
     if (update.execDML() == 0) return false;
-    if (!WriteProtocolRows(entry, true)) return false;
+    if (!WriteProtocolRows(entry, entry.id, true)) return false;
     transaction.Commit();
     return true;
   });

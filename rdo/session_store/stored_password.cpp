@@ -3,7 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include <memory>
+#include "rdo/session_store/openssl_util.h"
 
 namespace {
 
@@ -11,10 +11,8 @@ constexpr size_t kKeyBytes = 32;
 constexpr size_t kIvBytes = 16;
 constexpr size_t kBlockBytes = 16;
 
-struct CipherCtxDeleter {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
+using openssl_util::CipherCtx;
+using openssl_util::IsBase64Char;
 
 // Key material copied into a fixed, zero-filled buffer and wiped when done.
 template <size_t N>
@@ -35,11 +33,6 @@ std::string WithoutLineBreaks(const std::string& text) {
     if (c != '\r' && c != '\n') out.push_back(c);
   }
   return out;
-}
-
-bool IsBase64Char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/';
 }
 
 // Strict standard Base64: whole groups of four, "=" only as the last one or two characters.
@@ -120,24 +113,8 @@ bool AesDecryptFromBase64(const std::string& text, std::string* out, const std::
   if (cipher.empty() || cipher.size() % kBlockBytes != 0) return false;
   FixedBytes<kKeyBytes> key_bytes(key);
   FixedBytes<kIvBytes> iv_bytes(iv);
-  CipherCtx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx ||
-      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key_bytes.data, iv_bytes.data) != 1) {
-    return false;
-  }
-  std::string plain(cipher.size() + kBlockBytes, '\0');
-  int update_len = 0;
-  int final_len = 0;
-  auto* plain_data = reinterpret_cast<unsigned char*>(&plain[0]);
-  if (EVP_DecryptUpdate(ctx.get(), plain_data, &update_len,
-                        reinterpret_cast<const unsigned char*>(cipher.data()),
-                        static_cast<int>(cipher.size())) != 1 ||
-      EVP_DecryptFinal_ex(ctx.get(), plain_data + update_len, &final_len) != 1) {
-    // A rejected padding means a wrong key or a damaged text: no partial password.
-    OPENSSL_cleanse(plain_data, plain.size());
-    return false;
-  }
-  plain.resize(static_cast<size_t>(update_len) + static_cast<size_t>(final_len));
-  out->swap(plain);
-  return true;
+  // A rejected padding means a wrong key or a damaged text: no partial password (the helper
+  // wipes it and leaves `out` alone).
+  return openssl_util::CbcDecrypt(EVP_aes_256_cbc(), key_bytes.data, iv_bytes.data,
+                                  /*padding=*/true, cipher, out);
 }

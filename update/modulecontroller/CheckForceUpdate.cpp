@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/core/hash.h"
+#include "rdo/session_store/openssl_util.h"
 #include "rdo/session_store/text_convert.h"
 #include "update/modulecontroller/safe_path.h"
 #include "update/modulecontroller/update_settings.h"
@@ -14,9 +15,6 @@
 namespace nsmvpc {
 namespace {
 
-struct CipherCtxFree {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
 struct DecodeCtxFree {
   void operator()(EVP_ENCODE_CTX* ctx) const { EVP_ENCODE_CTX_free(ctx); }
 };
@@ -60,22 +58,11 @@ bool CCheckForceUpdate::DecryptManifest(const std::string& text, std::string& pl
   memcpy(key, key_.data(), key_.size() < 32 ? key_.size() : 32);
   const unsigned char iv[16] = {};
 
-  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
-  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv) == 1;
-  std::string out(cipherBytes.size() + 32, '\0');
-  int written = 0;
-  int tail = 0;
-  ok = ok && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(&out[0]), &written,
-                               reinterpret_cast<const unsigned char*>(cipherBytes.data()),
-                               static_cast<int>(cipherBytes.size())) == 1;
-  // A failed final step means a wrong key or damaged bytes: the manifest is not trusted.
-  ok = ok && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(&out[written]),
-                                 &tail) == 1;
+  // A failed padding check means a wrong key or damaged bytes: the manifest is not trusted.
+  const bool ok =
+      openssl_util::CbcDecrypt(EVP_aes_256_cbc(), key, iv, /*padding=*/true, cipherBytes, &plain);
   SecureZeroMemory(key, sizeof(key));
-  if (!ok) return false;
-  out.resize(static_cast<size_t>(written + tail));
-  plain.swap(out);
-  return true;
+  return ok;
 }
 
 int CCheckForceUpdate::LoadManifest(const std::wstring& manifestPath,

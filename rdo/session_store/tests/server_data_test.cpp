@@ -7,6 +7,8 @@
 #include <string>
 #include <type_traits>
 
+#include "rdo/session_store/tests/counted_com.h"
+
 namespace {
 
 static_assert(std::has_virtual_destructor_v<IServerData>,
@@ -16,39 +18,8 @@ static_assert(sizeof(CSshServerData::client_window) == sizeof(void*) &&
                   sizeof(CSshServerData::client_control) == sizeof(void*),
               "handles and pointers are pointer-sized");
 
-// A COM object that counts its references and never deletes itself (the test owns it).
-template <typename Interface>
-class Counted : public Interface {
- public:
-  ULONG refs = 1;  // the creator's own reference
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return E_NOTIMPL;
-  }
-};
-
-class CountedSink : public Counted<CMstscaxEvent> {
- public:
-  HRESULT Advise(IMsTscAx*, bool) override { return S_OK; }
-};
-
-struct ComObjects {
-  Counted<IMsRdpClient> client;
-  Counted<IMsTscAx> tsc_ax;
-  CountedSink sink;
-};
+using session_store_testing::ComObjects;
+using session_store_testing::Counted;
 
 class FakeVncControl : public IVncControlPlacement {
  public:

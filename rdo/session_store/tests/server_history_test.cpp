@@ -10,6 +10,7 @@
 
 #include "rdo/session_store/db_interface.h"
 #include "rdo/session_store/server_history.h"
+#include "rdo/session_store/tests/counted_com.h"
 #include "rdo/session_store/tests/db_test_util.h"
 
 namespace mvrdo {
@@ -387,6 +388,47 @@ TEST_F(ServerTableTest, InsertUpdateDeleteResults) {
   ServerHistoryEntry untouched;
   EXPECT_FALSE(db_.GetServerByIp("10.3.0.1", untouched));
   EXPECT_EQ(nullptr, untouched.record);
+}
+
+TEST_F(ServerTableTest, WritesLeaveTheRecordsComReferencesAsTheyWere) {
+  // Both entry kinds whose record is an RDP record.
+  const struct {
+    int protocol, ostype;
+    const char* ip;
+  } cases[] = {{kProtocolRdp, 1, "10.3.1.1"}, {kProtocolVnc, 1, "10.3.1.2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ip);
+    session_store_testing::ComObjects com;
+    ServerHistoryEntry e = MakeServer(c.protocol, c.ostype, c.ip);
+    CRdoServerData* rdp = e.GetRdpData();
+    ASSERT_NE(nullptr, rdp);
+    rdp->SetRdpClient(&com.client);
+    rdp->SetTscAx(&com.tsc_ax);
+    rdp->SetEventSink(&com.sink);
+    auto expect_refs = [&](ULONG refs, const char* step) {
+      EXPECT_EQ(refs, com.client.refs) << step;
+      EXPECT_EQ(refs, com.tsc_ax.refs) << step;
+      EXPECT_EQ(refs, com.sink.refs) << step;
+    };
+    expect_refs(2, "held by the record");
+
+    ASSERT_TRUE(db_.InsertServer(e));
+    expect_refs(2, "after InsertServer");
+    EXPECT_EQ(-1, e.id);  // the entry keeps its id
+    const std::string where = std::string(" where outnet_ip='") + c.ip + "'";
+    const std::string id = RawRow("select id from t_servhist" + where)[0];
+    EXPECT_EQ(Row{id}, RawRow("select id from t_rdoservhist" + where));
+    EXPECT_EQ(Row{id}, RawRow("select id from t_vncservhist" + where));
+
+    e.id = std::stoi(id);
+    rdp->grey_value = 99;
+    ASSERT_TRUE(db_.UpdateServer(e));
+    expect_refs(2, "after UpdateServer");
+    EXPECT_EQ((Row{id, "99"}), RawRow("select id,grey_value from t_rdoservhist" + where));
+
+    rdp->Reset();  // the record's references are given back by Reset, never by its destructor
+    expect_refs(1, "after Reset");
+  }
 }
 
 TEST_F(ServerTableTest, ReadsLeaveRowsAloneAndWritesReplaceLeftoverRows) {
