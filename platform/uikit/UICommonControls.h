@@ -28,6 +28,11 @@ class UILIB_API CLabelUI : public CControlUI {
   void PaintText(HDC hDC) override;
 
  protected:
+  // Unset text colours take the manager's defaults (which the getters then report).
+  void FillDefaultTextColors();
+  // Draws the text inside the text padding in dwColor; nothing without text or manager.
+  void PaintTextIn(HDC hDC, DWORD dwColor);
+
   DWORD m_dwTextColor = 0;
   DWORD m_dwDisabledTextColor = 0;
   int m_iFont = -1;

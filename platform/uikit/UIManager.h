@@ -99,6 +99,8 @@ class UILIB_API CPaintManagerUI {
   void SetMinInfo(int cx, int cy) { m_szMinWindow = {cx, cy}; }
   SIZE GetMaxInfo() const { return m_szMaxWindow; }
   void SetMaxInfo(int cx, int cy) { m_szMaxWindow = {cx, cy}; }
+  // Sets the track sizes of a WM_GETMINMAXINFO to the min and max sizes that are set (> 0).
+  void ApplyMinMaxInfo(MINMAXINFO* lpMMI) const;
   bool IsBackgroundTransparent() const { return m_bTransparent; }
   void SetBackgroundTransparent(bool bTrans) { m_bTransparent = bTrans; }
   // Window HSL used by controls with "colorhsl": hue 0-360, saturation and lightness 0-200.
@@ -247,10 +249,10 @@ class UILIB_API CPaintManagerUI {
   void DoLayoutAndPaint(HDC hDC, const RECT& rcPaint);
   void LayoutIfNeeded();
   void FlushDelayedCleanup();
-  void SetMouseTarget(CControlUI* pNew, POINT pt, WPARAM wParam);
+  // Stops the timers pControl set (bBelowToo: and those of the controls below it).
+  void KillTimersOf(CControlUI* pControl, bool bBelowToo);
   void FireEvent(CControlUI* pControl, int type, POINT pt, WPARAM wParam, LPARAM lParam,
                  TCHAR chKey = 0);
-  bool RouteMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
   void ReleaseFonts();
 
   HWND m_hWndPaint = NULL;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/uikit/UIResource.h"
+#include "foundation/core/scoped_handle.h"
 #include "platform/uikit/src/UIGdi.h"
 
 // Decoding from memory only; the functions stay private to this file so that another user of
@@ -19,9 +20,9 @@ namespace DuiLib {
 namespace {
 
 using gdi::CreateDib32;
-using gdi::GdiObject;
 using gdi::MemoryDC;
 using gdi::ScopedSelect;
+using quenta::ScopedGdiObject;
 
 COLORREF ToColorRef(DWORD argb) {
   return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
@@ -305,15 +306,15 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
   }
   // One premultiplied pixel stretched over the rectangle blends the colour.
   LPBYTE bits = nullptr;
-  GdiObject dib(CreateDib32(1, 1, &bits));
-  if (dib.h == nullptr) return;
+  ScopedGdiObject<HBITMAP> dib(CreateDib32(1, 1, &bits));
+  if (!dib) return;
   bits[0] = static_cast<BYTE>(((color & 0xFF) * alpha + 127) / 255);
   bits[1] = static_cast<BYTE>((((color >> 8) & 0xFF) * alpha + 127) / 255);
   bits[2] = static_cast<BYTE>((((color >> 16) & 0xFF) * alpha + 127) / 255);
   bits[3] = alpha;
   MemoryDC mem(hDC);
   if (mem.h == nullptr) return;
-  ScopedSelect select(mem.h, dib.h);
+  ScopedSelect select(mem.h, dib.get());
   BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, mem.h, 0, 0, 1, 1, bf);
 }
@@ -321,10 +322,10 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
 void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle) {
   if (hDC == nullptr || nSize <= 0) return;
   LOGBRUSH lb = {BS_SOLID, ToColorRef(dwPenColor), 0};
-  GdiObject pen(ExtCreatePen(PS_GEOMETRIC | static_cast<DWORD>(nStyle) | PS_ENDCAP_FLAT, nSize, &lb,
-                             0, nullptr));
-  if (pen.h == nullptr) return;
-  ScopedSelect select(hDC, pen.h);
+  const DWORD style = PS_GEOMETRIC | static_cast<DWORD>(nStyle) | PS_ENDCAP_FLAT;
+  ScopedGdiObject<HPEN> pen(ExtCreatePen(style, nSize, &lb, 0, nullptr));
+  if (!pen) return;
+  ScopedSelect select(hDC, pen.get());
   POINT old;
   MoveToEx(hDC, rc.left, rc.top, &old);
   LineTo(hDC, rc.right, rc.bottom);
@@ -333,9 +334,9 @@ void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColo
 
 void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor) {
   if (hDC == nullptr || nSize <= 0) return;
-  GdiObject pen(CreatePen(PS_SOLID | PS_INSIDEFRAME, nSize, ToColorRef(dwPenColor)));
-  if (pen.h == nullptr) return;
-  ScopedSelect selectPen(hDC, pen.h);
+  ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID | PS_INSIDEFRAME, nSize, ToColorRef(dwPenColor)));
+  if (!pen) return;
+  ScopedSelect selectPen(hDC, pen.get());
   ScopedSelect selectBrush(hDC, GetStockObject(HOLLOW_BRUSH));
   Rectangle(hDC, rc.left, rc.top, rc.right, rc.bottom);
 }
@@ -343,9 +344,9 @@ void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColo
 void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int width, int height, int nSize,
                                   DWORD dwPenColor) {
   if (hDC == nullptr || nSize <= 0) return;
-  GdiObject pen(CreatePen(PS_SOLID | PS_INSIDEFRAME, nSize, ToColorRef(dwPenColor)));
-  if (pen.h == nullptr) return;
-  ScopedSelect selectPen(hDC, pen.h);
+  ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID | PS_INSIDEFRAME, nSize, ToColorRef(dwPenColor)));
+  if (!pen) return;
+  ScopedSelect selectPen(hDC, pen.get());
   ScopedSelect selectBrush(hDC, GetStockObject(HOLLOW_BRUSH));
   RoundRect(hDC, rc.left, rc.top, rc.right, rc.bottom, width, height);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/core/scoped_handle.h"
 #include "platform/uikit/UIRender.h"
 
 namespace DuiLib {
@@ -39,23 +40,13 @@ bool IsAbsolutePath(LPCTSTR p) {
   return p[0] == L'\\' && p[1] == L'\\';
 }
 
-struct FileHandle {
-  HANDLE h;
-  explicit FileHandle(HANDLE handle) : h(handle) {}
-  ~FileHandle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-};
-
 bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& out) {
   out.clear();
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.h == INVALID_HANDLE_VALUE) return false;
+  quenta::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0 ||
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
       static_cast<unsigned long long>(size.QuadPart) > kMaxBytes) {
     return false;
   }
@@ -63,7 +54,7 @@ bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& out) {
   size_t done = 0;
   while (done < out.size()) {
     DWORD got = 0;
-    if (!::ReadFile(file.h, out.data() + done, static_cast<DWORD>(out.size() - done), &got,
+    if (!::ReadFile(file.get(), out.data() + done, static_cast<DWORD>(out.size() - done), &got,
                     nullptr) ||
         got == 0) {
       out.clear();

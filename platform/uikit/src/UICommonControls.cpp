@@ -122,10 +122,14 @@ void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   }
 }
 
-void CLabelUI::PaintText(HDC hDC) {
+void CLabelUI::FillDefaultTextColors() {
   if (m_pManager == NULL) return;
   if (m_dwTextColor == 0) m_dwTextColor = m_pManager->GetDefaultFontColor();
   if (m_dwDisabledTextColor == 0) m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
+}
+
+void CLabelUI::PaintTextIn(HDC hDC, DWORD dwColor) {
+  if (m_pManager == NULL) return;
   CDuiString text = GetText();
   if (text.IsEmpty()) return;
   RECT rc = m_rcItem;
@@ -133,8 +137,14 @@ void CLabelUI::PaintText(HDC hDC) {
   rc.right -= m_rcTextPadding.right;
   rc.top += m_rcTextPadding.top;
   rc.bottom -= m_rcTextPadding.bottom;
-  DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
-  CRenderEngine::DrawText(hDC, m_pManager, rc, text, GetAdjustColor(color), m_iFont, m_uTextStyle);
+  CRenderEngine::DrawText(hDC, m_pManager, rc, text, GetAdjustColor(dwColor), m_iFont,
+                          m_uTextStyle);
+}
+
+void CLabelUI::PaintText(HDC hDC) {
+  if (m_pManager == NULL) return;
+  FillDefaultTextColors();
+  PaintTextIn(hDC, IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor);
 }
 
 // ---------------------------------------------------------------- CTextUI
@@ -328,15 +338,7 @@ void CButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
 
 void CButtonUI::PaintText(HDC hDC) {
   if (m_pManager == NULL) return;
-  if (m_dwTextColor == 0) m_dwTextColor = m_pManager->GetDefaultFontColor();
-  if (m_dwDisabledTextColor == 0) m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
-  CDuiString text = GetText();
-  if (text.IsEmpty()) return;
-  RECT rc = m_rcItem;
-  rc.left += m_rcTextPadding.left;
-  rc.right -= m_rcTextPadding.right;
-  rc.top += m_rcTextPadding.top;
-  rc.bottom -= m_rcTextPadding.bottom;
+  FillDefaultTextColors();
   DWORD color = m_dwTextColor;
   if (!IsEnabled())
     color = m_dwDisabledTextColor;
@@ -346,7 +348,7 @@ void CButtonUI::PaintText(HDC hDC) {
     color = m_dwHotTextColor;
   else if (IsFocused() && m_dwFocusedTextColor != 0)
     color = m_dwFocusedTextColor;
-  CRenderEngine::DrawText(hDC, m_pManager, rc, text, GetAdjustColor(color), m_iFont, m_uTextStyle);
+  PaintTextIn(hDC, color);
 }
 
 void CButtonUI::PaintStatusImage(HDC hDC) {
@@ -527,15 +529,8 @@ void COptionUI::PaintText(HDC hDC) {
     CButtonUI::PaintText(hDC);
     return;
   }
-  CDuiString text = GetText();
-  if (text.IsEmpty() || m_pManager == NULL) return;
-  RECT rc = m_rcItem;
-  rc.left += m_rcTextPadding.left;
-  rc.right -= m_rcTextPadding.right;
-  rc.top += m_rcTextPadding.top;
-  rc.bottom -= m_rcTextPadding.bottom;
-  CRenderEngine::DrawText(hDC, m_pManager, rc, text, GetAdjustColor(m_dwSelectedTextColor), m_iFont,
-                          m_uTextStyle);
+  // The selected colour alone: the unset colours stay unset here.
+  PaintTextIn(hDC, m_dwSelectedTextColor);
 }
 
 // ---------------------------------------------------------------- CCheckBoxUI

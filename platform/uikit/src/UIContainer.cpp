@@ -44,16 +44,7 @@ bool CContainerUI::SetItemIndex(CControlUI* pControl, int iIndex) {
 int CContainerUI::GetCount() const { return m_items.GetSize(); }
 
 bool CContainerUI::Add(CControlUI* pControl) {
-  if (pControl == NULL) return false;
-  if (m_pManager != NULL)
-    m_pManager->InitControls(pControl, this);
-  else
-    pControl->SetManager(NULL, this, false);
-  if (IsVisible())
-    NeedUpdate();
-  else
-    pControl->SetInternVisible(false);
-  return m_items.Add(pControl);
+  return CContainerUI::AddAt(pControl, m_items.GetSize());
 }
 
 bool CContainerUI::AddAt(CControlUI* pControl, int iIndex) {
@@ -471,22 +462,9 @@ bool CTabLayoutUI::SelectItem(CControlUI* pControl) {
   return i >= 0 && SelectItem(i);
 }
 
+// Pages fill the inset area as any container's children do (the hidden ones are skipped).
 void CTabLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
-  CControlUI::SetPos(rc, bNeedInvalidate);
-  RECT inner = {rc.left + m_rcInset.left, rc.top + m_rcInset.top, rc.right - m_rcInset.right,
-                rc.bottom - m_rcInset.bottom};
-  for (int i = 0; i < GetCount(); ++i) {
-    CControlUI* p = GetItemAt(i);
-    if (!p->IsVisible()) continue;
-    if (p->IsFloat()) {
-      SetFloatPos(i);
-      continue;
-    }
-    RECT pad = p->GetPadding();
-    RECT r = {inner.left + pad.left, inner.top + pad.top, inner.right - pad.right,
-              inner.bottom - pad.bottom};
-    p->SetPos(r, false);
-  }
+  CContainerUI::SetPos(rc, bNeedInvalidate);
 }
 
 void CTabLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {

@@ -86,9 +86,7 @@ CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCTSTR type, IDialogBuilderC
     } else {
       // A layout id of the program's index, else the name itself.
       LPCTSTR path = CResourceUI::ResolveXmlPath(text);
-      std::vector<BYTE> bytes;
-      if (!CResourceUI::ReadFile(path != NULL ? path : text, bytes) || bytes.empty()) return NULL;
-      if (!m_xml.LoadFromMem(bytes.data(), static_cast<DWORD>(bytes.size()))) return NULL;
+      if (!m_xml.LoadFromFile(path != NULL ? path : text)) return NULL;
     }
   }
   return Create(pCallback, pManager, pParent);

@@ -1,4 +1,5 @@
-// Kit-internal owners of GDI objects and the kit's 32-bpp paint buffer.
+// Kit-internal GDI helpers: a scoped selection, a memory DC and the kit's 32-bpp paint buffer.
+// GDI objects themselves are owned by quenta::ScopedGdiObject (foundation/core/scoped_handle.h).
 #pragma once
 
 #include <windows.h>
@@ -17,17 +18,6 @@ class ScopedSelect {
  private:
   HDC m_dc;
   HGDIOBJ m_old;
-};
-
-// Deletes a GDI object (bitmap, region, brush...) at the end of the scope.
-struct GdiObject {
-  HGDIOBJ h;
-  explicit GdiObject(HGDIOBJ obj) : h(obj) {}
-  ~GdiObject() {
-    if (h != nullptr) ::DeleteObject(h);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
 };
 
 // A memory DC compatible with the given one (null: the screen).

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIManager.h"
 
+#include "foundation/core/scoped_handle.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/src/UIGdi.h"
@@ -218,14 +219,14 @@ void CPaintManagerUI::DoLayoutAndPaint(HDC hDC, const RECT& rcPaint) {
   int h = rcPaint.bottom - rcPaint.top;
   if (w <= 0 || h <= 0) return;
   LPBYTE bits = nullptr;
-  gdi::GdiObject buffer(gdi::CreateDib32(w, h, &bits));
+  quenta::ScopedGdiObject<HBITMAP> buffer(gdi::CreateDib32(w, h, &bits));
   gdi::MemoryDC mem(hDC);
-  if (buffer.h == NULL || mem.h == NULL) {
+  if (!buffer || mem.h == NULL) {
     PaintTo(hDC, rcPaint);  // no memory for a buffer: paint directly
     return;
   }
   {
-    gdi::ScopedSelect select(mem.h, buffer.h);
+    gdi::ScopedSelect select(mem.h, buffer.get());
     ::SetWindowOrgEx(mem.h, rcPaint.left, rcPaint.top, NULL);
     if (!m_bTransparent) {
       HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
@@ -235,6 +236,13 @@ void CPaintManagerUI::DoLayoutAndPaint(HDC hDC, const RECT& rcPaint) {
     ::SetWindowOrgEx(mem.h, 0, 0, NULL);
     ::BitBlt(hDC, rcPaint.left, rcPaint.top, w, h, mem.h, 0, 0, SRCCOPY);
   }
+}
+
+void CPaintManagerUI::ApplyMinMaxInfo(MINMAXINFO* lpMMI) const {
+  if (m_szMinWindow.cx > 0) lpMMI->ptMinTrackSize.x = m_szMinWindow.cx;
+  if (m_szMinWindow.cy > 0) lpMMI->ptMinTrackSize.y = m_szMinWindow.cy;
+  if (m_szMaxWindow.cx > 0) lpMMI->ptMaxTrackSize.x = m_szMaxWindow.cx;
+  if (m_szMaxWindow.cy > 0) lpMMI->ptMaxTrackSize.y = m_szMaxWindow.cy;
 }
 
 // ---------------------------------------------------------------- colours and fonts
@@ -478,14 +486,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* pControl) {
   if (m_pEventClick && IsSameOrBelow(m_pEventClick, pControl)) m_pEventClick = nullptr;
   if (m_pFocus && IsSameOrBelow(m_pFocus, pControl)) m_pFocus = nullptr;
   if (m_pFocusNeeded && IsSameOrBelow(m_pFocusNeeded, pControl)) m_pFocusNeeded = nullptr;
-  for (size_t i = 0; i < m_aTimers.size();) {
-    if (IsSameOrBelow(m_aTimers[i].pSender, pControl)) {
-      if (m_hWndPaint) ::KillTimer(m_hWndPaint, m_aTimers[i].uWinTimer);
-      m_aTimers.erase(m_aTimers.begin() + i);
-    } else {
-      ++i;
-    }
-  }
+  KillTimersOf(pControl, true);
   m_aPostPaintControls.erase(
       std::remove_if(m_aPostPaintControls.begin(), m_aPostPaintControls.end(),
                      [&](CControlUI* p) { return IsSameOrBelow(p, pControl); }),
@@ -636,9 +637,12 @@ bool CPaintManagerUI::KillTimer(CControlUI* pControl, UINT nTimerID) {
   return false;
 }
 
-void CPaintManagerUI::KillTimer(CControlUI* pControl) {
+void CPaintManagerUI::KillTimer(CControlUI* pControl) { KillTimersOf(pControl, false); }
+
+void CPaintManagerUI::KillTimersOf(CControlUI* pControl, bool bBelowToo) {
   for (size_t i = 0; i < m_aTimers.size();) {
-    if (m_aTimers[i].pSender == pControl) {
+    CControlUI* sender = m_aTimers[i].pSender;
+    if (sender == pControl || (bBelowToo && IsSameOrBelow(sender, pControl))) {
       if (m_hWndPaint) ::KillTimer(m_hWndPaint, m_aTimers[i].uWinTimer);
       m_aTimers.erase(m_aTimers.begin() + i);
     } else {
@@ -1004,14 +1008,9 @@ bool CPaintManagerUI::DispatchToControls(UINT uMsg, WPARAM wParam, LPARAM lParam
       lRes = 0;
       return true;
     }
-    case WM_GETMINMAXINFO: {
-      LPMINMAXINFO lpMMI = reinterpret_cast<LPMINMAXINFO>(lParam);
-      if (m_szMinWindow.cx > 0) lpMMI->ptMinTrackSize.x = m_szMinWindow.cx;
-      if (m_szMinWindow.cy > 0) lpMMI->ptMinTrackSize.y = m_szMinWindow.cy;
-      if (m_szMaxWindow.cx > 0) lpMMI->ptMaxTrackSize.x = m_szMaxWindow.cx;
-      if (m_szMaxWindow.cy > 0) lpMMI->ptMaxTrackSize.y = m_szMaxWindow.cy;
+    case WM_GETMINMAXINFO:
+      ApplyMinMaxInfo(reinterpret_cast<LPMINMAXINFO>(lParam));
       break;
-    }
     case WM_SIZE: {
       if (m_pFocus != NULL)
         FireEvent(m_pFocus, UIEVENT_WINDOWSIZE, m_ptLastMousePos, wParam, lParam);

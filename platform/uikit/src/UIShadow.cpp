@@ -1,9 +1,11 @@
 #include "platform/uikit/UIShadow.h"
 
+#include "foundation/core/scoped_handle.h"
 #include "platform/uikit/UIManager.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/src/UIGdi.h"
+#include "platform/uikit/src/UIInstance.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,14 +17,9 @@ namespace {
 
 const TCHAR kShadowClass[] = _T("QuentaUIKitShadow");
 
-HINSTANCE KitInstance() {
-  HINSTANCE h = CPaintManagerUI::GetInstance();
-  return h != NULL ? h : ::GetModuleHandle(NULL);
-}
-
-using gdi::GdiObject;
 using gdi::MemoryDC;
 using gdi::ScopedSelect;
+using quenta::ScopedGdiObject;
 
 // Zeroes (fully transparent) the pixels of rc in a cx x cy top-down 32-bpp buffer.
 void ClearRect(BYTE* bits, int cx, int cy, RECT rc) {
@@ -42,10 +39,10 @@ void ClearRect(BYTE* bits, int cx, int cy, RECT rc) {
 // in the corners the region cuts away.
 void ClearFrameArea(BYTE* bits, int cx, int cy, int inset, HWND hWndFrame) {
   RECT frame = {inset, inset, cx - inset, cy - inset};
-  GdiObject rgn(::CreateRectRgn(0, 0, 0, 0));
-  const int kind = rgn.h != NULL ? ::GetWindowRgn(hWndFrame, static_cast<HRGN>(rgn.h)) : ERROR;
+  ScopedGdiObject<HRGN> rgn(::CreateRectRgn(0, 0, 0, 0));
+  const int kind = rgn ? ::GetWindowRgn(hWndFrame, rgn.get()) : ERROR;
   if (kind == SIMPLEREGION || kind == COMPLEXREGION) {
-    HRGN h = static_cast<HRGN>(rgn.h);
+    HRGN h = rgn.get();
     ::OffsetRgn(h, inset, inset);
     const DWORD bytes = ::GetRegionData(h, 0, NULL);
     std::vector<BYTE> data(bytes);
@@ -216,11 +213,11 @@ bool CShadowUI::Draw(HWND hWndFrame, const RECT& rcShadow) {
   if (cx <= 0 || cy <= 0) return false;
 
   BYTE* bits = nullptr;
-  GdiObject dib(gdi::CreateDib32(cx, cy, &bits));
+  ScopedGdiObject<HBITMAP> dib(gdi::CreateDib32(cx, cy, &bits));
   MemoryDC mem(NULL);
-  if (dib.h == NULL || mem.h == NULL) return false;
+  if (!dib || mem.h == NULL) return false;
   std::memset(bits, 0, static_cast<size_t>(cx) * cy * 4);
-  ScopedSelect select(mem.h, dib.h);
+  ScopedSelect select(mem.h, dib.get());
 
   // Corners larger than the picture would read outside it.
   RECT corner = m_rcCorner;

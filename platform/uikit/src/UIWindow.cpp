@@ -1,6 +1,7 @@
 #include "platform/uikit/UIWindow.h"
 
 #include "platform/uikit/WindowImplBase.h"
+#include "platform/uikit/src/UIInstance.h"
 
 #include <windowsx.h>
 
@@ -9,11 +10,6 @@
 namespace DuiLib {
 
 namespace {
-
-HINSTANCE KitInstance() {
-  HINSTANCE h = CPaintManagerUI::GetInstance();
-  return h != NULL ? h : ::GetModuleHandle(NULL);
-}
 
 const TCHAR kWndProp[] = _T("QuentaUIKitWnd");
 
@@ -467,12 +463,7 @@ LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& bHand
   lpMMI->ptMaxSize.y = rcWork.bottom - rcWork.top;
   lpMMI->ptMaxTrackSize.x = rcWork.right - rcWork.left;
   lpMMI->ptMaxTrackSize.y = rcWork.bottom - rcWork.top;
-  SIZE szMin = m_PaintManager.GetMinInfo();
-  if (szMin.cx > 0) lpMMI->ptMinTrackSize.x = szMin.cx;
-  if (szMin.cy > 0) lpMMI->ptMinTrackSize.y = szMin.cy;
-  SIZE szMax = m_PaintManager.GetMaxInfo();
-  if (szMax.cx > 0) lpMMI->ptMaxTrackSize.x = szMax.cx;
-  if (szMax.cy > 0) lpMMI->ptMaxTrackSize.y = szMax.cy;
+  m_PaintManager.ApplyMinMaxInfo(lpMMI);
   bHandled = TRUE;
   return 0;
 }
