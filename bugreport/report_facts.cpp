@@ -24,10 +24,6 @@ int GetSystemType() { return MachineFacts::GetOsName(); }
 
 std::string GetFirstMacOrError(MachineFacts& facts) { return facts.GetFirstMac(); }
 
-std::string CpuIdHashOf(const std::string& machineId, const std::string& mac) {
-  return CMD5(UpperAscii(machineId + mac)).ToString();
-}
-
 std::string ReadProductVersion(const std::wstring& keyName) {
   std::wstring version;
   if (!setup::ReadUninstallKeyValue(keyName, L"DisplayVersion", &version)) return std::string();

@@ -4,7 +4,7 @@
 
 #include <string>
 
-class MachineFacts;
+#include "foundation/core/machine_info.h"
 
 namespace bugreport {
 
@@ -14,9 +14,8 @@ int GetSystemType();
 // The first adapter address of a fresh listing into `facts`, or "error" when none is found.
 std::string GetFirstMacOrError(MachineFacts& facts);
 
-// The machine hash: MD5 (32 lower-case hex characters) of machineId followed by mac, with
-// every character upper-cased first (so "error" counts as "ERROR").
-std::string CpuIdHashOf(const std::string& machineId, const std::string& mac);
+// The machine hash sent as "cpu_id" is the foundation's (see machine_info.h).
+using ::CpuIdHashOf;
 
 // The product's "DisplayVersion" from its uninstall key (32-bit view). Empty when the key or
 // the value is missing. The key name is a parameter for tests; the product's is "qvpc".

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/core/hash.h"
+#include "foundation/core/registry_util.h"
 #include "foundation/core/scoped_handle.h"
 
 namespace {
@@ -39,6 +41,14 @@ int OsCodeFromProductName(const std::string& productName) {
   if (ContainsNoCase(name, "Windows Server 2016 Datacenter")) return 18;
   if (ContainsNoCase(name, "Windows 10")) return 17;
   return 0;
+}
+
+std::string CpuIdHashOf(const std::string& machineId, const std::string& mac) {
+  std::string text = machineId + mac;
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  });
+  return CMD5(text).ToString();
 }
 
 std::string FormatHardwareAddress(const uint8_t* bytes, size_t length) {
@@ -123,19 +133,8 @@ int MachineFacts::GetOsName() {
                     KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.receive()) != ERROR_SUCCESS) {
     return 0;
   }
-  DWORD type = 0, bytes = 0;
-  if (RegQueryValueExW(key.get(), L"ProductName", nullptr, &type, nullptr, &bytes) !=
-          ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ) || bytes == 0) {
-    return 0;
-  }
-  // One spare character: the stored value may lack its terminating zero.
-  std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
-  if (RegQueryValueExW(key.get(), L"ProductName", nullptr, &type,
-                       reinterpret_cast<BYTE*>(&value[0]), &bytes) != ERROR_SUCCESS) {
-    return 0;
-  }
-  value.resize(wcsnlen(value.c_str(), value.size()));
+  std::wstring value;
+  if (!ReadRegString(key.get(), L"ProductName", &value)) return 0;
   std::string narrow;
   for (wchar_t c : value) narrow += (c < 0x80) ? static_cast<char>(c) : '?';
   return OsCodeFromProductName(narrow);

@@ -43,6 +43,10 @@ class MachineFacts {
 // Edition code of a product name (case-insensitive substring tests, first match wins).
 int OsCodeFromProductName(const std::string& productName);
 
+// The machine hash of the reports: MD5 (32 lower-case hex characters) of machineId followed
+// by mac, with the ASCII letters upper-cased first (so "error" counts as "ERROR").
+std::string CpuIdHashOf(const std::string& machineId, const std::string& mac);
+
 // "00-1A-2B-3C-4D-5E": upper-case hex bytes joined by "-"; empty for no bytes.
 std::string FormatHardwareAddress(const uint8_t* bytes, size_t length);
 

@@ -1,7 +1,6 @@
 #include "foundation/core/string_util.h"
 
-#include <windows.h>
-
+#include <climits>
 #include <cwchar>
 
 std::wstring IntToString(int value) {
@@ -18,22 +17,32 @@ std::wstring UIntToString(unsigned int value) {
   return buffer;
 }
 
-std::string WideToUtf8(const std::wstring& text) {
-  if (text.empty() || text.size() > INT_MAX) return std::string();
-  const int length = static_cast<int>(text.size());
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return std::string();
-  std::string result(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, &result[0], n, nullptr, nullptr);
-  return result;
+std::string WideToNarrow(UINT codePage, const std::wstring& text) {
+  if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return std::string();
+  const int in_len = static_cast<int>(text.size());
+  const int out_len =
+      WideCharToMultiByte(codePage, 0, text.data(), in_len, nullptr, 0, nullptr, nullptr);
+  if (out_len <= 0) return std::string();
+  std::string out(static_cast<size_t>(out_len), '\0');
+  const int written =
+      WideCharToMultiByte(codePage, 0, text.data(), in_len, &out[0], out_len, nullptr, nullptr);
+  if (written <= 0) return std::string();
+  out.resize(static_cast<size_t>(written));
+  return out;
 }
 
-std::wstring Utf8ToWide(const std::string& text) {
-  if (text.empty() || text.size() > INT_MAX) return std::wstring();
-  const int length = static_cast<int>(text.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring result(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, &result[0], n);
-  return result;
+std::wstring NarrowToWide(UINT codePage, const std::string& text) {
+  if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return std::wstring();
+  const int in_len = static_cast<int>(text.size());
+  const int out_len = MultiByteToWideChar(codePage, 0, text.data(), in_len, nullptr, 0);
+  if (out_len <= 0) return std::wstring();
+  std::wstring out(static_cast<size_t>(out_len), L'\0');
+  const int written = MultiByteToWideChar(codePage, 0, text.data(), in_len, &out[0], out_len);
+  if (written <= 0) return std::wstring();
+  out.resize(static_cast<size_t>(written));
+  return out;
 }
+
+std::string WideToUtf8(const std::wstring& text) { return WideToNarrow(CP_UTF8, text); }
+
+std::wstring Utf8ToWide(const std::string& text) { return NarrowToWide(CP_UTF8, text); }

@@ -1,12 +1,21 @@
-// Number formatting and UTF-8 conversion.
+// Number formatting and text conversion between UTF-16 and narrow code pages.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 
 std::wstring IntToString(int value);            // "%d"
 std::wstring UIntToString(unsigned int value);  // "%u"
 
-// Whole-string conversions through the system converter (embedded zeros kept; invalid
-// sequences become U+FFFD); empty when the converter gives nothing.
+// Whole-string conversions through the system converter for the given code page (CP_ACP,
+// CP_UTF8, 936, ...). The input is taken by length, so zero characters inside are converted
+// too. Empty when the input is empty or longer than INT_MAX, or when the converter gives
+// nothing. Characters the code page lacks become its default character; invalid UTF-8
+// sequences become U+FFFD.
+std::string WideToNarrow(UINT codePage, const std::wstring& text);
+std::wstring NarrowToWide(UINT codePage, const std::string& text);
+
+// The same with CP_UTF8.
 std::string WideToUtf8(const std::wstring& text);
 std::wstring Utf8ToWide(const std::string& text);

@@ -8,6 +8,9 @@
 #include <new>
 #include <vector>
 
+#include "foundation/core/file_util.h"
+#include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
 #include "foundation/log/ini_reader.h"
 #include "foundation/log/log_state.h"
 #include "foundation/log/mvutil_log.h"
@@ -23,8 +26,6 @@ constexpr DWORD kCutKeep = 5242880;           // to their last 5 MiB
 // A runaway format must not eat memory: formatted texts stop growing here.
 constexpr size_t kMaxFormattedChars = 64u * 1024 * 1024;
 
-bool IsValid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -33,33 +34,12 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + '\\' + name;
 }
 
-// The folder of the running program's file, without its final backslash.
-std::string ProgramFolder() {
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return std::string();
-    if (n < buffer.size()) {
-      std::string path(buffer.data(), n);
-      size_t slash = path.find_last_of('\\');
-      return slash == std::string::npos ? std::string() : path.substr(0, slash);
-    }
-    if (buffer.size() >= 32768) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-}
+// The folder of the running program's file, with its final backslash, as an ANSI path.
+std::string ProgramFolder() { return WideToNarrow(CP_ACP, GetModuleDir()); }
 
-// Creates the folder that holds `path`, with every missing level.
+// Creates the folder that holds `path` (an ANSI path), with every missing level.
 void CreateFolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('\\');
-  if (slash == std::string::npos || slash == 0) return;
-  const std::string folder = path.substr(0, slash);
-  if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-  for (size_t i = 1; i < folder.size(); ++i) {
-    if (!IsSeparator(folder[i]) || folder[i - 1] == ':' || IsSeparator(folder[i - 1])) continue;
-    CreateDirectoryA(folder.substr(0, i).c_str(), nullptr);
-  }
-  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryPath(GetDirOfPath(NarrowToWide(CP_ACP, path)));
 }
 
 HANDLE OpenLogFile(const std::string& path, bool overwrite) {
@@ -121,16 +101,6 @@ void ToTm(const SYSTEMTIME& t, struct tm* out) {
   out->tm_sec = t.wSecond;
   out->tm_wday = t.wDayOfWeek;
   out->tm_isdst = -1;
-}
-
-std::string ToAnsi(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int length = static_cast<int>(text.size());
-  int needed = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return std::string();
-  std::string result(static_cast<size_t>(needed), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), length, &result[0], needed, nullptr, nullptr);
-  return result;
 }
 
 }  // namespace
@@ -300,17 +270,17 @@ HANDLE BaseLog::GetLogFileHandle() {
   if (config_.GenNewLogFileDaily && config_.LogFileName.empty() && CheckNewDay()) {
     auto old = table.find(log_file_path_);
     if (old != table.end()) {
-      if (IsValid(old->second)) CloseHandle(old->second);
+      if (quenta::KernelHandleTraits::IsValid(old->second)) CloseHandle(old->second);
       table.erase(old);
     }
     ReopenLogFile();
   }
   if (log_file_path_.empty()) return INVALID_HANDLE_VALUE;
   HANDLE& handle = table[log_file_path_];
-  if (!IsValid(handle)) {
+  if (!quenta::KernelHandleTraits::IsValid(handle)) {
     CreateFolderOf(log_file_path_);
     handle = OpenLogFile(log_file_path_, config_.Overwrite);
-    if (IsValid(handle)) CheckLogFileSize(handle);
+    if (quenta::KernelHandleTraits::IsValid(handle)) CheckLogFileSize(handle);
   }
   return handle;
 }
@@ -407,7 +377,7 @@ void BaseLog::Output(const char* line, int allowed) {
   const size_t length = strlen(line);
   if (flags & kOutFile) {
     HANDLE file = GetLogFileHandle();
-    if (IsValid(file)) {
+    if (quenta::KernelHandleTraits::IsValid(file)) {
       WriteAll(file, line, length);
       if (config_.FlushBufferImmediately) FlushFileBuffers(file);
     }
@@ -436,7 +406,7 @@ void CMVLog::WriteWide(const char* source, const char* function, int line, const
   try {
     std::string text;
     try {
-      text = ToAnsi(FormatWide(format, args));
+      text = WideToNarrow(CP_ACP, FormatWide(format, args));
     } catch (const std::bad_alloc&) {
       text.clear();  // written as an empty text
     }
@@ -480,7 +450,7 @@ void MVBinLog::LogBinary(const unsigned char* bytes, int length) {
   try {
     if (config.OutFlag & kOutFile) {
       HANDLE file = GetLogFileHandle();
-      if (IsValid(file)) {
+      if (quenta::KernelHandleTraits::IsValid(file)) {
         WriteAll(file, bytes, static_cast<size_t>(length));
         if (config.FlushBufferImmediately) FlushFileBuffers(file);
       }

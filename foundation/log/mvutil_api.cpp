@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/core/scoped_handle.h"
+#include "foundation/core/thread.h"
 #include "foundation/log/log_state.h"
 #include "foundation/log/mvutil_log.h"
 #include "foundation/log/mvutil_remote.h"
@@ -34,19 +36,6 @@ CCritSec& TickLock() {
   static CCritSec* lock = new CCritSec;
   return *lock;
 }
-
-class Hold {
- public:
-  explicit Hold(CCritSec& lock) : lock_(lock) { lock_.Lock(); }
-  ~Hold() { lock_.Unlock(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  CCritSec& lock_;
-};
-
-bool IsValid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
 // Reloads the options of every logger that names a configuration file.
 void RunConfigPass(LibraryState& state) {
@@ -125,7 +114,7 @@ size_t OpenLogFileCountForTesting() {
   detail::LibraryLockHold hold;
   size_t count = 0;
   for (const auto& entry : internal::State().file_handles) {
-    if (internal::IsValid(entry.second)) ++count;
+    if (quenta::KernelHandleTraits::IsValid(entry.second)) ++count;
   }
   return count;
 }
@@ -287,7 +276,7 @@ void mvutil_uninit_log() {
     state.line_buffer = nullptr;
     state.loggers.clear();
     for (auto& entry : state.file_handles) {
-      if (ns_mvutil::internal::IsValid(entry.second)) CloseHandle(entry.second);
+      if (quenta::KernelHandleTraits::IsValid(entry.second)) CloseHandle(entry.second);
     }
     state.file_handles.clear();
     state.remote_text.clear();
@@ -307,10 +296,9 @@ void mvutil_set_remote_log_poster(ns_mvutil::RemoteLogPoster poster) {
 }
 
 void mvutil_log_tick() {
-  using ns_mvutil::internal::Hold;
   using ns_mvutil::internal::TickLock;
   try {
-    Hold tick(TickLock());
+    CAutoCritSecOf<CCritSec> tick(TickLock());
     std::vector<ns_mvutil::RemoteLogGroup> groups;
     ns_mvutil::RemoteLogPoster poster = nullptr;
     {

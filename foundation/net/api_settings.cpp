@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "foundation/core/string_util.h"
+
 // Release values; a build may replace each through a compile definition of the same name.
 #ifndef QUENTA_API_HOST
 #define QUENTA_API_HOST "api.quenta.example"
@@ -33,18 +35,6 @@ std::wstring ReadEnv(const wchar_t* name) {
   return std::wstring(buffer, n);
 }
 
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(n > 0 ? n : 0, '\0');
-  if (n > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n,
-                        nullptr, nullptr);
-  }
-  return out;
-}
-
 std::mutex g_lock;
 
 Settings& Current() {
@@ -53,8 +43,8 @@ Settings& Current() {
     s.credentials = {QUENTA_API_KEY_ID, QUENTA_API_KEY_SECRET, QUENTA_API_SIGN_NONCE};
     std::wstring id = ReadEnv(L"QUENTA_API_KEY_ID");
     std::wstring secret = ReadEnv(L"QUENTA_API_KEY_SECRET");
-    if (!id.empty()) s.credentials.accessKeyId = ToUtf8(id);
-    if (!secret.empty()) s.credentials.accessKeySecret = ToUtf8(secret);
+    if (!id.empty()) s.credentials.accessKeyId = WideToUtf8(id);
+    if (!secret.empty()) s.credentials.accessKeySecret = WideToUtf8(secret);
     s.base = ReadEnv(L"QUENTA_API_BASE");
     while (!s.base.empty() && s.base.back() == L'/') s.base.pop_back();
     return s;

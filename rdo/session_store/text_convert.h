@@ -1,4 +1,5 @@
-// Conversions between UTF-16 wide strings, UTF-8 and the system ANSI code page.
+// Conversions between UTF-16 wide strings, UTF-8 and the system ANSI code page, kept under
+// their established names as forwards to the foundation's converters (foundation_core).
 //
 // Each takes its input by length, so zero characters inside are converted too, and returns a
 // new string. The result is empty when the input is empty or the system converter fails
@@ -7,10 +8,12 @@
 
 #include <string>
 
-std::string UnicodeToUtf8(const std::wstring& text);
-std::wstring Utf8ToUnicode(const std::string& text);
+#include "foundation/core/string_util.h"
+
+inline std::string UnicodeToUtf8(const std::wstring& text) { return WideToNarrow(CP_UTF8, text); }
+inline std::wstring Utf8ToUnicode(const std::string& text) { return NarrowToWide(CP_UTF8, text); }
 
 // ANSI means the active code page (CP_ACP). Characters the code page lacks become its
 // default character.
-std::wstring AnsiToUnicode(const std::string& text);
-std::string UnicodeToAnsi(const std::wstring& text);
+inline std::wstring AnsiToUnicode(const std::string& text) { return NarrowToWide(CP_ACP, text); }
+inline std::string UnicodeToAnsi(const std::wstring& text) { return WideToNarrow(CP_ACP, text); }

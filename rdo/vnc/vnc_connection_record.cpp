@@ -6,30 +6,11 @@
 
 #include <cstring>
 
+#include "foundation/core/string_util.h"
 #include "rdo/vnc/vnc_settings.h"
 
 namespace vnc {
 namespace {
-
-std::string ToAnsi(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr,
-                      nullptr);
-  return out;
-}
-
-std::wstring FromAnsi(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
 
 int HexValue(wchar_t c) {
   if (c >= L'0' && c <= L'9') return c - L'0';
@@ -73,17 +54,17 @@ void VncConnectionRecord::SetHost(const std::wstring& text) {
   std::wstring clean;
   for (wchar_t c : text)
     if (c != L' ' && c != L'\t' && c != L'\n' && c != L'\r') clean.push_back(c);
-  address_.Parse(ToAnsi(clean).c_str());
+  address_.Parse(WideToNarrow(CP_ACP, clean).c_str());
   empty_ = false;
 }
 
 std::wstring VncConnectionRecord::GetHostText() const {
   const char* path = address_.GetPath();
-  return path ? FromAnsi(path) : std::wstring();
+  return path ? NarrowToWide(CP_ACP, path) : std::wstring();
 }
 
 void VncConnectionRecord::SetPlainPassword(const std::wstring& password) {
-  std::string ansi = ToAnsi(password);
+  std::string ansi = WideToNarrow(CP_ACP, password);
   unsigned char block[8] = {}, out[8];
   std::memcpy(block, ansi.data(), ansi.size() < 8 ? ansi.size() : 8);
   ObscureBlock(block, out, true);
@@ -107,7 +88,7 @@ std::wstring VncConnectionRecord::GetPlainPassword() const {
     block[i] = static_cast<unsigned char>(hi * 16 + lo);
   }
   ObscureBlock(block, plain, false);
-  std::wstring out = FromAnsi(std::string(reinterpret_cast<char*>(plain)));
+  std::wstring out = NarrowToWide(CP_ACP, std::string(reinterpret_cast<char*>(plain)));
   SecureZeroMemory(plain, sizeof(plain));
   return out;
 }

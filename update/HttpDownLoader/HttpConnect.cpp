@@ -8,6 +8,7 @@
 
 #include "foundation/core/file_util.h"
 #include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
 #include "update/update_log.h"
 
 namespace {
@@ -334,33 +335,8 @@ std::string CHttpConnect::RequestW(const std::wstring& url, int method,
   return result;
 }
 
-std::wstring CHttpConnect::A2W(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
-  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0)
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
+std::wstring CHttpConnect::A2W(const std::string& text) { return NarrowToWide(CP_ACP, text); }
 
-std::string CHttpConnect::W2A(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n,
-                        nullptr, nullptr);
-  return out;
-}
+std::string CHttpConnect::W2A(const std::wstring& text) { return WideToNarrow(CP_ACP, text); }
 
-std::wstring CHttpConnect::U2W(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
-  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0)
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
+std::wstring CHttpConnect::U2W(const std::string& text) { return Utf8ToWide(text); }

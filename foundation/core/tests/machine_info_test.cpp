@@ -37,6 +37,27 @@ TEST(MachineFacts, EditionCodeTable) {
   }
 }
 
+TEST(MachineFacts, CpuIdHashIsTheMd5OfTheUpperCasedText) {
+  // Expected digests: printf '%s' TEXT | openssl md5, TEXT as in the comments.
+  const struct {
+    const char* machineId;
+    const char* mac;
+    const char* hash;
+  } kCases[] = {
+      {"0F8BFBFF-000306A9", "00-1A-2B-3C-4D-5E", "fc97638a93a73ae31810be24bf6d4a2d"},
+      {"0F8BFBFF-000306A9", "error", "e0d24461ccd011aded3234ec0dcb81a8"},  // "...ERROR"
+      // "BFEBFBFF-000906EA0A-BC-DE-F0-12-34"
+      {"bfebfbff-000906ea", "0a-bc-de-f0-12-34", "10298b51eeb2fdf82ea15230da250f9d"},
+      {"", "", "d41d8cd98f00b204e9800998ecf8427e"},
+      // Only ASCII letters change: the bytes "AB\xE4", not "AB\xC4".
+      {"ab", "\xE4", "03c11759448f7c8231665c253713f6be"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.machineId) + " / " + c.mac);
+    EXPECT_EQ(CpuIdHashOf(c.machineId, c.mac), c.hash);
+  }
+}
+
 TEST(MachineFacts, HardwareAddressTexts) {
   std::vector<std::string> list;
   EXPECT_EQ(AppendHardwareAddresses({{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}}, &list), 17);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -21,6 +22,39 @@ TEST(Utf8, KnownBytesAndRoundTrip) {
   EXPECT_EQ(Utf8ToWide(utf8), wide);
   EXPECT_EQ(WideToUtf8(L""), "");
   EXPECT_EQ(Utf8ToWide(""), L"");
+}
+
+TEST(CodePageText, KnownBytesBothWays) {
+  using namespace std::string_literals;
+  // Named code pages, so the answers do not depend on the system's ANSI code page.
+  const struct {
+    UINT codePage;
+    std::wstring wide;
+    std::string narrow;
+  } kCases[] = {
+      {1252, L"caf\xE9 \x20AC", "caf\xE9 \x80"},
+      {936, L"\x4E2D\x6587"s + L'\0' + L"x", "\xD6\xD0\xCE\xC4"s + '\0' + "x"},  // GBK
+      {CP_UTF8, L"\x4E2D"s + L'\0', "\xE4\xB8\xAD"s + '\0'},
+      {1252, std::wstring(2, L'\0'), std::string(2, '\0')},  // zeros alone are text too
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.codePage);
+    EXPECT_EQ(WideToNarrow(c.codePage, c.wide), c.narrow);
+    EXPECT_EQ(NarrowToWide(c.codePage, c.narrow), c.wide);
+  }
+}
+
+TEST(CodePageText, MissingCharactersEmptyInputAndUnknownCodePage) {
+  // U+4E2D is not in code page 1252: it becomes the code page's default character.
+  EXPECT_EQ(WideToNarrow(1252, std::wstring{L'a', L'\x4E2D', L'b'}), "a?b");
+  EXPECT_EQ(NarrowToWide(CP_UTF8, "a\xFF"), L"a\xFFFD");
+  for (UINT codePage : {static_cast<UINT>(CP_ACP), static_cast<UINT>(CP_UTF8), 936u}) {
+    EXPECT_EQ(WideToNarrow(codePage, L""), "");
+    EXPECT_EQ(NarrowToWide(codePage, ""), L"");
+  }
+  // A code page the system does not have: the converter gives nothing.
+  EXPECT_EQ(WideToNarrow(12345, L"abc"), "");
+  EXPECT_EQ(NarrowToWide(12345, "abc"), L"");
 }
 
 }  // namespace
