@@ -118,4 +118,8 @@ function(quenta_add_test name)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED "wine;${T_FIXTURES}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${_env}" LABELS "${_labels}")
+  # Tests of the test API server share its log and scripts: one at a time.
+  if("api_server" IN_LIST T_FIXTURES)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK api_server)
+  endif()
 endfunction()

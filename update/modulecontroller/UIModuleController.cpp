@@ -5,7 +5,6 @@
 #include <cwchar>
 
 #include "foundation/core/file_util.h"
-#include "foundation/core/hash.h"
 #include "foundation/core/thread.h"
 #include "foundation/net/api_settings.h"
 #include "rdo/session_store/text_convert.h"
@@ -118,7 +117,5 @@ void CUIModuleController::CompareVersion(const std::wstring& installed,
 }
 
 std::string CUIModuleController::GetCpuIdHash() {
-  std::string text = MachineFacts::GetMachineId() + facts_.GetFirstMac();
-  for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return CMD5(text).ToString();
+  return CpuIdHashOf(MachineFacts::GetMachineId(), facts_.GetFirstMac());
 }
