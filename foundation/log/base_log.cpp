@@ -287,8 +287,9 @@ HANDLE BaseLog::GetLogFileHandle() {
 
 bool BaseLog::LoadConfig(LogConfig* options) const {
   std::string text;
-  if (GetFileAttributesA(config_file_path_.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-  LoadIniText(config_file_path_.c_str(), &text);  // unreadable: every key takes its default
+  // A file that is there but cannot be opened is being written or deleted: taking every key's
+  // default from it would switch the logger off until the next pass, so it counts as missing.
+  if (!LoadIniText(config_file_path_.c_str(), &text)) return false;
   const char* section = name_.c_str();
   auto text_of = [&](const char* key, const char* fallback) {
     std::string value;

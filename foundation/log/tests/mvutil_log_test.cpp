@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/core/scoped_handle.h"
 #include "foundation/log/mvutil_remote.h"
 #include "foundation/log/mvutil_testing.h"
 #include "tests/support/test_support.h"
@@ -605,12 +606,24 @@ TEST_F(LogTest, ConfigurationFileSetsOptionsAtTheTick) {
   MVLOG("cfg", L"c");
   EXPECT_EQ(Read("two.log"), "[cfg] -> b\r\n[cfg] -> c\r\n");
 
-  // An option call forgets the file.
-  ASSERT_TRUE(WriteFileBytes(ini, "[cfg]\nEnable=0\n"));
-  mvutil_set_log_options("cfg", true, kOutFile, false, false, false, false, nullptr);
+  // A file held by its writer is not read: the options stay as they are. An option call
+  // forgets the file, so once it is let go its content no longer counts.
+  {
+    quenta::ScopedHandle writer(CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writer.valid());
+    const std::string text = "[cfg]\nEnable=0\n";
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(writer.get(), text.data(), static_cast<DWORD>(text.size()), &written,
+                          nullptr));
+    mvutil_log_tick();
+    MVLOG("cfg", L"held");
+    mvutil_set_log_options("cfg", true, kOutFile, false, false, false, false, nullptr);
+  }
+  EXPECT_EQ(Read("two.log"), "[cfg] -> b\r\n[cfg] -> c\r\n[cfg] -> held\r\n");
   mvutil_log_tick();
   MVLOG("cfg", L"d");
-  EXPECT_EQ(Read("two.log"), "[cfg] -> b\r\n[cfg] -> c\r\n[cfg] -> d\r\n");
+  EXPECT_EQ(Read("two.log"), "[cfg] -> b\r\n[cfg] -> c\r\n[cfg] -> held\r\n[cfg] -> d\r\n");
 }
 
 TEST_F(LogTest, ConfigurationFileKeysTakeTheirDefaults) {
