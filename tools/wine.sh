@@ -50,9 +50,9 @@ TEMPLATE=$QUENTA_CACHE/wine-$KEY
 
 build_dir() {
   if [ -n "${QUENTA_BUILD_DIR:-}" ]; then echo "$QUENTA_BUILD_DIR"; return; fi
-  local d; d=$(readlink -f "$1")
-  [ -d "$d" ] || d=$(dirname "$d")
-  while [ "$d" != / ]; do [ -f "$d/CMakeCache.txt" ] && { echo "$d"; return; }; d=$(dirname "$d"); done
+  local d; d=$(readlink -f "$1") || d=
+  [ -d "$d" ] || d=$(dirname "${d:-/}")
+  while [ "$d" != / ] && [ "$d" != . ]; do [ -f "$d/CMakeCache.txt" ] && { echo "$d"; return; }; d=$(dirname "$d"); done
   echo "wine.sh: cannot tell the build folder of $1 (set QUENTA_BUILD_DIR)" >&2; exit 2
 }
 
@@ -104,7 +104,8 @@ stop)
     if [ -f "$S/$d.pid" ]; then kill "$(cat "$S/$d.pid")" 2>/dev/null || true; rm -f "$S/$d.pid"; fi
   done ;;
 run)
-  shift; exe=$1; shift
+  shift; exe=${1:?program}; shift
+  [ -f "$exe" ] || { echo "wine.sh: no program $exe" >&2; exit 2; }
   B=$(build_dir "$exe"); S=$B/wine
   export WINEPREFIX=$S/$(mode)
   [ -f "$WINEPREFIX/.ready" ] || { echo "wine.sh: no prefix in $S: run 'wine.sh start $B' (ctest does)" >&2; exit 2; }
@@ -124,9 +125,9 @@ run)
   cat "$out"
   exit $rc ;;
 prefix)
-  echo "$(build_dir "${2:-.}")/wine/$(mode)" ;;
+  B=$(build_dir "${2:-.}"); echo "$B/wine/$(mode)" ;;
 screenshot)
-  S=$(build_dir "${3:-.}")/wine
+  B=$(build_dir "${3:-.}"); S=$B/wine
   import -display "$(cat "$S/display")" -window root "${2:?png file}" ;;
 *)
   sed -n '2,13p' "$0"; exit 2 ;;

@@ -126,7 +126,7 @@ void ZTaskPool::OnTaskDestroyed(ZTask* task) {
 int ZTaskPool::WaitTask(ZTask** task) {
   *task = nullptr;
   for (;;) {
-    if (WaitForSingleObject(stop_event_, 0) != WAIT_TIMEOUT) return 2;
+    if (stop_requested_) return 2;
     {
       // The queue, not the semaphore, says whether there is work: a post beyond the
       // semaphore's maximum is still found here.
@@ -153,6 +153,7 @@ int ZTaskPool::WaitTask(ZTask** task) {
 
 void ZTaskPool::StopThreads() {
   if (threads_.empty()) return;
+  stop_requested_ = true;
   SetEvent(stop_event_);
   for (ZTaskThread* thread : threads_) {
     thread->Stop();
@@ -160,6 +161,7 @@ void ZTaskPool::StopThreads() {
   }
   threads_.clear();
   ResetEvent(stop_event_);
+  stop_requested_ = false;
 }
 
 void ZTaskPool::Clear() {

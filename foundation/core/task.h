@@ -91,6 +91,8 @@ class ZTaskPool {
  private:
   std::vector<ZTask*> tasks_;  // borrowed, oldest first
   HANDLE stop_event_ = nullptr;  // owned, manual reset
+  // Mirrors the stop event for the check before every task, which then costs no system call.
+  std::atomic<bool> stop_requested_{false};
   HANDLE semaphore_ = nullptr;   // owned, a wake-up hint
   CRITICAL_SECTION lock_;
   std::vector<ZTaskThread*> threads_;  // owned

@@ -120,13 +120,16 @@ void CWorkThread::Stop() {
   if (GetCurrentThreadId() == thread_id()) {
     // Called from a handler: joining ourselves would never return. The loop ends after the
     // current pack; the owner's later Stop (or the destructor) joins.
+    stop_requested_ = true;
     SetEvent(stop_event_);
     return;
   }
   Resume();
+  stop_requested_ = true;
   SetEvent(stop_event_);
   WaitForSingleObject(handle(), INFINITE);
   ResetEvent(stop_event_);
+  stop_requested_ = false;
   Close(true);
 }
 
@@ -160,7 +163,7 @@ DWORD CWorkThread::Run() {
       break;
     }
     for (;;) {
-      if (WaitForSingleObject(stop_event_, 0) == WAIT_OBJECT_0) return 0;
+      if (stop_requested_) return 0;
       WorkPack pack;
       if (!TakePack(&pack)) break;
       if (!handler_) continue;

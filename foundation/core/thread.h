@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <list>
 #include <string>
 
@@ -99,6 +100,8 @@ class CWorkThread : public CThread {
   bool TakePack(WorkPack* out);
 
   HANDLE stop_event_ = nullptr;  // owned, manual reset
+  // Mirrors the stop event for the check before every pack, which then costs no system call.
+  std::atomic<bool> stop_requested_{false};
   HANDLE semaphore_ = nullptr;   // owned, counts posts (a wake-up hint, not the queue size)
   std::list<WorkPack> queue_;    // oldest first
   CRITICAL_SECTION queue_lock_;

@@ -48,7 +48,8 @@ class InstalledLauncher : public ::testing::Test {
   // Runs tenrik.exe and returns its exit code (or -1 when it did not end in time).
   DWORD RunLauncher() {
     std::wstring command = L"\"" + dir_ + L"tenrik.exe\"";
-    STARTUPINFOW si = {sizeof(si)};
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.c_str(),
                         &si, &pi)) {
@@ -101,7 +102,9 @@ TEST_F(InstalledLauncher, UpdaterExitCodeDecidesWhetherTheUiLibraryRuns) {
     const std::string log = Text(L"log\\app.log");
     EXPECT_NE(log.find("main instance start up at "), std::string::npos) << c.label;
     EXPECT_NE(log.find(c.log_line), std::string::npos) << c.label << "\n" << log;
-    if (c.exit_code) EXPECT_NE(Text(L"update.calls.txt").find(" -uf"), std::string::npos) << c.label;
+    if (c.exit_code) {
+      EXPECT_NE(Text(L"update.calls.txt").find(" -uf"), std::string::npos) << c.label;
+    }
     const std::string calls = Text(L"ui.calls.txt");
     EXPECT_EQ(calls.find("entry own_module=1 show="), c.ui_runs ? 0u : std::string::npos) << c.label;
     if (!c.exit_code) {

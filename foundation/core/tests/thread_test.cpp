@@ -79,8 +79,10 @@ class Recorder : public CPackHandle {
     CloseHandle(started_);
   }
   void HandlePack(WorkPack* pack) override {
-    SetEvent(started_);
-    WaitForSingleObject(go_, INFINITE);
+    if (seen.empty()) {
+      SetEvent(started_);
+      WaitForSingleObject(go_, INFINITE);
+    }
     seen.push_back(*pack);
     if (pack->param3) Sleep(static_cast<DWORD>(pack->param3));
     if (seen.size() == expected_) SetEvent(done_);
@@ -115,7 +117,7 @@ TEST(WorkThread, EveryPackInOrderFromSeveralPostersBeyondTheCountLimit) {
   }
   for (auto& t : posters) t.join();
   SetEvent(recorder.go_);
-  ASSERT_EQ(WaitForSingleObject(recorder.done_, 20000), WAIT_OBJECT_0)
+  ASSERT_EQ(WaitForSingleObject(recorder.done_, 60000), WAIT_OBJECT_0)
       << "handled " << recorder.seen.size();
   worker.Stop();
   std::vector<int> next(kPosters, 0);

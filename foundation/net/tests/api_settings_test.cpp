@@ -15,7 +15,8 @@ DWORD RunSelfWith(const wchar_t* filter) {
   wchar_t self[MAX_PATH] = {};
   if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return ~0u;
   std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + filter;
-  STARTUPINFOW startup = {sizeof(startup)};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
