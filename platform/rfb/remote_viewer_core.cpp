@@ -80,6 +80,7 @@ struct RemoteViewerCore::Impl {
 
   // Session (valid between start and the reader's end).
   TcpConnection* conn = nullptr;
+  unsigned connGeneration = 0;  // the binding this session was started on
   CoreEventsAdapter* events = nullptr;
   bool shared = true;
   std::unique_ptr<RfbInputStream> in;
@@ -505,7 +506,7 @@ struct RemoteViewerCore::Impl {
       end.text = L"The connection was closed.";
     }
     connected = false;
-    conn->close();
+    conn->closeIfCurrent(connGeneration);
     {
       AutoLock l(queueLock);
       senderDone = true;
@@ -528,7 +529,7 @@ struct RemoteViewerCore::Impl {
       try {
         out->sendMessage(m);
       } catch (...) {
-        conn->close();  // the reader notices and reports
+        conn->closeIfCurrent(connGeneration);  // the reader notices and reports
         AutoLock l(queueLock);
         senderDone = true;
         return;
@@ -661,6 +662,7 @@ void RemoteViewerCore::start(TcpConnection* connection, CoreEventsAdapter* event
   if (!d.stopping) stop();
   waitForThreads();
   d.conn = connection;
+  d.connGeneration = connection->generation();
   d.events = events;
   d.shared = sharedFlag;
   d.stopping = false;

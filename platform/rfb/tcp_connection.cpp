@@ -15,9 +15,11 @@ TcpConnection::TcpConnection() : socket_(INVALID_SOCKET) {}
 TcpConnection::~TcpConnection() { close(); }
 
 void TcpConnection::bind(const std::wstring& host, UINT16 port) {
+  AutoLock l(lock_);
   host_ = host;
   port_ = port;
   closed_ = false;
+  ++generation_;
 }
 
 UINT_PTR TcpConnection::acquire() {
@@ -101,6 +103,15 @@ void TcpConnection::connect(DWORD timeoutMs) {
 
 void TcpConnection::close() {
   AutoLock l(lock_);
+  closeLocked();
+}
+
+void TcpConnection::closeIfCurrent(unsigned generation) {
+  AutoLock l(lock_);
+  if (generation_ == generation) closeLocked();
+}
+
+void TcpConnection::closeLocked() {
   closed_ = true;
   ++generation_;
   if (socket_ != INVALID_SOCKET) {

@@ -28,6 +28,11 @@ class TcpConnection {
   void connect(DWORD timeoutMs = 30000);
   // Shuts the socket down and closes it; any blocked recv/send returns. Safe to repeat.
   void close();
+  // Names the current binding: changes with every bind() and close().
+  unsigned generation() const { return generation_; }
+  // Closes only while `generation` is still current: a finished session's threads must not
+  // close the binding made for the next one.
+  void closeIfCurrent(unsigned generation);
   bool isClosed() const { return closed_; }
 
   // Reads up to size bytes; throws IOException on end of stream or error.
@@ -37,14 +42,15 @@ class TcpConnection {
 
  private:
   UINT_PTR acquire();  // the socket for an operation, or throws when closed
+  void closeLocked();
 
   std::wstring host_;
   UINT16 port_ = 0;
   LocalMutex lock_;               // guards socket_ against close()
   UINT_PTR socket_;               // SOCKET, INVALID_SOCKET when none
   std::atomic<bool> closed_{false};
-  // Counts close() calls: a connect that began before a close() gives up even when a
-  // later bind() reopened the object for the next session.
+  // Counts bind() and close() calls: a connect that began before a close() gives up even
+  // when a later bind() reopened the object for the next session.
   std::atomic<unsigned> generation_{0};
 };
 

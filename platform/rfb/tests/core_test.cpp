@@ -357,6 +357,12 @@ TEST(RealServer, NothingListeningEndsWithError) {
 
 // ---- the scripted server ----
 
+std::string Joined(const std::vector<std::string>& events) {
+  std::string text;
+  for (const std::string& e : events) text += e + " ";
+  return text;
+}
+
 void UseScenario(const char* name) {
   ASSERT_TRUE(WriteFileBytes(PeerPath(L"script/scenario"), name));
 }
@@ -440,10 +446,24 @@ TEST(ScriptedServer, RestartWhileTheServerIsSilent) {
   s.core.stop();
   UseScenario("none_37");
   s.start(PeerPort("script"));
-  ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.has("connected") && s.rec.has("disconnected"); }));
+  ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.has("connected") && s.rec.has("disconnected"); }))
+      << Joined(s.rec.log()) << quenta::test::Narrow(s.rec.endText());
   EXPECT_EQ(s.rec.countNow("connected"), 1);
   EXPECT_EQ(s.rec.endCount(), 1) << "only the first session ended";
   EXPECT_EQ(s.core.threadCountForTesting(), 3);
+}
+
+// The old session's threads may end only after the next bind: their close must miss it.
+TEST(TcpConnection, CloseOfAnEarlierBindingLeavesTheNewOneOpen) {
+  TcpConnection conn;
+  conn.bind(L"127.0.0.1", 1);
+  const unsigned first = conn.generation();
+  conn.close();
+  conn.bind(L"127.0.0.1", 2);
+  conn.closeIfCurrent(first);
+  EXPECT_FALSE(conn.isClosed());
+  conn.closeIfCurrent(conn.generation());
+  EXPECT_TRUE(conn.isClosed());
 }
 
 TEST(ScriptedServer, SecurityPathsAndVersions) {
