@@ -81,6 +81,9 @@ std::string ModuleOfFault() {
 
 DWORD WINAPI CrashHelperThread(void*) {
   if (WaitForSingleObject(g_crash.crash_event, INFINITE) != WAIT_OBJECT_0) return 1;
+  // The dump and the stack walk both start the symbol handler: symbols load only for the
+  // modules that are touched, since a crashed process has no time to spare.
+  SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS | SYMOPT_FAIL_CRITICAL_ERRORS);
   std::wstring dump_path = WriteDumpSomewhere();
   StartBugReport(dump_path, ModuleOfFault());
   SetEvent(g_crash.done_event);
@@ -177,8 +180,6 @@ bool WriteMiniDump(const std::wstring& path, EXCEPTION_POINTERS* exception, DWOR
 std::vector<CallStackFrame> WalkCallStack(HANDLE thread, const CONTEXT& context) {
   std::vector<CallStackFrame> frames;
   HANDLE process = GetCurrentProcess();
-  // Symbols load only for the modules the walk touches: a crashed process has no time to spare.
-  SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS | SYMOPT_FAIL_CRITICAL_ERRORS);
   if (!SymInitialize(process, nullptr, TRUE)) return frames;
 
   CONTEXT copy = context;  // StackWalk64 changes the context it walks
