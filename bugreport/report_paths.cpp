@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/string_util.h"
 #include "rdo/session_store/text_convert.h"
 
 namespace bugreport {
@@ -13,32 +14,9 @@ namespace {
 // Paths longer than this are not ones the launcher writes.
 constexpr size_t kMaxRecordPath = 1024;
 
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  if (a.empty()) return true;
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
 bool EndsWithNoCase(const std::wstring& text, const wchar_t* suffix) {
   const std::wstring tail(suffix);
   return text.size() > tail.size() && EqualsNoCase(text.substr(text.size() - tail.size()), tail);
-}
-
-// DOS device names open the device whatever folder or extension goes with them on older
-// systems ("C:\dump\nul.dmp" is NUL).
-bool IsDeviceName(const std::wstring& part) {
-  std::wstring base = part.substr(0, part.find(L'.'));
-  while (!base.empty() && base.back() == L' ') base.pop_back();
-  static const wchar_t* const kNames[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-  for (const wchar_t* name : kNames) {
-    if (EqualsNoCase(base, name)) return true;
-  }
-  if (base.size() == 4 && base[3] >= L'1' && base[3] <= L'9') {
-    const std::wstring stem = base.substr(0, 3);
-    return EqualsNoCase(stem, L"COM") || EqualsNoCase(stem, L"LPT");
-  }
-  return false;
 }
 
 // Accepts only "X:\a\b\name": every component non-empty, not "." or "..", not ending in a dot

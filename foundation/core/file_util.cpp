@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
 
 namespace {
 
@@ -47,10 +48,6 @@ bool CopyOrRename(UINT operation, const std::wstring& source, const std::wstring
   FILEOP_FLAGS flags = FOF_FILESONLY;
   if (silent) flags |= FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
   return RunShellOperation(operation, from, &to, flags);
-}
-
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() && _wcsnicmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 std::wstring CurrentFolder() {
@@ -202,6 +199,26 @@ std::wstring GetLastPathPart(const std::wstring& path) {
   const std::wstring trimmed = path.substr(begin, end - begin + 1);
   const size_t slash = trimmed.find_last_of(L'\\');
   return slash == std::wstring::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+bool IsDeviceName(const std::wstring& part) {
+  std::wstring stem = part.substr(0, part.find(L'.'));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (EqualsNoCase(stem, device)) return true;
+  }
+  return stem.size() == 4 && stem[3] >= L'0' && stem[3] <= L'9' &&
+         (EqualsNoCase(stem.substr(0, 3), L"COM") || EqualsNoCase(stem.substr(0, 3), L"LPT"));
+}
+
+std::wstring GetFullPath(const std::wstring& path) {
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return std::wstring();
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, &full[0], nullptr);
+  if (n == 0 || n >= full.size()) return std::wstring();
+  full.resize(n);
+  return full;
 }
 
 std::wstring GetDirOfPath(const std::wstring& path) {

@@ -41,6 +41,11 @@ bool CreateDirectoryPath(const std::wstring& folder);
 bool IsInsideFolder(const std::wstring& folder, const std::wstring& path);
 // "C:" or "C:\" (a letter and a colon, optionally a backslash).
 bool IsDriveRoot(const std::wstring& path);
+// True for a path component that opens a DOS device whatever extension goes with it on older
+// systems: "CON", "nul.txt", "COM1.log", "aux .x" (case does not count).
+bool IsDeviceName(const std::wstring& part);
+// The full path as GetFullPathNameW makes it, at any length; empty when it fails.
+std::wstring GetFullPath(const std::wstring& path);
 
 // The text after the last backslash, white space stripped from both ends first.
 std::wstring GetLastPathPart(const std::wstring& path);

@@ -3,6 +3,13 @@
 #include <climits>
 #include <cwchar>
 
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size() || a.size() > static_cast<size_t>(INT_MAX)) return false;
+  if (a.empty()) return true;
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 std::wstring IntToString(int value) {
   wchar_t buffer[64];
   _snwprintf(buffer, 64, L"%d", value);

@@ -5,6 +5,9 @@
 
 #include <string>
 
+// Equal but for case, compared as the file system compares names (ordinal, Unicode case).
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+
 std::wstring IntToString(int value);            // "%d"
 std::wstring UIntToString(unsigned int value);  // "%u"
 

@@ -11,6 +11,7 @@
 
 #include "foundation/core/file_util.h"
 #include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
 #include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/setup_log.h"
@@ -35,15 +36,9 @@ std::wstring TrimFolder(std::wstring folder) {
   return folder;
 }
 
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() && _wcsnicmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 std::wstring FullPath(const std::wstring& path) {
-  wchar_t buffer[MAX_PATH * 2] = {};
-  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr);
-  if (n == 0 || n >= MAX_PATH * 2) return TrimFolder(path);
-  return TrimFolder(std::wstring(buffer, n));
+  const std::wstring full = GetFullPath(path);
+  return TrimFolder(full.empty() ? path : full);
 }
 
 std::wstring LoadResourceString(HMODULE module, int id) {

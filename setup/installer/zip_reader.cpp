@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <cwctype>
 #include <new>
 
 #include "foundation/core/file_util.h"
@@ -63,17 +62,6 @@ bool Inflate(const unsigned char* in, size_t inSize, size_t outSize, std::string
   return true;
 }
 
-// "CON", "nul.txt", "COM1.log": names that open a device instead of a file.
-bool IsDeviceName(const std::wstring& part) {
-  std::wstring stem = part.substr(0, part.find(L'.'));
-  for (auto& ch : stem) ch = static_cast<wchar_t>(towupper(ch));
-  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
-    if (stem == device) return true;
-  }
-  return stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
-         stem[3] >= L'0' && stem[3] <= L'9';
-}
-
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   quenta::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -120,14 +108,11 @@ std::wstring ResolveEntryPath(const std::wstring& baseFolder, const std::wstring
   while (base.size() > 3 && base.back() == L'\\') base.pop_back();
   const std::wstring joined = (base.back() == L'\\' ? base : base + L'\\') + relative;
   // Resolve both and make sure the result stays inside the base.
-  wchar_t fullBase[MAX_PATH * 2] = {}, fullPath[MAX_PATH * 2] = {};
-  const DWORD nb = GetFullPathNameW(base.c_str(), MAX_PATH * 2, fullBase, nullptr);
-  const DWORD np = GetFullPathNameW(joined.c_str(), MAX_PATH * 2, fullPath, nullptr);
-  if (nb == 0 || np == 0 || nb >= MAX_PATH * 2 || np >= MAX_PATH * 2) return std::wstring();
-  std::wstring resolvedBase(fullBase, nb);
+  std::wstring resolvedBase = GetFullPath(base);
+  const std::wstring resolved = GetFullPath(joined);
+  if (resolvedBase.empty() || resolved.empty()) return std::wstring();
   while (resolvedBase.size() > 3 && resolvedBase.back() == L'\\') resolvedBase.pop_back();
   if (resolvedBase.back() == L'\\') resolvedBase.pop_back();  // "C:\" -> "C:" for the test
-  const std::wstring resolved(fullPath, np);
   if (!IsPathInside(resolvedBase, resolved)) return std::wstring();
   return resolved;
 }

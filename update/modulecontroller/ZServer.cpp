@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/core/hash.h"
+#include "foundation/core/string_util.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/net/winhttp_client.h"
 #include "platform/uikit/UIMarkup.h"
@@ -38,8 +39,6 @@ bool JsonInt(const Json::Value& object, const char* name, int* out) {
   }
   return false;
 }
-
-bool EqualsNoCase(const wchar_t* a, const wchar_t* b) { return _wcsicmp(a, b) == 0; }
 
 }  // namespace
 

@@ -9,16 +9,6 @@
 namespace update_path {
 namespace {
 
-std::wstring FullPath(const std::wstring& path) {
-  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return std::wstring();
-  std::wstring out(n, L'\0');
-  n = GetFullPathNameW(path.c_str(), n, &out[0], nullptr);
-  if (n == 0 || n >= out.size()) return std::wstring();
-  out.resize(n);
-  return out;
-}
-
 bool IsAbsoluteFolder(const std::wstring& path) {
   if (path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' &&
       (path[2] == L'\\' || path[2] == L'/'))
@@ -59,8 +49,8 @@ bool JoinInsideFolder(const std::wstring& base, const std::wstring& relative,
   for (wchar_t& c : rel)
     if (c == L'/') c = L'\\';
   const std::wstring candidate = folder + L"\\" + rel;
-  const std::wstring fullBase = FullPath(folder);
-  const std::wstring fullCandidate = FullPath(candidate);
+  const std::wstring fullBase = GetFullPath(folder);
+  const std::wstring fullCandidate = GetFullPath(candidate);
   if (fullBase.empty() || fullCandidate.empty()) return false;
   if (!IsInsideFolder(fullBase, fullCandidate)) return false;
   *joined = candidate;

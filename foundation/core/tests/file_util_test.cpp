@@ -6,6 +6,7 @@
 
 namespace {
 
+using quenta::test::Narrow;
 using quenta::test::ReadFileBytes;
 using quenta::test::ScopedTempDir;
 using quenta::test::WriteFileBytes;
@@ -179,6 +180,17 @@ TEST(PathPieces, Table) {
   EXPECT_TRUE(IsDriveRoot(L"C:"));
   EXPECT_TRUE(IsDriveRoot(L"d:\\"));
   EXPECT_FALSE(IsDriveRoot(L"C:\\a"));
+  EXPECT_EQ(GetFullPath(L"C:\\a\\.\\b\\..\\c.txt"), L"C:\\a\\c.txt");
+}
+
+TEST(PathPieces, DeviceNames) {
+  for (const wchar_t* name : {L"CON", L"nul.txt", L"Aux.tar.gz", L"aux .x", L"COM1.log", L"lpt9",
+                              L"com0", L"CONOUT$"}) {
+    EXPECT_TRUE(IsDeviceName(name)) << Narrow(name);
+  }
+  for (const wchar_t* name : {L"console.txt", L"COM10", L"LPT", L"xnul", L"COMA", L""}) {
+    EXPECT_FALSE(IsDeviceName(name)) << Narrow(name);
+  }
 }
 
 TEST(ModulePath, NamesThisProgram) {

@@ -7,6 +7,14 @@
 
 namespace {
 
+TEST(EqualsNoCase, FoldsCaseAsFileNamesDo) {
+  EXPECT_TRUE(EqualsNoCase(L"Quenta\\Log", L"qUENTA\\lOG"));
+  EXPECT_TRUE(EqualsNoCase(L"\u00c4RGER", L"\u00e4rger"));  // beyond ASCII too
+  EXPECT_TRUE(EqualsNoCase(L"", L""));
+  EXPECT_FALSE(EqualsNoCase(L"a", L"ab"));
+  EXPECT_FALSE(EqualsNoCase(L"a\\b", L"a/b"));
+}
+
 TEST(IntToString, Extremes) {
   EXPECT_EQ(IntToString(0), L"0");
   EXPECT_EQ(IntToString(INT_MIN), L"-2147483648");
