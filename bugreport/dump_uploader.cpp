@@ -9,6 +9,7 @@
 
 #include "bugreport/report_controller.h"
 #include "bugreport/report_facts.h"
+#include "foundation/core/json_text.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/net/winhttp_client.h"
@@ -78,13 +79,9 @@ DumpReport PrepareDumpReport(CUIModuleController& controller, const ReportFolder
 
 ServiceReply ReadServiceReply(const std::string& text) {
   ServiceReply reply;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string errors;
+  if (!ParseJsonText(text, &root) || !root.isObject()) return reply;
   try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return reply;
-    if (!root.isObject()) return reply;
     reply.is_object = true;
     const Json::Value& code = root["code"];
     // Only an explicit "no error" counts: a reply that does not say is not a success.

@@ -5,8 +5,8 @@
 
 #include <json/json.h>
 
-#include <memory>
 
+#include "foundation/core/json_text.h"
 #include "rdo/session_store/text_convert.h"
 
 namespace launcher {
@@ -44,17 +44,8 @@ std::string CrashReportToJson(const CrashReportArgs& args) {
 }
 
 bool ParseCrashReportJson(const std::string& text, CrashReportArgs* out) {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string errors;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
-  if (!root.isObject()) return false;
+  if (!ParseJsonText(text, &root) || !root.isObject()) return false;
   out->dump_time = MemberText(root, "dump_time");
   out->user_id = MemberText(root, "user_id");
   out->filepath = MemberText(root, "filepath");

@@ -2,10 +2,10 @@
 
 #include <json/json.h>
 
-#include <memory>
 #include <vector>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/json_text.h"
 #include "foundation/core/process_util.h"
 #include "foundation/log/mvutil_log.h"
 #include "launcher/crash_handler.h"
@@ -78,13 +78,8 @@ std::wstring FormatLocalTime(__time64_t time) {
 void __cdecl NotifyCallBackFun(std::string& json_text) {
   // Runs inside the UI library's call: nothing may escape from here.
   try {
-    const std::string text = json_text;
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+    if (!ParseJsonText(json_text, &root)) {
       MVLOG(kLogger, L"parse fail!");
       return;
     }

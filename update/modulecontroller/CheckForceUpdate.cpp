@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/core/hash.h"
+#include "foundation/core/json_text.h"
 #include "rdo/session_store/openssl_util.h"
 #include "rdo/session_store/text_convert.h"
 #include "update/modulecontroller/safe_path.h"
@@ -74,15 +75,7 @@ int CCheckForceUpdate::LoadManifest(const std::wstring& manifestPath,
   if (!DecryptManifest(text, plain)) return 0;
 
   Json::Value root;
-  try {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(plain.data(), plain.data() + plain.size(), &root, &errors)) return 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
-  if (!root.isArray()) return 0;
+  if (!ParseJsonText(plain, &root) || !root.isArray()) return 0;
   for (const Json::Value& element : root) {
     if (!element.isObject() || !element["fname"].isString() || !element["md5"].isString())
       return 0;

@@ -2,8 +2,8 @@
 
 #include <json/json.h>
 
-#include <memory>
 
+#include "foundation/core/json_text.h"
 #include "foundation/net/api_settings.h"
 #include "rdo/session_store/text_convert.h"
 #include "update/modulecontroller/ZServer.h"
@@ -87,15 +87,7 @@ int CStatisticsReporter::CheckSysDetails() {
   std::string body;
   if (!SignAndGet(&body)) return 0;
   Json::Value root;
-  try {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) return 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
-  if (!root.isObject()) return 0;
+  if (!ParseJsonText(body, &root) || !root.isObject()) return 0;
   const Json::Value& code = root["code"];
   if (code.isBool()) return code.asBool() ? 1 : 0;
   if (code.isInt()) return code.asInt() != 0 ? 1 : 0;

@@ -3,9 +3,9 @@
 #include <json/json.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "foundation/core/hash.h"
+#include "foundation/core/json_text.h"
 #include "foundation/core/string_util.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/net/winhttp_client.h"
@@ -62,15 +62,7 @@ std::string ZServer::HttpGet(const std::wstring& url, int timeoutMs) {
 
 int ZServer::JsonVersionInfo(const std::string& body, UpdateInfo& info) {
   Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  try {
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) return 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
-  if (!root.isObject()) return 0;
+  if (!ParseJsonText(body, &root) || !root.isObject()) return 0;
   const Json::Value& data = root["data"];
   int code = -1;
   if (!root["code"].isInt()) {
