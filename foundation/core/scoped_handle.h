@@ -96,10 +96,29 @@ struct GdiObjectTraits {
   static void Close(Handle h) { DeleteObject(h); }
 };
 
+// WinHTTP and WinINet handles are both HINTERNET (a void pointer) but each API has its own close
+// call, and the two headers cannot be included in one file: the close calls live in their own
+// source files, so this header needs neither.
+struct WinHttpHandleTraits {
+  using Handle = void*;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h);  // WinHttpCloseHandle
+};
+
+struct WinInetHandleTraits {
+  using Handle = void*;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h);  // InternetCloseHandle
+};
+
 using ScopedHandle = ScopedResource<KernelHandleTraits>;
 using ScopedFindHandle = ScopedResource<FindHandleTraits>;
 using ScopedRegKey = ScopedResource<RegKeyTraits>;
 using ScopedModule = ScopedResource<ModuleTraits>;
+using ScopedWinHttpHandle = ScopedResource<WinHttpHandleTraits>;
+using ScopedWinInetHandle = ScopedResource<WinInetHandleTraits>;
 template <typename T>
 using ScopedGdiObject = ScopedResource<GdiObjectTraits<T>>;
 

@@ -11,16 +11,8 @@
 namespace quenta::net {
 namespace {
 
-using quenta::ScopedResource;
 
-// Request and connection handles; winhttp.h stays out of the shared header.
-struct InternetHandleTraits {
-  using Handle = HINTERNET;
-  static Handle Invalid() { return nullptr; }
-  static bool IsValid(Handle h) { return h != nullptr; }
-  static void Close(Handle h) { WinHttpCloseHandle(h); }
-};
-using InternetHandle = ScopedResource<InternetHandleTraits>;
+using InternetHandle = quenta::ScopedWinHttpHandle;
 
 std::wstring Upper(std::wstring text) {
   for (auto& c : text) c = static_cast<wchar_t>(towupper(c));
