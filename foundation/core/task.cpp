@@ -30,17 +30,14 @@ ZTaskThread::~ZTaskThread() { Stop(); }
 
 bool ZTaskThread::Start() {
   stop_ = false;
-  return Create(0) == 0;
+  return Create(0);
 }
 
 void ZTaskThread::Stop() {
   stop_ = true;
-  if (IsCreated()) {
-    // No time limit and no terminate: a thread cut off inside Execute would keep its task
-    // locked for ever, and the object must outlive its thread.
-    WaitForSingleObject(handle(), INFINITE);
-    Close(false);
-  }
+  // No time limit and no terminate: a thread cut off inside Execute would keep its task
+  // locked for ever, and the object must outlive its thread.
+  Wait(INFINITE);
   current_ = nullptr;
 }
 
@@ -48,7 +45,7 @@ DWORD ZTaskThread::Run() {
   while (!stop_) {
     current_ = nullptr;
     ZTask* task = nullptr;
-    if (pool_->WaitTask(&task) == 2) break;
+    if (!pool_->WaitTask(&task)) break;
     if (!task) continue;
     current_ = task;
     try {
@@ -62,17 +59,11 @@ DWORD ZTaskThread::Run() {
   return 0;
 }
 
-ZTaskPool::ZTaskPool() {
-  stop_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  semaphore_ = CreateSemaphoreW(nullptr, 0, 10000, nullptr);
-  InitializeCriticalSection(&lock_);
-}
+ZTaskPool::ZTaskPool() { InitializeCriticalSection(&lock_); }
 
 ZTaskPool::~ZTaskPool() {
   StopThreads();
   Clear();
-  if (stop_event_) CloseHandle(stop_event_);
-  if (semaphore_) CloseHandle(semaphore_);
   DeleteCriticalSection(&lock_);
 }
 
@@ -80,25 +71,19 @@ void ZTaskPool::StartThreads(int count) {
   if (!threads_.empty()) return;
   const int n = std::max(count, 1);
   for (int i = 0; i < n; ++i) {
-    auto* thread = new ZTaskThread(this);
-    if (!thread->Start()) {
-      CoreLog("task pool: a thread could not be started");
-      delete thread;
-      continue;
-    }
-    threads_.push_back(thread);
+    auto thread = std::make_unique<ZTaskThread>(this);
+    if (thread->Start()) threads_.push_back(std::move(thread));  // a failure is logged
   }
 }
 
-int ZTaskPool::AddTask(ZTask* task) {
-  if (!task) return 0;
+bool ZTaskPool::AddTask(ZTask* task) {
+  if (!task) return false;
   CAutoCritSec guard(&lock_);
-  if (std::find(tasks_.begin(), tasks_.end(), task) != tasks_.end()) return 0;
+  if (std::find(tasks_.begin(), tasks_.end(), task) != tasks_.end()) return false;
   tasks_.push_back(task);
   task->pool_ = this;
-  // A full count is harmless: threads look at the queue before they wait.
-  ReleaseSemaphore(semaphore_, 1, nullptr);
-  return 1;
+  signals_.Post();
+  return true;
 }
 
 bool ZTaskPool::HasTask(ZTask* task) {
@@ -123,10 +108,10 @@ void ZTaskPool::OnTaskDestroyed(ZTask* task) {
   task->WaitIdle();
 }
 
-int ZTaskPool::WaitTask(ZTask** task) {
+bool ZTaskPool::WaitTask(ZTask** task) {
   *task = nullptr;
   for (;;) {
-    if (stop_requested_) return 2;
+    if (signals_.stop_requested()) return false;
     {
       // The queue, not the semaphore, says whether there is work: a post beyond the
       // semaphore's maximum is still found here.
@@ -138,30 +123,22 @@ int ZTaskPool::WaitTask(ZTask** task) {
         taken->Lock();
         taken->pool_ = nullptr;
         *task = taken;
-        return 0;
+        return true;
       }
     }
-    const HANDLE waits[2] = {stop_event_, semaphore_};
-    const DWORD r = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    if (r == WAIT_OBJECT_0 + 1) continue;
-    if (r != WAIT_OBJECT_0) {
-      CoreLog("task pool: wait failed (error %lu)", GetLastError());
-    }
-    return 2;
+    if (signals_.Wait() != WorkQueueSignals::Wake::kWork) return false;
   }
 }
 
 void ZTaskPool::StopThreads() {
   if (threads_.empty()) return;
-  stop_requested_ = true;
-  SetEvent(stop_event_);
-  for (ZTaskThread* thread : threads_) {
+  signals_.RequestStop();
+  for (auto& thread : threads_) {
     thread->Stop();
-    delete thread;
+    thread.reset();
   }
   threads_.clear();
-  ResetEvent(stop_event_);
-  stop_requested_ = false;
+  signals_.ClearStop();
 }
 
 void ZTaskPool::Clear() {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "foundation/core/thread.h"
@@ -71,8 +72,8 @@ class ZTaskPool {
 
   // Starts max(count, 1) threads unless threads already exist.
   void StartThreads(int count);
-  // 0 for a null task or one already queued; otherwise queues it and returns 1.
-  int AddTask(ZTask* task);
+  // False for a null task or one already queued; otherwise queues it and returns true.
+  bool AddTask(ZTask* task);
   bool HasTask(ZTask* task);
   size_t QueuedTasks();
   size_t ThreadCount() const { return threads_.size(); }
@@ -85,15 +86,12 @@ class ZTaskPool {
 
   // Used by tasks and pool threads.
   void OnTaskDestroyed(ZTask* task);
-  // 2 when the pool stops; otherwise 0 with the oldest queued task (locked) or null.
-  int WaitTask(ZTask** task);
+  // False when the pool stops; otherwise true with the oldest queued task (locked) or null.
+  bool WaitTask(ZTask** task);
 
  private:
   std::vector<ZTask*> tasks_;  // borrowed, oldest first
-  HANDLE stop_event_ = nullptr;  // owned, manual reset
-  // Mirrors the stop event for the check before every task, which then costs no system call.
-  std::atomic<bool> stop_requested_{false};
-  HANDLE semaphore_ = nullptr;   // owned, a wake-up hint
+  WorkQueueSignals signals_;
   CRITICAL_SECTION lock_;
-  std::vector<ZTaskThread*> threads_;  // owned
+  std::vector<std::unique_ptr<ZTaskThread>> threads_;
 };

@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include "foundation/core/internal_log.h"
+#include "foundation/core/win32_error.h"
 
 CThread::~CThread() {
   if (thread_) Close(true);
@@ -18,51 +19,104 @@ unsigned __stdcall CThread::ThreadProc(void* self) {
   }
 }
 
-int CThread::Create(unsigned flags) {
+bool CThread::Create(unsigned flags) {
   state_ = 1;
   unsigned id = 0;
   uintptr_t h = _beginthreadex(nullptr, 0, &CThread::ThreadProc, this, flags, &id);
   if (h == 0) {
+    CoreLog("thread: _beginthreadex failed: %s", Win32ErrorTextUtf8(GetLastError()).c_str());
     state_ = 0;
-    return 1;
+    return false;
   }
-  thread_ = reinterpret_cast<HANDLE>(h);
+  thread_.reset(reinterpret_cast<HANDLE>(h));
   thread_id_ = id;
   exit_code_ = static_cast<DWORD>(-1);
-  return 0;
+  return true;
 }
 
 void CThread::Resume() {
-  if (thread_) ResumeThread(thread_);
+  if (thread_ && ResumeThread(thread_.get()) == static_cast<DWORD>(-1)) {
+    CoreLog("thread %lu: ResumeThread failed: %s", thread_id_,
+            Win32ErrorTextUtf8(GetLastError()).c_str());
+  }
 }
 
 DWORD CThread::Close(bool force) {
   if (!thread_) return exit_code_;
   state_ = 0;
-  if (force && WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT) {
+  if (force && WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT) {
     // Last resort: the owner did not stop its thread. Give it a bounded time to end on its
     // own before it is cut off.
-    ResumeThread(thread_);
-    if (WaitForSingleObject(thread_, kTerminateGraceMs) == WAIT_TIMEOUT) {
+    Resume();
+    if (WaitForSingleObject(thread_.get(), kTerminateGraceMs) == WAIT_TIMEOUT) {
       CoreLog("thread %lu did not end within %lu ms; terminating it", thread_id_,
               kTerminateGraceMs);
-      TerminateThread(thread_, static_cast<DWORD>(-1));
-      WaitForSingleObject(thread_, kTerminateGraceMs);
+      if (!TerminateThread(thread_.get(), static_cast<DWORD>(-1))) {
+        CoreLog("thread %lu: TerminateThread failed: %s", thread_id_,
+                Win32ErrorTextUtf8(GetLastError()).c_str());
+      }
+      WaitForSingleObject(thread_.get(), kTerminateGraceMs);
     }
   }
   DWORD code = STILL_ACTIVE;
-  if (GetExitCodeThread(thread_, &code)) exit_code_ = code;
-  CloseHandle(thread_);
-  thread_ = nullptr;
+  if (GetExitCodeThread(thread_.get(), &code)) {
+    exit_code_ = code;
+  } else {
+    CoreLog("thread %lu: GetExitCodeThread failed: %s", thread_id_,
+            Win32ErrorTextUtf8(GetLastError()).c_str());
+  }
+  thread_.reset();
   thread_id_ = 0;
   return exit_code_;
 }
 
 bool CThread::Wait(DWORD ms) {
   if (!thread_) return true;
-  if (WaitForSingleObject(thread_, ms) != WAIT_OBJECT_0) return false;
+  const DWORD r = WaitForSingleObject(thread_.get(), ms);
+  if (r == WAIT_FAILED) {
+    CoreLog("thread %lu: wait failed: %s", thread_id_, Win32ErrorTextUtf8(GetLastError()).c_str());
+  }
+  if (r != WAIT_OBJECT_0) return false;
   Close(false);
   return true;
+}
+
+WorkQueueSignals::WorkQueueSignals()
+    : stop_event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      semaphore_(CreateSemaphoreW(nullptr, 0, 10000, nullptr)) {
+  if (!stop_event_ || !semaphore_) {
+    CoreLog("work queue: no stop event or semaphore: %s",
+            Win32ErrorTextUtf8(GetLastError()).c_str());
+  }
+}
+
+void WorkQueueSignals::Post() {
+  if (!ReleaseSemaphore(semaphore_.get(), 1, nullptr) && GetLastError() != ERROR_TOO_MANY_POSTS) {
+    CoreLog("work queue: ReleaseSemaphore failed: %s", Win32ErrorTextUtf8(GetLastError()).c_str());
+  }
+}
+
+void WorkQueueSignals::RequestStop() {
+  stop_requested_ = true;
+  if (!SetEvent(stop_event_.get())) {
+    CoreLog("work queue: SetEvent failed: %s", Win32ErrorTextUtf8(GetLastError()).c_str());
+  }
+}
+
+void WorkQueueSignals::ClearStop() {
+  ResetEvent(stop_event_.get());
+  stop_requested_ = false;
+}
+
+WorkQueueSignals::Wake WorkQueueSignals::Wait() {
+  // The stop event is first: when both are signalled, stopping wins.
+  const HANDLE waits[2] = {stop_event_.get(), semaphore_.get()};
+  const DWORD r = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+  if (r == WAIT_OBJECT_0) return Wake::kStop;
+  if (r == WAIT_OBJECT_0 + 1) return Wake::kWork;
+  CoreLog("work queue: wait failed on thread %lu: %s", GetCurrentThreadId(),
+          Win32ErrorTextUtf8(GetLastError()).c_str());
+  return Wake::kFailed;
 }
 
 WorkPack::WorkPack(int command, INT_PTR param1, INT_PTR param2, INT_PTR param3, INT_PTR param4,
@@ -76,43 +130,37 @@ WorkPack::WorkPack(int command, INT_PTR param1, INT_PTR param2, INT_PTR param3, 
       param6(param6),
       text(text) {}
 
-CWorkThread::CWorkThread() {
-  stop_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  semaphore_ = CreateSemaphoreW(nullptr, 0, 10000, nullptr);
-  InitializeCriticalSection(&queue_lock_);
-}
+CWorkThread::CWorkThread() { InitializeCriticalSection(&queue_lock_); }
 
 CWorkThread::~CWorkThread() {
   Stop();
   ClearPacks();
-  if (stop_event_) CloseHandle(stop_event_);
-  if (semaphore_) CloseHandle(semaphore_);
   DeleteCriticalSection(&queue_lock_);
 }
 
 bool CWorkThread::Start() {
   if (IsCreated()) return true;
-  if (!stop_event_ || !semaphore_) return false;
+  if (!signals_.valid()) return false;
   {
     // Packs left by an earlier stop: make sure the new thread looks at the queue at once.
     CAutoCritSec guard(&queue_lock_);
-    if (!queue_.empty()) ReleaseSemaphore(semaphore_, 1, nullptr);
+    if (!queue_.empty()) signals_.Post();
   }
-  return Create(0) == 0;
+  return Create(0);
 }
 
 void CWorkThread::SetPackHandle(CPackHandle* handler) {
   if (!handler_) handler_ = handler;
 }
 
-int CWorkThread::PostPack(const WorkPack& pack) {
-  if (!IsCreated()) return 0;
+bool CWorkThread::PostPack(const WorkPack& pack) {
+  if (!IsCreated()) return false;
   CAutoCritSec guard(&queue_lock_);
   queue_.push_back(pack);
   // The count may be full (10,000): the pack is still handled, since the thread drains the
   // whole queue on every wake-up.
-  ReleaseSemaphore(semaphore_, 1, nullptr);
-  return 1;
+  signals_.Post();
+  return true;
 }
 
 void CWorkThread::Stop() {
@@ -120,16 +168,13 @@ void CWorkThread::Stop() {
   if (GetCurrentThreadId() == thread_id()) {
     // Called from a handler: joining ourselves would never return. The loop ends after the
     // current pack; the owner's later Stop (or the destructor) joins.
-    stop_requested_ = true;
-    SetEvent(stop_event_);
+    signals_.RequestStop();
     return;
   }
   Resume();
-  stop_requested_ = true;
-  SetEvent(stop_event_);
-  WaitForSingleObject(handle(), INFINITE);
-  ResetEvent(stop_event_);
-  stop_requested_ = false;
+  signals_.RequestStop();
+  Wait(INFINITE);
+  signals_.ClearStop();
   Close(true);
 }
 
@@ -152,18 +197,9 @@ bool CWorkThread::TakePack(WorkPack* out) {
 }
 
 DWORD CWorkThread::Run() {
-  const HANDLE waits[2] = {stop_event_, semaphore_};
-  for (;;) {
-    // The stop event is first: when both are signalled, stopping wins.
-    const DWORD r = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    if (r == WAIT_OBJECT_0) break;
-    if (r != WAIT_OBJECT_0 + 1) {
-      CoreLog("work thread %lu: wait failed (error %lu); leaving", GetCurrentThreadId(),
-              GetLastError());
-      break;
-    }
+  while (signals_.Wait() == WorkQueueSignals::Wake::kWork) {
     for (;;) {
-      if (stop_requested_) return 0;
+      if (signals_.stop_requested()) return 0;
       WorkPack pack;
       if (!TakePack(&pack)) break;
       if (!handler_) continue;

@@ -7,6 +7,8 @@
 #include <list>
 #include <string>
 
+#include "foundation/core/scoped_handle.h"
+
 // One operating-system thread whose body is Run. Owners stop their thread (by whatever the
 // derived class waits on) and join before the object goes; the destructor only cleans up
 // after a forgotten stop.
@@ -21,9 +23,10 @@ class CThread {
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;
 
-  // flags: 0 or CREATE_SUSPENDED. 0 on success, 1 when no thread could be started.
-  int Create(unsigned flags = 0);
-  bool IsCreated() const { return thread_ != nullptr; }
+  // flags: 0 or CREATE_SUSPENDED. True when the thread was started; false (logged) when none
+  // could be.
+  bool Create(unsigned flags = 0);
+  bool IsCreated() const { return thread_.valid(); }
   void Resume();
   // Forgets the thread and returns its exit code (259 while it still runs, -1 before any
   // thread ended). force: when the thread still runs, wait up to kTerminateGraceMs for it,
@@ -35,7 +38,7 @@ class CThread {
 
   DWORD thread_id() const { return thread_id_; }
   DWORD exit_code() const { return exit_code_; }
-  HANDLE handle() const { return thread_; }  // borrowed
+  HANDLE handle() const { return thread_.get(); }  // borrowed
 
  protected:
   // The thread's body; its result is the thread's exit code. Runs on the new thread.
@@ -44,10 +47,40 @@ class CThread {
  private:
   static unsigned __stdcall ThreadProc(void* self);
 
-  HANDLE thread_ = nullptr;  // owned
+  quenta::ScopedHandle thread_;
   DWORD thread_id_ = 0;
   DWORD exit_code_ = static_cast<DWORD>(-1);
   int state_ = 0;  // 1 from Create until the next Close
+};
+
+// The wake-up pair of a work queue, shared by the work thread and the task pool: a manual-reset
+// stop event, mirrored by a flag that costs no system call to read, and a counting semaphore
+// released once per post (a wake-up hint, not the queue size: the queue itself says whether
+// there is work). A failed set-up is logged; valid() then says false.
+class WorkQueueSignals {
+ public:
+  enum class Wake { kStop, kWork, kFailed };
+
+  WorkQueueSignals();
+  WorkQueueSignals(const WorkQueueSignals&) = delete;
+  WorkQueueSignals& operator=(const WorkQueueSignals&) = delete;
+
+  bool valid() const { return stop_event_.valid() && semaphore_.valid(); }
+  // Wakes one waiter. A full count is harmless: waiters look at their queue before they wait.
+  void Post();
+  // Sets the flag and the event; every waiter wakes and sees kStop until ClearStop.
+  void RequestStop();
+  void ClearStop();
+  bool stop_requested() const { return stop_requested_; }
+  // Waits without time limit for a stop or a post; the stop wins when both are signalled.
+  // kFailed (logged) when the wait itself fails.
+  Wake Wait();
+  HANDLE stop_event() const { return stop_event_.get(); }  // borrowed
+
+ private:
+  quenta::ScopedHandle stop_event_;
+  std::atomic<bool> stop_requested_{false};
+  quenta::ScopedHandle semaphore_;
 };
 
 // An item of a work queue; copied by value into the queue. The parameters are pointer-sized
@@ -84,14 +117,16 @@ class CWorkThread : public CThread {
   bool IsRunning() const { return IsCreated(); }
   // Sets the handler once (borrowed); later calls are ignored.
   void SetPackHandle(CPackHandle* handler);
-  // 1 when a copy was queued; 0 (nothing queued) when the thread does not run.
-  int PostPack(const WorkPack& pack);
+  // True when a copy was queued; false (nothing queued) when the thread does not run.
+  bool PostPack(const WorkPack& pack);
   // Lets the pack being handled finish, then ends the thread and waits for it without time
   // limit. Never call it from the work thread (or from a pack handler).
   void Stop();
   // Drops every queued pack.
   void ClearPacks();
   size_t QueuedPacks();
+  // The stop event, signalled from a Stop request until the thread has ended (borrowed).
+  HANDLE StopEventForTesting() const { return signals_.stop_event(); }
 
  protected:
   DWORD Run() override;
@@ -99,11 +134,8 @@ class CWorkThread : public CThread {
  private:
   bool TakePack(WorkPack* out);
 
-  HANDLE stop_event_ = nullptr;  // owned, manual reset
-  // Mirrors the stop event for the check before every pack, which then costs no system call.
-  std::atomic<bool> stop_requested_{false};
-  HANDLE semaphore_ = nullptr;   // owned, counts posts (a wake-up hint, not the queue size)
-  std::list<WorkPack> queue_;    // oldest first
+  WorkQueueSignals signals_;
+  std::list<WorkPack> queue_;  // oldest first
   CRITICAL_SECTION queue_lock_;
   CPackHandle* handler_ = nullptr;  // borrowed
 };

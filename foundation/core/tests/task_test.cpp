@@ -4,8 +4,12 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "foundation/core/scoped_handle.h"
 
 namespace {
 
@@ -48,16 +52,16 @@ TEST(TaskPool, OneThreadRunsTasksInOrder) {
   std::vector<std::unique_ptr<CountingTask>> tasks;
   for (int i = 0; i < 20; ++i) tasks.emplace_back(new CountingTask(&executed, 0, &order, i));
   ZTaskPool pool;
-  for (auto& t : tasks) EXPECT_EQ(pool.AddTask(t.get()), 1);
-  EXPECT_EQ(pool.AddTask(tasks[0].get()), 0);  // already queued
-  EXPECT_EQ(pool.AddTask(nullptr), 0);
+  for (auto& t : tasks) EXPECT_TRUE(pool.AddTask(t.get()));
+  EXPECT_FALSE(pool.AddTask(tasks[0].get()));  // already queued
+  EXPECT_FALSE(pool.AddTask(nullptr));
   pool.StartThreads(0);
   EXPECT_EQ(pool.ThreadCount(), 1u);
   ASSERT_TRUE(WaitFor(executed, 20, 5000));
   for (int i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
   // Taken tasks may be queued again.
   EXPECT_FALSE(pool.HasTask(tasks[0].get()));
-  EXPECT_EQ(pool.AddTask(tasks[0].get()), 1);
+  EXPECT_TRUE(pool.AddTask(tasks[0].get()));
   ASSERT_TRUE(WaitFor(executed, 21, 5000));
 }
 
@@ -72,15 +76,76 @@ TEST(TaskPool, EveryTaskRunsBeyondTheCountLimit) {
   EXPECT_TRUE(WaitFor(executed, kTasks, 30000)) << executed.load();
 }
 
+// What happened, in order, across the test thread and the pool thread.
+class Events {
+ public:
+  void Add(const std::string& event) {
+    std::lock_guard<std::mutex> hold(lock_);
+    events_.push_back(event);
+  }
+  std::vector<std::string> Get() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return events_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> events_;
+};
+
+// A member with a real destructor: it frees its text and says so, waking an Execute that
+// would go on using it.
+class Trail {
+ public:
+  Trail(Events* events, HANDLE destroyed) : events_(events), destroyed_(destroyed) {}
+  ~Trail() {
+    text_.clear();
+    text_.shrink_to_fit();
+    events_->Add("member destroyed");
+    SetEvent(destroyed_);
+  }
+  void Append(const char* more) { text_ += more; }
+  size_t size() const { return text_.size(); }
+
+ private:
+  Events* events_;                           // borrowed
+  HANDLE destroyed_;                         // borrowed
+  std::string text_ = std::string(64, 'x');  // on the heap
+};
+
+// Execute pauses, then uses its member. Its destructor retires the task first, so the member
+// outlives every Execute. Without that, the member would go while Execute waits, and the
+// pause ends as soon as it is gone.
+class TaskWithMembers : public ZTask {
+ public:
+  TaskWithMembers(Events* events, HANDLE started, HANDLE destroyed)
+      : events_(events), started_(started), destroyed_(destroyed), trail_(events, destroyed) {}
+  ~TaskWithMembers() override { Retire(); }
+  void Execute() override {
+    SetEvent(started_);
+    WaitForSingleObject(destroyed_, 300);
+    trail_.Append("executed");
+    events_->Add("executed with " + std::to_string(trail_.size()) + " bytes");
+  }
+
+ private:
+  Events* events_;    // borrowed
+  HANDLE started_;    // borrowed
+  HANDLE destroyed_;  // borrowed
+  Trail trail_;
+};
+
 TEST(TaskPool, DestroyingAnExecutingTaskWaitsForIt) {
-  std::atomic<int> executed{0};
+  Events events;
+  quenta::ScopedHandle started(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  quenta::ScopedHandle destroyed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   ZTaskPool pool;
   pool.StartThreads(1);
-  auto task = std::make_unique<CountingTask>(&executed, 300);
-  pool.AddTask(task.get());
-  while (!task->running) Sleep(1);
+  auto task = std::make_unique<TaskWithMembers>(&events, started.get(), destroyed.get());
+  ASSERT_TRUE(pool.AddTask(task.get()));
+  ASSERT_EQ(WaitForSingleObject(started.get(), 5000), WAIT_OBJECT_0);
   task.reset();  // blocks until Execute has returned
-  EXPECT_EQ(executed.load(), 1);
+  EXPECT_EQ(events.Get(), (std::vector<std::string>{"executed with 72 bytes", "member destroyed"}));
 }
 
 TEST(TaskPool, ShutdownCancelsQueuedTasksAndJoinsThreads) {

@@ -29,7 +29,7 @@ DWORD WaitThenExit(HANDLE event) {
 TEST(Thread, WaitJoinsWithoutClosingARunningThread) {
   HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   FnThread t(WaitThenExit, go);
-  ASSERT_EQ(t.Create(), 0);
+  ASSERT_TRUE(t.Create());
   EXPECT_FALSE(t.Wait(50));      // still running: the handle stays
   EXPECT_TRUE(t.IsCreated());
   SetEvent(go);
@@ -42,7 +42,7 @@ TEST(Thread, WaitJoinsWithoutClosingARunningThread) {
 TEST(Thread, CloseWithoutForceLeavesTheThreadRunning) {
   HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   FnThread t(WaitThenExit, go);
-  ASSERT_EQ(t.Create(CREATE_SUSPENDED), 0);
+  ASSERT_TRUE(t.Create(CREATE_SUSPENDED));
   t.Resume();
   EXPECT_EQ(t.Close(false), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_FALSE(t.IsCreated());
@@ -58,7 +58,7 @@ DWORD SleepThenExit(HANDLE) {
 
 TEST(Thread, ForcedCloseGivesARunningThreadTimeToEnd) {
   FnThread t(SleepThenExit, nullptr);
-  ASSERT_EQ(t.Create(), 0);
+  ASSERT_TRUE(t.Create());
   // Not cut off at once: the thread ends by itself within the grace time.
   EXPECT_EQ(t.Close(true), 42u);
   EXPECT_FALSE(t.IsCreated());
@@ -78,10 +78,12 @@ class Recorder : public CPackHandle {
     CloseHandle(done_);
     CloseHandle(started_);
   }
+  // The first pack is held until this event instead of the go signal.
+  void HoldFirstPackUntil(HANDLE event) { hold_until_ = event; }
   void HandlePack(WorkPack* pack) override {
     if (seen.empty()) {
       SetEvent(started_);
-      WaitForSingleObject(go_, INFINITE);
+      WaitForSingleObject(hold_until_ ? hold_until_ : go_, INFINITE);
     }
     seen.push_back(*pack);
     if (pack->param3) Sleep(static_cast<DWORD>(pack->param3));
@@ -92,11 +94,12 @@ class Recorder : public CPackHandle {
 
  private:
   size_t expected_;
+  HANDLE hold_until_ = nullptr;  // borrowed
 };
 
 TEST(WorkThread, NotStartedThreadTakesNothingAndStopsAtOnce) {
   CWorkThread worker;
-  EXPECT_EQ(worker.PostPack(WorkPack(1)), 0);
+  EXPECT_FALSE(worker.PostPack(WorkPack(1)));
   EXPECT_EQ(worker.QueuedPacks(), 0u);
   worker.Stop();
   EXPECT_FALSE(worker.IsRunning());
@@ -133,17 +136,14 @@ TEST(WorkThread, StopFinishesTheCurrentPackAndKeepsTheRestForARestart) {
   CWorkThread worker;
   worker.SetPackHandle(&recorder);
   worker.SetPackHandle(nullptr);  // ignored: the first handler stays
+  // Pack 1 is handled until the stop is requested, so the stop surely comes first.
+  recorder.HoldFirstPackUntil(worker.StopEventForTesting());
   ASSERT_TRUE(worker.Start());
-  worker.PostPack(WorkPack(1, 0, 0, 200));  // takes 200 ms once released
+  worker.PostPack(WorkPack(1));
   worker.PostPack(WorkPack(2));
   worker.PostPack(WorkPack(3));
   ASSERT_EQ(WaitForSingleObject(recorder.started_, 5000), WAIT_OBJECT_0);
-  std::thread release([&] {
-    Sleep(50);
-    SetEvent(recorder.go_);
-  });
   worker.Stop();  // returns after pack 1
-  release.join();
   ASSERT_EQ(recorder.seen.size(), 1u);
   EXPECT_EQ(recorder.seen[0].command, 1);
   EXPECT_EQ(worker.QueuedPacks(), 2u);
