@@ -3,6 +3,9 @@
 #include <map>
 #include <utility>
 
+#include "foundation/core/internal_log.h"
+#include "foundation/core/win32_error.h"
+
 namespace {
 
 // Thread timer ids are only unique per thread, so the registry is keyed by both. It is shared
@@ -36,7 +39,8 @@ void CALLBACK TimerProc(HWND, UINT message, UINT_PTR id, DWORD time) {
 }  // namespace
 
 CTimer::~CTimer() {
-  StopTimer();
+  // A timer that never ran may go on any thread; a running one is stopped by its owner.
+  if (id_ != 0) StopTimer();
   sink_ = nullptr;
 }
 
@@ -45,9 +49,13 @@ void CTimer::SetTimerSink(ITimer* sink) {
 }
 
 UINT_PTR CTimer::StartTimer(UINT elapseMs) {
+  QUENTA_CHECK_OWNER_THREAD(owner_);
   if (id_ != 0) return id_;
   const UINT_PTR id = SetTimer(nullptr, 0, elapseMs, &TimerProc);
-  if (id == 0) return 0;
+  if (id == 0) {
+    CoreLog("timer: SetTimer failed: %s", Win32ErrorTextUtf8(GetLastError()).c_str());
+    return 0;
+  }
   id_ = id;
   thread_id_ = GetCurrentThreadId();
   TimerRegistry& r = Registry();
@@ -58,8 +66,12 @@ UINT_PTR CTimer::StartTimer(UINT elapseMs) {
 }
 
 void CTimer::StopTimer() {
+  QUENTA_CHECK_OWNER_THREAD(owner_);
   if (id_ == 0) return;
-  KillTimer(nullptr, id_);
+  if (!KillTimer(nullptr, id_)) {
+    CoreLog("timer %llu: KillTimer failed: %s", static_cast<unsigned long long>(id_),
+            Win32ErrorTextUtf8(GetLastError()).c_str());
+  }
   TimerRegistry& r = Registry();
   EnterCriticalSection(&r.lock);
   r.timers.erase(TimerKey(thread_id_, id_));

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "foundation/core/thread_check.h"
+
 class ITimer {
  public:
   virtual void OnTimer(UINT_PTR timerId, DWORD time) = 0;
@@ -12,18 +14,19 @@ class ITimer {
   ~ITimer() = default;
 };
 
-// Start, stop and destroy a timer on one thread (the one running the message loop).
+// Start, stop and destroy a timer on one thread: the one that made it and runs the message
+// loop. The test build ends the process when a timer is started or stopped elsewhere.
 class CTimer {
  public:
   CTimer() = default;
-  ~CTimer();  // stops the timer
+  ~CTimer();  // stops a running timer
   CTimer(const CTimer&) = delete;
   CTimer& operator=(const CTimer&) = delete;
 
   // Sets the sink once (borrowed); later calls are ignored.
   void SetTimerSink(ITimer* sink);
   // Starts a repeating timer unless it already runs; returns its id (0 when the system
-  // refuses, then the timer stays stopped).
+  // refuses, logged; the timer then stays stopped).
   UINT_PTR StartTimer(UINT elapseMs);
   void StopTimer();
   bool IsRunning() const { return id_ != 0; }
@@ -35,4 +38,5 @@ class CTimer {
   UINT_PTR id_ = 0;
   DWORD thread_id_ = 0;  // the thread that started it
   ITimer* sink_ = nullptr;  // borrowed
+  ThreadOwnerCheck owner_;
 };

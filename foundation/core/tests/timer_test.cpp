@@ -81,4 +81,13 @@ TEST(Timer, DestructionStopsTheTimer) {
   EXPECT_TRUE(sink.ids.empty());
 }
 
+TEST(TimerDeathTest, StartOrStopOffTheOwnerThreadEndsTheProcess) {
+  ASSERT_TRUE(QUENTA_THREAD_CHECKS_ON) << "the test build checks owner threads";
+  CTimer timer;
+  EXPECT_DEATH(std::thread([&] { timer.StartTimer(10); }).join(), "owned by thread");
+  ASSERT_NE(timer.StartTimer(10), 0u);
+  EXPECT_DEATH(std::thread([&] { timer.StopTimer(); }).join(), "owned by thread");
+  timer.StopTimer();
+}
+
 }  // namespace
