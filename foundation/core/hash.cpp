@@ -4,9 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
+#include "foundation/core/win32_error.h"
 
 namespace {
 
@@ -28,10 +32,31 @@ const Crc32Table& CrcTable() {
   return table;
 }
 
-HANDLE OpenForReading(const std::wstring& path) {
-  if (path.empty() || path.find(L'\0') != std::wstring::npos) return INVALID_HANDLE_VALUE;
-  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Logs a failed call on a file with the system's error text; the error stays the last one.
+void LogFileFailure(const char* call, const std::wstring& path) {
+  const DWORD error = GetLastError();
+  CoreLog("hash: %s failed for %s: %s", call, WideToNarrow(CP_UTF8, path).c_str(),
+          Win32ErrorTextUtf8(error).c_str());
+  SetLastError(error);
+}
+
+quenta::ScopedHandle OpenForReading(const std::wstring& path) {
+  if (path.empty() || path.find(L'\0') != std::wstring::npos) {
+    SetLastError(ERROR_INVALID_NAME);
+    LogFileFailure("opening", path);
+    return quenta::ScopedHandle();
+  }
+  quenta::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) LogFileFailure("CreateFileW", path);
+  return file;
+}
+
+// Logs a refused CryptoAPI call; Md5Hex then gives an empty text.
+std::wstring CryptoFailure(const char* call) {
+  CoreLog("hash: %s failed: %s", call, Win32ErrorTextUtf8(GetLastError()).c_str());
+  return std::wstring();
 }
 
 struct CryptProvTraits {
@@ -57,17 +82,23 @@ uint32_t Crc32Update(const void* bytes, size_t length, uint32_t running) {
 }
 
 uint32_t FileCrc32(const std::wstring& path) {
-  quenta::ScopedHandle file(OpenForReading(path));
+  quenta::ScopedHandle file = OpenForReading(path);
   if (!file) return 0;
   LARGE_INTEGER size = {};
-  if (!GetFileSizeEx(file.get(), &size)) return 0;
+  if (!GetFileSizeEx(file.get(), &size)) {
+    LogFileFailure("GetFileSizeEx", path);
+    return 0;
+  }
   std::vector<uint8_t> chunk(kCrcChunk);
   uint32_t crc = 0xFFFFFFFFu;
   ULONGLONG left = static_cast<ULONGLONG>(size.QuadPart);
   while (left > 0) {
     const DWORD want = left < kCrcChunk ? static_cast<DWORD>(left) : kCrcChunk;
     DWORD got = 0;
-    if (!ReadFile(file.get(), chunk.data(), want, &got, nullptr)) return 0;
+    if (!ReadFile(file.get(), chunk.data(), want, &got, nullptr)) {
+      LogFileFailure("ReadFile", path);
+      return 0;
+    }
     if (got == 0) break;  // the file shrank meanwhile
     crc = Crc32Update(chunk.data(), got, crc);
     left -= got;
@@ -76,26 +107,33 @@ uint32_t FileCrc32(const std::wstring& path) {
 }
 
 std::wstring Md5Hex(const void* bytes, size_t length) {
-  if (length > MAXDWORD) return std::wstring();
+  if (length > MAXDWORD) {
+    SetLastError(ERROR_ARITHMETIC_OVERFLOW);
+    return CryptoFailure("hashing more than 4 GiB");
+  }
   quenta::ScopedResource<CryptProvTraits> prov;
   if (!CryptAcquireContextW(prov.receive(), nullptr, MS_DEF_PROV_W, PROV_RSA_FULL,
                             CRYPT_VERIFYCONTEXT)) {
     if (GetLastError() != static_cast<DWORD>(NTE_BAD_KEYSET) ||
         !CryptAcquireContextW(prov.receive(), nullptr, MS_DEF_PROV_W, PROV_RSA_FULL,
                               CRYPT_NEWKEYSET)) {
-      return std::wstring();
+      return CryptoFailure("CryptAcquireContextW");
     }
   }
   quenta::ScopedResource<CryptHashTraits> hash;
-  if (!CryptCreateHash(prov.get(), CALG_MD5, 0, 0, hash.receive())) return std::wstring();
+  if (!CryptCreateHash(prov.get(), CALG_MD5, 0, 0, hash.receive())) {
+    return CryptoFailure("CryptCreateHash");
+  }
   // Zero bytes are hashed too: the MD5 of nothing is a digest like any other.
   static const BYTE kNothing = 0;
   const BYTE* data = length ? static_cast<const BYTE*>(bytes) : &kNothing;
-  if (!CryptHashData(hash.get(), data, static_cast<DWORD>(length), 0)) return std::wstring();
+  if (!CryptHashData(hash.get(), data, static_cast<DWORD>(length), 0)) {
+    return CryptoFailure("CryptHashData");
+  }
   BYTE value[32] = {};
   DWORD valueLength = sizeof(value);
   if (!CryptGetHashParam(hash.get(), HP_HASHVAL, value, &valueLength, 0) || valueLength != 16) {
-    return std::wstring();
+    return CryptoFailure("CryptGetHashParam");
   }
   static const wchar_t kHex[] = L"0123456789abcdef";
   std::wstring text;
@@ -108,16 +146,27 @@ std::wstring Md5Hex(const void* bytes, size_t length) {
 
 bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
   bytes->clear();
-  quenta::ScopedHandle file(OpenForReading(path));
+  quenta::ScopedHandle file = OpenForReading(path);
   if (!file) return false;
   LARGE_INTEGER size = {};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart >= 0x100000000LL) return false;
+  if (!GetFileSizeEx(file.get(), &size)) {
+    LogFileFailure("GetFileSizeEx", path);
+    return false;
+  }
+  if (size.QuadPart >= 0x100000000LL) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    LogFileFailure("reading 4 GiB or more", path);
+    return false;
+  }
   const DWORD length = static_cast<DWORD>(size.QuadPart);
   if (length == 0) return true;
   bytes->resize(length);
   DWORD got = 0;
-  if (!ReadFile(file.get(), &(*bytes)[0], length, &got, nullptr) || got != length) {
+  const BOOL read = ReadFile(file.get(), &(*bytes)[0], length, &got, nullptr);
+  if (!read || got != length) {
     // A short read is a failure: half a file is not the file.
+    if (read) SetLastError(ERROR_HANDLE_EOF);
+    LogFileFailure("ReadFile", path);
     bytes->clear();
     return false;
   }
@@ -125,15 +174,13 @@ bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
 }
 
 std::wstring FileMd5Hex(const std::wstring& path) {
-  std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) return std::wstring();
-  return Md5Hex(bytes.data(), bytes.size());
-}
-
-std::wstring GetFileMd5Hex(const std::wstring& path) {
   try {
-    return FileMd5Hex(path);
-  } catch (...) {  // out of memory for a large file
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes)) return std::wstring();
+    return Md5Hex(bytes.data(), bytes.size());
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    LogFileFailure("holding the file in memory", path);
     return std::wstring();
   }
 }

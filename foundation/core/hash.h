@@ -10,20 +10,22 @@
 // The standard CRC-32 (IEEE 802.3, reflected, polynomial 0xEDB88320). Start with 0xFFFFFFFF
 // and invert the final value.
 uint32_t Crc32Update(const void* bytes, size_t length, uint32_t running);
-// CRC-32 of a file's content, read in blocks of 512 KiB. 0 when the file cannot be read (an
-// empty file gives 0 too).
+// CRC-32 of a file's content, read in blocks of 512 KiB. 0 (logged) when the file cannot be
+// read (an empty file gives 0 too).
 uint32_t FileCrc32(const std::wstring& path);
 
-// MD5 through CryptoAPI as 32 lower-case hex characters; empty when the system refuses.
+// MD5 through CryptoAPI as 32 lower-case hex characters; empty (logged) when the system
+// refuses.
 std::wstring Md5Hex(const void* bytes, size_t length);
 
-// Reads a whole file. False (bytes emptied) when it cannot be opened or fully read, or is
-// 4 GiB or larger. An empty file gives true and no bytes.
+// Reads a whole file. False (bytes emptied, the cause logged) when it cannot be opened or
+// fully read, or is 4 GiB or larger. An empty file gives true and no bytes.
 bool ReadWholeFile(const std::wstring& path, std::string* bytes);
 // MD5 of a file's content (an empty file gives the MD5 of no bytes); empty when the file
-// cannot be read.
+// cannot be read or is too large to hold in memory. Never throws.
 std::wstring FileMd5Hex(const std::wstring& path);
-std::wstring GetFileMd5Hex(const std::wstring& path);
+// The same digest under the name the updater and the reporter call.
+inline std::wstring GetFileMd5Hex(const std::wstring& path) { return FileMd5Hex(path); }
 
 // MD5 (RFC 1321) computed in-process.
 class CMD5 {
