@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
+#include "foundation/core/win32_error.h"
 #include "foundation/log/ini_reader.h"
 #include "foundation/log/log_state.h"
 #include "foundation/log/mvutil_log.h"
@@ -42,11 +44,11 @@ void CreateFolderOf(const std::string& path) {
   CreateDirectoryPath(GetDirOfPath(NarrowToWide(CP_ACP, path)));
 }
 
-HANDLE OpenLogFile(const std::string& path, bool overwrite) {
-  HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                  overwrite ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) SetFilePointer(file, 0, nullptr, FILE_END);
+quenta::ScopedHandle OpenLogFile(const std::string& path, bool overwrite) {
+  quenta::ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                        nullptr, overwrite ? CREATE_ALWAYS : OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file) SetFilePointer(file.get(), 0, nullptr, FILE_END);
   return file;
 }
 
@@ -87,7 +89,11 @@ void CheckLogFileSize(HANDLE file) {
                    ReadAll(file, tail.get(), kCutKeep) &&
                    SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
                    WriteAll(file, tail.get(), kCutKeep) && SetEndOfFile(file);
-  if (cut) FlushFileBuffers(file);
+  if (cut) {
+    FlushFileBuffers(file);
+  } else {
+    CoreLog("log: cutting a large log file failed: %s", Win32ErrorTextUtf8(GetLastError()).c_str());
+  }
   SetFilePointer(file, 0, nullptr, FILE_END);
 }
 
@@ -107,44 +113,45 @@ void ToTm(const SYSTEMTIME& t, struct tm* out) {
 
 // ---- formatting ----
 
-std::wstring FormatWide(const wchar_t* format, va_list args) {
-  if (format == nullptr) return std::wstring();
-  std::vector<wchar_t> buffer(1024);
+namespace {
+
+// The runtime's own formatters, by character type: %s in a wide format is a wide string.
+int PrintInto(char* buffer, size_t size, const char* format, va_list args) {
+  return _vsnprintf(buffer, size, format, args);
+}
+int PrintInto(wchar_t* buffer, size_t size, const wchar_t* format, va_list args) {
+  return _vsnwprintf(buffer, size, format, args);
+}
+int CountFor(const char* format, va_list args) { return _vscprintf(format, args); }
+int CountFor(const wchar_t* format, va_list args) { return _vscwprintf(format, args); }
+
+template <typename Char>
+std::basic_string<Char> Format(const Char* format, va_list args) {
+  if (format == nullptr) return std::basic_string<Char>();
+  std::vector<Char> buffer(1024);
   for (;;) {
     va_list copy;
     va_copy(copy, args);
-    // The runtime's own formatter: %s in a wide format is a wide string.
-    int n = _vsnwprintf(buffer.data(), buffer.size(), format, copy);
+    int n = PrintInto(buffer.data(), buffer.size(), format, copy);
     va_end(copy);
-    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) return std::wstring(buffer.data(), n);
+    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) {
+      return std::basic_string<Char>(buffer.data(), n);
+    }
     va_copy(copy, args);
-    int needed = _vscwprintf(format, copy);
+    int needed = CountFor(format, copy);
     va_end(copy);
     size_t next = buffer.size() * 2;
     if (needed >= 0 && static_cast<size_t>(needed) + 1 > buffer.size()) next = needed + 1u;
-    if (next > kMaxFormattedChars) return std::wstring();
+    if (next > kMaxFormattedChars) return std::basic_string<Char>();
     buffer.resize(next);
   }
 }
 
-std::string FormatNarrow(const char* format, va_list args) {
-  if (format == nullptr) return std::string();
-  std::vector<char> buffer(1024);
-  for (;;) {
-    va_list copy;
-    va_copy(copy, args);
-    int n = _vsnprintf(buffer.data(), buffer.size(), format, copy);
-    va_end(copy);
-    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
-    va_copy(copy, args);
-    int needed = _vscprintf(format, copy);
-    va_end(copy);
-    size_t next = buffer.size() * 2;
-    if (needed >= 0 && static_cast<size_t>(needed) + 1 > buffer.size()) next = needed + 1u;
-    if (next > kMaxFormattedChars) return std::string();
-    buffer.resize(next);
-  }
-}
+}  // namespace
+
+std::wstring FormatWide(const wchar_t* format, va_list args) { return Format(format, args); }
+
+std::string FormatNarrow(const char* format, va_list args) { return Format(format, args); }
 
 std::string FormatHexDump(const char* caption, const unsigned char* bytes, int length) {
   char cell[16];
@@ -268,21 +275,43 @@ bool BaseLog::CheckNewDay() {
 HANDLE BaseLog::GetLogFileHandle() {
   auto& table = State().file_handles;
   if (config_.GenNewLogFileDaily && config_.LogFileName.empty() && CheckNewDay()) {
-    auto old = table.find(log_file_path_);
-    if (old != table.end()) {
-      if (quenta::KernelHandleTraits::IsValid(old->second)) CloseHandle(old->second);
-      table.erase(old);
-    }
+    table.erase(log_file_path_);  // closes yesterday's file
     ReopenLogFile();
   }
   if (log_file_path_.empty()) return INVALID_HANDLE_VALUE;
-  HANDLE& handle = table[log_file_path_];
-  if (!quenta::KernelHandleTraits::IsValid(handle)) {
+  quenta::ScopedHandle& handle = table[log_file_path_];
+  if (!handle) {
     CreateFolderOf(log_file_path_);
     handle = OpenLogFile(log_file_path_, config_.Overwrite);
-    if (quenta::KernelHandleTraits::IsValid(handle)) CheckLogFileSize(handle);
+    if (!handle) {
+      NoteFileFailure("opening");
+      return INVALID_HANDLE_VALUE;
+    }
+    CheckLogFileSize(handle.get());
   }
-  return handle;
+  return handle.get();
+}
+
+void BaseLog::WriteToFile(const void* data, size_t length) {
+  HANDLE file = GetLogFileHandle();
+  if (!quenta::KernelHandleTraits::IsValid(file)) return;  // logged where it failed
+  if (!WriteAll(file, data, length)) {
+    NoteFileFailure("writing");
+    return;
+  }
+  if (config_.FlushBufferImmediately) FlushFileBuffers(file);
+  file_failure_logged_ = false;
+}
+
+void BaseLog::NoteFileFailure(const char* what) {
+  // A log file that cannot be opened or written fails again at every line: say it once, until
+  // a write succeeds again.
+  const DWORD error = GetLastError();
+  if (!file_failure_logged_) {
+    CoreLog("log %s: %s %s failed: %s", name_.c_str(), what, log_file_path_.c_str(),
+            Win32ErrorTextUtf8(error).c_str());
+    file_failure_logged_ = true;
+  }
 }
 
 bool BaseLog::LoadConfig(LogConfig* options) const {
@@ -323,7 +352,7 @@ void BaseLog::WriteTextLine(const std::string& text, const char* source, const c
   auto& state = State();
   const size_t needed = name_.size() + strlen(source) + strlen(function) + text.size() + 100;
   std::unique_ptr<char[]> oversize;
-  char* buffer = state.line_buffer;
+  char* buffer = state.line_buffer.get();
   size_t size = internal::kLineBufferSize;
   if (needed > internal::kLineBufferSize || buffer == nullptr) {
     oversize.reset(new (std::nothrow) char[needed]());
@@ -376,13 +405,7 @@ void BaseLog::Output(const char* line, int allowed) {
   if (line == nullptr || *line == '\0') return;
   const int flags = config_.OutFlag & allowed;
   const size_t length = strlen(line);
-  if (flags & kOutFile) {
-    HANDLE file = GetLogFileHandle();
-    if (quenta::KernelHandleTraits::IsValid(file)) {
-      WriteAll(file, line, length);
-      if (config_.FlushBufferImmediately) FlushFileBuffers(file);
-    }
-  }
+  if (flags & kOutFile) WriteToFile(line, length);
   if (flags & kOutConsole) {
     // A program without a console gets one; stdout is pointed at it for every line.
     AllocConsole();
@@ -449,13 +472,7 @@ void MVBinLog::LogBinary(const unsigned char* bytes, int length) {
   const LogConfig& config = GetConfig();
   if (!config.Enable || length < 1 || bytes == nullptr) return;
   try {
-    if (config.OutFlag & kOutFile) {
-      HANDLE file = GetLogFileHandle();
-      if (quenta::KernelHandleTraits::IsValid(file)) {
-        WriteAll(file, bytes, static_cast<size_t>(length));
-        if (config.FlushBufferImmediately) FlushFileBuffers(file);
-      }
-    }
+    if (config.OutFlag & kOutFile) WriteToFile(bytes, static_cast<size_t>(length));
     if (config.OutFlag & kOutRemote) {
       internal::QueueRemote(&State().remote_binary, GetName(),
                             std::string(reinterpret_cast<const char*>(bytes), length));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/core/scoped_handle.h"
 #include "foundation/log/mvutil_log.h"
 #include "foundation/log/mvutil_remote.h"
 #include "foundation/log/remote_output.h"
@@ -27,18 +28,18 @@ struct LibraryState {
   bool initialised = false;
   // Owns the loggers; std::less<> lets lookups by a plain char* go without a copy.
   std::map<std::string, std::unique_ptr<BaseLog>, std::less<>> loggers;
-  // Log-file path -> open handle (null or invalid until it opens); equal paths share it.
-  std::map<std::string, HANDLE> file_handles;
-  char* line_buffer = nullptr;  // kLineBufferSize bytes, zeroed between lines
+  // Log-file path -> open handle (empty until it opens); equal paths share it.
+  std::map<std::string, quenta::ScopedHandle> file_handles;
+  std::unique_ptr<char[]> line_buffer;  // kLineBufferSize bytes, zeroed between lines
   size_t oversize_lines = 0;    // lines that needed a buffer of their own
   std::deque<QueueEntry> remote_text;
   std::deque<QueueEntry> remote_binary;
   // The library's own remote output posts the queues; tests may put another poster in place.
   RemoteLogPoster poster = &::mvutil_post_remote_logs;
   // Worker: written by init/uninit only while no worker runs; the worker reads them.
-  HANDLE worker = nullptr;
+  quenta::ScopedHandle worker;
   unsigned worker_id = 0;
-  HANDLE wake_event = nullptr;
+  quenta::ScopedHandle wake_event;
   DWORD period_ms = 2000;
   volatile LONG stop = 0;  // interlocked
 };

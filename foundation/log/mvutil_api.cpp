@@ -1,6 +1,6 @@
 // The library's C interface, its process-wide state and the worker.
-#include <process.h>
 #include <windows.h>
+#include <process.h>
 #include <winsock2.h>
 
 #include <atomic>
@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/thread.h"
+#include "foundation/core/win32_error.h"
 #include "foundation/log/log_state.h"
 #include "foundation/log/mvutil_log.h"
 #include "foundation/log/mvutil_remote.h"
@@ -25,6 +27,7 @@ namespace internal {
 namespace {
 
 std::atomic<LocalTimeSourceForTesting> g_time_source{nullptr};
+std::atomic<TickHookForTesting> g_tick_hook{nullptr};
 
 // How long uninit waits for the worker before giving up on it. A tick that is posting to an
 // unreachable sink is the only slow part; the poster is asked to notice the stop request.
@@ -77,7 +80,7 @@ unsigned __stdcall WorkerMain(void*) {
   for (;;) {
     if (InterlockedCompareExchange(&state.stop, 0, 0) != 0) break;
     mvutil_log_tick();
-    WaitForSingleObject(state.wake_event, state.period_ms);
+    WaitForSingleObject(state.wake_event.get(), state.period_ms);
   }
   return 0;
 }
@@ -114,10 +117,12 @@ size_t OpenLogFileCountForTesting() {
   detail::LibraryLockHold hold;
   size_t count = 0;
   for (const auto& entry : internal::State().file_handles) {
-    if (quenta::KernelHandleTraits::IsValid(entry.second)) ++count;
+    if (entry.second) ++count;
   }
   return count;
 }
+
+void SetTickHookForTesting(TickHookForTesting hook) { internal::g_tick_hook.store(hook); }
 
 size_t OversizeLineCountForTesting() {
   detail::LibraryLockHold hold;
@@ -132,6 +137,24 @@ using ns_mvutil::detail::LibraryLockHold;
 using ns_mvutil::internal::LibraryState;
 using ns_mvutil::internal::State;
 
+namespace {
+
+// Changes some of a logger's options under the library lock; the rest stay as they are.
+template <typename Change>
+void ChangeLogOptions(const char* name, Change change) {
+  try {
+    LibraryLockHold hold;
+    BaseLog* logger = mvutil_find_logger(name);
+    if (logger == nullptr) return;
+    LogConfig options = logger->GetConfig();
+    change(&options);
+    logger->ApplyOptions(options);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 extern "C" {
 
 void mvutil_init_log() {
@@ -140,31 +163,32 @@ void mvutil_init_log() {
     LibraryState& state = State();
     if (state.initialised) return;
     WSADATA data;
-    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return;
-    char* buffer = new (std::nothrow) char[ns_mvutil::internal::kLineBufferSize]();
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (buffer == nullptr || event == nullptr) {
-      delete[] buffer;
-      if (event != nullptr) CloseHandle(event);
+    if (const int error = WSAStartup(MAKEWORD(1, 1), &data)) {
+      CoreLog("log: WSAStartup failed: %s", Win32ErrorTextUtf8(error).c_str());
+      return;
+    }
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[ns_mvutil::internal::kLineBufferSize]());
+    quenta::ScopedHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!event) CoreLog("log: CreateEventW failed: %s", Win32ErrorTextUtf8(GetLastError()).c_str());
+    if (!buffer || !event) {
       WSACleanup();
       return;
     }
     InterlockedExchange(&state.stop, 0);
-    state.wake_event = event;
+    state.wake_event = std::move(event);
     state.period_ms = 2000;
     unsigned id = 0;
     // The worker's first tick waits for this lock, so it sees the library fully started.
     uintptr_t thread = _beginthreadex(nullptr, 0, ns_mvutil::internal::WorkerMain, nullptr, 0, &id);
     if (thread == 0) {
-      state.wake_event = nullptr;
-      CloseHandle(event);
-      delete[] buffer;
+      CoreLog("log: the worker could not start: %s", Win32ErrorTextUtf8(GetLastError()).c_str());
+      state.wake_event.reset();
       WSACleanup();
       return;
     }
-    state.worker = reinterpret_cast<HANDLE>(thread);
+    state.worker.reset(reinterpret_cast<HANDLE>(thread));
     state.worker_id = id;
-    state.line_buffer = buffer;
+    state.line_buffer = std::move(buffer);
     state.initialised = true;
   } catch (...) {
   }
@@ -208,39 +232,27 @@ bool mvutil_logger_exists(const char* name) { return mvutil_find_logger(name) !=
 void mvutil_set_log_options(const char* name, bool enable, int out_flag, bool with_time,
                             bool with_millisecond, bool with_src_file, bool with_function,
                             const char* dest_url) {
-  try {
-    LibraryLockHold hold;
-    BaseLog* logger = mvutil_find_logger(name);
-    if (logger == nullptr) return;
-    LogConfig options = logger->GetConfig();
-    options.Enable = enable;
-    options.OutFlag = out_flag;
-    options.WithTime = with_time;
-    options.WithMillisecond = with_millisecond;
-    options.WithSrcFile = with_src_file;
-    options.WithFunction = with_function;
-    options.DestUrl = dest_url != nullptr ? dest_url : "";
-    logger->ApplyOptions(options);
-  } catch (...) {
-  }
+  ChangeLogOptions(name, [&](LogConfig* options) {
+    options->Enable = enable;
+    options->OutFlag = out_flag;
+    options->WithTime = with_time;
+    options->WithMillisecond = with_millisecond;
+    options->WithSrcFile = with_src_file;
+    options->WithFunction = with_function;
+    options->DestUrl = dest_url != nullptr ? dest_url : "";
+  });
 }
 
 void mvutil_set_log_file_options(const char* name, bool overwrite, bool flush_immediately,
                                  bool new_file_daily, const char* log_file_dir,
                                  const char* log_file_name) {
-  try {
-    LibraryLockHold hold;
-    BaseLog* logger = mvutil_find_logger(name);
-    if (logger == nullptr) return;
-    LogConfig options = logger->GetConfig();
-    options.Overwrite = overwrite;
-    options.FlushBufferImmediately = flush_immediately;
-    options.GenNewLogFileDaily = new_file_daily;
-    options.LogFileDir = log_file_dir != nullptr ? log_file_dir : "";
-    options.LogFileName = log_file_name != nullptr ? log_file_name : "";
-    logger->ApplyOptions(options);
-  } catch (...) {
-  }
+  ChangeLogOptions(name, [&](LogConfig* options) {
+    options->Overwrite = overwrite;
+    options->FlushBufferImmediately = flush_immediately;
+    options->GenNewLogFileDaily = new_file_daily;
+    options->LogFileDir = log_file_dir != nullptr ? log_file_dir : "";
+    options->LogFileName = log_file_name != nullptr ? log_file_name : "";
+  });
 }
 
 void mvutil_set_log_config_file(const char* name, const char* path) {
@@ -260,31 +272,30 @@ void mvutil_uninit_log() {
     LibraryLockHold hold;
     if (!state.initialised || InterlockedCompareExchange(&state.stop, 0, 0) != 0) return;
     InterlockedExchange(&state.stop, 1);
-    worker = state.worker;
-    event = state.wake_event;
+    worker = state.worker.get();
+    event = state.wake_event.get();
   }
   // The worker is stopped and joined before anything it uses goes away. Its tick takes the
   // library lock, so the lock must not be held while waiting for it.
   SetEvent(event);
   if (WaitForSingleObject(worker, ns_mvutil::internal::kWorkerStopWaitMs) != WAIT_OBJECT_0) {
-    TerminateThread(worker, 1);  // last resort: a poster that never returned
+    CoreLog("log: the worker did not stop within %lu ms; terminating it",
+            ns_mvutil::internal::kWorkerStopWaitMs);
+    // Last resort: a poster that never returned.
+    if (!TerminateThread(worker, 1)) {
+      CoreLog("log: TerminateThread failed: %s", Win32ErrorTextUtf8(GetLastError()).c_str());
+    }
   }
-  CloseHandle(worker);
   {
     LibraryLockHold hold;
-    delete[] state.line_buffer;
-    state.line_buffer = nullptr;
+    state.worker.reset();
+    state.line_buffer.reset();
     state.loggers.clear();
-    for (auto& entry : state.file_handles) {
-      if (quenta::KernelHandleTraits::IsValid(entry.second)) CloseHandle(entry.second);
-    }
-    state.file_handles.clear();
+    state.file_handles.clear();  // closes every log file
     state.remote_text.clear();
     state.remote_binary.clear();
-    CloseHandle(event);
-    state.worker = nullptr;
+    state.wake_event.reset();
     state.worker_id = 0;
-    state.wake_event = nullptr;
     state.initialised = false;
   }
   WSACleanup();
@@ -315,6 +326,7 @@ void mvutil_log_tick() {
         state.remote_binary.clear();
       }
     }
+    if (auto hook = ns_mvutil::internal::g_tick_hook.load()) hook();
     // Posting happens without the lock: logging threads never wait for the network.
     if (poster != nullptr && !groups.empty()) poster(groups);
   } catch (...) {

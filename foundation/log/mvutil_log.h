@@ -13,7 +13,8 @@
 //
 // Threads: every function here may be called from any thread. A logger object returned by
 // mvutil_find_logger may be used only while the caller holds g_mvutil_lock.
-// Failures are silent by design: a line that cannot be written is lost.
+// A line that cannot be written is lost; the library's own failures (a log file that cannot
+// be opened or written, a worker that cannot start) go to the debugger output, once each.
 #pragma once
 
 #include <windows.h>
@@ -126,6 +127,8 @@ class BaseLog {
                      int allowed);
   // Sends a built line to the selected outputs.
   void Output(const char* line, int allowed);
+  // Appends bytes to the log file (opened on first use), flushing when the options say so.
+  void WriteToFile(const void* data, size_t length);
 
  private:
   int kind_;
@@ -134,6 +137,10 @@ class BaseLog {
   std::string log_file_path_;
   std::string name_;
   struct tm day_stamp_;
+  bool file_failure_logged_ = false;  // until the next successful write
+
+  // Logs a failed open or write of the log file (with the last error's text) once.
+  void NoteFileFailure(const char* what);
 };
 
 class CMVLog : public BaseLog {

@@ -74,6 +74,7 @@ class LogTest : public ::testing::Test {
     mvutil_uninit_log();
     mvutil_set_remote_log_poster(nullptr);
     SetLocalTimeSourceForTesting(nullptr);
+    SetTickHookForTesting(nullptr);
   }
 
   std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
@@ -742,13 +743,25 @@ TEST_F(RemoteTest, QueueKeepsTheNewestThousand) {
   EXPECT_EQ(posted_[0].payloads.back(), "[q] -> 1001\r\n");
 }
 
+void ChangeDestUrlWhileTheTickRuns() {
+  mvutil_set_log_options("u", true, kOutRemote, false, false, false, false, "http://later/");
+}
+
 TEST_F(RemoteTest, DestUrlIsReadAtTheTick) {
   MakeRemoteLogger("u", kLogText, "http://old/");
-  MVLOG("u", L"x");
-  mvutil_set_log_options("u", true, kOutRemote, false, false, false, false, "http://new/");
+  {
+    detail::LibraryLockHold hold;  // no tick between the line and the change
+    MVLOG("u", L"x");
+    mvutil_set_log_options("u", true, kOutRemote, false, false, false, false, "http://new/");
+  }
+  // The address changes again while the tick runs, once the tick has let go of the lock: its
+  // lines go where the address pointed when it took them, under the lock.
+  SetTickHookForTesting(&ChangeDestUrlWhileTheTickRuns);
   mvutil_log_tick();
+  SetTickHookForTesting(nullptr);
   ASSERT_EQ(posted_.size(), 1u);
   EXPECT_EQ(posted_[0].dest_url, "http://new/");
+  EXPECT_EQ(mvutil_find_logger("u")->GetConfig().DestUrl, "http://later/");
 }
 
 // ---- start and stop ----
