@@ -5,14 +5,25 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
+#include "foundation/core/win32_error.h"
 #include "foundation/net/http_header_scan.h"
 
 namespace quenta::net {
 namespace {
 
-
 using InternetHandle = quenta::ScopedWinHttpHandle;
+
+// Texts WinHTTP hands out with GlobalAlloc (proxy names and lists).
+struct GlobalTextTraits {
+  using Handle = LPWSTR;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { GlobalFree(h); }
+};
+using GlobalText = quenta::ScopedResource<GlobalTextTraits>;
 
 std::wstring Upper(std::wstring text) {
   for (auto& c : text) c = static_cast<wchar_t>(towupper(c));
@@ -24,17 +35,18 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
-void FreeGlobalText(LPWSTR text) {
-  if (text) GlobalFree(text);
-}
-
 }  // namespace
 
 WinHttpClient::WinHttpClient(const std::wstring& url, ProgressCallback progress)
     : url_(url), progress_(std::move(progress)) {}
 
-WinHttpClient::~WinHttpClient() {
-  if (session_) WinHttpCloseHandle(session_);
+WinHttpClient::~WinHttpClient() = default;
+
+void WinHttpClient::RecordError(const char* step, DWORD error) {
+  lastError_ = error;
+  // The host only: a query may carry a signature.
+  CoreLog("WinHttpClient %s: %s failed: %s", WideToNarrow(CP_UTF8, host_).c_str(), step,
+          Win32ErrorTextUtf8(error).c_str());
 }
 
 bool WinHttpClient::SetTimeouts(int resolve, int connect, int send, int receive) {
@@ -79,29 +91,29 @@ std::wstring WinHttpClient::TrimString(const std::wstring& text, const std::wstr
 
 bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect) {
   if (url_.empty()) {
-    lastError_ = ERROR_PATH_NOT_FOUND;  // 3
+    RecordError("a request without a URL", ERROR_PATH_NOT_FOUND);  // 3
     return false;
   }
   const std::wstring verb = Upper(verbIn);
   if (verb != L"GET" && verb != L"POST") {
-    lastError_ = ERROR_INVALID_PARAMETER;  // 87
+    RecordError("a request with a verb other than GET or POST", ERROR_INVALID_PARAMETER);  // 87
     return false;
   }
 
   statusCode_.clear();  // a response of an earlier call must not pass for this one's
 
   if (!session_) {
-    session_ = WinHttpOpen(userAgent_.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                           WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    session_.reset(WinHttpOpen(userAgent_.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session_) {
-      lastError_ = GetLastError();
+      RecordError("WinHttpOpen", GetLastError());
       return false;
     }
   }
   // Applied on every request so that time-outs set after the first one take effect too.
-  if (!WinHttpSetTimeouts(session_, resolveTimeout_, connectTimeout_, sendTimeout_,
+  if (!WinHttpSetTimeouts(session_.get(), resolveTimeout_, connectTimeout_, sendTimeout_,
                           receiveTimeout_)) {
-    lastError_ = GetLastError();
+    RecordError("WinHttpSetTimeouts", GetLastError());
   }
 
   // Buffers as long as the URL itself: no part of it can be longer.
@@ -117,16 +129,17 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
   parts.lpszExtraInfo = extra.data();
   parts.dwExtraInfoLength = static_cast<DWORD>(extra.size());
   if (!WinHttpCrackUrl(url_.c_str(), static_cast<DWORD>(url_.size()), 0, &parts)) {
-    lastError_ = GetLastError();
+    host_.clear();
+    RecordError("WinHttpCrackUrl", GetLastError());
     return false;
   }
   host_.assign(parts.lpszHostName, parts.dwHostNameLength);
   std::wstring object(parts.lpszUrlPath, parts.dwUrlPathLength);
   object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
-  InternetHandle connection(WinHttpConnect(session_, host_.c_str(), parts.nPort, 0));
+  InternetHandle connection(WinHttpConnect(session_.get(), host_.c_str(), parts.nPort, 0));
   if (!connection) {
-    lastError_ = GetLastError();
+    RecordError("WinHttpConnect", GetLastError());
     return false;
   }
   const DWORD secure = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
@@ -135,7 +148,7 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
         connection.get(), verb.c_str(), object.empty() ? nullptr : object.c_str(), nullptr,
         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, secure));
     if (!request) {
-      lastError_ = GetLastError();
+      RecordError("WinHttpOpenRequest", GetLastError());
       return request;
     }
     // The receive time-out also bounds the wait for the response head (Wine keeps a
@@ -144,18 +157,18 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
     if (receiveTimeout_ > 0 &&
         !WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
                           &responseTimeout, sizeof(responseTimeout))) {
-      lastError_ = GetLastError();
+      RecordError("setting the response time-out", GetLastError());
     }
     // Added once per handle: adding them again on a retry would duplicate the values.
     const DWORD add = WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_COALESCE_WITH_SEMICOLON;
     if (!additionalHeaders_.empty() &&
         !WinHttpAddRequestHeaders(request.get(), additionalHeaders_.c_str(), (DWORD)-1L, add)) {
-      lastError_ = GetLastError();
+      RecordError("adding the request headers", GetLastError());
     }
     if (!additionalCookies_.empty()) {
       std::wstring line = L"Cookie: " + additionalCookies_;
       if (!WinHttpAddRequestHeaders(request.get(), line.c_str(), (DWORD)-1L, add)) {
-        lastError_ = GetLastError();
+        RecordError("adding the cookies", GetLastError());
       }
     }
     return request;
@@ -182,6 +195,14 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
   return received;
 }
 
+bool WinHttpClient::SendWithBody(void* request) {
+  LPVOID body =
+      hasRequestData_ && !requestData_.empty() ? requestData_.data() : WINHTTP_NO_REQUEST_DATA;
+  const DWORD bodySize = static_cast<DWORD>(hasRequestData_ ? requestData_.size() : 0);
+  return WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodySize, bodySize,
+                            0) != FALSE;
+}
+
 WinHttpClient::Attempt WinHttpClient::TryOnce(void* request, const std::wstring& verb,
                                               bool disableRedirect) {
   if (!proxy_.empty()) {
@@ -189,43 +210,39 @@ WinHttpClient::Attempt WinHttpClient::TryOnce(void* request, const std::wstring&
     info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
     info.lpszProxy = const_cast<LPWSTR>(proxy_.c_str());
     if (!WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof(info))) {
-      lastError_ = GetLastError();
+      RecordError("setting the proxy", GetLastError());
     }
     if (!proxyUser_.empty() &&
         !WinHttpSetOption(request, WINHTTP_OPTION_PROXY_USERNAME,
                           const_cast<wchar_t*>(proxyUser_.c_str()),
                           static_cast<DWORD>(proxyUser_.size()))) {
-      lastError_ = GetLastError();
+      RecordError("setting the proxy user", GetLastError());
     }
     if (!proxyPassword_.empty() &&
         !WinHttpSetOption(request, WINHTTP_OPTION_PROXY_PASSWORD,
                           const_cast<wchar_t*>(proxyPassword_.c_str()),
                           static_cast<DWORD>(proxyPassword_.size()))) {
-      lastError_ = GetLastError();
+      RecordError("setting the proxy password", GetLastError());
     }
   }
   if (disableRedirect) {
     DWORD feature = WINHTTP_DISABLE_REDIRECTS;
     if (!WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof(feature))) {
-      lastError_ = GetLastError();
+      RecordError("disabling redirects", GetLastError());
     }
   }
 
   bool sent = false;
-  LPVOID body = hasRequestData_ && !requestData_.empty() ? requestData_.data()
-                                                          : WINHTTP_NO_REQUEST_DATA;
-  DWORD bodySize = static_cast<DWORD>(hasRequestData_ ? requestData_.size() : 0);
-  if (WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodySize, bodySize,
-                         0)) {
+  if (SendWithBody(request)) {
     sent = true;
   } else {
-    lastError_ = GetLastError();
+    RecordError("WinHttpSendRequest", GetLastError());
     SendThroughIeProxy(request, sent);
   }
   if (!sent) return Attempt::kSendFailed;
 
   if (!WinHttpReceiveResponse(request, nullptr)) {
-    lastError_ = GetLastError();
+    RecordError("WinHttpReceiveResponse", GetLastError());
     return Attempt::kReceiveFailed;
   }
 
@@ -238,7 +255,7 @@ WinHttpClient::Attempt WinHttpClient::TryOnce(void* request, const std::wstring&
     const std::wstring lower = Lower(responseContent_);
     if (lower.find(L"<html>") != std::wstring::npos &&
         lower.find(L"</html>") == std::wstring::npos) {
-      lastError_ = ERROR_INVALID_DATA;  // 13
+      RecordError("a page without its closing tag", ERROR_INVALID_DATA);  // 13
       return Attempt::kRejected;
     }
   }
@@ -248,48 +265,44 @@ WinHttpClient::Attempt WinHttpClient::TryOnce(void* request, const std::wstring&
 void WinHttpClient::SendThroughIeProxy(void* request, bool& sent) {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG ie{};
   if (!WinHttpGetIEProxyConfigForCurrentUser(&ie)) {
-    lastError_ = GetLastError();
+    RecordError("WinHttpGetIEProxyConfigForCurrentUser", GetLastError());
     return;
   }
-  if (ie.lpszAutoConfigUrl) {
+  const GlobalText autoConfigUrl(ie.lpszAutoConfigUrl);
+  const GlobalText ieProxy(ie.lpszProxy);
+  const GlobalText ieBypass(ie.lpszProxyBypass);
+  if (autoConfigUrl) {
     WINHTTP_AUTOPROXY_OPTIONS options{};
     options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT | WINHTTP_AUTOPROXY_CONFIG_URL;
     options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP;
-    options.lpszAutoConfigUrl = ie.lpszAutoConfigUrl;
+    options.lpszAutoConfigUrl = autoConfigUrl.get();
     options.fAutoLogonIfChallenged = TRUE;
     WINHTTP_PROXY_INFO found{};
-    if (WinHttpGetProxyForUrl(session_, url_.c_str(), &options, &found)) {
-      if (WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &found, sizeof(found))) {
-        LPVOID body = hasRequestData_ && !requestData_.empty() ? requestData_.data()
-                                                                : WINHTTP_NO_REQUEST_DATA;
-        DWORD bodySize = static_cast<DWORD>(hasRequestData_ ? requestData_.size() : 0);
-        if (WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodySize,
-                               bodySize, 0)) {
-          sent = true;
-        } else {
-          lastError_ = GetLastError();
-        }
-      } else {
-        lastError_ = GetLastError();
-      }
-      FreeGlobalText(found.lpszProxy);
-      FreeGlobalText(found.lpszProxyBypass);
-    } else {
-      lastError_ = GetLastError();
+    if (!WinHttpGetProxyForUrl(session_.get(), url_.c_str(), &options, &found)) {
+      RecordError("WinHttpGetProxyForUrl", GetLastError());
+      return;
     }
-  } else if (ie.lpszProxy) {
+    const GlobalText foundProxy(found.lpszProxy);
+    const GlobalText foundBypass(found.lpszProxyBypass);
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &found, sizeof(found))) {
+      RecordError("setting the automatic proxy", GetLastError());
+      return;
+    }
+    if (SendWithBody(request)) {
+      sent = true;
+    } else {
+      RecordError("WinHttpSendRequest through the automatic proxy", GetLastError());
+    }
+  } else if (ieProxy) {
     // Used by the next attempt.
     WINHTTP_PROXY_INFO info{};
     info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-    info.lpszProxy = ie.lpszProxy;
-    info.lpszProxyBypass = ie.lpszProxyBypass;
+    info.lpszProxy = ieProxy.get();
+    info.lpszProxyBypass = ieBypass.get();
     if (!WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof(info))) {
-      lastError_ = GetLastError();
+      RecordError("setting the system proxy", GetLastError());
     }
   }
-  FreeGlobalText(ie.lpszAutoConfigUrl);
-  FreeGlobalText(ie.lpszProxy);
-  FreeGlobalText(ie.lpszProxyBypass);
 }
 
 void WinHttpClient::ReadHeaders(void* request) {
@@ -304,7 +317,7 @@ void WinHttpClient::ReadHeaders(void* request) {
                             WINHTTP_NO_HEADER_INDEX)) {
       responseHeader_.assign(buffer.data(), size / sizeof(wchar_t));
     } else {
-      lastError_ = GetLastError();
+      RecordError("reading the response headers", GetLastError());
     }
   }
 
@@ -330,7 +343,7 @@ void WinHttpClient::ReadHeaders(void* request) {
                           status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
     statusCode_.assign(status, statusSize / sizeof(wchar_t));
   } else {
-    lastError_ = GetLastError();
+    RecordError("reading the status code", GetLastError());
     statusCode_.clear();
   }
 }
@@ -342,7 +355,7 @@ void WinHttpClient::ReadBody(void* request) {
   for (;;) {
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(request, &available)) {
-      lastError_ = GetLastError();
+      RecordError("WinHttpQueryDataAvailable", GetLastError());
       break;
     }
     OnProgress(received);
@@ -355,7 +368,7 @@ void WinHttpClient::ReadBody(void* request) {
     bytes.resize(offset + available);
     DWORD read = 0;
     if (!WinHttpReadData(request, bytes.data() + offset, available, &read)) {
-      lastError_ = GetLastError();
+      RecordError("WinHttpReadData", GetLastError());
       bytes.resize(offset);
       break;
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/core/scoped_handle.h"
+
 namespace quenta::net {
 
 class WinHttpClient {
@@ -28,6 +30,7 @@ class WinHttpClient {
   // returns true. Callers check GetStatusCode() (or GetStatusNumber()) before using the body.
   // False when no response came; GetLastErrorCode() then tells why (a Win32/WinHTTP error, or
   // 3 = empty URL, 87 = verb other than GET/POST, 13 = HTML page without its closing tag).
+  // Every failed step is logged to the debugger output with the error's text.
   // A POST is sent again only when sending failed, never after the server took it.
   bool SendRequest(const std::wstring& verb, bool disableRedirect);
 
@@ -69,12 +72,16 @@ class WinHttpClient {
  private:
   enum class Attempt { kReceived, kSendFailed, kReceiveFailed, kRejected };
   Attempt TryOnce(void* request, const std::wstring& verb, bool disableRedirect);
+  // WinHttpSendRequest with the request body (if any).
+  bool SendWithBody(void* request);
   void SendThroughIeProxy(void* request, bool& sent);
   void ReadHeaders(void* request);
   void ReadBody(void* request);
   void DecodeBody();
+  // Keeps error as the last error and logs the step that failed with its text.
+  void RecordError(const char* step, DWORD error);
 
-  void* session_ = nullptr;  // owned HINTERNET from WinHttpOpen
+  ScopedWinHttpHandle session_;  // from WinHttpOpen
   std::wstring url_;
   std::wstring host_;
   std::wstring responseHeader_;

@@ -31,6 +31,17 @@ class WinHttpClientTest : public ::testing::Test {
   }
 };
 
+// Waits until the server's log holds at least count requests; false when it does not within
+// timeoutMs.
+bool WaitForLogSize(Json::ArrayIndex count, DWORD timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  while (ApiLog().size() < count) {
+    if (GetTickCount64() > deadline) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
 std::string Pattern(size_t size) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
@@ -193,8 +204,9 @@ TEST_F(WinHttpClientTest, PostIsNotSentAgainWhenOnlyTheReplyFailed) {
   WinHttpClient get(ApiServerUrl(L"/slow"));
   get.SetTimeouts(1000, 1000, 1000, 1000);
   EXPECT_FALSE(get.SendRequest(L"GET", true));
-  Sleep(1700);  // let the last reply finish before the log is read
-  EXPECT_EQ(ApiLog().size(), 3u) << "a GET may be repeated";
+  // The server logs a request when it arrives; the last one may still be on its way.
+  EXPECT_TRUE(WaitForLogSize(3, 10000)) << "a GET may be repeated";
+  EXPECT_EQ(ApiLog().size(), 3u) << "and is tried three times at most";
 }
 
 TEST_F(WinHttpClientTest, ClosedPortFailsAfterBoundedAttempts) {
