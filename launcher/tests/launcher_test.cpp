@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "launcher/crash_handler.h"
@@ -185,6 +186,12 @@ TEST_P(CrashingLauncher, CrashGivesDumpAndReporterRecord) {
   // The dump lies in "dump" and is named after the same second as dump_time.
   EXPECT_EQ(record.filepath, Narrow(dir_ + L"dump\\") + DumpNameOf(record));
   EXPECT_EQ(ReadFileBytes(Widen(record.filepath)).substr(0, 4), "MDMP");
+  // Kept in the build folder for the dump reader's test.
+  std::string name = std::string("tenrik_") + GetParam() + ".dmp";
+  std::replace(name.begin(), name.end(), ' ', '_');
+  CreateDirectoryW(BuildPath(L"crash_dumps").c_str(), nullptr);
+  EXPECT_TRUE(CopyFileW(Widen(record.filepath).c_str(),
+                        BuildPath(L"crash_dumps\\" + Widen(name)).c_str(), FALSE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, CrashingLauncher,
