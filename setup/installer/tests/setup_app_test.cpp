@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/core/scoped_handle.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
@@ -156,6 +157,10 @@ class SetupProgramTest : public ::testing::Test {
 
 TEST_F(SetupProgramTest, SilentInstallIntoTheDefaultFolder) {
   ASSERT_EQ(0u, Run(setup_, L"-ss"));
+  // The installer's log lies beside the launcher's logs.
+  const std::string log = ReadFileBytes(default_ + L"\\log\\setup.log");
+  EXPECT_NE(log.find("setup: silent install into "), std::string::npos) << log;
+  EXPECT_NE(log.find("setup: silent install succeeded"), std::string::npos) << log;
   const std::wstring launcher = default_ + L"\\tenrik.exe";
   EXPECT_TRUE(FileExists(launcher));
   EXPECT_TRUE(FileExists(default_ + L"\\uninstall.exe"));
@@ -263,13 +268,31 @@ TEST_F(SetupProgramTest, TheRealInstallerInstallsTheBuiltSuite) {
   EXPECT_EQ(L"2.0.4.1", test::ReadProductValue(L"DisplayVersion"));
 }
 
+// A second installer exits with 2; only the wizard road says so in a box, since a silent
+// install never shows a window. Without an install folder the log goes to the temporary folder.
 TEST_F(SetupProgramTest, ASecondInstallerIsRefused) {
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, kSetupMutexName);
+  wchar_t temp[MAX_PATH + 1] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  const std::wstring log = std::wstring(temp) + L"qvpc_setup.log";
+  const struct {
+    const wchar_t* arguments;
+    const char* prompts;
+  } cases[] = {
+      {L"-ss", ""},
+      {L"-s", ""},
+      {L"", "注意|Quenta安装正在运行...\n"},
+  };
+  quenta::ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kSetupMutexName));
   ASSERT_TRUE(mutex);
-  const DWORD code = Run(setup_, L"-ss");
-  CloseHandle(mutex);
-  EXPECT_EQ(static_cast<DWORD>(kExitAlreadyRunning), code);
-  EXPECT_EQ("注意|Quenta安装正在运行...\n", ReadFileBytes(prompts_));
+  for (const auto& c : cases) {
+    DeleteFileW(prompts_.c_str());
+    DeleteFileW(log.c_str());
+    EXPECT_EQ(static_cast<DWORD>(kExitAlreadyRunning), Run(setup_, c.arguments))
+        << quenta::test::Narrow(c.arguments);
+    EXPECT_EQ(c.prompts, ReadFileBytes(prompts_)) << quenta::test::Narrow(c.arguments);
+    EXPECT_NE(ReadFileBytes(log).find("another setup is running: exit 2"), std::string::npos)
+        << quenta::test::Narrow(c.arguments);
+  }
   EXPECT_FALSE(FolderExists(default_));
   EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
 }
