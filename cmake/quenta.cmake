@@ -78,6 +78,71 @@ function(quenta_ship_program target)
   endif()
 endfunction()
 
+# ---- version data and manifests ----
+# One product version for every program's version data and for what setup registers.
+set(QUENTA_PRODUCT_VERSION "2.0.4.1" CACHE STRING "Product version (a.b.c.d) of every program")
+set(QUENTA_PUBLISHER "Quenta" CACHE STRING "Publisher in version data and the uninstall entry")
+if(NOT QUENTA_PRODUCT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "QUENTA_PRODUCT_VERSION must be four numbers a.b.c.d")
+endif()
+
+# quenta_program_resources(TARGET DESCRIPTION text [ADMINISTRATOR] [WINDOWS]): version data and
+# an application manifest. ADMINISTRATOR: the program requires administrator rights; otherwise
+# it declares no execution level, so that on a Program Files install Windows redirects what it
+# writes beside itself to the user's store. WINDOWS: common controls version 6. No DPI
+# awareness: the skins have fixed pixel sizes.
+function(quenta_program_resources target)
+  cmake_parse_arguments(R "ADMINISTRATOR;WINDOWS" "DESCRIPTION" "" ${ARGN})
+  set(RES_NAME ${target})
+  set(RES_FILE_NAME ${target}.exe)
+  set(RES_DESCRIPTION "${R_DESCRIPTION}")
+  set(RES_PUBLISHER "${QUENTA_PUBLISHER}")
+  set(RES_VERSION "${QUENTA_PRODUCT_VERSION}")
+  string(REPLACE "." "," RES_VERSION_COMMAS "${QUENTA_PRODUCT_VERSION}")
+  set(RES_TRUST_INFO "")
+  if(R_ADMINISTRATOR)
+    set(RES_TRUST_INFO [=[  <trustInfo xmlns="urn:schemas-microsoft-com:asm.v3">
+    <security>
+      <requestedPrivileges>
+        <requestedExecutionLevel level="requireAdministrator" uiAccess="false"/>
+      </requestedPrivileges>
+    </security>
+  </trustInfo>
+]=])
+  endif()
+  set(RES_COMMON_CONTROLS "")
+  if(R_WINDOWS)
+    set(RES_COMMON_CONTROLS [=[  <dependency>
+    <dependentAssembly>
+      <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0"
+                        processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>
+    </dependentAssembly>
+  </dependency>
+]=])
+  endif()
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
+  set(RES_MANIFEST ${_dir}/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/resources/program.manifest.in ${RES_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/resources/version.rc.in ${_dir}/version.rc @ONLY)
+  target_sources(${target} PRIVATE ${_dir}/version.rc)
+  set_source_files_properties(${_dir}/version.rc PROPERTIES OBJECT_DEPENDS ${RES_MANIFEST})
+  if(QUENTA_TESTS)
+    set(_level none)
+    if(R_ADMINISTRATOR)
+      set(_level requireAdministrator)
+    endif()
+    set(_controls 0)
+    if(R_WINDOWS)
+      set(_controls 1)
+    endif()
+    add_test(NAME ${target}_version_and_manifest
+      COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/support/pe_resources.py check
+              $<TARGET_FILE:${target}> --version ${QUENTA_PRODUCT_VERSION}
+              --level ${_level} --common-controls ${_controls})
+    set_tests_properties(${target}_version_and_manifest PROPERTIES LABELS unit)
+  endif()
+endfunction()
+
 # ---- tests ----
 # Convention: every library folder keeps its tests in <folder>/tests/*_test.cpp and
 # registers one executable with quenta_add_test(<module>_tests ...).

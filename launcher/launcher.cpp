@@ -8,6 +8,7 @@
 #include "foundation/core/json_text.h"
 #include "foundation/core/process_util.h"
 #include "foundation/log/mvutil_log.h"
+#include "foundation/core/win32_error.h"
 #include "launcher/crash_handler.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/ui_library.h"
@@ -103,8 +104,13 @@ int RunLauncher(HINSTANCE previous_instance, LPWSTR command_line, int show_comma
   const LauncherSettings& settings = GetLauncherSettings();
   const DWORD code =
       ShellExecuteAndWait(dir + L"update.exe", settings.updater_argument, SW_SHOW, INFINITE);
+  const DWORD start_error = GetLastError();  // meaningful when nothing ran (STILL_ACTIVE)
   if (code != kUpdaterNoUpgrade) {
     MVLOG(kLogger, L"Check the file, and need to upgrade. The result is %ld!", code);
+    if (code == STILL_ACTIVE) {
+      MVLOG(kLogger, L"The updater did not run: %s: %s", (dir + L"update.exe").c_str(),
+            Win32ErrorText(start_error).c_str());
+    }
     return 0;
   }
   MVLOG(kLogger, L"Check the file, and don't need to upgrade. Start the program.");
@@ -114,7 +120,9 @@ int RunLauncher(HINSTANCE previous_instance, LPWSTR command_line, int show_comma
   HMODULE loaded = nullptr;  // only what we loaded is freed
   if (!ui) ui = loaded = LoadLibraryW(ui_path.c_str());
   if (!ui) {
+    const DWORD error = GetLastError();
     MVLOG(kLogger, L"LoadLibrary fail.");
+    MVLOG(kLogger, L"Cannot load %s: %s", ui_path.c_str(), Win32ErrorText(error).c_str());
     return 0;
   }
   auto entry = reinterpret_cast<UiDllEntryPtr>(

@@ -64,8 +64,10 @@ TCEOF
 
   log "$T: openssl (libcrypto)"
   mkdir -p "$B/openssl" && cd "$B/openssl"
+  # no-autoload-config: the built-in configuration folder names a path on the user's current
+  # drive that anyone can create; the programs never read a configuration file.
   "$OSSL_DIR/Configure" $OT --cross-compile-prefix=$T- --prefix="$P" --libdir=lib --openssldir="$P/ssl" \
-      no-shared no-tests no-engine no-module no-legacy no-dso >/dev/null
+      no-shared no-tests no-engine no-module no-legacy no-dso no-autoload-config >/dev/null
   make -j"$JOBS" build_generated >/dev/null && make -j"$JOBS" libcrypto.a >/dev/null  # (libcrypto.pc target drags in apps/libssl)
   mkdir -p "$P/include/openssl" "$P/lib/pkgconfig"
   cp "$OSSL_DIR"/include/openssl/*.h include/openssl/*.h "$P/include/openssl/"; cp libcrypto.a "$P/lib/"

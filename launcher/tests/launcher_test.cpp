@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "launcher/crash_handler.h"
@@ -83,11 +84,15 @@ TEST_F(InstalledLauncher, UpdaterExitCodeDecidesWhetherTheUiLibraryRuns) {
     const char* label;
     const char* exit_code;  // nullptr: no updater at all
     const char* log_line;
+    const char* reason_line;  // nullptr: none expected
     bool ui_runs;
   } cases[] = {
-      {"updater missing", nullptr, "Check the file, and need to upgrade. The result is 259!", false},
-      {"update needed", "0", "Check the file, and need to upgrade. The result is 0!", false},
-      {"current", "40", "Check the file, and don't need to upgrade. Start the program.", true},
+      {"updater missing", nullptr, "Check the file, and need to upgrade. The result is 259!",
+       "update.exe: 2 (", false},
+      {"update needed", "0", "Check the file, and need to upgrade. The result is 0!", nullptr,
+       false},
+      {"current", "40", "Check the file, and don't need to upgrade. Start the program.", nullptr,
+       true},
   };
   for (const auto& c : cases) {
     DeleteFileW((dir_ + L"ui.calls.txt").c_str());
@@ -102,6 +107,9 @@ TEST_F(InstalledLauncher, UpdaterExitCodeDecidesWhetherTheUiLibraryRuns) {
     const std::string log = Text(L"log\\app.log");
     EXPECT_NE(log.find("main instance start up at "), std::string::npos) << c.label;
     EXPECT_NE(log.find(c.log_line), std::string::npos) << c.label << "\n" << log;
+    EXPECT_EQ(log.find("The updater did not run: ") != std::string::npos, c.reason_line != nullptr)
+        << c.label << "\n" << log;
+    if (c.reason_line) EXPECT_NE(log.find(c.reason_line), std::string::npos) << c.label << log;
     if (c.exit_code) {
       EXPECT_NE(Text(L"update.calls.txt").find(" -uf"), std::string::npos) << c.label;
     }
@@ -129,6 +137,18 @@ TEST_F(InstalledLauncher, LeftoversAreDeletedWithoutUi) {
   for (auto* name : kept) EXPECT_TRUE(Exists(dir_ + name)) << Narrow(name);
   EXPECT_TRUE(Exists(dir_ + L"mvup.log"));
   EXPECT_NE(Text(L"log\\app.log").find("Start the program."), std::string::npos);
+}
+
+TEST_F(InstalledLauncher, UnloadableUiLibraryIsLoggedWithPathAndReason) {
+  ASSERT_TRUE(WriteFileBytes(dir_ + L"ui.dll", "not a library"));
+  EXPECT_EQ(RunLauncher(), 0u);
+  const std::string log = Text(L"log\\app.log");
+  EXPECT_NE(log.find("LoadLibrary fail."), std::string::npos) << log;
+  const size_t reason = log.find("Cannot load ");
+  ASSERT_NE(reason, std::string::npos) << log;
+  const std::string line = log.substr(reason, log.find('\n', reason) - reason);
+  EXPECT_NE(line.find("ui.dll: "), std::string::npos) << line;
+  EXPECT_NE(line.find(" ("), std::string::npos) << "no system text: " << line;
 }
 
 TEST_F(InstalledLauncher, NoLauncherLineAfterTheUiLibraryStarts) {
@@ -185,6 +205,12 @@ TEST_P(CrashingLauncher, CrashGivesDumpAndReporterRecord) {
   // The dump lies in "dump" and is named after the same second as dump_time.
   EXPECT_EQ(record.filepath, Narrow(dir_ + L"dump\\") + DumpNameOf(record));
   EXPECT_EQ(ReadFileBytes(Widen(record.filepath)).substr(0, 4), "MDMP");
+  // Kept in the build folder for the dump reader's test.
+  std::string name = std::string("tenrik_") + GetParam() + ".dmp";
+  std::replace(name.begin(), name.end(), ' ', '_');
+  CreateDirectoryW(BuildPath(L"crash_dumps").c_str(), nullptr);
+  EXPECT_TRUE(CopyFileW(Widen(record.filepath).c_str(),
+                        BuildPath(L"crash_dumps\\" + Widen(name)).c_str(), FALSE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, CrashingLauncher,

@@ -12,8 +12,10 @@
 #include "foundation/core/file_util.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
+#include "foundation/core/win32_error.h"
 #include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
+#include "setup/installer/folder_security.h"
 #include "setup/installer/setup_log.h"
 #include "setup/installer/zip_reader.h"
 
@@ -137,7 +139,7 @@ WorkPack InstallWorkPack(HWND window, const std::wstring& folder) {
 }
 
 PayloadResult ExtractPayload(HMODULE resources, HWND window, int extraSteps, int* entryCount,
-                             const std::wstring& folder) {
+                             const std::wstring& folder, std::vector<std::wstring>* written) {
   *entryCount = 0;
   if (!resources) resources = GetModuleHandleW(nullptr);
   HRSRC info = FindResourceW(resources, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
@@ -145,7 +147,7 @@ PayloadResult ExtractPayload(HMODULE resources, HWND window, int extraSteps, int
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
   const DWORD size = info ? SizeofResource(resources, info) : 0;
   if (!bytes || size == 0) {
-    SetupLog(L"the payload resource is missing (%lu)", GetLastError());
+    SetupLog(L"the payload resource is missing: %s", Win32ErrorText(GetLastError()).c_str());
     return PayloadResult::kUnreadable;
   }
   // The archive borrows the resource's bytes: they stay mapped while the module is loaded.
@@ -156,16 +158,20 @@ PayloadResult ExtractPayload(HMODULE resources, HWND window, int extraSteps, int
   }
   const int count = static_cast<int>(archive.count());
   *entryCount = count;
-  int failed = 0;
   for (int i = 0; i < count; ++i) {
+    // A later entry must not be written over a failure: the install is already broken.
     if (!archive.Extract(static_cast<size_t>(i), folder)) {
-      ++failed;
-      SetupLog(L"cannot extract %s (%lu)", archive.entry(i).name.c_str(), GetLastError());
+      SetupLog(L"cannot extract %s: %s", archive.entry(i).name.c_str(),
+               Win32ErrorText(GetLastError()).c_str());
+      return PayloadResult::kPartial;
+    }
+    if (written && !archive.entry(i).is_folder) {
+      written->push_back(ResolveEntryPath(folder, archive.entry(i).name));
     }
     Post(window, WM_INSTALL_PROGRESS, static_cast<WPARAM>(i + 1),
          static_cast<LPARAM>(count + extraSteps));
   }
-  return failed == 0 ? PayloadResult::kComplete : PayloadResult::kPartial;
+  return PayloadResult::kComplete;
 }
 
 ZInstallObj::ZInstallObj(HMODULE resources) : resources_(resources) {
@@ -204,18 +210,44 @@ void ZInstallObj::HandlePack(WorkPack* pack) {
 }
 
 bool ZInstallObj::RunJob(const std::wstring& folder, HWND window) {
+  const bool folderExisted = FindFileKind(folder) != kFileKindNone;
+  const bool fresh = FindFileKind(LauncherPath()) != kFileKindFile;
   // The whole folder path exists before anything is written into it.
   if (!CreateDirectoryTree(folder)) {
-    SetupLog(L"cannot create %s (%lu)", folder.c_str(), GetLastError());
+    SetupLog(L"cannot create %s: %s", folder.c_str(), Win32ErrorText(GetLastError()).c_str());
+    return false;
+  }
+  // Outside Program Files the folder gets its protection before the programs arrive, so every
+  // extracted file inherits it. Programs that other users could replace are not installed.
+  if (!IsInsideAnyFolder(folder, ProgramFilesRoots()) && !ProtectInstallFolder(folder)) {
+    SetupLog(L"the install folder %s cannot be protected: nothing is installed", folder.c_str());
+    if (!folderExisted) DeleteFolderTree(folder);
     return false;
   }
   int count = 0;
+  std::vector<std::wstring> written;
   const PayloadResult payload =
-      ExtractPayload(resources_, window, kPostInstallPhases, &count, folder);
-  // Without the product's files, registering it would leave a broken install behind.
-  if (payload == PayloadResult::kUnreadable) return false;
-  const bool registered = PostInstall(count, count + kPostInstallPhases, window);
-  return payload == PayloadResult::kComplete && registered;
+      ExtractPayload(resources_, window, kPostInstallPhases, &count, folder, &written);
+  if (payload != PayloadResult::kComplete) {
+    // Registering the product, its shortcuts or its autorun would point at missing files.
+    if (fresh) RemoveFreshInstall(folder, folderExisted, written);
+    return false;
+  }
+  return PostInstall(count, count + kPostInstallPhases, window);
+}
+
+void ZInstallObj::RemoveFreshInstall(const std::wstring& folder, bool folderExisted,
+                                     const std::vector<std::wstring>& written) {
+  SetupLog(L"the install failed: removing what it extracted");
+  if (!folderExisted) {
+    if (!DeleteFolderTree(folder)) SetupLog(L"cannot remove %s", folder.c_str());
+    return;
+  }
+  for (auto it = written.rbegin(); it != written.rend(); ++it) {
+    if (!it->empty() && !DeleteFileW(it->c_str())) {
+      SetupLog(L"cannot remove %s: %s", it->c_str(), Win32ErrorText(GetLastError()).c_str());
+    }
+  }
 }
 
 std::wstring ZInstallObj::LauncherPath() const { return folder_ + L"\\" + kLauncherName + L".exe"; }
@@ -263,7 +295,8 @@ bool ZInstallObj::RegisterProduct() {
   }
   ok = WriteRegString(key.get(), L"InstallPath", folder_) && ok;
   ok = WriteRegString(key.get(), L"DisplayIcon", LauncherPath()) && ok;
-  ok = WriteRegString(key.get(), L"UninstallString", folder_ + L"\\uninstall.exe") && ok;
+  // Quoted: a folder with blanks would otherwise start a shorter path's program.
+  ok = WriteRegString(key.get(), L"UninstallString", L"\"" + folder_ + L"\\uninstall.exe\"") && ok;
   if (!ok) SetupLog(L"the product registration is incomplete");
   return ok;
 }
@@ -323,9 +356,12 @@ void ZInstallObj::CreateTaskbarShortcut() {
 
 bool ZInstallObj::WriteAutorun() {
   quenta::ScopedRegKey run;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | kProductView, run.receive()) !=
-      ERROR_SUCCESS) {
-    SetupLog(L"cannot open the Run key");
+  // Created when missing: a fresh system may have no 32-bit Run key yet.
+  const LSTATUS status =
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE | kProductView, nullptr, run.receive(), nullptr);
+  if (status != ERROR_SUCCESS) {
+    SetupLog(L"cannot open the Run key: %s", Win32ErrorText(static_cast<DWORD>(status)).c_str());
     return false;
   }
   // Quoted, so a folder with blanks is never read as a shorter program path.

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/core/thread.h"
 
@@ -46,15 +47,18 @@ WorkPack InstallWorkPack(HWND window, const std::wstring& folder);
 
 enum class PayloadResult {
   kComplete,    // every entry extracted
-  kPartial,     // the archive was read but some entries failed
+  kPartial,     // the archive was read but an entry failed: extraction stopped there
   kUnreadable,  // no resource, or not an archive: nothing extracted
 };
 
-// Extracts the "ZIP" 130 resource of `resources` below `folder`. Posts WM_INSTALL_PROGRESS
-// (entry index + 1, N + extraSteps) to `window` (when not null) after each entry; stores the
-// entry count N in `entryCount` (0 when unreadable).
+// Extracts the "ZIP" 130 resource of `resources` below `folder`, stopping at the first entry
+// that fails (its reason is logged). Posts WM_INSTALL_PROGRESS (entry index + 1,
+// N + extraSteps) to `window` (when not null) after each extracted entry; stores the entry
+// count N in `entryCount` (0 when unreadable) and appends each file written to `written`
+// (when given).
 PayloadResult ExtractPayload(HMODULE resources, HWND window, int extraSteps, int* entryCount,
-                             const std::wstring& folder);
+                             const std::wstring& folder,
+                             std::vector<std::wstring>* written = nullptr);
 
 class ZInstallObj : public CPackHandle {
  public:
@@ -70,7 +74,9 @@ class ZInstallObj : public CPackHandle {
   // installs once: false when it was started before or the thread cannot run.
   bool StartInstall(const std::wstring& folder, HWND window);
   // The whole job on the calling thread, without messages. True when the payload was read,
-  // every entry extracted and the product registered.
+  // every entry extracted and the product registered. When an entry cannot be extracted
+  // nothing is registered; a fresh install (no launcher in the folder before) also removes
+  // what it extracted, and an upgrade leaves the older install's registration as it was.
   bool Install(const std::wstring& folder);
   // Work-thread entry for InstallWorkPack; other commands are ignored.
   void HandlePack(WorkPack* pack) override;
@@ -86,6 +92,8 @@ class ZInstallObj : public CPackHandle {
 
  private:
   bool RunJob(const std::wstring& folder, HWND window);
+  void RemoveFreshInstall(const std::wstring& folder, bool folderExisted,
+                          const std::vector<std::wstring>& written);
   std::wstring LauncherPath() const;
   bool RegisterProduct();
   void CleanOlderClient();

@@ -15,6 +15,7 @@
 #include "foundation/core/file_util.h"
 #include "foundation/core/process_util.h"
 #include "foundation/core/scoped_handle.h"
+#include "foundation/core/win32_error.h"
 #include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/product_registry.h"
@@ -223,6 +224,10 @@ bool SilentInstall(bool startLauncher) {
     SetupLog(L"the install stopped on an exception");
   }
   SetupLog(L"silent install %s", ok ? L"succeeded" : L"failed");
+  // The log goes where the launcher's logs are; a failed install may have no such folder.
+  std::wstring logFile = folder;
+  if (logFile.back() != L'\\') logFile += L'\\';
+  OpenSetupLogFile(logFile + L"log\\" + kSetupLogName);
   if (startLauncher) {
     std::wstring launcher = folder;
     if (launcher.back() != L'\\') launcher += L'\\';
@@ -237,13 +242,20 @@ bool SilentInstall(bool startLauncher) {
 int SetupMain(HINSTANCE instance) {
   const std::wstring command = JoinArguments(GetCommandLineW());
 
+  const bool silent = _wcsicmp(command.c_str(), L"-ss") == 0 || _wcsicmp(command.c_str(), L"-s") == 0;
   quenta::ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kSetupMutexName));
   if (!mutex) {
     OutputDebugStringW(L"Create Mutex is failed!");
+    SetupLog(L"cannot create the single-instance mutex: %s",
+             Win32ErrorText(GetLastError()).c_str());
+    FinishSetupLog();
     return kExitStartupFailed;
   }
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    ShowPrompt(L"Quenta安装正在运行...", L"注意", MB_OK);
+    SetupLog(L"another setup is running: exit %d", static_cast<int>(kExitAlreadyRunning));
+    // A silent install never shows a window: its caller reads the exit code.
+    if (!silent) ShowPrompt(L"Quenta安装正在运行...", L"注意", MB_OK);
+    FinishSetupLog();
     return kExitAlreadyRunning;
   }
 
@@ -278,6 +290,8 @@ int SetupMain(HINSTANCE instance) {
     CoUninitialize();
   }
   OleUninitialize();
+  SetupLog(L"setup ends with exit code %d", exitCode);
+  FinishSetupLog();
   return exitCode;
 }
 

@@ -208,10 +208,17 @@ bool ZipArchive::Extract(size_t index, const std::wstring& baseFolder) const {
   if (index >= entries_.size()) return false;
   const Entry& entry = entries_[index];
   const std::wstring target = ResolveEntryPath(baseFolder, entry.name);
-  if (target.empty()) return false;
+  if (target.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
   if (entry.is_folder) return CreateDirectoryPath(target);
   std::string bytes;
-  if (!Read(index, &bytes)) return false;
+  if (!Read(index, &bytes)) {
+    // Damaged data, a wrong size or checksum, or a method we cannot unpack.
+    SetLastError(ERROR_CRC);
+    return false;
+  }
   const size_t slash = target.find_last_of(L'\\');
   if (slash == std::wstring::npos || !CreateDirectoryPath(target.substr(0, slash))) return false;
   return WriteWholeFile(target, bytes);

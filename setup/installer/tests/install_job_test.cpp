@@ -143,7 +143,7 @@ TEST_F(InstallJobTest, SilentJobRegistersTheProduct) {
   } values[] = {
       {L"DisplayName", L"Quenta"},     {L"Publisher", L""},
       {L"DisplayVersion", L"1.0.3.1"}, {L"InstallPath", install_},
-      {L"DisplayIcon", launcher},      {L"UninstallString", install_ + L"\\uninstall.exe"},
+      {L"DisplayIcon", launcher},      {L"UninstallString", L"\"" + install_ + L"\\uninstall.exe\""},
   };
   for (const auto& v : values) {
     DWORD type = 0;
@@ -197,6 +197,15 @@ TEST_F(InstallJobTest, OptionsOffLeaveOutDesktopLinkAndAutorun) {
   EXPECT_FALSE(FileExists(desktop + L"\\Quenta.lnk"));
   EXPECT_TRUE(FileExists(programs + L"\\Quenta\\Quenta.lnk"));
   EXPECT_EQ(L"<missing>", test::ReadRunValue(L"tenrik"));
+}
+
+// A fresh system may have no 32-bit Run key yet: the autorun value still gets written.
+TEST_F(InstallJobTest, AutorunCreatesAMissingRunKey) {
+  const LSTATUS deleted = RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kRunKey, kProductView, 0);
+  ASSERT_TRUE(deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) << deleted;
+  ZInstallObj job;
+  ASSERT_TRUE(job.Install(install_));
+  EXPECT_EQ(L"\"" + install_ + L"\\tenrik.exe\"", test::ReadRunValue(L"tenrik"));
 }
 
 TEST_F(InstallJobTest, UnreadablePayloadStopsBeforeRegistering) {

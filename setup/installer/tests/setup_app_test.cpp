@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/core/scoped_handle.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
@@ -156,6 +157,10 @@ class SetupProgramTest : public ::testing::Test {
 
 TEST_F(SetupProgramTest, SilentInstallIntoTheDefaultFolder) {
   ASSERT_EQ(0u, Run(setup_, L"-ss"));
+  // The installer's log lies beside the launcher's logs.
+  const std::string log = ReadFileBytes(default_ + L"\\log\\setup.log");
+  EXPECT_NE(log.find("setup: silent install into "), std::string::npos) << log;
+  EXPECT_NE(log.find("setup: silent install succeeded"), std::string::npos) << log;
   const std::wstring launcher = default_ + L"\\tenrik.exe";
   EXPECT_TRUE(FileExists(launcher));
   EXPECT_TRUE(FileExists(default_ + L"\\uninstall.exe"));
@@ -170,7 +175,7 @@ TEST_F(SetupProgramTest, SilentInstallIntoTheDefaultFolder) {
   EXPECT_EQ(19u, test::ReadProductValue(L"InstallDate").size());
   EXPECT_EQ(default_, test::ReadProductValue(L"InstallPath"));
   EXPECT_EQ(launcher, test::ReadProductValue(L"DisplayIcon"));
-  EXPECT_EQ(default_ + L"\\uninstall.exe", test::ReadProductValue(L"UninstallString"));
+  EXPECT_EQ(L"\"" + default_ + L"\\uninstall.exe\"", test::ReadProductValue(L"UninstallString"));
   wchar_t version[32] = {};
   GetPrivateProfileStringW(L"config", L"version", L"", version, 32,
                            (default_ + L"\\version.ini").c_str());
@@ -234,9 +239,13 @@ TEST_F(SetupProgramTest, AFileThatStaysLockedFailsTheInstall) {
   const DWORD code = Run(setup_, L"-ss");
   CloseHandle(held);
   EXPECT_EQ(static_cast<DWORD>(kExitInstallFailed), code);
-  // The other entries and the registration went ahead.
-  EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
-  EXPECT_EQ(folder, test::ReadProductValue(L"InstallPath"));
+  // Extraction stopped at the locked file; the fresh install took back what it had extracted
+  // and registered nothing of its own.
+  EXPECT_EQ("held by another program", ReadFileBytes(locked));
+  EXPECT_FALSE(FileExists(folder + L"\\tenrik.exe"));
+  EXPECT_FALSE(FileExists(folder + L"\\res\\readme.txt"));
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayIcon"));
+  EXPECT_EQ(L"<missing>", test::ReadRunValue(L"tenrik"));
 }
 
 TEST_F(SetupProgramTest, TheRealInstallerInstallsTheBuiltSuite) {
@@ -263,13 +272,31 @@ TEST_F(SetupProgramTest, TheRealInstallerInstallsTheBuiltSuite) {
   EXPECT_EQ(L"2.0.4.1", test::ReadProductValue(L"DisplayVersion"));
 }
 
+// A second installer exits with 2; only the wizard road says so in a box, since a silent
+// install never shows a window. Without an install folder the log goes to the temporary folder.
 TEST_F(SetupProgramTest, ASecondInstallerIsRefused) {
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, kSetupMutexName);
+  wchar_t temp[MAX_PATH + 1] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  const std::wstring log = std::wstring(temp) + L"qvpc_setup.log";
+  const struct {
+    const wchar_t* arguments;
+    const char* prompts;
+  } cases[] = {
+      {L"-ss", ""},
+      {L"-s", ""},
+      {L"", "注意|Quenta安装正在运行...\n"},
+  };
+  quenta::ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kSetupMutexName));
   ASSERT_TRUE(mutex);
-  const DWORD code = Run(setup_, L"-ss");
-  CloseHandle(mutex);
-  EXPECT_EQ(static_cast<DWORD>(kExitAlreadyRunning), code);
-  EXPECT_EQ("注意|Quenta安装正在运行...\n", ReadFileBytes(prompts_));
+  for (const auto& c : cases) {
+    DeleteFileW(prompts_.c_str());
+    DeleteFileW(log.c_str());
+    EXPECT_EQ(static_cast<DWORD>(kExitAlreadyRunning), Run(setup_, c.arguments))
+        << quenta::test::Narrow(c.arguments);
+    EXPECT_EQ(c.prompts, ReadFileBytes(prompts_)) << quenta::test::Narrow(c.arguments);
+    EXPECT_NE(ReadFileBytes(log).find("another setup is running: exit 2"), std::string::npos)
+        << quenta::test::Narrow(c.arguments);
+  }
   EXPECT_FALSE(FolderExists(default_));
   EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
 }
@@ -279,6 +306,39 @@ TEST_F(SetupProgramTest, ABrokenPayloadExitsWithFailure) {
   EXPECT_EQ(static_cast<DWORD>(kExitInstallFailed), code);
   EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
   EXPECT_EQ(L"<missing>", test::ReadRunValue(L"tenrik"));
+}
+
+// An entry that fails its check stops the install: a fresh install leaves no files, no
+// registration, no shortcuts and no autorun behind, and its log names the reason.
+TEST_F(SetupProgramTest, ADamagedEntryLeavesNothingRegistered) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  const std::wstring log = std::wstring(temp) + L"qvpc_setup.log";
+  DeleteFileW(log.c_str());
+  EXPECT_EQ(static_cast<DWORD>(kExitInstallFailed),
+            Run(BuildPath(L"setup/installer/setup_badcrc.exe"), L"-ss"));
+  EXPECT_FALSE(FolderExists(default_));
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"UninstallString"));
+  EXPECT_EQ(L"<missing>", test::ReadRunValue(L"tenrik"));
+  std::wstring desktop, programs;
+  ASSERT_TRUE(GetDesktopDir(&desktop));
+  ASSERT_TRUE(GetCommonProgramsDir(&programs));
+  EXPECT_FALSE(FileExists(desktop + L"\\Quenta.lnk"));
+  EXPECT_FALSE(FileExists(programs + L"\\Quenta\\Quenta.lnk"));
+  const std::string text = ReadFileBytes(log);
+  EXPECT_NE(text.find("cannot extract res/readme.txt: 23 ("), std::string::npos) << text;
+}
+
+// An upgrade whose payload is damaged keeps the installed product and its registration.
+TEST_F(SetupProgramTest, ADamagedEntryKeepsTheInstalledProduct) {
+  ASSERT_EQ(0u, Run(setup_, L"-ss"));
+  ASSERT_TRUE(FileExists(default_ + L"\\tenrik.exe"));
+  EXPECT_EQ(static_cast<DWORD>(kExitInstallFailed),
+            Run(BuildPath(L"setup/installer/setup_badcrc.exe"), L"-ss"));
+  EXPECT_TRUE(FileExists(default_ + L"\\tenrik.exe"));
+  EXPECT_NE(L"<missing>", test::ReadProductValue(L"DisplayName"));
+  EXPECT_NE(L"<missing>", test::ReadRunValue(L"tenrik"));
 }
 
 TEST_F(SetupProgramTest, UnknownArgumentsInstallNothing) {

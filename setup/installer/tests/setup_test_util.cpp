@@ -19,8 +19,7 @@ void RemoveInstallTraces(const std::wstring& folder) {
     DeleteRegKeyTree(root, kLegacyKeyName);
     RegCloseKey(root);
   }
-  // Windows has the Run key in both views; a fresh Wine prefix lacks the 32-bit one, and the
-  // installer only opens it.
+  // Windows has the Run key in both views; a fresh Wine prefix lacks the 32-bit one.
   HKEY run = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS | kProductView,
                       nullptr, &run, nullptr) == ERROR_SUCCESS) {

@@ -1,0 +1,128 @@
+#include "setup/installer/folder_security.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+
+namespace setup {
+namespace {
+
+using quenta::test::Narrow;
+using quenta::test::ScopedTempDir;
+using quenta::test::WriteFileBytes;
+
+TEST(InstallFolderRoots, InsideProgramFilesOrNot) {
+  const std::vector<std::wstring> roots = {L"C:\\Program Files", L"C:\\Program Files (x86)\\"};
+  const struct {
+    const char* label;
+    const wchar_t* folder;
+    bool inside;
+  } cases[] = {
+      {"below the native folder", L"C:\\Program Files\\qvpc", true},
+      {"below the x86 folder", L"c:\\program files (X86)\\qvpc\\", true},
+      {"the folder itself", L"C:\\Program Files", true},
+      {"the fixed D: road", L"D:\\qvpc", false},
+      {"a name that only starts alike", L"C:\\Program Files2\\qvpc", false},
+      {"beyond ASCII case", L"C:\\\u00c4pps\\qvpc", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsInsideAnyFolder(c.folder, roots), c.inside) << c.label;
+  EXPECT_TRUE(IsInsideAnyFolder(L"C:\\\u00e4pps\\x", {L"C:\\\u00c4PPS"}));
+}
+
+// The users' rights (S-1-5-32-545) in an access list, read through the system's own parser of
+// the list the installer applies: Wine accepts access lists on files but does not keep them,
+// so the lists cannot be read back from the files here.
+struct UserRights {
+  bool parsed = false;
+  bool is_protected = false;
+  ACCESS_MASK allowed = 0;
+  bool inherited_by_children = false;
+};
+
+UserRights ParseUserRights(const AccessListChange& change) {
+  UserRights rights;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(change.sddl.c_str(), SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    return rights;
+  }
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  rights.parsed = GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) && present;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+    rights.is_protected = (control & SE_DACL_PROTECTED) != 0;
+  }
+  PSID users = nullptr;
+  ConvertStringSidToSidW(L"BU", &users);
+  for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+    ACE_HEADER* header = nullptr;
+    if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) continue;
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+    if (!EqualSid(&ace->SidStart, users)) continue;
+    rights.allowed |= ace->Mask;
+    rights.inherited_by_children =
+        (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) ==
+        (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+  }
+  LocalFree(users);
+  LocalFree(descriptor);
+  return rights;
+}
+
+constexpr ACCESS_MASK kWriteRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                     FILE_WRITE_ATTRIBUTES | DELETE | FILE_DELETE_CHILD;
+
+TEST(InstallFolderProtection, UsersReadProgramsAndWriteOnlyTheirOwnItems) {
+  const std::vector<AccessListChange> changes = InstallFolderAccessLists(L"D:\\qvpc\\");
+  ASSERT_EQ(changes.size(), UserWritableItems().size() + 1);
+
+  // The folder: protected from D:\'s entries (where users may write), users read and run
+  // programs, and every file extracted into it inherits that.
+  EXPECT_EQ(Narrow(changes[0].path), "D:\\qvpc");
+  const UserRights top = ParseUserRights(changes[0]);
+  ASSERT_TRUE(top.parsed);
+  EXPECT_TRUE(top.is_protected && changes[0].is_protected);
+  EXPECT_TRUE(top.inherited_by_children);
+  EXPECT_EQ(top.allowed & (kWriteRights | WRITE_DAC | WRITE_OWNER), 0u) << std::hex << top.allowed;
+  EXPECT_EQ(top.allowed & FILE_GENERIC_EXECUTE, static_cast<ACCESS_MASK>(FILE_GENERIC_EXECUTE));
+  EXPECT_EQ(top.allowed & FILE_GENERIC_READ, static_cast<ACCESS_MASK>(FILE_GENERIC_READ));
+
+  // The items the programs write as the user: modify, never the right to change the list.
+  for (size_t i = 1; i < changes.size(); ++i) {
+    const UserWritableItem& item = UserWritableItems()[i - 1];
+    EXPECT_EQ(changes[i].path, std::wstring(L"D:\\qvpc\\") + item.name);
+    const UserRights rights = ParseUserRights(changes[i]);
+    ASSERT_TRUE(rights.parsed) << Narrow(item.name);
+    EXPECT_FALSE(rights.is_protected || changes[i].is_protected) << Narrow(item.name);
+    EXPECT_EQ(rights.allowed & (FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE),
+              static_cast<ACCESS_MASK>(FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE))
+        << Narrow(item.name);
+    EXPECT_EQ(rights.allowed & (WRITE_DAC | WRITE_OWNER), 0u) << Narrow(item.name);
+    EXPECT_EQ(rights.inherited_by_children, item.folder) << Narrow(item.name);
+  }
+}
+
+TEST(InstallFolderProtection, AppliesAndKeepsTheUsersData) {
+  ScopedTempDir temp;
+  const std::wstring folder = temp.Join(L"qvpc");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(folder + L"\\rdo", "user data"));  // an upgrade keeps it
+  EXPECT_TRUE(ProtectInstallFolder(folder));
+  for (const UserWritableItem& item : UserWritableItems()) {
+    const DWORD attributes = GetFileAttributesW((folder + L"\\" + item.name).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << Narrow(item.name);
+    EXPECT_EQ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, item.folder) << Narrow(item.name);
+  }
+  EXPECT_EQ(quenta::test::ReadFileBytes(folder + L"\\rdo"), "user data");
+  EXPECT_FALSE(ProtectInstallFolder(temp.Join(L"missing\\qvpc")));
+}
+
+}  // namespace
+}  // namespace setup
