@@ -3,9 +3,8 @@
 #include "launcher/launcher.h"
 
 #include <windows.h>
-#include <shellapi.h>
-
 #include <gtest/gtest.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <regex>
@@ -108,7 +107,8 @@ TEST_F(InstalledLauncher, UpdaterExitCodeDecidesWhetherTheUiLibraryRuns) {
     EXPECT_NE(log.find("main instance start up at "), std::string::npos) << c.label;
     EXPECT_NE(log.find(c.log_line), std::string::npos) << c.label << "\n" << log;
     EXPECT_EQ(log.find("The updater did not run: ") != std::string::npos, c.reason_line != nullptr)
-        << c.label << "\n" << log;
+        << c.label << "\n"
+        << log;
     if (c.reason_line) EXPECT_NE(log.find(c.reason_line), std::string::npos) << c.label << log;
     if (c.exit_code) {
       EXPECT_NE(Text(L"update.calls.txt").find(" -uf"), std::string::npos) << c.label;

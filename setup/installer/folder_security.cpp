@@ -28,8 +28,7 @@ bool SetDacl(const AccessListChange& change) {
   const bool protect = change.is_protected;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(change.sddl.c_str(), SDDL_REVISION_1,
-                                                            &descriptor,
-                                                            nullptr)) {
+                                                            &descriptor, nullptr)) {
     SetupLog(L"cannot build an access list: %s", Win32ErrorText(GetLastError()).c_str());
     return false;
   }
@@ -41,8 +40,7 @@ bool SetDacl(const AccessListChange& change) {
         DACL_SECURITY_INFORMATION |
         (protect ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
     std::wstring name = path;  // the call takes a writable string
-    status = SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, what, nullptr, nullptr, dacl,
-                                   nullptr);
+    status = SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
   }
   LocalFree(descriptor);
   if (status != ERROR_SUCCESS) {
@@ -56,8 +54,8 @@ bool EnsureItem(const std::wstring& path, bool folder) {
   if (folder) return CreateDirectoryPath(path);
   // An existing file keeps its content: the log or the user's session database.
   const quenta::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     SetupLog(L"cannot create %s: %s", path.c_str(), Win32ErrorText(GetLastError()).c_str());
     return false;
@@ -74,8 +72,7 @@ std::wstring WithoutTrailingSlash(std::wstring path) {
 
 const std::vector<UserWritableItem>& UserWritableItems() {
   static const std::vector<UserWritableItem> items = {
-      {L"log", true},        {L"temp", true}, {L"qvup.log", false},
-      {L"qvrdo.log", false}, {L"rdo", false},
+      {L"log", true}, {L"temp", true}, {L"qvup.log", false}, {L"qvrdo.log", false}, {L"rdo", false},
   };
   return items;
 }
@@ -112,8 +109,8 @@ std::vector<AccessListChange> InstallFolderAccessLists(const std::wstring& folde
   const std::wstring base = WithoutTrailingSlash(folder);
   std::vector<AccessListChange> changes = {{base, kProtectedFolder, true}};
   for (const UserWritableItem& item : UserWritableItems()) {
-    changes.push_back({base + L"\\" + item.name, item.folder ? kUserModifyFolder : kUserModifyFile,
-                       false});
+    changes.push_back(
+        {base + L"\\" + item.name, item.folder ? kUserModifyFolder : kUserModifyFile, false});
   }
   return changes;
 }

@@ -242,7 +242,8 @@ bool SilentInstall(bool startLauncher) {
 int SetupMain(HINSTANCE instance) {
   const std::wstring command = JoinArguments(GetCommandLineW());
 
-  const bool silent = _wcsicmp(command.c_str(), L"-ss") == 0 || _wcsicmp(command.c_str(), L"-s") == 0;
+  const bool silent =
+      _wcsicmp(command.c_str(), L"-ss") == 0 || _wcsicmp(command.c_str(), L"-s") == 0;
   quenta::ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kSetupMutexName));
   if (!mutex) {
     OutputDebugStringW(L"Create Mutex is failed!");

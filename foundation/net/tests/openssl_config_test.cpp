@@ -1,7 +1,6 @@
 // libcrypto must never read a configuration file at start: its built-in configuration folder
 // names a path on the current drive (the build machine's folder) that any user can create.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,8 +27,8 @@ std::string RunProbe(const std::string& argument, const std::wstring& folder) {
   startup.hStdOutput = write.get();
   startup.hStdError = write.get();
   PROCESS_INFORMATION info = {};
-  std::wstring command = L"\"" + BuildPath(L"foundation/net/openssl_config_probe.exe") + L"\" " +
-                         Widen(argument);
+  std::wstring command =
+      L"\"" + BuildPath(L"foundation/net/openssl_config_probe.exe") + L"\" " + Widen(argument);
   if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                       folder.c_str(), &startup, &info)) {
     return "not started";
@@ -63,10 +62,10 @@ TEST(OpenSslConfiguration, APlantedConfigurationFileIsNeverRead) {
   ASSERT_TRUE(CreateDirectoryPath(folder)) << line;
   // A configuration that leaves no algorithm to fetch: read, it would break every digest.
   const std::wstring planted = folder + L"\\openssl.cnf";
-  ASSERT_TRUE(quenta::test::WriteFileBytes(
-      planted,
-      "openssl_conf = planted\n[planted]\nalg_section = algorithms\n"
-      "[algorithms]\ndefault_properties = fips=yes\n"));
+  ASSERT_TRUE(
+      quenta::test::WriteFileBytes(planted,
+                                   "openssl_conf = planted\n[planted]\nalg_section = algorithms\n"
+                                   "[algorithms]\ndefault_properties = fips=yes\n"));
   const std::string hmac = RunProbe("hmac", L"C:\\");
   DeleteFileW(planted.c_str());
   // RFC 2202, test case 1.

@@ -2,9 +2,8 @@
 
 #include <windows.h>
 #include <aclapi.h>
-#include <sddl.h>
-
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include "tests/support/test_support.h"
 

@@ -141,9 +141,12 @@ TEST_F(InstallJobTest, SilentJobRegistersTheProduct) {
     const wchar_t* name;
     std::wstring value;
   } values[] = {
-      {L"DisplayName", L"Quenta"},     {L"Publisher", L""},
-      {L"DisplayVersion", L"1.0.3.1"}, {L"InstallPath", install_},
-      {L"DisplayIcon", launcher},      {L"UninstallString", L"\"" + install_ + L"\\uninstall.exe\""},
+      {L"DisplayName", L"Quenta"},
+      {L"Publisher", L""},
+      {L"DisplayVersion", L"1.0.3.1"},
+      {L"InstallPath", install_},
+      {L"DisplayIcon", launcher},
+      {L"UninstallString", L"\"" + install_ + L"\\uninstall.exe\""},
   };
   for (const auto& v : values) {
     DWORD type = 0;

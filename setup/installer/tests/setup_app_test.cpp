@@ -1,16 +1,15 @@
 #include "setup/installer/setup_app.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include "foundation/core/scoped_handle.h"
+#include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "setup/installer/zip_reader.h"
-#include "platform/uikit/UIResource.h"
 #include "tests/support/test_support.h"
 
 namespace setup {
