@@ -183,8 +183,16 @@ function(quenta_add_test name)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED "wine;${T_FIXTURES}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${_env}" LABELS "${_labels}")
-  # Tests of the test API server share its log and scripts: one at a time.
+  # Tests of the test API server share its log and scripts: one at a time. Tests on the screen
+  # share one Xvfb display: one at a time, so no window shows up in another's screenshot.
+  set(_locks)
   if("api_server" IN_LIST T_FIXTURES)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK api_server)
+    list(APPEND _locks api_server)
+  endif()
+  if(T_SCREEN)
+    list(APPEND _locks xvfb_screen)
+  endif()
+  if(_locks)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${_locks}")
   endif()
 endfunction()
