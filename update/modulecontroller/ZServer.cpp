@@ -10,7 +10,6 @@
 #include "foundation/net/api_settings.h"
 #include "foundation/net/winhttp_client.h"
 #include "platform/uikit/UIMarkup.h"
-#include "rdo/session_store/text_convert.h"
 #include "update/modulecontroller/UIModuleController.h"
 #include "update/modulecontroller/safe_path.h"
 #include "update/update_log.h"

@@ -4,17 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/product/product_registry.h"
+#include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
-#include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "setup/installer/zip_reader.h"
-#include "platform/uikit/UIResource.h"
 #include "tests/support/test_support.h"
 
 namespace setup {
 namespace {
 
+using quenta::product::kLegacyKeyName;
+using quenta::product::kProductKeyName;
+using quenta::product::kProductView;
+using quenta::product::kUninstallRoot;
+using quenta::product::WriteRegString;
 using quenta::test::BuildPath;
 using quenta::test::ReadFileBytes;
 using quenta::test::ScopedTempDir;
