@@ -53,7 +53,7 @@ int CUIModuleController::Init(HINSTANCE module) {
 }
 
 int CUIModuleController::Start() {
-  ZServer server;
+  ZServer server(GetCheckUpdateUrl());
   if (!server.GetNewVersionInfo(info_)) {
     UPLOG(L"GetNewVersionInfo faild!");
     return 0;
