@@ -214,11 +214,19 @@ TEST_F(SchemaTest, FailedUpgradeChangesNothingAndIsReported) {
     // An index holding the search table's name: every step before the search table succeeds.
     ASSERT_EQ("", legacy.Exec(Legacy("") + "CREATE INDEX t_searchservhlist ON t_servhist(nick);"));
   }
-  const std::vector<std::string> before = {
-      "id",       "outnet_ip",         "innet_ip",            "nick",
-      "acc",      "pwd",               "ostype",              "port",
-      "protocol", "enable_share_disk", "enable_remember_psw", "last_login_dtime",
-      "update_dtime"};
+  const std::vector<std::string> before = {"id",
+                                           "outnet_ip",
+                                           "innet_ip",
+                                           "nick",
+                                           "acc",
+                                           "pwd",
+                                           "ostype",
+                                           "port",
+                                           "protocol",
+                                           "enable_share_disk",
+                                           "enable_remember_psw",
+                                           "last_login_dtime",
+                                           "update_dtime"};
   auto column_names = [](RawDb& file) {
     std::vector<std::string> names;
     for (auto& r : file.Rows("PRAGMA table_info(t_servhist)")) names.push_back(r[1]);
