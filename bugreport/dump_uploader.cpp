@@ -11,9 +11,9 @@
 #include "bugreport/report_facts.h"
 #include "foundation/core/json_text.h"
 #include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/net/winhttp_client.h"
-#include "rdo/session_store/text_convert.h"
 
 namespace bugreport {
 namespace {
@@ -64,7 +64,7 @@ quenta::ScopedHandle OpenDump(const std::wstring& path, long long* size) {
 }  // namespace
 
 DumpReport PrepareDumpReport(CUIModuleController& controller, const ReportFolders& folders) {
-  const launcher::CrashReportArgs& record = controller.record();
+  const quenta::product::CrashReportArgs& record = controller.record();
   DumpReport report;
   report.dump_path = VetReportPaths(record, folders).dump_path;
   report.file_name = DumpFileName(record.filepath);

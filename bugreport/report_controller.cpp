@@ -24,8 +24,8 @@ CUIModuleController& CUIModuleController::Instance() {
 }
 
 bool CUIModuleController::ParseCommandLine(const std::string& text) {
-  launcher::CrashReportArgs parsed;
-  if (!launcher::ParseCrashReportJson(text, &parsed)) return false;
+  quenta::product::CrashReportArgs parsed;
+  if (!quenta::product::ParseCrashReportJson(text, &parsed)) return false;
   if (parsed.dump_time.empty() && parsed.user_id.empty() && parsed.filepath.empty() &&
       parsed.appname.empty() && parsed.modelname.empty()) {
     return false;

@@ -8,7 +8,7 @@
 
 #include "foundation/core/locks_subject.h"
 #include "foundation/core/machine_info.h"
-#include "launcher/crash_report_args.h"
+#include "foundation/product/crash_report_args.h"
 
 namespace bugreport {
 
@@ -29,7 +29,7 @@ class CUIModuleController {
   // is not a JSON object or carries none of the record's values (nothing to report or
   // restart). Members missing or of the wrong type read as empty, numbers as their text.
   bool ParseCommandLine(const std::string& text);
-  const launcher::CrashReportArgs& record() const { return record_; }
+  const quenta::product::CrashReportArgs& record() const { return record_; }
 
   // The machine hash sent as "cpu_id" (see CpuIdHashOf); lists the adapters again each call.
   // UI thread, like the machine facts it fills.
@@ -46,7 +46,7 @@ class CUIModuleController {
   HINSTANCE module_ = nullptr;
   MachineFacts facts_;
   CMVSubject subject_;
-  launcher::CrashReportArgs record_;
+  quenta::product::CrashReportArgs record_;
 };
 
 }  // namespace bugreport

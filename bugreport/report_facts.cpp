@@ -5,8 +5,8 @@
 
 #include "foundation/core/hash.h"
 #include "foundation/core/machine_info.h"
-#include "rdo/session_store/text_convert.h"
-#include "setup/common/product_registry.h"
+#include "foundation/core/string_util.h"
+#include "foundation/product/product_registry.h"
 
 namespace bugreport {
 namespace {
@@ -26,7 +26,9 @@ std::string GetFirstMacOrError(MachineFacts& facts) { return facts.GetFirstMac()
 
 std::string ReadProductVersion(const std::wstring& keyName) {
   std::wstring version;
-  if (!setup::ReadUninstallKeyValue(keyName, L"DisplayVersion", &version)) return std::string();
+  if (!quenta::product::ReadUninstallKeyValue(keyName, L"DisplayVersion", &version)) {
+    return std::string();
+  }
   return UnicodeToUtf8(version);
 }
 

@@ -6,7 +6,6 @@
 
 #include "foundation/core/file_util.h"
 #include "foundation/core/string_util.h"
-#include "rdo/session_store/text_convert.h"
 
 namespace bugreport {
 namespace {
@@ -80,7 +79,7 @@ void SplitFolderAndName(const std::wstring& path, std::wstring* folder, std::wst
 ReportFolders CurrentReportFolders() {
   ReportFolders folders;
   folders.reporter_dir = GetModuleDir();
-  folders.user_dump_dir = launcher::UserDumpFolder();
+  folders.user_dump_dir = quenta::product::UserDumpFolder();
   return folders;
 }
 
@@ -109,7 +108,8 @@ std::wstring VetProgramPath(const std::wstring& path, const ReportFolders& folde
   return resolved;
 }
 
-VettedPaths VetReportPaths(const launcher::CrashReportArgs& record, const ReportFolders& folders) {
+VettedPaths VetReportPaths(const quenta::product::CrashReportArgs& record,
+                           const ReportFolders& folders) {
   VettedPaths vetted;
   if (!record.filepath.empty()) vetted.dump_path = VetDumpPath(Utf8ToUnicode(record.filepath), folders);
   if (!record.appname.empty()) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "launcher/crash_report_args.h"
+#include "foundation/product/crash_report_args.h"
 
 namespace bugreport {
 
@@ -32,7 +32,8 @@ struct VettedPaths {
 // components, empty components, forward slashes, a second colon (streams), wildcards or
 // control characters, has a component ending in a dot or a space or naming a DOS device
 // ("NUL.dmp"), or resolves elsewhere.
-VettedPaths VetReportPaths(const launcher::CrashReportArgs& record, const ReportFolders& folders);
+VettedPaths VetReportPaths(const quenta::product::CrashReportArgs& record,
+                           const ReportFolders& folders);
 
 // The two rules on wide paths; the resolved path, or empty when refused.
 std::wstring VetDumpPath(const std::wstring& path, const ReportFolders& folders);

@@ -1,8 +1,9 @@
 // The launcher's crash path: an unhandled exception anywhere in the process (the launcher or
 // the UI library it hosts) becomes a minidump and a start of the error reporter.
 //
-// Everything the crash path needs is prepared at start-up: the paths, the reporter's folder,
-// two events and a helper thread with a stack of its own. The faulting thread only records
+// Everything the crash path needs is prepared at start-up: the paths and the dump folders'
+// levels, the record's fixed part and the room for its texts and the reporter's parameters, two
+// events and a helper thread with a stack of its own. The faulting thread only records
 // the time and the exception, wakes the helper and waits for it, so a fault on an exhausted
 // stack (a stack overflow) or a damaged heap still produces the dump and the report.
 #pragma once
@@ -39,13 +40,17 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception);
 // Writes a minidump of this process for the exception of thread `thread_id` into `path`.
 bool WriteMiniDump(const std::wstring& path, EXCEPTION_POINTERS* exception, DWORD thread_id);
 
-// Walks the stack of `thread` from `context` (which it does not change), faulting frame first.
-std::vector<CallStackFrame> WalkCallStack(HANDLE thread, const CONTEXT& context);
+// Walks the stack of `thread` from `context` (which it does not change), faulting frame first,
+// up to `max_frames` frames.
+std::vector<CallStackFrame> WalkCallStack(HANDLE thread, const CONTEXT& context,
+                                          size_t max_frames = 256);
 
 // The file name of the module that holds `address` ("ui.dll"); empty when none does.
 std::string ModuleFileNameAt(DWORD64 address);
 
-// Starts the reporter beside the launcher with the crash record. False when it did not start.
+// Starts the reporter beside the launcher with the crash record (the crash time, the user id,
+// the dump path and the module name). False when it did not start or the handler is not
+// installed.
 bool StartBugReport(const std::wstring& dump_path, const std::string& module_name);
 
 // The dump file name for a crash time: "<folder>YYYYMMDD_hhmmss.dmp".

@@ -7,12 +7,12 @@
 #include "foundation/core/file_util.h"
 #include "foundation/core/json_text.h"
 #include "foundation/core/process_util.h"
+#include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/log/mvutil_log.h"
 #include "launcher/crash_handler.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/ui_library.h"
-#include "rdo/session_store/text_convert.h"
 
 namespace launcher {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rdo/session_store/text_convert.h"
+#include "foundation/core/string_util.h"
 #include "tests/support/test_support.h"
 
 namespace bugreport {
@@ -12,8 +12,8 @@ namespace {
 
 using quenta::test::Narrow;
 
-launcher::CrashReportArgs SampleRecord() {
-  launcher::CrashReportArgs record;
+quenta::product::CrashReportArgs SampleRecord() {
+  quenta::product::CrashReportArgs record;
   record.dump_time = "2026-12-17 01:02:03";
   record.user_id = "user \"7\"";
   record.filepath = Narrow(L"C:\\Program Files\\云 客户端\\dump\\20261217_010203.dmp");
@@ -22,15 +22,16 @@ launcher::CrashReportArgs SampleRecord() {
   return record;
 }
 
-bool SameRecord(const launcher::CrashReportArgs& a, const launcher::CrashReportArgs& b) {
+bool SameRecord(const quenta::product::CrashReportArgs& a,
+                const quenta::product::CrashReportArgs& b) {
   return a.dump_time == b.dump_time && a.user_id == b.user_id && a.filepath == b.filepath &&
          a.appname == b.appname && a.modelname == b.modelname;
 }
 
 TEST(ReportCommandLine, LaunchersRecordRoundTrips) {
-  const launcher::CrashReportArgs written = SampleRecord();
-  const std::wstring line =
-      L"\"C:\\Program Files\\云 客户端\\qvbugreport.exe\" " + launcher::CrashReportCommandLine(written);
+  const quenta::product::CrashReportArgs written = SampleRecord();
+  const std::wstring line = L"\"C:\\Program Files\\云 客户端\\qvbugreport.exe\" " +
+                            quenta::product::CrashReportCommandLine(written);
   const std::wstring joined = JoinCommandLineArguments(line.c_str());
   ASSERT_FALSE(joined.empty());
 
@@ -63,8 +64,8 @@ TEST(ReportCommandLine, ArgumentsAreJoinedWithoutSeparators) {
 
 TEST(ReportCommandLine, RecordsThatAreNotOneAreRefusedAndKeepThePrevious) {
   CUIModuleController& controller = CUIModuleController::Instance();
-  const launcher::CrashReportArgs kept = SampleRecord();
-  ASSERT_TRUE(controller.ParseCommandLine(launcher::CrashReportToJson(kept)));
+  const quenta::product::CrashReportArgs kept = SampleRecord();
+  ASSERT_TRUE(controller.ParseCommandLine(quenta::product::CrashReportToJson(kept)));
   const struct {
     const char* label;
     const char* text;

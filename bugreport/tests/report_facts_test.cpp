@@ -106,14 +106,14 @@ TEST(ReportFacts, PreparedReportCarriesTheRecordAndThisMachine) {
   const std::wstring dump = dumpFolder + L"bugreport_test 报告.dmp";
   ASSERT_TRUE(quenta::test::WriteFileBytes(dump, "abc"));
 
-  launcher::CrashReportArgs record;
+  quenta::product::CrashReportArgs record;
   record.dump_time = "2026-12-17 01:02:03";
   record.user_id = "u7";
   record.filepath = Narrow(dump);
   record.appname = Narrow(folders.reporter_dir + L"tenrik.exe");
   record.modelname = "ui.dll";
   CUIModuleController& controller = CUIModuleController::Instance();
-  ASSERT_TRUE(controller.ParseCommandLine(launcher::CrashReportToJson(record)));
+  ASSERT_TRUE(controller.ParseCommandLine(quenta::product::CrashReportToJson(record)));
 
   const DumpReport report = PrepareDumpReport(controller, folders);
   DeleteFileW(dump.c_str());
@@ -135,7 +135,7 @@ TEST(ReportFacts, PreparedReportCarriesTheRecordAndThisMachine) {
 
   // A record naming a file outside the dump folders uploads nothing.
   record.filepath = Narrow(folders.reporter_dir + L"secret.dmp");
-  ASSERT_TRUE(controller.ParseCommandLine(launcher::CrashReportToJson(record)));
+  ASSERT_TRUE(controller.ParseCommandLine(quenta::product::CrashReportToJson(record)));
   EXPECT_EQ(PrepareDumpReport(controller, folders).dump_path, L"");
   EXPECT_EQ(PrepareDumpReport(controller, folders).error_number, "");
 }

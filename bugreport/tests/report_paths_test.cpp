@@ -95,7 +95,7 @@ TEST(ReportPaths, ProgramRule) {
 }
 
 TEST(ReportPaths, RecordPathsAreVettedTogether) {
-  launcher::CrashReportArgs record;
+  quenta::product::CrashReportArgs record;
   record.filepath = Narrow(L"C:\\users\\me\\AppData\\Local\\Quenta\\dump\\20261217_010203.dmp");
   record.appname = Narrow(L"C:\\Program Files\\Quenta 云\\tenrik.exe");
   VettedPaths vetted = VetReportPaths(record, kFolders);
@@ -126,7 +126,7 @@ TEST(ReportPaths, CurrentFoldersAreThisProgramsAndTheLaunchers) {
   const ReportFolders folders = CurrentReportFolders();
   ASSERT_FALSE(folders.reporter_dir.empty());
   EXPECT_EQ(folders.reporter_dir.back(), L'\\');
-  EXPECT_EQ(folders.user_dump_dir, launcher::UserDumpFolder());
+  EXPECT_EQ(folders.user_dump_dir, quenta::product::UserDumpFolder());
   EXPECT_NE(VetDumpPath(folders.reporter_dir + L"dump\\a.dmp", folders), L"");
   EXPECT_NE(VetDumpPath(folders.user_dump_dir + L"a.dmp", folders), L"");
   EXPECT_NE(VetProgramPath(folders.reporter_dir + L"tenrik.exe", folders), L"");

@@ -1,6 +1,7 @@
 #include "foundation/core/file_util.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -241,3 +242,70 @@ std::wstring GetModulePath() {
 }
 
 std::wstring GetModuleDir() { return GetDirOfPath(GetModulePath()); }
+
+namespace {
+
+constexpr FILEOP_FLAGS kQuietFlags =
+    FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_SILENT | FOF_NOERRORUI;
+
+}  // namespace
+
+bool CopyFileQuiet(const std::wstring& source, const std::wstring& destination) {
+  return CopyFiles(source, destination, true);
+}
+
+bool DeleteFileQuiet(const std::wstring& path) {
+  if (FindFileKind(path) == kFileKindFoldersOnly) {
+    SetLastError(kErrorSourceHoldsOnlyFolders);
+    return false;
+  }
+  // The same guard as DeleteFiles, and a file delete never takes a pattern.
+  std::vector<wchar_t> from;
+  if (HasWildcard(path) || !IsDeletablePath(path) ||
+      !ToShellList(StripTrailingSeparators(GetFullPath(path)), &from)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return RunShellOperation(FO_DELETE, from, nullptr, kQuietFlags | FOF_FILESONLY);
+}
+
+bool CopyTreeQuiet(const std::wstring& source, const std::wstring& destination) {
+  std::vector<wchar_t> from, to;
+  if (!ToShellList(source, &from) || !ToShellList(destination, &to)) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  return RunShellOperation(FO_COPY, from, &to, kQuietFlags);
+}
+
+bool CreateDirectoryTree(const std::wstring& path) {
+  return CreateDirectoryPath(StripTrailingSeparators(path));
+}
+
+bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
+                    const std::wstring& linkName, const std::wstring& description, WORD hotkey,
+                    int showCommand) {
+  if (folder.empty()) return false;
+  quenta::ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(link.receive())))) {
+    return false;
+  }
+  quenta::ComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.receive())))) {
+    return false;
+  }
+  const std::wstring path = target.empty() ? GetModulePath() : target;
+  link->SetPath(path.c_str());
+  if (hotkey != 0) link->SetHotkey(hotkey);
+  if (!description.empty()) link->SetDescription(description.c_str());
+  link->SetShowCmd(showCommand);
+  std::wstring name = linkName;
+  if (name.empty()) {
+    const size_t slash = path.find_last_of(L'\\');
+    name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (name.size() >= 3) name = name.substr(0, name.size() - 3) + L"lnk";
+  }
+  const std::wstring linkPath = folder + L"\\" + name;
+  return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+}

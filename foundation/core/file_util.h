@@ -55,3 +55,24 @@ std::wstring GetDirOfPath(const std::wstring& path);
 // Full path of the running program; of the folder holding it, with a trailing backslash.
 std::wstring GetModulePath();
 std::wstring GetModuleDir();
+
+// Quiet shell copy and delete of files: no progress, confirmation or error dialog. Both refuse
+// (false) a source that matches only folders (last error kErrorSourceHoldsOnlyFolders) and
+// paths the shell cannot take whole (MAX_PATH or more characters). DeleteFileQuiet also refuses
+// wildcards and every path DeleteFiles refuses (last error ERROR_INVALID_PARAMETER).
+bool CopyFileQuiet(const std::wstring& source, const std::wstring& destination);
+bool DeleteFileQuiet(const std::wstring& path);
+// Quiet shell copy of a file or of a folder with all it holds to `destination`. False, with last
+// error ERROR_FILENAME_EXCED_RANGE and nothing copied, when the shell cannot take a path whole;
+// false when the copy fails or is cut short.
+bool CopyTreeQuiet(const std::wstring& source, const std::wstring& destination);
+// Creates every missing level of the folder (trailing backslashes allowed); true when it exists
+// afterwards.
+bool CreateDirectoryTree(const std::wstring& path);
+
+// A shell link (IShellLinkW) saved as folder\linkName; an empty target means the running
+// executable, an empty link name the target's name with "lnk" for its last three characters.
+// Needs COM on the calling thread. True when the link was saved; false for an empty folder.
+bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
+                    const std::wstring& linkName, const std::wstring& description, WORD hotkey,
+                    int showCommand);

@@ -53,3 +53,11 @@ std::wstring NarrowToWide(UINT codePage, const std::string& text) {
 std::string WideToUtf8(const std::wstring& text) { return WideToNarrow(CP_UTF8, text); }
 
 std::wstring Utf8ToWide(const std::string& text) { return NarrowToWide(CP_UTF8, text); }
+
+std::string UnicodeToUtf8(const std::wstring& text) { return WideToNarrow(CP_UTF8, text); }
+
+std::wstring Utf8ToUnicode(const std::string& text) { return NarrowToWide(CP_UTF8, text); }
+
+std::wstring AnsiToUnicode(const std::string& text) { return NarrowToWide(CP_ACP, text); }
+
+std::string UnicodeToAnsi(const std::wstring& text) { return WideToNarrow(CP_ACP, text); }

@@ -22,3 +22,10 @@ std::wstring NarrowToWide(UINT codePage, const std::string& text);
 // The same with CP_UTF8.
 std::string WideToUtf8(const std::wstring& text);
 std::wstring Utf8ToWide(const std::string& text);
+
+// The programs' established names for the same conversions: UTF-8 (CP_UTF8) and the active
+// ANSI code page (CP_ACP), where characters the code page lacks become its default character.
+std::string UnicodeToUtf8(const std::wstring& text);
+std::wstring Utf8ToUnicode(const std::string& text);
+std::wstring AnsiToUnicode(const std::string& text);
+std::string UnicodeToAnsi(const std::wstring& text);

@@ -1,14 +1,15 @@
 #include "foundation/net/remote_post.h"
-#include "foundation/net/request_signer.h"
 
-#include <openssl/evp.h>
 #include <rpc.h>
 #include <ws2tcpip.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+
+#include "foundation/crypto/openssl_util.h"
+#include "foundation/net/request_signer.h"
 
 namespace quenta::net {
 
@@ -52,12 +53,9 @@ bool ParseDestUrl(const std::string& url, std::string& hostOut, std::string& pat
 }
 
 std::string LogBase64Encode(const std::string& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
-                          reinterpret_cast<const unsigned char*>(bytes.data()),
-                          static_cast<int>(bytes.size()));
-  out.resize(n > 0 ? n : 0);
-  return out;
+  std::string text;
+  quenta::crypto::Base64Encode(bytes.data(), bytes.size(), &text);
+  return text;
 }
 
 std::string FormUrlEncode(const std::string& text) { return PercentEncode(text, true); }

@@ -15,7 +15,7 @@ namespace quenta::net {
 // leading "/", or a port that is not a number from 1 to 65535.
 bool ParseDestUrl(const std::string& url, std::string& host, std::string& path, int& port);
 
-// Standard Base64 with "=" padding and no line breaks.
+// Standard Base64 with "=" padding and no line breaks; empty for an input too long to encode.
 std::string LogBase64Encode(const std::string& bytes);
 // Form encoding: letters, digits and "-_.~" stay, a blank is "+", any other byte "%XX".
 std::string FormUrlEncode(const std::string& text);

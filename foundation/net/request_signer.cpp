@@ -1,7 +1,5 @@
 #include "foundation/net/request_signer.h"
 
-#include <openssl/bio.h>
-#include <openssl/buffer.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -14,6 +12,7 @@
 #include <ctime>
 #include <exception>
 
+#include "foundation/crypto/openssl_util.h"
 #include "foundation/net/api_settings.h"
 
 namespace quenta::net {
@@ -92,28 +91,14 @@ int CRequestSigner::HmacSha1(const std::string& key, const std::string& data,
 
 int CRequestSigner::Base64Encode(const unsigned char* bytes, int length, char** text) {
   *text = nullptr;
-  BIO* b64 = BIO_new(BIO_f_base64());
-  BIO* sink = BIO_new(BIO_s_mem());
-  if (!b64 || !sink) {
-    BIO_free(b64);
-    BIO_free(sink);
+  std::string encoded;
+  if (length < 0 || !quenta::crypto::Base64Encode(bytes, static_cast<size_t>(length), &encoded)) {
     return -1;
   }
-  BIO_set_flags(b64, BIO_FLAGS_BASE64_NO_NL);
-  BIO* chain = BIO_push(b64, sink);
-  bool ok = (length == 0 || BIO_write(chain, bytes, length) == length) && BIO_flush(chain) == 1;
-  BUF_MEM* memory = nullptr;
-  if (ok) {
-    BIO_get_mem_ptr(sink, &memory);
-    ok = memory != nullptr;
-  }
-  if (ok) {
-    *text = new char[memory->length + 1];
-    std::copy(memory->data, memory->data + memory->length, *text);
-    (*text)[memory->length] = '\0';
-  }
-  BIO_free_all(chain);
-  return ok ? 0 : -1;
+  *text = new char[encoded.size() + 1];
+  std::copy(encoded.begin(), encoded.end(), *text);
+  (*text)[encoded.size()] = '\0';
+  return 0;
 }
 
 std::string CRequestSigner::CanonicalQuery() const {

@@ -51,7 +51,8 @@ class CRequestSigner {
   // Returns the digest length (20), 0 on failure (then *digest is null).
   static int HmacSha1(const std::string& key, const std::string& data, unsigned char** digest);
   // Standard Base64 without line breaks; *text receives a new[] zero-terminated buffer the
-  // caller delete[]s. Returns 0 on success, -1 on failure (then *text is null).
+  // caller delete[]s. Returns 0 on success, -1 on failure (a negative length or an input too long
+  // to encode; then *text is null).
   static int Base64Encode(const unsigned char* bytes, int length, char** text);
 
  private:

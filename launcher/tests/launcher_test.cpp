@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <regex>
 
+#include "foundation/product/crash_report_args.h"
 #include "launcher/crash_handler.h"
-#include "launcher/crash_report_args.h"
 #include "tests/support/test_support.h"
 
 namespace launcher {
 namespace {
 
+using quenta::product::CrashReportArgs;
+using quenta::product::ParseCrashReportJson;
+using quenta::product::UserDumpFolder;
 using quenta::test::BuildPath;
 using quenta::test::Narrow;
 using quenta::test::ReadFileBytes;

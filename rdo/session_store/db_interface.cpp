@@ -6,9 +6,9 @@
 #include <ctime>
 #include <set>
 
+#include "foundation/core/string_util.h"
 #include "foundation/log/mvutil_log.h"
 #include "rdo/session_store/db_internal.h"
-#include "rdo/session_store/text_convert.h"
 
 namespace mvrdo {
 

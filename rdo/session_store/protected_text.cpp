@@ -3,8 +3,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include "foundation/crypto/openssl_util.h"
 #include "rdo/session_store/crypto_settings.h"
-#include "rdo/session_store/openssl_util.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr size_t kBlockBytes = 16;
 constexpr size_t kAes128KeyBytes = 16;
 constexpr size_t kPadBufferBytes = kMaxProtectedTextBytes + 1;
 
-using openssl_util::IsBase64Char;
+using quenta::crypto::IsBase64Char;
 
 std::string UpToFirstZero(const std::string& text) {
   const size_t zero = text.find('\0');
@@ -65,7 +65,7 @@ std::string Aes128CbcDecrypt(const std::string& cipher, const std::string& key_t
   const unsigned char iv[kBlockBytes] = {};
   std::string plain;
   const bool ok =
-      openssl_util::CbcDecrypt(EVP_aes_128_cbc(), key, iv, /*padding=*/false, cipher, &plain);
+      quenta::crypto::CbcDecrypt(EVP_aes_128_cbc(), key, iv, /*padding=*/false, cipher, &plain);
   OPENSSL_cleanse(key, sizeof(key));
   return ok ? plain : std::string();
 }

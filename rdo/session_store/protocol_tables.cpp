@@ -123,6 +123,48 @@ int RunUpdateId(CppSQLite3DB& db, const char* sql, const std::string& ip, int id
   return st.execDML();
 }
 
+// One history list: its query, the kind of entry a row becomes, and how the row fills it.
+struct HistoryList {
+  const char* query;
+  int protocol;
+  int ostype;     // the entries' operating system; 0: the row's column 1 holds it
+  int ip_column;  // of outnet_ip
+  void (*read)(const CppSQLite3Query& row, ServerHistoryEntry& entry);
+};
+
+const HistoryList kRdpHistory = {"select * from t_rdoservhist order by id desc limit 100",
+                                 kProtocolRdp, 1, 1,
+                                 [](const CppSQLite3Query& row, ServerHistoryEntry& entry) {
+                                   ReadRdp(row, *entry.GetRdpData());
+                                 }};
+const HistoryList kSshHistory = {"select * from t_sshservhist order by id desc limit 100",
+                                 kProtocolSsh, 2, 1,
+                                 [](const CppSQLite3Query& row, ServerHistoryEntry& entry) {
+                                   ReadSsh(row, *entry.GetSshData());
+                                 }};
+const HistoryList kVncHistory = {"select * from t_vncservhist order by id desc limit 100",
+                                 kProtocolVnc, 0, 2,
+                                 [](const CppSQLite3Query& row, ServerHistoryEntry& entry) {
+                                   ReadVnc(row, *entry.GetVncData());
+                                 }};
+
+// Appends an entry for each row of the list's query; throws on database errors.
+bool LoadHistoryRows(CppSQLite3DB& db, const HistoryList& kind,
+                     std::vector<ServerHistoryEntry>& list) {
+  CppSQLite3Query rows = db.execQuery(kind.query);
+  for (; !rows.eof(); rows.nextRow()) {
+    ServerHistoryEntry entry;
+    const int ostype = kind.ostype != 0 ? kind.ostype : rows.getIntField(1);
+    entry.CreateRecord(kind.protocol, ostype);
+    entry.ostype = ostype;
+    entry.id = rows.getIntField(0);
+    entry.GetServerData()->outnet_ip = rows.getStringField(kind.ip_column);
+    kind.read(rows, entry);
+    list.push_back(std::move(entry));
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- row helpers (throw on database errors) ----
@@ -358,56 +400,17 @@ bool DBInterface_Imple::UpdateVncId(std::string ip, int id) {
 // The tables have no time column: the lists give the newest rows (highest id) first.
 bool DBInterface_Imple::LoadRdpHistory(std::vector<ServerHistoryEntry>& list) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("LoadRdpHistory", [&] {
-    CppSQLite3Query rows = db_.execQuery("select * from t_rdoservhist order by id desc limit 100");
-    for (; !rows.eof(); rows.nextRow()) {
-      ServerHistoryEntry entry;
-      entry.CreateRecord(kProtocolRdp, 1);
-      entry.ostype = 1;
-      entry.id = rows.getIntField(0);
-      CRdoServerData* rdp = entry.GetRdpData();
-      rdp->outnet_ip = rows.getStringField(1);
-      ReadRdp(rows, *rdp);
-      list.push_back(std::move(entry));
-    }
-    return true;
-  });
+  return Guarded("LoadRdpHistory", [&] { return LoadHistoryRows(db_, kRdpHistory, list); });
 }
 
 bool DBInterface_Imple::LoadSshHistory(std::vector<ServerHistoryEntry>& list) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("LoadSshHistory", [&] {
-    CppSQLite3Query rows = db_.execQuery("select * from t_sshservhist order by id desc limit 100");
-    for (; !rows.eof(); rows.nextRow()) {
-      ServerHistoryEntry entry;
-      entry.CreateRecord(kProtocolSsh, 2);
-      entry.ostype = 2;
-      entry.id = rows.getIntField(0);
-      CSshServerData* ssh = entry.GetSshData();
-      ssh->outnet_ip = rows.getStringField(1);
-      ReadSsh(rows, *ssh);
-      list.push_back(std::move(entry));
-    }
-    return true;
-  });
+  return Guarded("LoadSshHistory", [&] { return LoadHistoryRows(db_, kSshHistory, list); });
 }
 
 bool DBInterface_Imple::LoadVncHistory(std::vector<ServerHistoryEntry>& list) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("LoadVncHistory", [&] {
-    CppSQLite3Query rows = db_.execQuery("select * from t_vncservhist order by id desc limit 100");
-    for (; !rows.eof(); rows.nextRow()) {
-      ServerHistoryEntry entry;
-      const int ostype = rows.getIntField(1);
-      entry.CreateRecord(kProtocolVnc, ostype);
-      entry.ostype = ostype;
-      entry.id = rows.getIntField(0);
-      entry.GetServerData()->outnet_ip = rows.getStringField(2);
-      ReadVnc(rows, *entry.GetVncData());
-      list.push_back(std::move(entry));
-    }
-    return true;
-  });
+  return Guarded("LoadVncHistory", [&] { return LoadHistoryRows(db_, kVncHistory, list); });
 }
 
 }  // namespace mvrdo

@@ -1,7 +1,7 @@
 // Search history rows of the session database.
+#include "foundation/core/string_util.h"
 #include "rdo/session_store/db_interface.h"
 #include "rdo/session_store/db_internal.h"
-#include "rdo/session_store/text_convert.h"
 
 namespace mvrdo {
 

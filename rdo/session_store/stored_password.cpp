@@ -3,7 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include "rdo/session_store/openssl_util.h"
+#include "foundation/crypto/openssl_util.h"
 
 namespace {
 
@@ -11,8 +11,8 @@ constexpr size_t kKeyBytes = 32;
 constexpr size_t kIvBytes = 16;
 constexpr size_t kBlockBytes = 16;
 
-using openssl_util::CipherCtx;
-using openssl_util::IsBase64Char;
+using quenta::crypto::CipherCtx;
+using quenta::crypto::IsBase64Char;
 
 // Key material copied into a fixed, zero-filled buffer and wiped when done.
 template <size_t N>
@@ -115,6 +115,6 @@ bool AesDecryptFromBase64(const std::string& text, std::string* out, const std::
   FixedBytes<kIvBytes> iv_bytes(iv);
   // A rejected padding means a wrong key or a damaged text: no partial password (the helper
   // wipes it and leaves `out` alone).
-  return openssl_util::CbcDecrypt(EVP_aes_256_cbc(), key_bytes.data, iv_bytes.data,
-                                  /*padding=*/true, cipher, out);
+  return quenta::crypto::CbcDecrypt(EVP_aes_256_cbc(), key_bytes.data, iv_bytes.data,
+                                    /*padding=*/true, cipher, out);
 }

@@ -5,6 +5,8 @@
 
 namespace setup {
 
+using quenta::product::ProductInfo;
+
 CUIModuleController& CUIModuleController::Instance() {
   // Function-local statics are created once, under the runtime's own lock.
   static CUIModuleController controller;
@@ -21,7 +23,7 @@ void CUIModuleController::InitPaths() {
 }
 
 bool CUIModuleController::LoadProductInfo(const std::wstring& keyName, ProductInfo* product) {
-  return setup::LoadProductInfo(keyName, product);
+  return quenta::product::LoadProductInfo(keyName, product);
 }
 
 bool CUIModuleController::Init(HINSTANCE instance) {
@@ -33,10 +35,10 @@ bool CUIModuleController::Init(HINSTANCE instance) {
 }
 
 bool CUIModuleController::LoadInstalledProduct() {
-  LoadProductInfo(kLegacyKeyName, &product_);
+  LoadProductInfo(quenta::product::kLegacyKeyName, &product_);
   has_current_product_ = 0;
   ProductInfo current;
-  if (LoadProductInfo(kProductKeyName, &current)) {
+  if (LoadProductInfo(quenta::product::kProductKeyName, &current)) {
     product_ = current;
     has_current_product_ = 1;
   }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/core/locks_subject.h"
-#include "setup/common/product_registry.h"
+#include "foundation/product/product_registry.h"
 
 namespace setup {
 
@@ -31,13 +31,13 @@ class CUIModuleController {
 
   void InitPaths();
   // Reads the uninstall key `keyName` into `product`; false (untouched) when it cannot be opened.
-  bool LoadProductInfo(const std::wstring& keyName, ProductInfo* product);
-  ProductInfo GetProductInfo() const { return product_; }
+  bool LoadProductInfo(const std::wstring& keyName, quenta::product::ProductInfo* product);
+  quenta::product::ProductInfo GetProductInfo() const { return product_; }
   const AppPaths& paths() const { return paths_; }
   HINSTANCE module() const { return module_; }
   void set_module(HINSTANCE module) { module_ = module; }
   CMVSubject& subject() { return subject_; }
-  ProductInfo* mutable_product() { return &product_; }
+  quenta::product::ProductInfo* mutable_product() { return &product_; }
 
   // Installer only. Stores the handle, fills the paths, the fixed drives and the 64-bit flag.
   bool Init(HINSTANCE instance);
@@ -56,7 +56,7 @@ class CUIModuleController {
   HINSTANCE module_ = nullptr;
   CMVSubject subject_;
   AppPaths paths_;
-  ProductInfo product_;
+  quenta::product::ProductInfo product_;
   int is_64bit_windows_ = 0;
   std::wstring fixed_drives_;
   int has_current_product_ = 0;

@@ -13,13 +13,22 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
-#include "setup/common/product_registry.h"
+#include "foundation/product/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/folder_security.h"
 #include "setup/installer/setup_log.h"
 #include "setup/installer/zip_reader.h"
 
 namespace setup {
+
+using quenta::product::DeleteRegKeyTree;
+using quenta::product::kLegacyKeyName;
+using quenta::product::kProductKeyName;
+using quenta::product::kProductView;
+using quenta::product::kRunKey;
+using quenta::product::kUninstallRoot;
+using quenta::product::ReadUninstallKeyValue;
+using quenta::product::WriteRegString;
 
 namespace {
 
@@ -29,8 +38,7 @@ const wchar_t* const kLegacyFiles[] = {
     L"varkelssh.exe", L"mvupdate.exe", L"mvuninstall.exe", L"msvcp120.dll", L"msvcr120.dll",
     L"libeay32.dll",  L"ssleay32.dll", L"sqlite3.dll",     L"libcurl.dll",  L"mvui.dll",
     L"mvbase.dll",    L"mvnet.dll",    L"mvrender.dll",    L"secure",       L"ReleaseNotes.txt",
-    L"version.ini",   L"mvconfig.ini", L"mvup.log",        L"mvpc.log",     L"Pellmoor.exe",
-    L"mvcrash.dll",
+    L"version.ini",   L"mvconfig.ini", L"mvup.log",        L"mvpc.log",     L"mvcrash.dll",
 };
 
 std::wstring TrimFolder(std::wstring folder) {
@@ -49,29 +57,6 @@ std::wstring LoadResourceString(HMODULE module, int id) {
   const int n = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
   if (n <= 0 || !text) return std::wstring();
   return std::wstring(text, n);
-}
-
-bool ShellList(const std::wstring& path, std::vector<wchar_t>* list) {
-  if (path.empty() || path.size() >= MAX_PATH) return false;
-  list->assign(path.begin(), path.end());
-  list->push_back(L'\0');
-  list->push_back(L'\0');
-  return true;
-}
-
-bool ShellOperation(UINT operation, const std::wstring& source, const std::wstring* target,
-                    FILEOP_FLAGS flags) {
-  std::vector<wchar_t> from, to;
-  if (!ShellList(source, &from) || (target && !ShellList(*target, &to))) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
-  }
-  SHFILEOPSTRUCTW op = {};
-  op.wFunc = operation;
-  op.pFrom = from.data();
-  op.pTo = target ? to.data() : nullptr;
-  op.fFlags = flags | FOF_SILENT | FOF_NOERRORUI;
-  return SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
 }
 
 // A shell verb on an existing item, without any error UI.
@@ -368,64 +353,11 @@ bool ZInstallObj::WriteAutorun() {
   return WriteRegString(run.get(), kLauncherName, L"\"" + LauncherPath() + L"\"");
 }
 
-bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
-                    const std::wstring& linkName, const std::wstring& description, WORD hotkey,
-                    int showCommand) {
-  if (folder.empty()) return false;
-  quenta::ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void**>(link.receive())))) {
-    return false;
-  }
-  quenta::ComPtr<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.receive())))) {
-    return false;
-  }
-  std::wstring path = target;
-  if (path.empty()) {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    path = self;
-  }
-  link->SetPath(path.c_str());
-  if (hotkey != 0) link->SetHotkey(hotkey);
-  if (!description.empty()) link->SetDescription(description.c_str());
-  link->SetShowCmd(showCommand);
-  std::wstring name = linkName;
-  if (name.empty()) {
-    const size_t slash = path.find_last_of(L'\\');
-    name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    if (name.size() >= 3) name = name.substr(0, name.size() - 3) + L"lnk";
-  }
-  const std::wstring linkPath = folder + L"\\" + name;
-  return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
-}
-
 bool CreateDesktopShortcut(const std::wstring& target, const std::wstring& linkName) {
   std::wstring desktop;
   if (!GetDesktopDir(&desktop)) return false;
   return CreateShortcut(target, desktop, linkName, L"", 0, SW_SHOWNORMAL);
 }
-
-bool CopyFileQuiet(const std::wstring& source, const std::wstring& destination) {
-  return CopyFiles(source, destination, true);
-}
-
-bool DeleteFileQuiet(const std::wstring& path) {
-  if (FindFileKind(path) == kFileKindFoldersOnly) {
-    SetLastError(kErrorSourceHoldsOnlyFolders);
-    return false;
-  }
-  const std::wstring target = SafeDeleteTarget(path);
-  if (target.empty()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
-  return ShellOperation(FO_DELETE, target, nullptr,
-                        FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_NOCONFIRMMKDIR);
-}
-
-bool CreateDirectoryTree(const std::wstring& path) { return CreateDirectoryPath(TrimFolder(path)); }
 
 bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolder) {
   const std::wstring oldFull = FullPath(oldFolder);
@@ -447,14 +379,13 @@ bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolde
   const int kind = FindFileKind(oldData);
   if (kind == kFileKindNone) return ok;
   bool copied;
-  const FILEOP_FLAGS flags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR;
   if (kind == kFileKindFile) {
-    copied = ShellOperation(FO_COPY, oldData, &newData, flags);
+    copied = CopyTreeQuiet(oldData, newData);
   } else if (FindFileKind(newData) == kFileKindNone) {
-    copied = ShellOperation(FO_COPY, oldData, &newData, flags);
+    copied = CopyTreeQuiet(oldData, newData);
   } else {
     // The new folder has a data folder already: merge the old content into it.
-    copied = FolderIsEmpty(oldData) || ShellOperation(FO_COPY, oldData + L"\\*", &newData, flags);
+    copied = FolderIsEmpty(oldData) || CopyTreeQuiet(oldData + L"\\*", newData);
   }
   if (!copied) {
     // The user's data stays where it is rather than being lost.

@@ -109,20 +109,9 @@ class ZInstallObj : public CPackHandle {
   HMODULE resources_;  // borrowed
 };
 
-// A shell link (IShellLinkW) saved as folder\linkName; an empty target means the running
-// executable, an empty link name the target's name with "lnk" for its last three characters.
-// Needs COM on the calling thread. True when the link was saved.
-bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
-                    const std::wstring& linkName, const std::wstring& description, WORD hotkey,
-                    int showCommand);
+// CreateShortcut (foundation/core/file_util.h) in the user's desktop folder, with no hotkey and
+// SW_SHOWNORMAL. Needs COM on the calling thread. True when the link was saved.
 bool CreateDesktopShortcut(const std::wstring& target, const std::wstring& linkName);
-
-// Shell copy and delete of files without any dialog. Both refuse (false) a source that matches
-// only folders (last error 0x10000000) and paths of MAX_PATH or more characters.
-bool CopyFileQuiet(const std::wstring& source, const std::wstring& destination);
-bool DeleteFileQuiet(const std::wstring& path);
-// Creates every missing level of the folder; true when it exists afterwards.
-bool CreateDirectoryTree(const std::wstring& path);
 
 // Moves what the older client ("mvpc") left behind: its listed files in `oldFolder` are
 // deleted and its "data" folder copied to `newFolder`\data, then deleted from the old folder

@@ -16,9 +16,9 @@
 #include "foundation/core/process_util.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
+#include "foundation/product/product_registry.h"
 #include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
-#include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/install_job.h"
 #include "setup/installer/setup_log.h"
@@ -172,7 +172,7 @@ bool IsSupportedWindows() {
 }
 
 std::wstring ChooseInstallFolder(const CUIModuleController& controller) {
-  const ProductInfo product = controller.GetProductInfo();
+  const quenta::product::ProductInfo product = controller.GetProductInfo();
   // Only the current product's own folder is reused, never the older client's.
   if (controller.has_current_product() && !product.install_path.empty()) {
     if (IsUsableFolder(product.install_path)) return product.install_path;
@@ -185,7 +185,7 @@ std::wstring ChooseInstallFolder(const CUIModuleController& controller) {
     root = ProgramFilesFolder(controller.is_64bit_windows());
     while (!root.empty() && root.back() == L'\\') root.pop_back();
   }
-  return root + L"\\" + kProductKeyName;
+  return root + L"\\" + quenta::product::kProductKeyName;
 }
 
 bool LoadSkinZipResource(HINSTANCE module) {

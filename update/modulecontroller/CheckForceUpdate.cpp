@@ -8,8 +8,8 @@
 
 #include "foundation/core/hash.h"
 #include "foundation/core/json_text.h"
-#include "rdo/session_store/openssl_util.h"
-#include "rdo/session_store/text_convert.h"
+#include "foundation/core/string_util.h"
+#include "foundation/crypto/openssl_util.h"
 #include "update/modulecontroller/safe_path.h"
 #include "update/modulecontroller/update_settings.h"
 
@@ -61,7 +61,7 @@ bool CCheckForceUpdate::DecryptManifest(const std::string& text, std::string& pl
 
   // A failed padding check means a wrong key or damaged bytes: the manifest is not trusted.
   const bool ok =
-      openssl_util::CbcDecrypt(EVP_aes_256_cbc(), key, iv, /*padding=*/true, cipherBytes, &plain);
+      quenta::crypto::CbcDecrypt(EVP_aes_256_cbc(), key, iv, /*padding=*/true, cipherBytes, &plain);
   SecureZeroMemory(key, sizeof(key));
   return ok;
 }

@@ -2,10 +2,9 @@
 
 #include <json/json.h>
 
-
 #include "foundation/core/json_text.h"
+#include "foundation/core/string_util.h"
 #include "foundation/net/api_settings.h"
-#include "rdo/session_store/text_convert.h"
 #include "update/modulecontroller/ZServer.h"
 
 std::string CStatisticsReporter::ActionForMode(int mode, bool sysDetails) {

@@ -5,10 +5,10 @@
 #include <cwchar>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/string_util.h"
 #include "foundation/core/thread.h"
 #include "foundation/net/api_settings.h"
-#include "rdo/session_store/text_convert.h"
-#include "setup/common/product_registry.h"
+#include "foundation/product/product_registry.h"
 #include "update/modulecontroller/ZServer.h"
 #include "update/update_log.h"
 
@@ -53,7 +53,7 @@ int CUIModuleController::Init(HINSTANCE module) {
 }
 
 int CUIModuleController::Start() {
-  ZServer server;
+  ZServer server(GetCheckUpdateUrl());
   if (!server.GetNewVersionInfo(info_)) {
     UPLOG(L"GetNewVersionInfo faild!");
     return 0;
@@ -79,8 +79,8 @@ std::string CUIModuleController::GetCheckUpdateUrl() {
 
 int CUIModuleController::GetRegVersion(std::wstring& version) {
   const std::wstring keyName =
-      uninstallKeyForTesting_.empty() ? setup::kProductKeyName : uninstallKeyForTesting_;
-  return setup::ReadUninstallKeyValue(keyName, L"DisplayVersion", &version) ? 1 : 0;
+      uninstallKeyForTesting_.empty() ? quenta::product::kProductKeyName : uninstallKeyForTesting_;
+  return quenta::product::ReadUninstallKeyValue(keyName, L"DisplayVersion", &version) ? 1 : 0;
 }
 
 std::wstring CUIModuleController::GetCurVer() {

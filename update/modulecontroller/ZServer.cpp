@@ -10,8 +10,6 @@
 #include "foundation/net/api_settings.h"
 #include "foundation/net/winhttp_client.h"
 #include "platform/uikit/UIMarkup.h"
-#include "rdo/session_store/text_convert.h"
-#include "update/modulecontroller/UIModuleController.h"
 #include "update/modulecontroller/safe_path.h"
 #include "update/update_log.h"
 
@@ -43,9 +41,8 @@ bool JsonInt(const Json::Value& object, const char* name, int* out) {
 }  // namespace
 
 int ZServer::GetNewVersionInfo(UpdateInfo& info) {
-  const std::string url = CUIModuleController::Instance()->GetCheckUpdateUrl();
-  if (url.empty()) return 0;
-  const std::string body = HttpGet(Utf8ToUnicode(url));
+  if (checkUpdateUrl_.empty()) return 0;
+  const std::string body = HttpGet(Utf8ToUnicode(checkUpdateUrl_));
   if (body.empty()) return 0;
   return JsonVersionInfo(body, info);
 }

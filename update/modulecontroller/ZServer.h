@@ -1,15 +1,22 @@
 // Exchanges with the update service: the version reply, the update description, and the
-// plain GET both use. No state: make one on the stack where needed.
+// plain GET both use. Holds only the signed version-check address it is given: make one on the
+// stack where needed.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "update/modulecontroller/UpdateInfo.h"
 
 class ZServer {
  public:
-  // Asks the service (signed checkUpdate URL of the controller) and fills info. 1/0.
+  ZServer() = default;
+  // `checkUpdateUrl`: the signed checkUpdate address (UTF-8) GetNewVersionInfo asks.
+  explicit ZServer(std::string checkUpdateUrl) : checkUpdateUrl_(std::move(checkUpdateUrl)) {}
+
+  // Asks the service at the signed checkUpdate address and fills info. 1/0; 0 without an
+  // address.
   int GetNewVersionInfo(UpdateInfo& info);
 
   // GET with all four time-outs set to timeoutMs and redirects off. The body only for status
@@ -26,6 +33,9 @@ class ZServer {
   // 1 when the document and its root were read (also with no "file" element); 0 otherwise.
   static int ParseUpdateDesc(const std::string& text, std::vector<UpdateFileItem>& items,
                              int& totalSize);
+
+ private:
+  std::string checkUpdateUrl_;
 };
 
 // Turns the listed files into the files to download into installDir: files that are missing,

@@ -2,18 +2,21 @@
 
 #include <cwctype>
 
-#include "setup/common/product_registry.h"
+#include "foundation/product/product_registry.h"
 
 namespace update_registry {
 
 std::wstring UninstallKeyPath() {
-  return std::wstring(setup::kUninstallRoot) + L"\\" + setup::kProductKeyName;
+  return std::wstring(quenta::product::kUninstallRoot) + L"\\" + quenta::product::kProductKeyName;
 }
 
 bool GetProductInstallPath(std::wstring* path) {
   // A missing value leaves `value` empty, which the checks below refuse.
   std::wstring value;
-  if (!setup::ReadUninstallKeyValue(setup::kProductKeyName, L"InstallPath", &value)) return false;
+  if (!quenta::product::ReadUninstallKeyValue(quenta::product::kProductKeyName, L"InstallPath",
+                                              &value)) {
+    return false;
+  }
   while (value.size() > 3 && (value.back() == L'\\' || value.back() == L'/')) value.pop_back();
   const bool drive = value.size() >= 3 && iswalpha(value[0]) && value[1] == L':' &&
                      (value[2] == L'\\' || value[2] == L'/');

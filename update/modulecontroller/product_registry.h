@@ -1,6 +1,6 @@
 // The installer's uninstall key "qvpc" as the updater reads it (HKLM, 32-bit registry view,
 // so the x86 release and a 64-bit test build see the same key); the reading itself is the
-// installer's (setup/common/product_registry.h).
+// product registry reader (foundation/product/product_registry.h).
 #pragma once
 
 #include <string>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/core/hash.h"
-#include "rdo/session_store/text_convert.h"
+#include "foundation/core/string_util.h"
 #include "tests/support/test_support.h"
 #include "update/modulecontroller/ZServer.h"
 #include "update/modulecontroller/safe_path.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "foundation/core/hash.h"
+#include "foundation/core/string_util.h"
 #include "foundation/net/tests/api_server_client.h"
-#include "rdo/session_store/text_convert.h"
 #include "tests/support/test_support.h"
 #include "update/modulecontroller/UIModuleController.h"
 #include "update/modulecontroller/ZServer.h"

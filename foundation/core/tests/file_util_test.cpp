@@ -1,6 +1,7 @@
 #include "foundation/core/file_util.h"
 
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include "tests/support/test_support.h"
 
@@ -200,6 +201,70 @@ TEST(ModulePath, NamesThisProgram) {
   EXPECT_EQ(dir.back(), L'\\');
   EXPECT_EQ(path.compare(0, dir.size(), dir), 0);
   EXPECT_EQ(_wcsicmp(GetLastPathPart(path).c_str(), L"foundation_core_tests.exe"), 0);
+}
+
+TEST(QuietFileOperations, CopyAndDeleteRefuseFoldersPatternsAndLongPaths) {
+  ScopedTempDir temp;
+  const std::wstring folder = temp.Join(L"folder");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileQuiet(folder));
+  EXPECT_EQ(kErrorSourceHoldsOnlyFolders, GetLastError());
+  EXPECT_TRUE(IsFolder(folder));
+  SetLastError(0);
+  EXPECT_FALSE(CopyFileQuiet(folder, temp.Join(L"copy")));
+  EXPECT_EQ(kErrorSourceHoldsOnlyFolders, GetLastError());
+
+  const std::wstring file = temp.Join(L"a.txt");
+  ASSERT_TRUE(WriteFileBytes(file, "a"));
+  EXPECT_TRUE(CopyFileQuiet(file, temp.Join(L"b.txt")));
+  EXPECT_EQ("a", ReadFileBytes(temp.Join(L"b.txt")));
+  std::wstring tooLong = temp.path();
+  while (tooLong.size() < MAX_PATH) tooLong += L"\\x";
+  EXPECT_FALSE(CopyFileQuiet(file, tooLong));
+  // A file delete takes neither a pattern nor a relative path.
+  for (const std::wstring& refused : {temp.Join(L"*.txt"), std::wstring(L"a.txt")}) {
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileQuiet(refused)) << Narrow(refused);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError()) << Narrow(refused);
+  }
+  EXPECT_TRUE(Exists(file));
+  EXPECT_TRUE(DeleteFileQuiet(file));
+  EXPECT_FALSE(Exists(file));
+
+  EXPECT_TRUE(CreateDirectoryTree(temp.Join(L"p\\q\\r\\")));
+  EXPECT_TRUE(IsFolder(temp.Join(L"p\\q\\r")));
+}
+
+TEST(QuietFileOperations, TreeCopyTakesFoldersWholeAndRefusesLongPaths) {
+  ScopedTempDir temp;
+  ASSERT_TRUE(CreateDirectoryTree(temp.Join(L"from\\sub")));
+  ASSERT_TRUE(WriteFileBytes(temp.Join(L"from\\top.txt"), "top"));
+  ASSERT_TRUE(WriteFileBytes(temp.Join(L"from\\sub\\deep.txt"), "deep"));
+  EXPECT_TRUE(CopyTreeQuiet(temp.Join(L"from"), temp.Join(L"to")));
+  EXPECT_EQ("top", ReadFileBytes(temp.Join(L"to\\top.txt")));
+  EXPECT_EQ("deep", ReadFileBytes(temp.Join(L"to\\sub\\deep.txt")));
+
+  std::wstring tooLong = temp.path();
+  while (tooLong.size() < MAX_PATH) tooLong += L"\\longer-folder-name";
+  SetLastError(0);
+  EXPECT_FALSE(CopyTreeQuiet(temp.Join(L"from"), tooLong));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE), GetLastError());
+  EXPECT_TRUE(Exists(temp.Join(L"from\\sub\\deep.txt")));
+}
+
+TEST(Shortcut, SavedUnderTheGivenOrTheTargetsName) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  ScopedTempDir temp;
+  const std::wstring target = temp.Join(L"prog.exe");
+  ASSERT_TRUE(WriteFileBytes(target, "MZ"));
+  EXPECT_FALSE(CreateShortcut(target, L"", L"x.lnk", L"", 0, SW_SHOWNORMAL));
+  EXPECT_TRUE(CreateShortcut(target, temp.path(), L"named.lnk", L"d", 0, SW_SHOWNORMAL));
+  EXPECT_TRUE(Exists(temp.Join(L"named.lnk")));
+  // Without a link name: the target's name with "lnk" for its last three characters.
+  EXPECT_TRUE(CreateShortcut(target, temp.path(), L"", L"", 0, SW_SHOWNORMAL));
+  EXPECT_TRUE(Exists(temp.Join(L"prog.lnk")));
+  CoUninitialize();
 }
 
 }  // namespace

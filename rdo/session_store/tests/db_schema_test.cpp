@@ -202,6 +202,63 @@ TEST_F(SchemaTest, FailedUpgradeChangesNothingAndIsReported) {
   // The connection stays open for what can still work.
   SearchHistoryEntry entry;
   EXPECT_FALSE(db.GetSearchEntry("x", entry));
+  EXPECT_TRUE(db.Close());
+
+  // The last step fails after the upgrade has created tables and added columns: all of it is
+  // rolled back, and the next start (the obstacle gone) upgrades the file whole.
+  SCOPED_TRACE("rollback after a partial upgrade");
+  ScopedTempDir dir;
+  const std::string path = Narrow(dir.Join(L"rdo"));
+  {
+    RawDb legacy(path);
+    // An index holding the search table's name: every step before the search table succeeds.
+    ASSERT_EQ("", legacy.Exec(Legacy("") + "CREATE INDEX t_searchservhlist ON t_servhist(nick);"));
+  }
+  const std::vector<std::string> before = {"id",
+                                           "outnet_ip",
+                                           "innet_ip",
+                                           "nick",
+                                           "acc",
+                                           "pwd",
+                                           "ostype",
+                                           "port",
+                                           "protocol",
+                                           "enable_share_disk",
+                                           "enable_remember_psw",
+                                           "last_login_dtime",
+                                           "update_dtime"};
+  auto column_names = [](RawDb& file) {
+    std::vector<std::string> names;
+    for (auto& r : file.Rows("PRAGMA table_info(t_servhist)")) names.push_back(r[1]);
+    return names;
+  };
+  {
+    errors.Clear();
+    DBInterface_Imple partial;
+    EXPECT_FALSE(partial.Init(path));
+    ASSERT_EQ(1u, errors.Lines().size()) << errors.All();
+    EXPECT_NE(std::string::npos,
+              errors.Lines()[0].find("UpgradeSchema: SQLITE_ERROR[1]: there is already an index "
+                                     "named t_searchservhlist"))
+        << errors.Lines()[0];
+    EXPECT_TRUE(partial.Close());
+  }
+  {
+    RawDb after(path);
+    EXPECT_EQ(before, column_names(after)) << "columns added by the failed upgrade stayed";
+    EXPECT_EQ("t_servhist", after.Scalar("select group_concat(name) from sqlite_master where "
+                                         "type='table' and name not like 'sqlite_%'"))
+        << "tables created by the failed upgrade stayed";
+    EXPECT_EQ("root", after.Scalar("select acc from t_servhist where outnet_ip='10.0.0.1'"));
+    ASSERT_EQ("", after.Exec("DROP INDEX t_searchservhlist;"));
+  }
+  DBInterface_Imple again;
+  EXPECT_TRUE(again.Init(path));
+  EXPECT_TRUE(again.Close());
+  RawDb upgraded(path);
+  EXPECT_EQ(kServerColumns.size(), column_names(upgraded).size());
+  EXPECT_EQ("1",
+            upgraded.Scalar("select count(*) from sqlite_master where name='t_searchservhlist'"));
 }
 
 TEST_F(SchemaTest, NotADatabaseAndClosedConnectionFail) {

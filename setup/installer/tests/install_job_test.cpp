@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "setup/common/product_registry.h"
+#include "foundation/product/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "tests/support/test_support.h"
@@ -14,6 +14,14 @@
 namespace setup {
 namespace {
 
+using quenta::product::kLegacyKeyName;
+using quenta::product::kProductKeyName;
+using quenta::product::kProductView;
+using quenta::product::kRunKey;
+using quenta::product::kUninstallRoot;
+using quenta::product::OpenUninstallKey;
+using quenta::product::ReadUninstallKeyValue;
+using quenta::product::WriteRegString;
 using quenta::test::ReadFileBytes;
 using quenta::test::ScopedTempDir;
 using quenta::test::WriteFileBytes;
@@ -254,22 +262,19 @@ class LegacyClientTest : public InstallJobTest {
               RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
                               KEY_ALL_ACCESS | kProductView, nullptr, &key, nullptr));
     RegCloseKey(key);
-    key = OpenUninstallKey(kLegacyKeyName, KEY_ALL_ACCESS);
-    ASSERT_TRUE(key);
-    WriteRegString(key, L"DisplayName", L"Varkel");
-    if (withPath) WriteRegString(key, L"InstallPath", old_);
-    RegCloseKey(key);
+    {
+      const quenta::ScopedRegKey legacy = OpenUninstallKey(kLegacyKeyName, KEY_ALL_ACCESS);
+      ASSERT_TRUE(legacy);
+      WriteRegString(legacy.get(), L"DisplayName", L"Varkel");
+      if (withPath) WriteRegString(legacy.get(), L"InstallPath", old_);
+    }
     ASSERT_EQ(ERROR_SUCCESS,
               RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS | kProductView, &key));
     WriteRegString(key, L"mvpc", L"\"" + old_ + L"\\Pellmoor.exe\"");
     RegCloseKey(key);
   }
 
-  bool OldKeyExists() {
-    HKEY key = OpenUninstallKey(kLegacyKeyName, KEY_READ);
-    if (key) RegCloseKey(key);
-    return key != nullptr;
-  }
+  bool OldKeyExists() { return OpenUninstallKey(kLegacyKeyName, KEY_READ).valid(); }
 
   std::wstring old_;
 };
@@ -349,32 +354,6 @@ TEST(InstallFileTest, EndingProgramsNeverEndsTheInstallerItself) {
   EXPECT_TRUE(EndSuiteProcesses(folder));
   // Still here to check.
   SUCCEED();
-}
-
-TEST(InstallFileTest, QuietCopyAndDeleteRefuseFoldersAndLongPaths) {
-  ScopedTempDir temp;
-  const std::wstring folder = temp.Join(L"folder");
-  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  SetLastError(0);
-  EXPECT_FALSE(DeleteFileQuiet(folder));
-  EXPECT_EQ(0x10000000u, GetLastError());
-  EXPECT_TRUE(FolderExists(folder));
-  SetLastError(0);
-  EXPECT_FALSE(CopyFileQuiet(folder, temp.Join(L"copy")));
-  EXPECT_EQ(0x10000000u, GetLastError());
-
-  const std::wstring file = temp.Join(L"a.txt");
-  ASSERT_TRUE(WriteFileBytes(file, "a"));
-  EXPECT_TRUE(CopyFileQuiet(file, temp.Join(L"b.txt")));
-  EXPECT_EQ("a", ReadFileBytes(temp.Join(L"b.txt")));
-  std::wstring tooLong = temp.path();
-  while (tooLong.size() < MAX_PATH) tooLong += L"\\x";
-  EXPECT_FALSE(CopyFileQuiet(file, tooLong));
-  EXPECT_TRUE(DeleteFileQuiet(file));
-  EXPECT_FALSE(FileExists(file));
-
-  EXPECT_TRUE(CreateDirectoryTree(temp.Join(L"p\\q\\r\\")));
-  EXPECT_TRUE(FolderExists(temp.Join(L"p\\q\\r")));
 }
 
 }  // namespace

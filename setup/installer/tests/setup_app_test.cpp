@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/core/scoped_handle.h"
+#include "foundation/product/product_registry.h"
 #include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
-#include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "setup/installer/zip_reader.h"
@@ -15,6 +15,11 @@
 namespace setup {
 namespace {
 
+using quenta::product::kLegacyKeyName;
+using quenta::product::kProductKeyName;
+using quenta::product::kProductView;
+using quenta::product::kUninstallRoot;
+using quenta::product::WriteRegString;
 using quenta::test::BuildPath;
 using quenta::test::ReadFileBytes;
 using quenta::test::ScopedTempDir;

@@ -5,11 +5,18 @@
 
 #include <vector>
 
-#include "setup/common/product_registry.h"
+#include "foundation/product/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "tests/support/test_support.h"
 
 namespace setup::test {
+
+using quenta::product::DeleteRegKeyTree;
+using quenta::product::kLegacyKeyName;
+using quenta::product::kProductKeyName;
+using quenta::product::kProductView;
+using quenta::product::kRunKey;
+using quenta::product::kUninstallRoot;
 
 void RemoveInstallTraces(const std::wstring& folder) {
   HKEY root = nullptr;

@@ -1,4 +1,4 @@
-#include "setup/common/product_registry.h"
+#include "foundation/product/product_registry.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 
 #include "tests/support/test_support.h"
 
-namespace setup {
+namespace quenta::product {
 namespace {
 
 std::wstring UniqueName(const wchar_t* stem) {
@@ -151,4 +151,4 @@ TEST_F(UninstallKeyTest, WrittenStringsCarryTheirZeroAndLiveInThe32BitView) {
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace quenta::product

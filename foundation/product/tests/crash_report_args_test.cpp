@@ -1,14 +1,32 @@
 // The crash record's wire form, checked through the real Windows argument splitter.
-#include "launcher/crash_report_args.h"
+#include "foundation/product/crash_report_args.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "tests/support/test_support.h"
 
-namespace launcher {
+// Every allocation of this test program is counted, so a test can show that a piece of work
+// allocates nothing.
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace quenta::product {
 namespace {
 
 using quenta::test::Narrow;
@@ -82,6 +100,43 @@ TEST(CrashReportArgs, JsonIsCompactAndOrderedByName) {
             "\"user_id\":\"u\"}");
 }
 
+// The crash path's writer gives the same parameters as the JSON writer, for texts that need
+// every kind of escape.
+TEST(PreparedCrashCommandLine, MatchesTheRecordsCommandLine) {
+  const CrashReportArgs records[] = {
+      {"", "", "", "", ""},
+      {"2026-12-17 01:02:03", "42", "C:\\d\\x.dmp", "C:\\Program Files\\q\\tenrik.exe", "ui.dll"},
+      {"t", "u\"ser\\\\ \" x\\", Narrow(L"C:\\云 客户端\\dump\\a.dmp"),
+       Narrow(L"C:\\Program Files\\云 客户端\\tenrik.exe"), "m"},
+      {"\b\f\n\r\t", std::string("\x01\x1f\x7f/", 4), "trailing\\", "tab\there", "\xE4\xB8\xAD"},
+  };
+  for (const CrashReportArgs& record : records) {
+    PreparedCrashCommandLine prepared(record.appname);
+    // Twice: a second crash-path call starts from a clean buffer.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(prepared.Compose(record.dump_time.c_str(), record.user_id.c_str(),
+                                 record.filepath.c_str(), record.modelname.c_str()),
+                CrashReportCommandLine(record))
+          << record.user_id;
+    }
+  }
+  PreparedCrashCommandLine prepared("a");
+  CrashReportArgs empty;
+  empty.appname = "a";
+  EXPECT_EQ(prepared.Compose(nullptr, nullptr, nullptr, nullptr), CrashReportCommandLine(empty));
+}
+
+TEST(PreparedCrashCommandLine, ComposesAUsualRecordWithoutAllocating) {
+  PreparedCrashCommandLine prepared(Narrow(L"C:\\Program Files\\云 客户端\\tenrik.exe"));
+  const std::string path = Narrow(L"C:\\Program Files\\云 客户端\\dump\\20261217_010203.dmp");
+  const long before = g_allocations.load();
+  const std::wstring& line =
+      prepared.Compose("2026-12-17 01:02:03", "user \"7\"", path.c_str(), "ui.dll");
+  const long during = g_allocations.load() - before;
+  EXPECT_EQ(during, 0);
+  EXPECT_NE(line.find(L"tenrik.exe"), std::wstring::npos);
+}
+
 TEST(CrashReportArgs, ParseTable) {
   const struct {
     const char* label;
@@ -108,4 +163,4 @@ TEST(CrashReportArgs, ParseTable) {
 }
 
 }  // namespace
-}  // namespace launcher
+}  // namespace quenta::product

@@ -1,4 +1,5 @@
-// The product's registry records: the uninstall keys below HKLM
+// The product's registry records, read and written by the installer, the updater and the error
+// reporter: the uninstall keys below HKLM
 // "Software\Microsoft\Windows\CurrentVersion\Uninstall" ("qvpc" for this product, "mvpc" for the
 // older client) and the "Run" key. Every product key is used in the registry view of a 32-bit
 // program (KEY_WOW64_32KEY), so the x86 release and the x64 test build see the same keys.
@@ -10,8 +11,9 @@
 #include <string>
 
 #include "foundation/core/registry_util.h"
+#include "foundation/core/scoped_handle.h"
 
-namespace setup {
+namespace quenta::product {
 
 constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -32,8 +34,9 @@ struct ProductInfo {
 // Writes a REG_SZ value including its terminating zero. True on success.
 bool WriteRegString(HKEY key, const wchar_t* name, const std::wstring& value);
 
-// Opens HKLM\<kUninstallRoot>\<keyName> (product view) with `access`; null when it fails.
-HKEY OpenUninstallKey(const std::wstring& keyName, REGSAM access);
+// Opens HKLM\<kUninstallRoot>\<keyName> (product view) with `access`; an empty owner when it
+// fails.
+ScopedRegKey OpenUninstallKey(const std::wstring& keyName, REGSAM access);
 
 // Reads one REG_SZ value (name compared without case) of the uninstall key `keyName`.
 // True when the key could be opened, also when the value was not found (out then untouched).
@@ -50,4 +53,4 @@ bool LoadProductInfo(const std::wstring& keyName, ProductInfo* product);
 // True when the subkey is gone afterwards because this call removed it.
 bool DeleteRegKeyTree(HKEY root, const std::wstring& subkey, REGSAM view = kProductView);
 
-}  // namespace setup
+}  // namespace quenta::product

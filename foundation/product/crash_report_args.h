@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace launcher {
+namespace quenta::product {
 
 struct CrashReportArgs {
   std::string dump_time;  // "YYYY-MM-DD hh:mm:ss", local time of the crash
@@ -30,8 +30,31 @@ std::wstring QuoteCommandLineArgument(const std::wstring& arg);
 // The reporter's parameters for a record: the JSON text as one quoted argument.
 std::wstring CrashReportCommandLine(const CrashReportArgs& args);
 
+// The reporter's parameters for a record, written on the crash path into buffers made at
+// start-up: the fixed member (appname) is escaped once, and the text buffers are reserved, so a
+// record whose other values together stay within `reserve` bytes composes without allocating.
+// Compose gives exactly CrashReportCommandLine of the same record. One caller at a time.
+class PreparedCrashCommandLine {
+ public:
+  // `appname`: the UTF-8 path of the program to restart.
+  explicit PreparedCrashCommandLine(const std::string& appname, size_t reserve = 4096);
+  PreparedCrashCommandLine(const PreparedCrashCommandLine&) = delete;
+  PreparedCrashCommandLine& operator=(const PreparedCrashCommandLine&) = delete;
+
+  // The parameters for the record of the fixed appname and these zero-terminated UTF-8 values
+  // (null reads as empty). The text stays valid until the next call.
+  const std::wstring& Compose(const char* dump_time, const char* user_id, const char* filepath,
+                              const char* modelname);
+
+ private:
+  std::string appname_json_;  // appname as a quoted JSON string
+  std::string json_;
+  std::wstring wide_;
+  std::wstring line_;
+};
+
 // The per-user folder that takes dumps when the program's own folder is not writable
 // ("<local application data>\Quenta\dump\"); empty when the system cannot name it.
 std::wstring UserDumpFolder();
 
-}  // namespace launcher
+}  // namespace quenta::product

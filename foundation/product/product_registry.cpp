@@ -1,10 +1,8 @@
-#include "setup/common/product_registry.h"
+#include "foundation/product/product_registry.h"
 
 #include <vector>
 
-#include "foundation/core/scoped_handle.h"
-
-namespace setup {
+namespace quenta::product {
 
 bool WriteRegString(HKEY key, const wchar_t* name, const std::wstring& value) {
   const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
@@ -12,20 +10,20 @@ bool WriteRegString(HKEY key, const wchar_t* name, const std::wstring& value) {
                         bytes) == ERROR_SUCCESS;
 }
 
-HKEY OpenUninstallKey(const std::wstring& keyName, REGSAM access) {
-  if (keyName.empty()) return nullptr;
+ScopedRegKey OpenUninstallKey(const std::wstring& keyName, REGSAM access) {
+  ScopedRegKey key;
+  if (keyName.empty()) return key;
   const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + keyName;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | kProductView, &key) !=
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | kProductView, key.receive()) !=
       ERROR_SUCCESS) {
-    return nullptr;
+    key.release();  // nothing was opened: what the call left in the slot is not ours to close
   }
   return key;
 }
 
 bool ReadUninstallKeyValue(const std::wstring& keyName, const std::wstring& valueName,
                            std::wstring* out) {
-  quenta::ScopedRegKey key(OpenUninstallKey(keyName, KEY_READ));
+  const ScopedRegKey key = OpenUninstallKey(keyName, KEY_READ);
   if (!key) return false;
   // Value names are looked up without case by the registry itself.
   std::wstring value;
@@ -34,7 +32,7 @@ bool ReadUninstallKeyValue(const std::wstring& keyName, const std::wstring& valu
 }
 
 bool LoadProductInfo(const std::wstring& keyName, ProductInfo* product) {
-  quenta::ScopedRegKey key(OpenUninstallKey(keyName, KEY_READ));
+  const ScopedRegKey key = OpenUninstallKey(keyName, KEY_READ);
   if (!key) return false;
   std::wstring text;
   if (ReadRegString(key.get(), L"DisplayName", &text)) {
@@ -51,7 +49,7 @@ bool LoadProductInfo(const std::wstring& keyName, ProductInfo* product) {
 bool DeleteRegKeyTree(HKEY root, const std::wstring& subkey, REGSAM view) {
   if (!root || subkey.empty()) return false;
   {
-    quenta::ScopedRegKey key;
+    ScopedRegKey key;
     if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ | view, key.receive()) != ERROR_SUCCESS) {
       return false;
     }
@@ -74,4 +72,4 @@ bool DeleteRegKeyTree(HKEY root, const std::wstring& subkey, REGSAM view) {
   return RegDeleteKeyExW(root, subkey.c_str(), view, 0) == ERROR_SUCCESS;
 }
 
-}  // namespace setup
+}  // namespace quenta::product
