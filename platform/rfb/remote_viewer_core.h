@@ -85,6 +85,9 @@ class RemoteViewerCore {
   // Threads of this core that have been started and not yet joined. It reads the thread
   // objects that waitForThreads() changes: call it from the thread that joins.
   int threadCountForTesting() const;
+  // Threads of every core in the process whose work has not returned yet; a joined core
+  // leaves none behind.
+  static int runningThreadsForTesting();
   // The encodings the next SetEncodings message carries.
   std::vector<INT32> encodingListForTesting() const;
 

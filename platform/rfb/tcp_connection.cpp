@@ -1,16 +1,29 @@
+#include "platform/rfb/tcp_connection.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "platform/rfb/tcp_connection.h"
-
 #include <cstring>
+#include <utility>
 
 #include "platform/rfb/rfb_exception.h"
 #include "platform/rfb/windows_socket.h"
 
 namespace rfb {
+namespace {
 
-TcpConnection::TcpConnection() : socket_(INVALID_SOCKET) {}
+struct AddrInfoTraits {
+  using Handle = ADDRINFOW*;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { FreeAddrInfoW(h); }
+};
+
+}  // namespace
+
+void SocketTraits::Close(Handle h) { closesocket(h); }
+
+TcpConnection::TcpConnection() = default;
 
 TcpConnection::~TcpConnection() { close(); }
 
@@ -24,8 +37,8 @@ void TcpConnection::bind(const std::wstring& host, UINT16 port) {
 
 UINT_PTR TcpConnection::acquire() {
   AutoLock l(lock_);
-  if (closed_ || socket_ == INVALID_SOCKET) throw IOException(L"Connection closed.", false);
-  return socket_;
+  if (closed_ || !socket_.valid()) throw IOException(L"Connection closed.", false);
+  return socket_.get();
 }
 
 void TcpConnection::connect(DWORD timeoutMs) {
@@ -37,22 +50,22 @@ void TcpConnection::connect(DWORD timeoutMs) {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
-  ADDRINFOW* list = nullptr;
+  quenta::ScopedResource<AddrInfoTraits> list;
   std::wstring service = std::to_wstring(port_);
-  if (host_.empty() || GetAddrInfoW(host_.c_str(), service.c_str(), &hints, &list) != 0 || !list)
+  if (host_.empty() || GetAddrInfoW(host_.c_str(), service.c_str(), &hints, list.receive()) != 0 ||
+      !list)
     throw RfbException(L"Cannot resolve host " + host_ + L".");
   std::wstring failure = L"Cannot connect to " + host_ + L":" + service + L".";
   bool connected = false;
-  for (ADDRINFOW* a = list; a && !connected && !cancelled(); a = a->ai_next) {
-    SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
-    if (s == INVALID_SOCKET) continue;
+  for (ADDRINFOW* a = list.get(); a && !connected && !cancelled(); a = a->ai_next) {
+    ScopedSocket candidate(socket(a->ai_family, a->ai_socktype, a->ai_protocol));
+    if (!candidate) continue;
+    // Used below without the lock: close() may close it meanwhile, which ends the wait.
+    const SOCKET s = candidate.get();
     {
       AutoLock l(lock_);
-      if (cancelled()) {
-        closesocket(s);
-        break;
-      }
-      socket_ = s;
+      if (cancelled()) break;
+      socket_ = std::move(candidate);
     }
     // Non-blocking connect in short slices so that close() ends the wait promptly.
     u_long nb = 1;
@@ -89,13 +102,9 @@ void TcpConnection::connect(DWORD timeoutMs) {
                  sizeof(nodelay));
     } else {
       AutoLock l(lock_);
-      if (socket_ == s) {
-        closesocket(s);
-        socket_ = INVALID_SOCKET;
-      }
+      if (socket_.get() == s) socket_.reset();
     }
   }
-  FreeAddrInfoW(list);
   // Nothing to close here: close() closed any socket stored above, and none is stored after it.
   if (cancelled()) throw IOException(L"Connection closed.", false);
   if (!connected) throw RfbException(failure);
@@ -114,10 +123,9 @@ void TcpConnection::closeIfCurrent(unsigned generation) {
 void TcpConnection::closeLocked() {
   closed_ = true;
   ++generation_;
-  if (socket_ != INVALID_SOCKET) {
-    shutdown(socket_, SD_BOTH);
-    closesocket(socket_);
-    socket_ = INVALID_SOCKET;
+  if (socket_.valid()) {
+    shutdown(socket_.get(), SD_BOTH);
+    socket_.reset();
   }
 }
 

@@ -6,9 +6,19 @@
 #include <atomic>
 #include <string>
 
+#include "foundation/core/scoped_handle.h"
 #include "platform/rfb/local_mutex.h"
 
 namespace rfb {
+
+// A Winsock socket (SOCKET is a UINT_PTR); closing it wakes any call blocked on it.
+struct SocketTraits {
+  using Handle = UINT_PTR;
+  static Handle Invalid() { return ~static_cast<UINT_PTR>(0); }  // INVALID_SOCKET
+  static bool IsValid(Handle h) { return h != Invalid(); }
+  static void Close(Handle h);  // closesocket
+};
+using ScopedSocket = quenta::ScopedResource<SocketTraits>;
 
 // Owns one socket. bind() only records the address; connect() runs on the core's reader
 // thread; close() may be called from any thread and wakes blocked reads and writes.
@@ -47,7 +57,7 @@ class TcpConnection {
   std::wstring host_;
   UINT16 port_ = 0;
   LocalMutex lock_;               // guards socket_ against close()
-  UINT_PTR socket_;               // SOCKET, INVALID_SOCKET when none
+  ScopedSocket socket_;           // owned
   std::atomic<bool> closed_{false};
   // Counts bind() and close() calls: a connect that began before a close() gives up even
   // when a later bind() reopened the object for the next session.

@@ -1,9 +1,7 @@
 // The engine under Wine against real peers: the libvncserver test server and the
 // scripted server (see peers/). No window: events are recorded by a test adapter.
-#include <windows.h>
-#include <tlhelp32.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -312,27 +310,15 @@ TEST(RealServer, InputAndServerMessages) {
   EXPECT_EQ(s.rec.cutText(), L"Hello\nfrom server \u00e9");
 }
 
-int ProcessThreads() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 te = {};
-  te.dwSize = sizeof(te);
-  int n = 0;
-  DWORD pid = GetCurrentProcessId();
-  for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-    if (te.th32OwnerProcessID == pid) ++n;
-  CloseHandle(snap);
-  return n;
-}
-
+// Counts the engine's own threads: Wine starts threads of its own in the process.
 TEST(RealServer, StopClosesAndJoinsEveryThread) {
-  int before = ProcessThreads();
+  const int before = RemoteViewerCore::runningThreadsForTesting();
   {
     Session s;
     s.start(PeerPort("plain"));
     ASSERT_TRUE(s.rec.waitEvent("connected"));
     EXPECT_EQ(s.core.threadCountForTesting(), 3);
-    EXPECT_GE(ProcessThreads(), before + 3);
+    EXPECT_EQ(RemoteViewerCore::runningThreadsForTesting(), before + 3);
     s.core.stop();
     s.core.waitForThreads();
     EXPECT_EQ(s.core.threadCountForTesting(), 0);
@@ -343,8 +329,7 @@ TEST(RealServer, StopClosesAndJoinsEveryThread) {
     s.start(PeerPort("plain"));
     ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.count("connected") == 2; }));
   }
-  for (int i = 0; i < 50 && ProcessThreads() != before; ++i) Sleep(20);
-  EXPECT_EQ(ProcessThreads(), before);
+  EXPECT_EQ(RemoteViewerCore::runningThreadsForTesting(), before);
 }
 
 TEST(RealServer, NothingListeningEndsWithError) {

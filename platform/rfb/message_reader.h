@@ -1,0 +1,50 @@
+// The reader's half after the handshake (internal): server messages decoded into the
+// picture, the cursor and notices for the notifier.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/rfb/decoders.h"
+#include "platform/rfb/frame_buffer.h"
+#include "platform/rfb/notifier.h"
+#include "platform/rfb/remote_cursor.h"
+#include "platform/rfb/tcp_connection.h"
+
+namespace rfb {
+
+class MessageReader {
+ public:
+  // All borrowed. requestUpdate asks the server for the next update (incremental or not).
+  MessageReader(RfbInputStream* in, DecoderTable* decoders, FrameBuffer* decoded,
+                RemoteCursor* cursor, Notifier* notifier, const PixelFormat& format,
+                std::function<void(bool incremental)> requestUpdate);
+
+  // Gives the decoded picture a checked new size; announce: tell the notifier.
+  // Throws RfbException when the size is not acceptable.
+  void resize(int width, int height, bool announce);
+  // Reads messages until the server closes the stream between two messages, and returns
+  // the reason then. Throws RfbException on bad data or a broken connection.
+  std::wstring run();
+
+ private:
+  void readUpdate();
+  void readCursor(const Rect& r);
+  void moveCursor(int x, int y);
+
+  RfbInputStream* in_;
+  DecoderTable* decoders_;
+  FrameBuffer* decoded_;
+  RemoteCursor* cursor_;
+  Notifier* notifier_;
+  PixelFormat format_;
+  PixelReader px_;
+  std::function<void(bool)> requestUpdate_;
+};
+
+// Latin-1 bytes as wide text.
+std::wstring Latin1ToWide(const std::string& bytes);
+
+}  // namespace rfb
