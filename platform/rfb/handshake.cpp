@@ -26,8 +26,10 @@ std::wstring CleanText(const std::string& bytes) {
 }
 
 Handshake::Handshake(RfbInputStream* in, RfbOutputStream* out, CapabilitiesManager* caps,
-                     bool shared)
-    : in_(in), out_(out), caps_(caps), shared_(shared) {}
+                     bool shared, DWORD stepTimeoutMs)
+    : in_(in), out_(out), caps_(caps), shared_(shared), stepTimeoutMs_(stepTimeoutMs) {}
+
+void Handshake::step() { in_->setDeadline(stepTimeoutMs_); }
 
 std::string Handshake::readText(UINT32 limit, const wchar_t* what) {
   UINT32 n = in_->readU32();
@@ -49,6 +51,7 @@ std::vector<Capability> Handshake::readCaps(UINT32 count) {
 }
 
 void Handshake::readSecurityResult(bool afterNone) {
+  step();
   UINT32 result = in_->readU32();
   if (result == 0) return;
   std::wstring reason = L"Authentication failed.";
@@ -65,6 +68,7 @@ void Handshake::runAuth(UINT32 code) {
   if (code == kSecNone) return;
   AuthHandler* handler = caps_->authHandler(code);
   if (!handler) throw AuthException(0, L"No password handler for VNC authentication.");
+  step();
   handler->authenticate(in_, out_);
 }
 
@@ -163,9 +167,14 @@ bool Handshake::authenticate(UINT32 type) {
 }
 
 ServerInit Handshake::run() {
+  step();
   agreeVersion();
-  bool tight = authenticate(chooseSecurity());
+  step();
+  UINT32 type = chooseSecurity();
+  step();
+  bool tight = authenticate(type);
   out_->sendMessage(std::string(1, shared_ ? 1 : 0));
+  step();
   ServerInit init;
   init.width = in_->readU16();
   init.height = in_->readU16();
@@ -178,6 +187,7 @@ ServerInit Handshake::run() {
     std::vector<Capability> s = readCaps(nServer), c = readCaps(nClient), e = readCaps(nEnc);
     caps_->setServerCaps(std::move(s), std::move(c), std::move(e));
   }
+  in_->setDeadline(INFINITE);  // a session may be quiet for as long as it likes
   return init;
 }
 

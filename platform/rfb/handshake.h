@@ -19,12 +19,15 @@ struct ServerInit {
 
 class Handshake {
  public:
-  // All borrowed. shared: the ClientInit's shared flag.
-  Handshake(RfbInputStream* in, RfbOutputStream* out, CapabilitiesManager* caps, bool shared);
+  // All borrowed. shared: the ClientInit's shared flag. Each step (version, security
+  // types, authentication, security result, ServerInit) must arrive within stepTimeoutMs.
+  Handshake(RfbInputStream* in, RfbOutputStream* out, CapabilitiesManager* caps, bool shared,
+            DWORD stepTimeoutMs);
   // Throws RfbException, or AuthException for a refused or impossible authentication.
   ServerInit run();
 
  private:
+  void step();  // the next step's time starts
   void agreeVersion();
   UINT32 chooseSecurity();         // the security type; 0 never returns
   bool authenticate(UINT32 type);  // true for type 16 (its init ends with capability lists)
@@ -37,6 +40,7 @@ class Handshake {
   RfbOutputStream* out_;
   CapabilitiesManager* caps_;
   bool shared_;
+  DWORD stepTimeoutMs_;
   int minor_ = 3;
 };
 

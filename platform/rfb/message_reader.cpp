@@ -16,7 +16,8 @@ std::wstring Latin1ToWide(const std::string& bytes) {
 
 MessageReader::MessageReader(RfbInputStream* in, DecoderTable* decoders, FrameBuffer* decoded,
                              RemoteCursor* cursor, Notifier* notifier, const PixelFormat& format,
-                             std::function<void(bool)> requestUpdate)
+                             std::function<void(bool)> requestUpdate,
+                             const std::atomic<bool>* stopping)
     : in_(in),
       decoders_(decoders),
       decoded_(decoded),
@@ -24,19 +25,24 @@ MessageReader::MessageReader(RfbInputStream* in, DecoderTable* decoders, FrameBu
       notifier_(notifier),
       format_(format),
       px_(format),
-      requestUpdate_(std::move(requestUpdate)) {}
+      requestUpdate_(std::move(requestUpdate)),
+      stopping_(stopping) {}
 
-void MessageReader::resize(int w, int h, bool announce) {
+void MessageReader::checkSize(int w, int h) {
   if (w <= 0 || h <= 0 || w > CoreLimits::kMaxDimension || h > CoreLimits::kMaxDimension ||
       static_cast<UINT64>(w) * h > CoreLimits::kMaxPixels)
     throw RfbException(L"The server's framebuffer size " + std::to_wstring(w) + L"x" +
                        std::to_wstring(h) + L" is not acceptable.");
+}
+
+void MessageReader::resize(int w, int h, bool announce) {
+  checkSize(w, h);
   {
     AutoLock l(decoded_->lock());
     if (!decoded_->setProperties(w, h, format_))
       throw RfbException(L"Cannot create the framebuffer.");
   }
-  if (announce) notifier_->post(Notice(Notice::kReplaced));
+  if (announce) notifier_->replaced();
 }
 
 void MessageReader::readCursor(const Rect& r) {
@@ -68,15 +74,28 @@ void MessageReader::moveCursor(int x, int y) {
 void MessageReader::readUpdate() {
   in_->readU8();
   UINT16 count = in_->readU16();
-  bool resized = false;
+  // A new size is applied before the next pixel rectangle or at the end: each allocates
+  // whole pictures, so one update may do it once.
+  bool resized = false, resizeWaiting = false;
+  int newWidth = 0, newHeight = 0;
+  auto applyResize = [&]() {
+    if (!resizeWaiting) return;
+    if (resized) throw RfbException(L"The server resized the desktop twice in one update.");
+    resize(newWidth, newHeight, true);
+    resized = true;
+    resizeWaiting = false;
+  };
   for (UINT32 i = 0; i < count; ++i) {
+    if (*stopping_) throw RfbException(L"The connection was closed.");
     int x = in_->readU16(), y = in_->readU16(), w = in_->readU16(), h = in_->readU16();
     INT32 encoding = in_->readS32();
     Rect r = Rect::fromXYWH(x, y, w, h);
     if (encoding == kPseudoLastRect) break;
     if (encoding == kPseudoDesktopSize) {
-      resize(w, h, true);
-      resized = true;
+      checkSize(w, h);
+      newWidth = w;
+      newHeight = h;
+      resizeWaiting = true;
       continue;
     }
     if (encoding == kPseudoRichCursor) {
@@ -87,6 +106,7 @@ void MessageReader::readUpdate() {
       moveCursor(x, y);
       continue;
     }
+    applyResize();
     Decoder* d = decoders_->find(encoding);
     if (!d)
       throw RfbException(L"The server used unknown encoding " + std::to_wstring(encoding) + L".");
@@ -95,6 +115,7 @@ void MessageReader::readUpdate() {
     d->decode(in_, decoded_, r, &px_);
     notifier_->dirty(r);
   }
+  applyResize();
   requestUpdate_(!resized);
 }
 
@@ -119,7 +140,7 @@ std::wstring MessageReader::run() {
         break;
       }
       case 2:
-        notifier_->post(Notice(Notice::kBell));
+        notifier_->bell();
         break;
       case 3: {
         unsigned char pad[3];
@@ -128,9 +149,7 @@ std::wstring MessageReader::run() {
         if (n > CoreLimits::kMaxCutText) throw RfbException(L"The server's cut text is too long.");
         std::string text(n, '\0');
         if (n) in_->readFully(&text[0], n);
-        Notice notice{Notice::kCutText};
-        notice.text = Latin1ToWide(text);
-        notifier_->post(std::move(notice));
+        notifier_->cutText(Latin1ToWide(text));
         break;
       }
       default:

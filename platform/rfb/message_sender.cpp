@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/rfb/client_messages.h"
 #include "platform/rfb/rfb_exception.h"
 
 namespace rfb {
@@ -14,6 +15,7 @@ void MessageSender::start(RfbOutputStream* out, std::function<void()> onWriteFai
   {
     AutoLock l(lock_);
     queue_.clear();
+    requestWaiting_ = false;
     done_ = false;
   }
   thread_.start([this]() { run(); });
@@ -28,12 +30,36 @@ void MessageSender::send(std::string message) {
   WakeConditionVariable(&ready_);
 }
 
+void MessageSender::requestUpdate(bool incremental, int width, int height) {
+  {
+    AutoLock l(lock_);
+    if (done_) throw RfbException(L"The connection is closed.");
+    requestWidth_ = width;
+    requestHeight_ = height;
+    if (requestWaiting_) {
+      requestIncremental_ = requestIncremental_ && incremental;
+      return;
+    }
+    requestIncremental_ = incremental;
+    requestWaiting_ = true;
+    queue_.push_back(std::string());
+  }
+  WakeConditionVariable(&ready_);
+}
+
 void MessageSender::finish() {
   {
     AutoLock l(lock_);
     done_ = true;
+    queue_.clear();
+    requestWaiting_ = false;
   }
   WakeConditionVariable(&ready_);
+}
+
+size_t MessageSender::queuedForTesting() {
+  AutoLock l(lock_);
+  return queue_.size();
 }
 
 void MessageSender::run() {
@@ -45,6 +71,10 @@ void MessageSender::run() {
       if (done_) return;
       m = std::move(queue_.front());
       queue_.pop_front();
+      if (m.empty()) {
+        m = UpdateRequestMessage(requestIncremental_, requestWidth_, requestHeight_);
+        requestWaiting_ = false;
+      }
     }
     try {
       out_->sendMessage(m);

@@ -14,24 +14,97 @@ void Notifier::start(CoreEventsAdapter* events, std::function<bool()> drawCursor
   drawCursor_ = std::move(drawCursor);
   {
     AutoLock l(lock_);
-    queue_.clear();
+    pending_ = Pending();
+    hasFinal_ = abandoned_ = false;
+    final_ = FinalNotice();
   }
   thread_.start([this]() { run(); });
 }
 
-void Notifier::post(Notice n) {
-  {
-    AutoLock l(lock_);
-    queue_.push_back(std::move(n));
+// Overlapping areas become one; past the limit all become their bounding box.
+void Notifier::addDirty(std::vector<Rect>* list, const Rect& r) {
+  Rect merged = r;
+  for (size_t i = 0; i < list->size();) {
+    if ((*list)[i].intersects(merged)) {
+      merged = merged.unionWith((*list)[i]);
+      list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;  // the grown area may now touch an earlier one
+    } else {
+      ++i;
+    }
   }
-  WakeConditionVariable(&ready_);
+  list->push_back(merged);
+  if (list->size() > kMaxDirtyRects) {
+    Rect all;
+    for (const Rect& x : *list) all = all.unionWith(x);
+    list->assign(1, all);
+  }
 }
 
 void Notifier::dirty(const Rect& r) {
   if (r.isEmpty()) return;
-  Notice n{Notice::kDirty};
-  n.rect = r;
-  post(std::move(n));
+  {
+    AutoLock l(lock_);
+    if (abandoned_) return;
+    addDirty(&pending_.dirty, r);
+  }
+  WakeConditionVariable(&ready_);
+}
+
+void Notifier::replaced() {
+  {
+    AutoLock l(lock_);
+    if (abandoned_) return;
+    pending_.replaced = true;
+  }
+  WakeConditionVariable(&ready_);
+}
+
+void Notifier::bell() {
+  {
+    AutoLock l(lock_);
+    if (abandoned_) return;
+    pending_.bell = true;
+  }
+  WakeConditionVariable(&ready_);
+}
+
+void Notifier::cutText(std::wstring text) {
+  {
+    AutoLock l(lock_);
+    if (abandoned_) return;
+    pending_.cutText = std::move(text);
+    pending_.hasCutText = true;
+  }
+  WakeConditionVariable(&ready_);
+}
+
+void Notifier::finish(FinalNotice end) {
+  {
+    AutoLock l(lock_);
+    final_ = std::move(end);
+    hasFinal_ = true;
+  }
+  WakeConditionVariable(&ready_);
+}
+
+void Notifier::abandon() {
+  {
+    AutoLock l(lock_);
+    abandoned_ = true;
+    pending_ = Pending();
+  }
+  WakeConditionVariable(&ready_);
+}
+
+bool Notifier::abandoned() {
+  AutoLock l(lock_);
+  return abandoned_ || hasFinal_;
+}
+
+size_t Notifier::waitingForTesting() {
+  AutoLock l(lock_);
+  return pending_.dirty.size() + pending_.replaced + pending_.bell + pending_.hasCutText;
 }
 
 // Copies area from the decoded picture into the shown one and draws the cursor over it.
@@ -45,83 +118,67 @@ void Notifier::present(const Rect& area) {
   if (draw) cursor_->drawInto(&shown_, r);
 }
 
-void Notifier::flush(std::vector<Rect>* pending) {
-  // Merge overlapping rectangles so each area is announced once.
-  std::vector<Rect>& p = *pending;
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < p.size() && !merged; ++i)
-      for (size_t j = i + 1; j < p.size() && !merged; ++j)
-        if (p[i].intersects(p[j])) {
-          p[i] = p[i].unionWith(p[j]);
-          p.erase(p.begin() + static_cast<long>(j));
-          merged = true;
-        }
-  }
-  for (const Rect& r : p) {
+void Notifier::announce(const std::vector<Rect>& rects) {
+  for (const Rect& r : rects) {
+    if (abandoned()) return;  // the end overtakes the rest
     present(r);
     Rect c = r.intersection(shown_.bounds());
     if (!c.isEmpty()) events_->onFrameBufferUpdate(&shown_, c);
   }
-  p.clear();
 }
 
 void Notifier::run() {
   for (;;) {
-    std::deque<Notice> batch;
+    Pending work;
     {
       AutoLock l(lock_);
-      while (queue_.empty()) SleepConditionVariableCS(&ready_, lock_.native(), INFINITE);
-      batch.swap(queue_);
+      while (!hasFinal_ && !pending_.replaced && !pending_.bell && !pending_.hasCutText &&
+             pending_.dirty.empty())
+        SleepConditionVariableCS(&ready_, lock_.native(), INFINITE);
+      if (hasFinal_) break;
+      std::swap(work, pending_);
     }
-    std::vector<Rect> pending;
-    for (Notice& n : batch) {
-      try {
-        switch (n.kind) {
-          case Notice::kDirty:
-            pending.push_back(n.rect);
-            if (pending.size() > 64) flush(&pending);
-            break;
-          case Notice::kReplaced: {
-            flush(&pending);
-            {
-              AutoLock ls(shown_.lock());
-              AutoLock ld(decoded_->lock());
-              shown_.setProperties(decoded_->width(), decoded_->height(), decoded_->format());
-            }
-            events_->onFrameBufferPropChange(&shown_);
-            pending.push_back(shown_.bounds());
-            break;
-          }
-          case Notice::kBell:
-            flush(&pending);
-            events_->onBell();
-            break;
-          case Notice::kCutText:
-            flush(&pending);
-            events_->onCutText(n.text);
-            break;
-          case Notice::kDisconnected:
-            flush(&pending);
-            events_->onDisconnected(n.text);
-            return;
-          case Notice::kAuthError:
-            flush(&pending);
-            events_->onAuthError(n.code, n.text);
-            return;
-          case Notice::kError:
-            flush(&pending);
-            events_->onError(n.text);
-            return;
-        }
-      } catch (...) {
-        // A receiver's failure must not end the notifier before the final event.
-      }
-    }
+    // A receiver's failure must not end the notifier before the final event.
     try {
-      flush(&pending);
+      if (work.replaced) {
+        {
+          AutoLock ls(shown_.lock());
+          AutoLock ld(decoded_->lock());
+          shown_.setProperties(decoded_->width(), decoded_->height(), decoded_->format());
+        }
+        events_->onFrameBufferPropChange(&shown_);
+        work.dirty.assign(1, shown_.bounds());
+      }
+      announce(work.dirty);
     } catch (...) {
     }
+    try {
+      if (work.hasCutText && !abandoned()) events_->onCutText(work.cutText);
+    } catch (...) {
+    }
+    try {
+      if (work.bell && !abandoned()) events_->onBell();
+    } catch (...) {
+    }
+  }
+  FinalNotice end;
+  {
+    AutoLock l(lock_);
+    end = std::move(final_);
+  }
+  try {
+    switch (end.kind) {
+      case FinalNotice::kDisconnected:
+        events_->onDisconnected(end.text);
+        break;
+      case FinalNotice::kAuthError:
+        events_->onAuthError(end.code, end.text);
+        break;
+      case FinalNotice::kError:
+        events_->onError(end.text);
+        break;
+    }
+  } catch (...) {
   }
 }
 

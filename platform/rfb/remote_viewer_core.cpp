@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <utility>
 
 #include "platform/rfb/client_messages.h"
 #include "platform/rfb/decoders.h"
@@ -30,8 +32,10 @@ struct RemoteViewerCore::Impl {
   CapabilitiesManager caps;
   DecoderTable decoders;
 
-  // Session (valid between start and the reader's end).
-  TcpConnection* conn = nullptr;        // borrowed
+  // Session (valid between start and the reader's end). The connection is borrowed only
+  // while the session runs: its owner may destroy it once the session has ended.
+  LocalMutex connLock;
+  TcpConnection* conn = nullptr;        // borrowed; null once the session has ended
   unsigned connGeneration = 0;          // the binding this session was started on
   CoreEventsAdapter* events = nullptr;  // borrowed
   bool shared = true;
@@ -40,6 +44,8 @@ struct RemoteViewerCore::Impl {
   std::atomic<bool> stopping{true};  // true while no session runs
   std::atomic<bool> connected{false};
   PixelFormat sessionFormat;
+  DWORD handshakeStepMs = 30000;
+  std::function<void()> readerEndHook;  // for tests
 
   FrameBuffer decoded;  // written by the reader
   RemoteCursor cursor;
@@ -55,6 +61,7 @@ struct RemoteViewerCore::Impl {
     for (INT32 e : {kEncodingZRLE, kEncodingHextile, kEncodingRRE, kEncodingRaw})
       if (std::find(list.begin(), list.end(), e) == list.end()) list.push_back(e);
     if (compression >= 0 && compression <= 9) list.push_back(kPseudoCompressLevel0 + compression);
+    if (jpegQuality >= 0 && jpegQuality <= 9) list.push_back(kPseudoQualityLevel0 + jpegQuality);
     if (cursorShapes) {
       list.push_back(kPseudoRichCursor);
       list.push_back(kPseudoPointerPos);
@@ -85,7 +92,17 @@ struct RemoteViewerCore::Impl {
       w = decoded.width();
       h = decoded.height();
     }
-    sender.send(UpdateRequestMessage(incremental, w, h));
+    sender.requestUpdate(incremental, w, h);
+  }
+
+  // Closes the session's binding of the connection, if the session still has one.
+  void closeConnection(bool onlyIfCurrent) {
+    AutoLock l(connLock);
+    if (!conn) return;
+    if (onlyIfCurrent)
+      conn->closeIfCurrent(connGeneration);
+    else
+      conn->close();
   }
 
   bool drawCursor() {
@@ -93,28 +110,29 @@ struct RemoteViewerCore::Impl {
     return !ignoreCursor && cursorShapes;
   }
 
-  void readerMain() {
-    Notice end{Notice::kError};
+  void readerMain(TcpConnection* connection) {
+    FinalNotice end;
     try {
-      conn->connect();
+      connection->connect();
       events->onEstablished();
-      ServerInit init = Handshake(in.get(), out.get(), &caps, shared).run();
-      MessageReader messages(in.get(), &decoders, &decoded, &cursor, &notifier, sessionFormat,
-                             [this](bool incremental) { requestUpdate(incremental); });
+      ServerInit init = Handshake(in.get(), out.get(), &caps, shared, handshakeStepMs).run();
+      MessageReader messages(
+          in.get(), &decoders, &decoded, &cursor, &notifier, sessionFormat,
+          [this](bool incremental) { requestUpdate(incremental); }, &stopping);
       messages.resize(init.width, init.height, false);  // announced once connected
       // Connected comes before the first picture event: nothing is queued for the
       // notifier yet.
       connected = true;
       events->onConnected(out.get());
-      notifier.post(Notice(Notice::kReplaced));
+      notifier.replaced();
       sender.send(SetPixelFormatMessage(sessionFormat));
       sendEncodingsIfChanged();
       requestUpdate(false);
       std::wstring reason = messages.run();
-      end = Notice(Notice::kDisconnected);
+      end.kind = FinalNotice::kDisconnected;
       end.text = reason;
     } catch (const AuthException& e) {
-      end.kind = Notice::kAuthError;
+      end.kind = FinalNotice::kAuthError;
       end.code = e.code;
       end.text = e.message;
     } catch (const RfbException& e) {
@@ -125,14 +143,22 @@ struct RemoteViewerCore::Impl {
       end.text = L"Unexpected failure in the connection.";
     }
     if (stopping) {
-      end = Notice(Notice::kDisconnected);
+      end = FinalNotice();
+      end.kind = FinalNotice::kDisconnected;
       end.text = L"The connection was closed.";
     }
     connected = false;
-    conn->closeIfCurrent(connGeneration);
+    if (readerEndHook) readerEndHook();
+    {
+      // The session is over: a later stop() or the destructor must not reach the
+      // connection, which may be bound afresh or destroyed by now.
+      AutoLock l(connLock);
+      conn->closeIfCurrent(connGeneration);
+      conn = nullptr;
+    }
     sender.finish();
-    notifier.post(std::move(end));
-    stopping = true;  // the session is over: a later start must not close a new binding
+    notifier.finish(std::move(end));
+    stopping = true;
   }
 };
 
@@ -150,8 +176,11 @@ void RemoteViewerCore::start(TcpConnection* connection, CoreEventsAdapter* event
   // connection may have been bound afresh for this start and must stay open.
   if (!d.stopping) stop();
   waitForThreads();
-  d.conn = connection;
-  d.connGeneration = connection->generation();
+  {
+    AutoLock l(d.connLock);
+    d.conn = connection;
+    d.connGeneration = connection->generation();
+  }
   d.events = events;
   d.shared = sharedFlag;
   d.stopping = false;
@@ -166,14 +195,17 @@ void RemoteViewerCore::start(TcpConnection* connection, CoreEventsAdapter* event
   d.cursor.reset();
   d.decoders.resetAll();
   d.notifier.start(events, [&d]() { return d.drawCursor(); });
-  d.sender.start(d.out.get(), [&d]() { d.conn->closeIfCurrent(d.connGeneration); });
-  d.reader.start([&d]() { d.readerMain(); });
+  d.sender.start(d.out.get(), [&d]() { d.closeConnection(true); });
+  d.reader.start([&d, connection]() { d.readerMain(connection); });
 }
 
 void RemoteViewerCore::stop() {
   Impl& d = *impl_;
   d.stopping = true;
-  if (d.conn) d.conn->close();
+  // Queued work is dropped: only the final event is still delivered.
+  d.notifier.abandon();
+  d.sender.finish();
+  d.closeConnection(false);
 }
 
 void RemoteViewerCore::waitForThreads() {
@@ -232,6 +264,16 @@ void RemoteViewerCore::setCompressionLevel(int level) {
 void RemoteViewerCore::setJpegQualityLevel(int level) {
   AutoLock l(impl_->optionsLock);
   impl_->jpegQuality = level;
+}
+
+void RemoteViewerCore::setHandshakeStepTimeoutForTesting(DWORD ms) { impl_->handshakeStepMs = ms; }
+
+void RemoteViewerCore::setReaderEndHookForTesting(std::function<void()> hook) {
+  impl_->readerEndHook = std::move(hook);
+}
+
+size_t RemoteViewerCore::queuedWorkForTesting() const {
+  return impl_->sender.queuedForTesting() + impl_->notifier.waitingForTesting();
 }
 
 void RemoteViewerCore::sendPointerEvent(UINT8 mask, UINT16 x, UINT16 y) {

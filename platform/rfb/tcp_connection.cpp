@@ -129,7 +129,21 @@ void TcpConnection::closeLocked() {
   }
 }
 
-size_t TcpConnection::readSome(void* buffer, size_t size) {
+size_t TcpConnection::readSome(void* buffer, size_t size, DWORD timeoutMs) {
+  if (timeoutMs != INFINITE) {
+    // Waits in short slices, so that close() ends the wait promptly.
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+      SOCKET s = acquire();
+      fd_set rd;
+      FD_ZERO(&rd);
+      FD_SET(s, &rd);
+      timeval tv = {0, 100 * 1000};
+      int n = select(0, &rd, nullptr, nullptr, &tv);
+      if (n != 0) break;  // readable, or an error that recv reports
+      if (GetTickCount64() >= end) throw IOException(L"The server did not answer in time.", false);
+    }
+  }
   SOCKET s = acquire();
   int want = size > 65536 ? 65536 : static_cast<int>(size);
   int n = recv(s, static_cast<char*>(buffer), want, 0);
@@ -175,17 +189,27 @@ UINT32 RfbInputStream::readU32() {
          (static_cast<UINT32>(b[2]) << 8) | b[3];
 }
 
+void RfbInputStream::setDeadline(DWORD timeoutMs) {
+  deadline_ = timeoutMs == INFINITE ? 0 : GetTickCount64() + timeoutMs;
+}
+
 void RfbInputStream::readFully(void* buffer, size_t size) {
   unsigned char* out = static_cast<unsigned char*>(buffer);
   while (size > 0) {
     if (pos_ == end_) {
+      DWORD timeout = INFINITE;
+      if (deadline_) {
+        ULONGLONG now = GetTickCount64();
+        if (now >= deadline_) throw IOException(L"The server did not answer in time.", false);
+        timeout = static_cast<DWORD>(deadline_ - now);
+      }
       if (size >= sizeof(buf_)) {  // large reads go straight to the caller's buffer
-        size_t n = conn_->readSome(out, size);
+        size_t n = conn_->readSome(out, size, timeout);
         out += n;
         size -= n;
         continue;
       }
-      end_ = conn_->readSome(buf_, sizeof(buf_));
+      end_ = conn_->readSome(buf_, sizeof(buf_), timeout);
       pos_ = 0;
     }
     size_t n = end_ - pos_ < size ? end_ - pos_ : size;

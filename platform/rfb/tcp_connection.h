@@ -45,8 +45,9 @@ class TcpConnection {
   void closeIfCurrent(unsigned generation);
   bool isClosed() const { return closed_; }
 
-  // Reads up to size bytes; throws IOException on end of stream or error.
-  size_t readSome(void* buffer, size_t size);
+  // Reads up to size bytes; throws IOException on end of stream or error, and when nothing
+  // arrives within timeoutMs (INFINITE: no limit).
+  size_t readSome(void* buffer, size_t size, DWORD timeoutMs = INFINITE);
   // Writes everything; throws IOException on error.
   void writeAll(const void* data, size_t size);
 
@@ -74,9 +75,13 @@ class RfbInputStream {
   INT32 readS32() { return static_cast<INT32>(readU32()); }
   void readFully(void* buffer, size_t size);
   void skip(size_t size);
+  // Reads after this give up with IOException once timeoutMs have passed from now;
+  // INFINITE lifts the limit.
+  void setDeadline(DWORD timeoutMs);
 
  private:
   TcpConnection* conn_;  // borrowed
+  ULONGLONG deadline_ = 0;  // GetTickCount64 value; 0: none
   unsigned char buf_[16384];
   size_t pos_ = 0, end_ = 0;
 };
