@@ -57,14 +57,13 @@ JpegResult Decode(const unsigned char* data, size_t size, int width, int height,
   cinfo.out_color_space = JCS_EXT_BGRX;  // 0xXXRRGGBB in a little-endian word
   jpeg_start_decompress(&cinfo);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(out + static_cast<size_t>(cinfo.output_scanline) *
-                                                        static_cast<size_t>(width));
+    uint32_t* line = out + static_cast<size_t>(cinfo.output_scanline) * static_cast<size_t>(width);
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(line);
     jpeg_read_scanlines(&cinfo, &row, 1);
+    for (int x = 0; x < width; ++x) line[x] &= 0x00FFFFFFu;  // while the line is in the cache
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
-  for (size_t i = 0; i < n; ++i) out[i] &= 0x00FFFFFFu;
   return JpegResult::kOk;
 }
 

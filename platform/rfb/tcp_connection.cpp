@@ -195,6 +195,13 @@ void RfbInputStream::setDeadline(DWORD timeoutMs) {
 
 void RfbInputStream::readFully(void* buffer, size_t size) {
   unsigned char* out = static_cast<unsigned char*>(buffer);
+  if (!conn_) {
+    if (size > memLeft_) throw IOException(L"The data ends.", true);
+    std::memcpy(out, mem_, size);
+    mem_ += size;
+    memLeft_ -= size;
+    return;
+  }
   while (size > 0) {
     if (pos_ == end_) {
       DWORD timeout = INFINITE;

@@ -69,6 +69,9 @@ class TcpConnection {
 class RfbInputStream {
  public:
   explicit RfbInputStream(TcpConnection* connection) : conn_(connection) {}
+  // Reads size bytes of memory (borrowed) as a stream that ends after them (benchmarks).
+  RfbInputStream(const void* data, size_t size)
+      : conn_(nullptr), mem_(static_cast<const unsigned char*>(data)), memLeft_(size) {}
   UINT8 readU8();
   UINT16 readU16();
   UINT32 readU32();
@@ -80,7 +83,9 @@ class RfbInputStream {
   void setDeadline(DWORD timeoutMs);
 
  private:
-  TcpConnection* conn_;  // borrowed
+  TcpConnection* conn_;                 // borrowed; null when reading memory
+  const unsigned char* mem_ = nullptr;  // borrowed
+  size_t memLeft_ = 0;
   ULONGLONG deadline_ = 0;  // GetTickCount64 value; 0: none
   unsigned char buf_[16384];
   size_t pos_ = 0, end_ = 0;

@@ -58,7 +58,13 @@ class TightDecoder : public Decoder {
     pixels_.resize(w * h);
     if (filter == kFilterCopy) {
       readData(in, stream, w * h * tps);
-      for (size_t i = 0; i < w * h; ++i) pixels_[i] = px->fromTPixel(&data_[i * tps]);
+      const unsigned char* b = data_.data();
+      if (tps == 3) {
+        for (size_t i = 0; i < w * h; ++i, b += 3)
+          pixels_[i] = (static_cast<UINT32>(b[0]) << 16) | (b[1] << 8) | b[2];
+      } else {
+        for (size_t i = 0; i < w * h; ++i) pixels_[i] = px->fromTPixel(&data_[i * tps]);
+      }
     } else if (filter == kFilterPalette) {
       const size_t colours = static_cast<size_t>(in->readU8()) + 1;  // 1..256
       std::vector<unsigned char> raw(colours * tps);
@@ -68,18 +74,24 @@ class TightDecoder : public Decoder {
       if (colours <= 2) {
         const size_t rowBytes = (w + 7) / 8;
         readData(in, stream, rowBytes * h);
-        for (size_t y = 0; y < h; ++y)
+        if (colours == 1) palette[1] = palette[0];  // index 1 is refused below
+        bool bad = false;
+        for (size_t y = 0; y < h; ++y) {
+          const unsigned char* bits = &data_[y * rowBytes];
+          UINT32* out = &pixels_[y * w];
           for (size_t x = 0; x < w; ++x) {
-            size_t index = (data_[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
-            if (index >= colours) fail(L"Tight palette index out of range.");
-            pixels_[y * w + x] = palette[index];
+            unsigned index = (bits[x >> 3] >> (7 - (x & 7))) & 1;
+            bad |= index >= colours;
+            out[x] = palette[index];
           }
+        }
+        if (bad) fail(L"Tight palette index out of range.");
       } else {
         readData(in, stream, w * h);
-        for (size_t i = 0; i < w * h; ++i) {
-          if (data_[i] >= colours) fail(L"Tight palette index out of range.");
-          pixels_[i] = palette[data_[i]];
-        }
+        unsigned char highest = 0;
+        for (size_t i = 0; i < w * h; ++i) highest = std::max(highest, data_[i]);
+        if (highest >= colours) fail(L"Tight palette index out of range.");
+        for (size_t i = 0; i < w * h; ++i) pixels_[i] = palette[data_[i]];
       }
     } else if (filter == kFilterGradient) {
       readData(in, stream, w * h * tps);
