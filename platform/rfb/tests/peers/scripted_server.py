@@ -478,14 +478,30 @@ def resize_twice():
 # ---- floods: bounded counts, the client must stay bounded too ----
 
 def update_flood(p):
-    """300000 one-pixel updates, never reading what the client sends back."""
+    """300000 one-pixel updates, reading what the client sends back slowly (about 100 KB/s,
+    a third of the update requests an unmerged client would send)."""
     p.s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     plain_session(p, 64, 48)
+    done = threading.Event()
+
+    def slow_reader():
+        while not done.is_set():
+            try:
+                if not p.s.recv(1024):
+                    return
+            except OSError:
+                return
+            time.sleep(0.01)
+
+    threading.Thread(target=slow_reader, daemon=True).start()
     one = update(rect(1, 1, 1, 1, 0) + raw_pixels(1, 1, 0x00ff00))
     p.s.settimeout(60)
-    for _ in range(30):
-        p.send(one * 10000)
-    p.send(b"\x02")  # a bell marks the end
+    try:
+        for _ in range(30):
+            p.send(one * 10000)
+        p.send(b"\x02")  # a bell marks the end
+    finally:
+        done.set()
     p.drain(30)
 
 
