@@ -83,7 +83,7 @@ class RemoteViewerCore {
   void setJpegQualityLevel(int level);         // 0..9, -1 none: no JPEG rectangles
 
   // Input from the UI thread: only queued. Throw RfbException when no session is
-  // connected.
+  // connected or stop() was called.
   void sendPointerEvent(UINT8 mask, UINT16 x, UINT16 y);
   void sendKeyboardEvent(bool down, UINT32 keysym);
   void sendCutTextEvent(const std::wstring& text);  // Latin-1; other characters dropped

@@ -117,6 +117,7 @@ class Recorder : public CoreEventsAdapter {
     std::lock_guard<std::mutex> l(m_);
     return cutText_;
   }
+  const std::wstring& cutTextUnlocked() const { return cutText_; }  // in waitFor predicates
   std::vector<std::string> log() {
     std::lock_guard<std::mutex> l(m_);
     return log_;
@@ -368,12 +369,12 @@ TEST(RealServer, TightWithJpegQuality6IsCloseButLossy) {
   s.start(PeerPort("plain"));
   ASSERT_TRUE(s.rec.waitEvent("connected"));
   bool exact = true;
-  EXPECT_TRUE(PictureIsClose(s, "plain", 0, 10.0, 160, &exact)) << "first picture";
+  EXPECT_TRUE(PictureIsClose(s, "plain", 0, 8.0, 128, &exact)) << "first picture";
   EXPECT_FALSE(exact) << "JPEG was not used";
   Press(s.core, 0xffbe);
-  EXPECT_TRUE(PictureIsClose(s, "plain", 1, 10.0, 160, &exact)) << "after CopyRect";
+  EXPECT_TRUE(PictureIsClose(s, "plain", 1, 8.0, 128, &exact)) << "after CopyRect";
   Press(s.core, 0xffbf);
-  EXPECT_TRUE(PictureIsClose(s, "plain", 2, 10.0, 160, &exact)) << "after resize";
+  EXPECT_TRUE(PictureIsClose(s, "plain", 2, 8.0, 128, &exact)) << "after resize";
   Press(s.core, 0xffc2);
   EXPECT_TRUE(
       WaitLog("plain", "encodings preferred=7 cursor=1 pos=1 newfb=1 lastrect=1 quality=6"));
@@ -590,11 +591,11 @@ TEST(ScriptedServer, FloodsStayBoundedAndStopStaysQuick) {
     const char* scenario;
     int delayMs;                          // the receiver's time per event
     double ceilingMb;                     // the most the process may grow
-    std::function<bool(Recorder&)> done;  // the server has sent everything
+    std::function<bool(Recorder&)> done;  // all has arrived (a waitFor predicate)
   } cases[] = {
       {"update_flood", 2, 16, [](Recorder& r) { return r.has("bell"); }},
       {"event_flood", 5, 16,
-       [](Recorder& r) { return r.has("cut") && r.cutText() == std::wstring(60000, L'N'); }},
+       [](Recorder& r) { return r.cutTextUnlocked() == std::wstring(60000, L'N'); }},
       // Three pictures of 2048x2048 (the core's two and the recorder's copy) are 48 MB.
       {"resize_flood", 0, 48 + 24, [](Recorder& r) { return r.has("bell"); }},
   };
@@ -605,12 +606,8 @@ TEST(ScriptedServer, FloodsStayBoundedAndStopStaysQuick) {
     s.rec.setDelay(c.delayMs);
     s.start(PeerPort("script"));
     ASSERT_TRUE(s.rec.waitEvent("connected")) << c.scenario;
-    bool done = false;
-    for (int i = 0; i < 600 && !done; ++i) {
-      done = c.done(s.rec);
-      if (!done) Sleep(50);
-    }
-    EXPECT_TRUE(done) << c.scenario << ": " << quenta::test::Narrow(s.rec.endText());
+    EXPECT_TRUE(s.rec.waitFor([&] { return c.done(s.rec); }, 30000))
+        << c.scenario << ": " << quenta::test::Narrow(s.rec.endText());
     EXPECT_LE(s.core.queuedWorkForTesting(), 20u) << c.scenario;
     EXPECT_LT(TimeToStop(s), 1000u) << c.scenario;
     EXPECT_EQ(s.rec.endKind(), "disconnected") << c.scenario;
