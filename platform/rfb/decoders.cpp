@@ -253,6 +253,10 @@ PixelReader::PixelReader(const PixelFormat& pf) : pf_(pf) {
                 (static_cast<UINT32>(pf.blueMax) << pf.blueShift);
   cpixel_ = 4;
   cpixelHigh_ = false;
+  tpixel_ = pf.bpp == 32 && pf.depth == 24 && pf.trueColour && pf.redMax == 255 &&
+                    pf.greenMax == 255 && pf.blueMax == 255
+                ? 3
+                : 4;
   if (pf.bpp == 32 && pf.depth <= 24 && pf.trueColour) {
     if ((used & 0xFF000000u) == 0) cpixel_ = 3;
     else if ((used & 0x000000FFu) == 0) {
@@ -283,6 +287,27 @@ UINT32 PixelReader::fromCPixel(const unsigned char* b) const {
   return convert(v);
 }
 
+UINT32 PixelReader::rawFromBytes(const unsigned char* b) const {
+  return pf_.bigEndian ? (static_cast<UINT32>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3]
+                       : (static_cast<UINT32>(b[3]) << 24) | (b[2] << 16) | (b[1] << 8) | b[0];
+}
+
+UINT32 PixelReader::fromTPixel(const unsigned char* b) const {
+  if (tpixel_ == 3) return (static_cast<UINT32>(b[0]) << 16) | (b[1] << 8) | b[2];
+  return fromBytes(b);
+}
+
+void PixelReader::components(UINT32 v, UINT32 c[3]) const {
+  c[0] = (v >> pf_.redShift) & pf_.redMax;
+  c[1] = (v >> pf_.greenShift) & pf_.greenMax;
+  c[2] = (v >> pf_.blueShift) & pf_.blueMax;
+}
+
+UINT32 PixelReader::fromComponents(const UINT32 c[3]) const {
+  return (scale(c[0], pf_.redMax) << 16) | (scale(c[1], pf_.greenMax) << 8) |
+         scale(c[2], pf_.blueMax);
+}
+
 UINT32 PixelReader::readPixel(RfbInputStream* in) {
   unsigned char b[4];
   in->readFully(b, 4);
@@ -295,6 +320,7 @@ DecoderTable::DecoderTable() {
   table_[kEncodingRRE] = std::make_unique<RreDecoder>();
   table_[kEncodingHextile] = std::make_unique<HextileDecoder>();
   table_[kEncodingZRLE] = std::make_unique<ZrleDecoder>();
+  table_[kEncodingTight] = MakeTightDecoder();
 }
 
 Decoder* DecoderTable::find(INT32 encoding) {

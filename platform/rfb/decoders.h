@@ -20,12 +20,21 @@ class PixelReader {
   UINT32 fromBytes(const unsigned char* b) const;  // 4 wire bytes
   UINT32 fromCPixel(const unsigned char* b) const;  // 3 bytes (ZRLE) when cpixelSize() == 3
   int cpixelSize() const { return cpixel_; }
+  // Tight's TPIXEL: 3 bytes (red, green, blue) for depth 24 with 8-bit components, else 4.
+  int tpixelSize() const { return tpixel_; }
+  UINT32 fromTPixel(const unsigned char* b) const;
+  // A wire value's components (each at most its maximum) and back to 0x00RRGGBB.
+  void components(UINT32 value, UINT32 c[3]) const;
+  UINT32 fromComponents(const UINT32 c[3]) const;
+  UINT32 rawFromBytes(const unsigned char* b) const;  // 4 wire bytes as a wire value
+  const PixelFormat& format() const { return pf_; }
 
  private:
   UINT32 convert(UINT32 v) const;
   PixelFormat pf_;
   bool identity_;
   int cpixel_;
+  int tpixel_;
   bool cpixelHigh_;  // the 24 used bits are the top three bytes
 };
 
@@ -37,6 +46,10 @@ class Decoder {
   virtual void decode(RfbInputStream* in, FrameBuffer* fb, const Rect& r, PixelReader* px) = 0;
   virtual void reset() {}  // a new session starts
 };
+
+// Tight (7): fill, JPEG and zlib-compressed rectangles with copy, palette and gradient
+// filters over four zlib streams.
+std::unique_ptr<Decoder> MakeTightDecoder();
 
 // The table of rectangle decoders by encoding number; open for further encodings.
 class DecoderTable {

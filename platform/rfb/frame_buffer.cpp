@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace rfb {
 
@@ -39,8 +40,7 @@ FrameBuffer::FrameBuffer() = default;
 FrameBuffer::~FrameBuffer() { release(); }
 
 void FrameBuffer::release() {
-  if (dib_) DeleteObject(dib_);
-  dib_ = nullptr;
+  dib_.reset();
   bits_ = nullptr;
   width_ = height_ = 0;
 }
@@ -56,12 +56,10 @@ bool FrameBuffer::setProperties(int width, int height, const PixelFormat& format
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib || !bits) {
-    if (dib) DeleteObject(dib);
-    return false;
-  }
-  dib_ = dib;
+  quenta::ScopedGdiObject<HBITMAP> dib(
+      CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dib || !bits) return false;
+  dib_ = std::move(dib);
   bits_ = bits;
   width_ = width;
   height_ = height;

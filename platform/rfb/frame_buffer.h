@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/core/scoped_handle.h"
 #include "platform/rfb/local_mutex.h"
 
 namespace rfb {
@@ -58,7 +59,7 @@ class FrameBuffer {
   void* bits() { return bits_; }
   const void* bits() const { return bits_; }
   int stride() const { return width_ * 4; }
-  HBITMAP dib() const { return dib_; }
+  HBITMAP dib() const { return dib_.get(); }
   Rect bounds() const { return Rect(0, 0, width_, height_); }
 
   UINT32* row(int y) { return static_cast<UINT32*>(bits_) + static_cast<size_t>(y) * width_; }
@@ -80,8 +81,8 @@ class FrameBuffer {
 
   int width_ = 0, height_ = 0;
   PixelFormat format_;
-  HBITMAP dib_ = nullptr;  // owned
-  void* bits_ = nullptr;   // owned by dib_
+  quenta::ScopedGdiObject<HBITMAP> dib_;  // owned
+  void* bits_ = nullptr;                  // owned by dib_
   LocalMutex lock_;
 };
 

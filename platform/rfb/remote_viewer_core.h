@@ -3,17 +3,21 @@
 // Threads: start() spawns three. The reader connects, runs the handshake and decodes
 // server messages into the core's picture; the sender writes the queued client messages;
 // the notifier merges changed rectangles and calls the events (bell, cut text, updates,
-// and the final event). stop() closes the socket and wakes the queues; waitForThreads()
-// joins. No thread is ever terminated.
+// and the final event). stop() closes the socket, drops queued work and wakes the queues;
+// waitForThreads() joins. No thread is ever terminated.
 //
-// Untrusted input: every rectangle, CopyRect source, palette, length and cursor is checked;
-// a violation ends the session with onError, never a crash or an unbounded allocation.
+// Untrusted input: every rectangle, CopyRect source, palette, length, JPEG and cursor is
+// checked; a violation ends the session with onError, never a crash or an unbounded
+// allocation. Nothing queued grows with what the server sends (update requests and events
+// are merged), each handshake step has a time limit, and one update resizes at most once.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rfb/auth.h"
 #include "platform/rfb/core_events_adapter.h"
@@ -36,6 +40,7 @@ enum : INT32 {
   kPseudoDesktopSize = -223,
   kPseudoLastRect = -224,
   kPseudoCompressLevel0 = -256,
+  kPseudoQualityLevel0 = -32,  // JPEG quality levels 0..9: -32..-23
 };
 
 // Limits on what a server may ask of us.
@@ -57,7 +62,9 @@ class RemoteViewerCore {
   RemoteViewerCore& operator=(const RemoteViewerCore&) = delete;
 
   // Starts a session on a bound connection. Both are borrowed and must outlive the
-  // threads. A core that ran before is stopped and joined first.
+  // session's threads; the core lets go of the connection when the session ends (before
+  // the final event), so the owner may destroy it after that even before the core.
+  // A core that ran before is stopped and joined first.
   void start(TcpConnection* connection, CoreEventsAdapter* events, bool sharedFlag);
   void stop();  // any thread, also from inside an event
   // Joins the threads without a time limit. Called from a core thread (an event), it
@@ -73,10 +80,10 @@ class RemoteViewerCore {
   void enableCursorShapeUpdates(bool enable);  // request the cursor pseudo-encodings
   void ignoreCursorShapeUpdates(bool ignore);  // do not draw the remote cursor
   void setCompressionLevel(int level);         // 0..9, -1 none
-  void setJpegQualityLevel(int level);         // 0..9, -1 none (kept for the JPEG decoder)
+  void setJpegQualityLevel(int level);         // 0..9, -1 none: no JPEG rectangles
 
   // Input from the UI thread: only queued. Throw RfbException when no session is
-  // connected.
+  // connected or stop() was called.
   void sendPointerEvent(UINT8 mask, UINT16 x, UINT16 y);
   void sendKeyboardEvent(bool down, UINT32 keysym);
   void sendCutTextEvent(const std::wstring& text);  // Latin-1; other characters dropped
@@ -85,8 +92,18 @@ class RemoteViewerCore {
   // Threads of this core that have been started and not yet joined. It reads the thread
   // objects that waitForThreads() changes: call it from the thread that joins.
   int threadCountForTesting() const;
+  // Threads of every core in the process whose work has not returned yet; a joined core
+  // leaves none behind.
+  static int runningThreadsForTesting();
   // The encodings the next SetEncodings message carries.
   std::vector<INT32> encodingListForTesting() const;
+  // Each handshake step's time limit (30 s), for the next start.
+  void setHandshakeStepTimeoutForTesting(DWORD ms);
+  // Runs on the reader thread when a session has ended, before it lets go of its
+  // binding of the connection. Set it before start.
+  void setReaderEndHookForTesting(std::function<void()> hook);
+  // Client messages and events waiting to be sent or delivered.
+  size_t queuedWorkForTesting() const;
 
  private:
   struct Impl;

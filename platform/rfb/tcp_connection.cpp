@@ -1,16 +1,29 @@
+#include "platform/rfb/tcp_connection.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "platform/rfb/tcp_connection.h"
-
 #include <cstring>
+#include <utility>
 
 #include "platform/rfb/rfb_exception.h"
 #include "platform/rfb/windows_socket.h"
 
 namespace rfb {
+namespace {
 
-TcpConnection::TcpConnection() : socket_(INVALID_SOCKET) {}
+struct AddrInfoTraits {
+  using Handle = ADDRINFOW*;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { FreeAddrInfoW(h); }
+};
+
+}  // namespace
+
+void SocketTraits::Close(Handle h) { closesocket(h); }
+
+TcpConnection::TcpConnection() = default;
 
 TcpConnection::~TcpConnection() { close(); }
 
@@ -24,8 +37,8 @@ void TcpConnection::bind(const std::wstring& host, UINT16 port) {
 
 UINT_PTR TcpConnection::acquire() {
   AutoLock l(lock_);
-  if (closed_ || socket_ == INVALID_SOCKET) throw IOException(L"Connection closed.", false);
-  return socket_;
+  if (closed_ || !socket_.valid()) throw IOException(L"Connection closed.", false);
+  return socket_.get();
 }
 
 void TcpConnection::connect(DWORD timeoutMs) {
@@ -37,22 +50,22 @@ void TcpConnection::connect(DWORD timeoutMs) {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
-  ADDRINFOW* list = nullptr;
+  quenta::ScopedResource<AddrInfoTraits> list;
   std::wstring service = std::to_wstring(port_);
-  if (host_.empty() || GetAddrInfoW(host_.c_str(), service.c_str(), &hints, &list) != 0 || !list)
+  if (host_.empty() || GetAddrInfoW(host_.c_str(), service.c_str(), &hints, list.receive()) != 0 ||
+      !list)
     throw RfbException(L"Cannot resolve host " + host_ + L".");
   std::wstring failure = L"Cannot connect to " + host_ + L":" + service + L".";
   bool connected = false;
-  for (ADDRINFOW* a = list; a && !connected && !cancelled(); a = a->ai_next) {
-    SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
-    if (s == INVALID_SOCKET) continue;
+  for (ADDRINFOW* a = list.get(); a && !connected && !cancelled(); a = a->ai_next) {
+    ScopedSocket candidate(socket(a->ai_family, a->ai_socktype, a->ai_protocol));
+    if (!candidate) continue;
+    // Used below without the lock: close() may close it meanwhile, which ends the wait.
+    const SOCKET s = candidate.get();
     {
       AutoLock l(lock_);
-      if (cancelled()) {
-        closesocket(s);
-        break;
-      }
-      socket_ = s;
+      if (cancelled()) break;
+      socket_ = std::move(candidate);
     }
     // Non-blocking connect in short slices so that close() ends the wait promptly.
     u_long nb = 1;
@@ -89,13 +102,9 @@ void TcpConnection::connect(DWORD timeoutMs) {
                  sizeof(nodelay));
     } else {
       AutoLock l(lock_);
-      if (socket_ == s) {
-        closesocket(s);
-        socket_ = INVALID_SOCKET;
-      }
+      if (socket_.get() == s) socket_.reset();
     }
   }
-  FreeAddrInfoW(list);
   // Nothing to close here: close() closed any socket stored above, and none is stored after it.
   if (cancelled()) throw IOException(L"Connection closed.", false);
   if (!connected) throw RfbException(failure);
@@ -114,14 +123,27 @@ void TcpConnection::closeIfCurrent(unsigned generation) {
 void TcpConnection::closeLocked() {
   closed_ = true;
   ++generation_;
-  if (socket_ != INVALID_SOCKET) {
-    shutdown(socket_, SD_BOTH);
-    closesocket(socket_);
-    socket_ = INVALID_SOCKET;
+  if (socket_.valid()) {
+    shutdown(socket_.get(), SD_BOTH);
+    socket_.reset();
   }
 }
 
-size_t TcpConnection::readSome(void* buffer, size_t size) {
+size_t TcpConnection::readSome(void* buffer, size_t size, DWORD timeoutMs) {
+  if (timeoutMs != INFINITE) {
+    // Waits in short slices, so that close() ends the wait promptly.
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+      SOCKET s = acquire();
+      fd_set rd;
+      FD_ZERO(&rd);
+      FD_SET(s, &rd);
+      timeval tv = {0, 100 * 1000};
+      int n = select(0, &rd, nullptr, nullptr, &tv);
+      if (n != 0) break;  // readable, or an error that recv reports
+      if (GetTickCount64() >= end) throw IOException(L"The server did not answer in time.", false);
+    }
+  }
   SOCKET s = acquire();
   int want = size > 65536 ? 65536 : static_cast<int>(size);
   int n = recv(s, static_cast<char*>(buffer), want, 0);
@@ -167,17 +189,34 @@ UINT32 RfbInputStream::readU32() {
          (static_cast<UINT32>(b[2]) << 8) | b[3];
 }
 
+void RfbInputStream::setDeadline(DWORD timeoutMs) {
+  deadline_ = timeoutMs == INFINITE ? 0 : GetTickCount64() + timeoutMs;
+}
+
 void RfbInputStream::readFully(void* buffer, size_t size) {
   unsigned char* out = static_cast<unsigned char*>(buffer);
+  if (!conn_) {
+    if (size > memLeft_) throw IOException(L"The data ends.", true);
+    std::memcpy(out, mem_, size);
+    mem_ += size;
+    memLeft_ -= size;
+    return;
+  }
   while (size > 0) {
     if (pos_ == end_) {
+      DWORD timeout = INFINITE;
+      if (deadline_) {
+        ULONGLONG now = GetTickCount64();
+        if (now >= deadline_) throw IOException(L"The server did not answer in time.", false);
+        timeout = static_cast<DWORD>(deadline_ - now);
+      }
       if (size >= sizeof(buf_)) {  // large reads go straight to the caller's buffer
-        size_t n = conn_->readSome(out, size);
+        size_t n = conn_->readSome(out, size, timeout);
         out += n;
         size -= n;
         continue;
       }
-      end_ = conn_->readSome(buf_, sizeof(buf_));
+      end_ = conn_->readSome(buf_, sizeof(buf_), timeout);
       pos_ = 0;
     }
     size_t n = end_ - pos_ < size ? end_ - pos_ : size;

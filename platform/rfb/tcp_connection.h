@@ -6,9 +6,19 @@
 #include <atomic>
 #include <string>
 
+#include "foundation/core/scoped_handle.h"
 #include "platform/rfb/local_mutex.h"
 
 namespace rfb {
+
+// A Winsock socket (SOCKET is a UINT_PTR); closing it wakes any call blocked on it.
+struct SocketTraits {
+  using Handle = UINT_PTR;
+  static Handle Invalid() { return ~static_cast<UINT_PTR>(0); }  // INVALID_SOCKET
+  static bool IsValid(Handle h) { return h != Invalid(); }
+  static void Close(Handle h);  // closesocket
+};
+using ScopedSocket = quenta::ScopedResource<SocketTraits>;
 
 // Owns one socket. bind() only records the address; connect() runs on the core's reader
 // thread; close() may be called from any thread and wakes blocked reads and writes.
@@ -35,8 +45,9 @@ class TcpConnection {
   void closeIfCurrent(unsigned generation);
   bool isClosed() const { return closed_; }
 
-  // Reads up to size bytes; throws IOException on end of stream or error.
-  size_t readSome(void* buffer, size_t size);
+  // Reads up to size bytes; throws IOException on end of stream or error, and when nothing
+  // arrives within timeoutMs (INFINITE: no limit).
+  size_t readSome(void* buffer, size_t size, DWORD timeoutMs = INFINITE);
   // Writes everything; throws IOException on error.
   void writeAll(const void* data, size_t size);
 
@@ -47,7 +58,7 @@ class TcpConnection {
   std::wstring host_;
   UINT16 port_ = 0;
   LocalMutex lock_;               // guards socket_ against close()
-  UINT_PTR socket_;               // SOCKET, INVALID_SOCKET when none
+  ScopedSocket socket_;           // owned
   std::atomic<bool> closed_{false};
   // Counts bind() and close() calls: a connect that began before a close() gives up even
   // when a later bind() reopened the object for the next session.
@@ -58,15 +69,24 @@ class TcpConnection {
 class RfbInputStream {
  public:
   explicit RfbInputStream(TcpConnection* connection) : conn_(connection) {}
+  // Reads size bytes of memory (borrowed) as a stream that ends after them (benchmarks).
+  RfbInputStream(const void* data, size_t size)
+      : conn_(nullptr), mem_(static_cast<const unsigned char*>(data)), memLeft_(size) {}
   UINT8 readU8();
   UINT16 readU16();
   UINT32 readU32();
   INT32 readS32() { return static_cast<INT32>(readU32()); }
   void readFully(void* buffer, size_t size);
   void skip(size_t size);
+  // Reads after this give up with IOException once timeoutMs have passed from now;
+  // INFINITE lifts the limit.
+  void setDeadline(DWORD timeoutMs);
 
  private:
-  TcpConnection* conn_;  // borrowed
+  TcpConnection* conn_;                 // borrowed; null when reading memory
+  const unsigned char* mem_ = nullptr;  // borrowed
+  size_t memLeft_ = 0;
+  ULONGLONG deadline_ = 0;  // GetTickCount64 value; 0: none
   unsigned char buf_[16384];
   size_t pos_ = 0, end_ = 0;
 };

@@ -1,20 +1,25 @@
 // The engine under Wine against real peers: the libvncserver test server and the
 // scripted server (see peers/). No window: events are recorded by a test adapter.
-#include <windows.h>
-#include <tlhelp32.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h
+#include <psapi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/core/scoped_handle.h"
 #include "platform/rfb/remote_viewer_core.h"
 #include "tests/support/test_support.h"
 
@@ -38,8 +43,14 @@ UINT16 PeerPort(const std::string& name) {
 // Records events and keeps its own copy of the picture, as a viewer does.
 class Recorder : public CoreEventsAdapter {
  public:
-  void onBell() override { add("bell"); }
+  // A slow receiver: each bell, cut text and update takes this long.
+  void setDelay(int ms) { delayMs_ = ms; }
+  void onBell() override {
+    slow();
+    add("bell");
+  }
   void onCutText(const std::wstring& t) override {
+    slow();
     std::lock_guard<std::mutex> l(m_);
     cutText_ = t;
     log_.push_back("cut");
@@ -57,6 +68,7 @@ class Recorder : public CoreEventsAdapter {
     cv_.notify_all();
   }
   void onFrameBufferUpdate(const FrameBuffer* fb, const Rect& r) override {
+    slow();
     std::lock_guard<std::mutex> l(m_);
     if (!fb->bounds().intersection(r).isEmpty() && r.right <= pic_.width() && r.bottom <= pic_.height())
       pic_.copyFrom(r, *fb, r.left, r.top);
@@ -105,12 +117,16 @@ class Recorder : public CoreEventsAdapter {
     std::lock_guard<std::mutex> l(m_);
     return cutText_;
   }
+  const std::wstring& cutTextUnlocked() const { return cutText_; }  // in waitFor predicates
   std::vector<std::string> log() {
     std::lock_guard<std::mutex> l(m_);
     return log_;
   }
 
  private:
+  void slow() {
+    if (delayMs_) Sleep(delayMs_);
+  }
   void add(const char* e) {
     std::lock_guard<std::mutex> l(m_);
     log_.push_back(e);
@@ -125,6 +141,7 @@ class Recorder : public CoreEventsAdapter {
     log_.push_back(kind);
     cv_.notify_all();
   }
+  std::atomic<int> delayMs_{0};
   std::mutex m_;
   std::condition_variable cv_;
   std::vector<std::string> log_;
@@ -179,8 +196,9 @@ struct Dump {
   std::vector<UINT32> pixels;
 };
 
-bool ReadDump(const std::string& peer, Dump* d) {
-  std::string bytes = ReadFileBytes(PeerPath(quenta::test::Widen(peer) + L"/fb.raw"));
+// rel: a dump file below the peers' folder.
+bool ReadDump(const std::wstring& rel, Dump* d) {
+  std::string bytes = ReadFileBytes(PeerPath(rel));
   if (bytes.size() < 12) return false;
   std::memcpy(&d->step, bytes.data(), 4);
   std::memcpy(&d->width, bytes.data() + 4, 4);
@@ -192,12 +210,14 @@ bool ReadDump(const std::string& peer, Dump* d) {
   return true;
 }
 
-// Waits for the server's dump of the given step and for the engine's picture to equal it.
-// On failure, says how many pixels differ.
-::testing::AssertionResult PictureMatches(Session& s, const std::string& peer, UINT32 step) {
+std::wstring DumpOf(const std::string& peer) { return quenta::test::Widen(peer) + L"/fb.raw"; }
+
+// Waits for the dump of the given step and for the engine's picture to equal it. On
+// failure, says how many pixels differ.
+::testing::AssertionResult PictureMatchesDump(Session& s, const std::wstring& rel, UINT32 step) {
   Dump d;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!(ReadDump(peer, &d) && d.step == step)) {
+  while (!(ReadDump(rel, &d) && d.step == step)) {
     if (std::chrono::steady_clock::now() > deadline)
       return ::testing::AssertionFailure() << "no dump of step " << step;
     Sleep(20);
@@ -217,6 +237,50 @@ bool ReadDump(const std::string& peer, Dump* d) {
   };
   if (s.rec.waitFor(same, 10000)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "step " << step << ": " << differ << " pixels differ";
+}
+
+::testing::AssertionResult PictureMatches(Session& s, const std::string& peer, UINT32 step) {
+  return PictureMatchesDump(s, DumpOf(peer), step);
+}
+
+// A lossy picture: waits until the mean difference per colour component is at most
+// meanLimit and no component differs by more than maxLimit. exact: whether it came out
+// identical (a JPEG of this picture does not).
+::testing::AssertionResult PictureIsClose(Session& s, const std::string& peer, UINT32 step,
+                                          double meanLimit, int maxLimit, bool* exact) {
+  Dump d;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(ReadDump(DumpOf(peer), &d) && d.step == step)) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return ::testing::AssertionFailure() << "no dump of step " << step;
+    Sleep(20);
+  }
+  double mean = -1;
+  int worst = -1;
+  auto close = [&]() {
+    FrameBuffer& pic = s.rec.picture();
+    if (pic.width() != static_cast<int>(d.width) || pic.height() != static_cast<int>(d.height))
+      return false;
+    UINT64 sum = 0;
+    worst = 0;
+    for (UINT32 y = 0; y < d.height; ++y)
+      for (UINT32 x = 0; x < d.width; ++x)
+        for (int shift = 0; shift < 24; shift += 8) {
+          int a = (pic.row(y)[x] >> shift) & 255, b = (d.pixels[y * d.width + x] >> shift) & 255;
+          int diff = a > b ? a - b : b - a;
+          sum += static_cast<UINT64>(diff);
+          worst = std::max(worst, diff);
+        }
+    mean = static_cast<double>(sum) / (3.0 * d.width * d.height);
+    *exact = sum == 0;
+    return mean <= meanLimit && worst <= maxLimit;
+  };
+  if (s.rec.waitFor(close, 10000)) {
+    std::printf("step %u: mean difference %.2f, largest %d\n", step, mean, worst);
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "step " << step << ": mean difference " << mean << ", largest " << worst;
 }
 
 std::string EventLog(const std::string& peer) { return ReadFileBytes(PeerPath(quenta::test::Widen(peer) + L"/events.log")); }
@@ -273,7 +337,11 @@ TEST(RealServer, EveryEncodingIsPixelExact) {
   struct Case {
     const char* label;
     INT32 encoding;
-  } cases[] = {{"Raw", kEncodingRaw}, {"RRE", kEncodingRRE}, {"Hextile", kEncodingHextile}, {"ZRLE", kEncodingZRLE}};
+  } cases[] = {{"Raw", kEncodingRaw},
+               {"RRE", kEncodingRRE},
+               {"Hextile", kEncodingHextile},
+               {"ZRLE", kEncodingZRLE},
+               {"Tight without JPEG", kEncodingTight}};
   for (const Case& c : cases) {
     Session s;
     s.core.setPreferredEncoding(c.encoding);
@@ -291,6 +359,25 @@ TEST(RealServer, EveryEncodingIsPixelExact) {
   std::string log = EventLog("plain");
   EXPECT_NE(log.find("format bpp=32 depth=24 be=0 tc=1 max=255,255,255 shift=16,8,0"), std::string::npos);
   EXPECT_NE(log.find("cursor=1 pos=1 newfb=1 lastrect=1"), std::string::npos);
+}
+
+TEST(RealServer, TightWithJpegQuality6IsCloseButLossy) {
+  Session s;
+  s.core.setPreferredEncoding(kEncodingTight);
+  s.core.setJpegQualityLevel(6);
+  s.core.ignoreCursorShapeUpdates(true);
+  s.start(PeerPort("plain"));
+  ASSERT_TRUE(s.rec.waitEvent("connected"));
+  bool exact = true;
+  EXPECT_TRUE(PictureIsClose(s, "plain", 0, 8.0, 128, &exact)) << "first picture";
+  EXPECT_FALSE(exact) << "JPEG was not used";
+  Press(s.core, 0xffbe);
+  EXPECT_TRUE(PictureIsClose(s, "plain", 1, 8.0, 128, &exact)) << "after CopyRect";
+  Press(s.core, 0xffbf);
+  EXPECT_TRUE(PictureIsClose(s, "plain", 2, 8.0, 128, &exact)) << "after resize";
+  Press(s.core, 0xffc2);
+  EXPECT_TRUE(
+      WaitLog("plain", "encodings preferred=7 cursor=1 pos=1 newfb=1 lastrect=1 quality=6"));
 }
 
 TEST(RealServer, InputAndServerMessages) {
@@ -312,27 +399,15 @@ TEST(RealServer, InputAndServerMessages) {
   EXPECT_EQ(s.rec.cutText(), L"Hello\nfrom server \u00e9");
 }
 
-int ProcessThreads() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 te = {};
-  te.dwSize = sizeof(te);
-  int n = 0;
-  DWORD pid = GetCurrentProcessId();
-  for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-    if (te.th32OwnerProcessID == pid) ++n;
-  CloseHandle(snap);
-  return n;
-}
-
+// Counts the engine's own threads: Wine starts threads of its own in the process.
 TEST(RealServer, StopClosesAndJoinsEveryThread) {
-  int before = ProcessThreads();
+  const int before = RemoteViewerCore::runningThreadsForTesting();
   {
     Session s;
     s.start(PeerPort("plain"));
     ASSERT_TRUE(s.rec.waitEvent("connected"));
     EXPECT_EQ(s.core.threadCountForTesting(), 3);
-    EXPECT_GE(ProcessThreads(), before + 3);
+    EXPECT_EQ(RemoteViewerCore::runningThreadsForTesting(), before + 3);
     s.core.stop();
     s.core.waitForThreads();
     EXPECT_EQ(s.core.threadCountForTesting(), 0);
@@ -343,8 +418,7 @@ TEST(RealServer, StopClosesAndJoinsEveryThread) {
     s.start(PeerPort("plain"));
     ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.count("connected") == 2; }));
   }
-  for (int i = 0; i < 50 && ProcessThreads() != before; ++i) Sleep(20);
-  EXPECT_EQ(ProcessThreads(), before);
+  EXPECT_EQ(RemoteViewerCore::runningThreadsForTesting(), before);
 }
 
 TEST(RealServer, NothingListeningEndsWithError) {
@@ -377,12 +451,34 @@ std::string ScriptVerdict(const std::string& name) {
   return "no verdict";
 }
 
+struct EndCase {
+  const char* scenario;
+  const char* kind;
+  const wchar_t* text;  // part of the message, or null
+};
+
+// Each scenario ends its session with one final event of the given kind.
+void ExpectEnds(const std::vector<EndCase>& cases) {
+  for (const EndCase& c : cases) {
+    UseScenario(c.scenario);
+    std::wstring password = L"pass1234";
+    Session s(&password);
+    s.start(PeerPort("script"));
+    ASSERT_TRUE(s.rec.waitEnd(15000)) << c.scenario;
+    EXPECT_EQ(s.rec.endKind(), c.kind)
+        << c.scenario << ": " << quenta::test::Narrow(s.rec.endText());
+    if (c.text) {
+      EXPECT_NE(s.rec.endText().find(c.text), std::wstring::npos)
+          << c.scenario << ": " << quenta::test::Narrow(s.rec.endText());
+    }
+    s.core.waitForThreads();
+    EXPECT_EQ(s.rec.endCount(), 1) << c.scenario;
+    EXPECT_EQ(s.core.threadCountForTesting(), 0) << c.scenario;
+  }
+}
+
 TEST(ScriptedServer, HostileAndFailingServersEndWithOneFinalEvent) {
-  struct Case {
-    const char* scenario;
-    const char* kind;
-    const wchar_t* text;  // part of the message, or null
-  } cases[] = {
+  ExpectEnds({
       {"bad_version", "error", L"version"},
       {"garbage_version", "error", L"RFB protocol"},
       {"refused_38", "error", L"Too many security failures"},
@@ -403,22 +499,175 @@ TEST(ScriptedServer, HostileAndFailingServersEndWithOneFinalEvent) {
       {"truncated_handshake", "error", nullptr},
       {"truncated_update", "error", nullptr},
       {"orderly_close", "disconnected", nullptr},
+      {"resize_twice", "error", L"twice in one update"},
+  });
+}
+
+// A palette cannot name more than 256 colours (its size is one byte); an index past the
+// palette is the way to overrun it.
+TEST(ScriptedServer, HostileTightDataEndsTheSessionWithAnError) {
+  ExpectEnds({
+      {"tight_bad_filter", "error", L"unknown filter 3"},
+      {"tight_palette_index", "error", L"palette index out of range"},
+      {"tight_zlib_garbage", "error", L"not a valid zlib stream"},
+      {"tight_zlib_overflow", "error", L"more than its rectangle holds"},
+      {"tight_zlib_short", "error", L"ends before its rectangle is complete"},
+      {"tight_jpeg_garbage", "error", L"JPEG rectangle cannot be decoded"},
+      {"tight_jpeg_wrong_size", "error", L"other dimensions than its rectangle"},
+      {"tight_length_cap", "error", L"Tight data is too long"},
+      {"tight_jpeg_length_cap", "error", L"JPEG data is too long"},
+      {"tight_bad_compression", "error", L"unknown compression type"},
+      {"tight_rect_outside", "error", L"outside the framebuffer"},
+  });
+}
+
+// Fill, copy (with and without a filter byte), two- and many-colour palettes, gradient,
+// data too short to compress, all four zlib streams and a stream reset.
+TEST(ScriptedServer, EveryTightFormIsPixelExact) {
+  UseScenario("tight_forms");
+  Session s;
+  s.core.setPreferredEncoding(kEncodingTight);
+  s.core.enableCursorShapeUpdates(false);
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitEvent("connected"));
+  EXPECT_TRUE(PictureMatchesDump(s, L"script/tight.raw", 0));
+  s.core.stop();
+  s.core.waitForThreads();
+  EXPECT_EQ(s.rec.endKind(), "disconnected") << quenta::test::Narrow(s.rec.endText());
+  EXPECT_EQ(ScriptVerdict("tight_forms"), "ok");
+}
+
+// The process's memory in use, sampled until the watch ends: its growth over the start.
+class MemoryWatch {
+ public:
+  MemoryWatch() : base_(PrivateBytes()), peak_(base_) {
+    thread_ = std::thread([this] {
+      while (!done_) {
+        SIZE_T now = PrivateBytes();
+        if (now > peak_) peak_ = now;
+        Sleep(10);
+      }
+    });
+  }
+  ~MemoryWatch() { end(); }
+  double baseMb() const { return static_cast<double>(base_) / (1 << 20); }
+  // The largest growth seen, in MB.
+  double peakGrowthMb() {
+    end();
+    return peak_ > base_ ? static_cast<double>(peak_ - base_) / (1 << 20) : 0.0;
+  }
+
+ private:
+  static SIZE_T PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX pmc = {};
+    pmc.cb = sizeof(pmc);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc),
+                         sizeof(pmc));
+    // Wine leaves the private and page-file figures at 0; the working set is filled in.
+    return pmc.WorkingSetSize;
+  }
+  void end() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  SIZE_T base_;
+  std::atomic<SIZE_T> peak_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// stop() and the join, in milliseconds.
+DWORD TimeToStop(Session& s) {
+  DWORD t0 = GetTickCount();
+  s.core.stop();
+  s.core.waitForThreads();
+  return GetTickCount() - t0;
+}
+
+// A fast server and a slow receiver: update requests and events are merged, so memory
+// stays flat and stop() is not held up by queued work.
+TEST(ScriptedServer, FloodsStayBoundedAndStopStaysQuick) {
+  struct Case {
+    const char* scenario;
+    int delayMs;                          // the receiver's time per event
+    double ceilingMb;                     // the most the process may grow
+    std::function<bool(Recorder&)> done;  // all has arrived (a waitFor predicate)
+  } cases[] = {
+      {"update_flood", 2, 16, [](Recorder& r) { return r.has("bell"); }},
+      {"event_flood", 5, 16,
+       [](Recorder& r) { return r.cutTextUnlocked() == std::wstring(60000, L'N'); }},
+      // Three pictures of 2048x2048 (the core's two and the recorder's copy) are 48 MB.
+      {"resize_flood", 0, 48 + 24, [](Recorder& r) { return r.has("bell"); }},
   };
   for (const Case& c : cases) {
     UseScenario(c.scenario);
-    std::wstring password = L"pass1234";
-    Session s(&password);
+    MemoryWatch memory;
+    Session s;
+    s.rec.setDelay(c.delayMs);
     s.start(PeerPort("script"));
-    ASSERT_TRUE(s.rec.waitEnd(15000)) << c.scenario;
-    EXPECT_EQ(s.rec.endKind(), c.kind) << c.scenario << ": " << quenta::test::Narrow(s.rec.endText());
-    if (c.text) {
-      EXPECT_NE(s.rec.endText().find(c.text), std::wstring::npos)
-          << c.scenario << ": " << quenta::test::Narrow(s.rec.endText());
-    }
-    s.core.waitForThreads();
-    EXPECT_EQ(s.rec.endCount(), 1) << c.scenario;
-    EXPECT_EQ(s.core.threadCountForTesting(), 0) << c.scenario;
+    ASSERT_TRUE(s.rec.waitEvent("connected")) << c.scenario;
+    EXPECT_TRUE(s.rec.waitFor([&] { return c.done(s.rec); }, 30000))
+        << c.scenario << ": " << quenta::test::Narrow(s.rec.endText());
+    EXPECT_LE(s.core.queuedWorkForTesting(), 20u) << c.scenario;
+    EXPECT_LT(TimeToStop(s), 1000u) << c.scenario;
+    EXPECT_EQ(s.rec.endKind(), "disconnected") << c.scenario;
+    double growth = memory.peakGrowthMb();
+    std::printf("%s: memory grew %.1f MB at most (%.1f MB at start)\n", c.scenario, growth,
+                memory.baseMb());
+    EXPECT_LT(growth, c.ceilingMb) << c.scenario;
   }
+}
+
+// One update of 65535 full-screen fills keeps the reader busy for minutes: stop() must
+// not wait for the rest.
+TEST(ScriptedServer, StopEndsALongUpdateAtTheNextRectangle) {
+  UseScenario("costly_rects");
+  Session s;
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitEvent("connected"));
+  ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.picture().width() == 4096; }));
+  Sleep(300);
+  EXPECT_LT(TimeToStop(s), 1000u);
+  EXPECT_EQ(s.rec.endKind(), "disconnected");
+}
+
+TEST(ScriptedServer, EveryHandshakeStepHasATimeLimit) {
+  for (const char* scenario : {"stall_after_version", "stall_in_server_init", "drip_version"}) {
+    UseScenario(scenario);
+    Session s;
+    s.core.setHandshakeStepTimeoutForTesting(500);
+    DWORD t0 = GetTickCount();
+    s.start(PeerPort("script"));
+    ASSERT_TRUE(s.rec.waitEnd(5000)) << scenario;
+    EXPECT_LT(GetTickCount() - t0, 3000u) << scenario;
+    EXPECT_EQ(s.rec.endKind(), "error") << scenario;
+    EXPECT_EQ(s.rec.endText(), L"The server did not answer in time.") << scenario;
+    EXPECT_EQ(s.rec.countNow("connected"), 0) << scenario;
+  }
+}
+
+// The viewer destroys the connection before the core: once the session has ended, the core
+// must not reach it, not even from its destructor's stop().
+TEST(ScriptedServer, AnEndedSessionLeavesItsConnectionAlone) {
+  UseScenario("orderly_close");
+  alignas(TcpConnection) unsigned char storage[sizeof(TcpConnection)];
+  TcpConnection* conn = new (storage) TcpConnection;
+  TcpConnection* other = nullptr;
+  Recorder rec;
+  {
+    RemoteViewerCore core;
+    conn->bind(L"127.0.0.1", PeerPort("script"));
+    core.start(conn, &rec, true);
+    ASSERT_TRUE(rec.waitEnd(15000));
+    EXPECT_EQ(rec.endKind(), "disconnected");
+    core.waitForThreads();
+    // The connection's memory now holds another connection, bound and open.
+    conn->~TcpConnection();
+    other = new (storage) TcpConnection;
+    other->bind(L"127.0.0.1", 1);
+  }
+  EXPECT_FALSE(other->isClosed());
+  other->~TcpConnection();
 }
 
 // A server that never answers: stop must wake the blocked read and end the session.
@@ -437,15 +686,27 @@ TEST(ScriptedServer, StopWakesABlockedRead) {
   EXPECT_EQ(ScriptVerdict("silent"), "ok") << "the socket was closed towards the server";
 }
 
-// Restart as the viewer does it: stop, bind again, start, without joining in between.
+// Restart as the viewer does it: stop, bind again, start, without joining in between. The
+// old reader is held at its end until the new binding exists, which its close must miss.
 TEST(ScriptedServer, RestartWhileTheServerIsSilent) {
   UseScenario("silent");
+  quenta::ScopedHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  quenta::ScopedHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::atomic<bool> first{true};
   Session s;
+  s.core.setReaderEndHookForTesting([&] {
+    if (!first.exchange(false)) return;
+    SetEvent(reached.get());
+    WaitForSingleObject(release.get(), 10000);
+  });
   s.start(PeerPort("script"));
   ASSERT_TRUE(s.rec.waitEvent("established"));
   s.core.stop();
+  ASSERT_EQ(WaitForSingleObject(reached.get(), 10000), WAIT_OBJECT_0);
   UseScenario("none_37");
-  s.start(PeerPort("script"));
+  s.conn.bind(L"127.0.0.1", PeerPort("script"));
+  SetEvent(release.get());
+  s.core.start(&s.conn, &s.rec, true);
   ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.has("connected") && s.rec.has("disconnected"); }))
       << Joined(s.rec.log()) << quenta::test::Narrow(s.rec.endText());
   EXPECT_EQ(s.rec.countNow("connected"), 1);

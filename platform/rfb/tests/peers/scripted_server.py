@@ -8,6 +8,7 @@ Listens on 127.0.0.1:PORT. Each connection runs the scenario named in DIR/scenar
 Stops by itself after --lifetime seconds.
 """
 import argparse
+import os
 import socket
 import struct
 import subprocess
@@ -17,6 +18,7 @@ import time
 import zlib
 
 PASSWORD = b"pass1234"
+DIRECTORY = "."  # set from --dir
 
 
 def des_ecb(key, data):
@@ -304,6 +306,258 @@ def cursor_session(p):
     p.drain()
 
 
+# ---- Tight (7) ----
+
+def compact(n):
+    """Tight's compact length: 7 bits a byte, low bits first, at most three bytes."""
+    out = bytes([(n & 0x7F) | (0x80 if n > 0x7F else 0)])
+    if n > 0x7F:
+        out += bytes([((n >> 7) & 0x7F) | (0x80 if n > 0x3FFF else 0)])
+        if n > 0x3FFF:
+            out += bytes([(n >> 14) & 0xFF])
+    return out
+
+
+def tpix(rgb):
+    return bytes([(rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255])
+
+
+class TightStreams:
+    def __init__(self):
+        self.z = [zlib.compressobj() for _ in range(4)]
+
+    def reset(self, i):
+        self.z[i] = zlib.compressobj()
+
+    def data(self, i, raw):
+        if len(raw) < 12:
+            return raw
+        c = self.z[i].compress(raw) + self.z[i].flush(zlib.Z_SYNC_FLUSH)
+        return compact(len(c)) + c
+
+
+def gradient_residues(pixels, w, h):
+    out = bytearray()
+    comp = lambda v, k: (v >> (16 - 8 * k)) & 255
+    for y in range(h):
+        for x in range(w):
+            for k in range(3):
+                left = comp(pixels[y * w + x - 1], k) if x else 0
+                up = comp(pixels[(y - 1) * w + x], k) if y else 0
+                upleft = comp(pixels[(y - 1) * w + x - 1], k) if x and y else 0
+                pred = min(max(left + up - upleft, 0), 255)
+                out.append((comp(pixels[y * w + x], k) - pred) & 255)
+    return bytes(out)
+
+
+def tight_forms(directory):
+    """Every Tight form on a 64x48 picture; the expected picture goes to tight.raw."""
+    W, H = 64, 48
+    pic = [0] * (W * H)
+    zs = TightStreams()
+    rects = []
+
+    def put(x, y, w, h, pixels):
+        for j in range(h):
+            for i in range(w):
+                pic[(y + j) * W + x + i] = pixels[j * w + i]
+
+    def noise(w, h, seed):
+        state, out = seed, []
+        for _ in range(w * h):
+            state = (state * 1103515245 + 12345) & 0xFFFFFFFF
+            out.append((state >> 8) & 0xFFFFFF)
+        return out
+
+    # fill
+    rects.append(rect(0, 0, W, H, 7) + b"\x80" + tpix(0x203040))
+    put(0, 0, W, H, [0x203040] * (W * H))
+    # copy filter, implicit, stream 0
+    px = noise(16, 16, 1)
+    rects.append(rect(0, 0, 16, 16, 7) + b"\x00" + zs.data(0, b"".join(tpix(c) for c in px)))
+    put(0, 0, 16, 16, px)
+    # copy filter named, stream 1
+    px = noise(12, 10, 2)
+    rects.append(rect(50, 38, 12, 10, 7) + b"\x50\x00" + zs.data(1, b"".join(tpix(c) for c in px)))
+    put(50, 38, 12, 10, px)
+    # two-colour palette, stream 2: one bit a pixel, rows padded to bytes
+    pal = [0xff0000, 0x00ff00]
+    idx = [((x * 7 + y * 3) >> 2) & 1 for y in range(10) for x in range(20)]
+    bits = bytearray()
+    for y in range(10):
+        for bx in range(0, 20, 8):
+            b = 0
+            for i in range(8):
+                if bx + i < 20:
+                    b |= idx[y * 20 + bx + i] << (7 - i)
+            bits.append(b)
+    rects.append(rect(16, 0, 20, 10, 7) + b"\x60\x01\x01" + b"".join(tpix(c) for c in pal) +
+                 zs.data(2, bytes(bits)))
+    put(16, 0, 20, 10, [pal[i] for i in idx])
+    # five-colour palette, stream 3: one byte a pixel
+    pal = [0x000000, 0xffffff, 0x123456, 0xabcdef, 0x808000]
+    idx = [(x + 2 * y) % 5 for y in range(16) for x in range(28)]
+    rects.append(rect(36, 0, 28, 16, 7) + b"\x70\x01\x04" + b"".join(tpix(c) for c in pal) +
+                 zs.data(3, bytes(idx)))
+    put(36, 0, 28, 16, [pal[i] for i in idx])
+    # gradient, stream 0 continued
+    px = [((x * 6) << 16) | ((y * 8) << 8) | ((x * y + 40) & 255) for y in range(32) for x in range(40)]
+    px[5 * 40 + 7] = 0xffffff  # a step the prediction misses
+    rects.append(rect(0, 16, 40, 32, 7) + b"\x40\x02" + zs.data(0, gradient_residues(px, 40, 32)))
+    put(0, 16, 40, 32, px)
+    # data under 12 bytes comes uncompressed
+    pal = [0x0000ff, 0xffff00]
+    rects.append(rect(40, 16, 4, 2, 7) + b"\x60\x01\x01" + b"".join(tpix(c) for c in pal) +
+                 bytes([0b10100000, 0b01010000]))
+    put(40, 16, 4, 2, [pal[1], pal[0], pal[1], pal[0], pal[0], pal[1], pal[0], pal[1]])
+    # stream 1 reset: the next data starts a new zlib stream
+    zs.reset(1)
+    px = noise(20, 20, 3)
+    rects.append(rect(44, 16, 20, 20, 7) + b"\x52\x00" + zs.data(1, b"".join(tpix(c) for c in px)))
+    put(44, 16, 20, 20, px)
+    # stream 0 once more
+    px = noise(10, 12, 4)
+    rects.append(rect(40, 36, 10, 12, 7) + b"\x00" + zs.data(0, b"".join(tpix(c) for c in px)))
+    put(40, 36, 10, 12, px)
+
+    with open(directory + "/tight.raw.tmp", "wb") as f:
+        f.write(struct.pack("<III", 0, W, H) + b"".join(struct.pack("<I", c) for c in pic))
+    os.replace(directory + "/tight.raw.tmp", directory + "/tight.raw")
+    return update(*rects)
+
+
+def sc_tight_forms(p):
+    encs = plain_session(p, 64, 48)
+    if encs[0] != 7:
+        return "client did not prefer Tight"
+    p.send(tight_forms(DIRECTORY))
+    p.drain()
+
+
+def tight_rect(payload, w=8, h=8):
+    return update(rect(0, 0, w, h, 7) + payload)
+
+
+def jpeg_of(w, h):
+    """A real JPEG from the host's ImageMagick."""
+    out = subprocess.run(["convert", "-size", "%dx%d" % (w, h), "xc:#336699", "jpeg:-"],
+                         capture_output=True, check=True)
+    return out.stdout
+
+
+def tight_jpeg_wrong_size(p):
+    plain_session(p)
+    data = jpeg_of(16, 8)
+    p.send(tight_rect(b"\x90" + compact(len(data)) + data))
+    p.drain()
+
+
+def tight_overflow():
+    z = zlib.compressobj()
+    data = z.compress(b"\0" * 300) + z.flush(zlib.Z_SYNC_FLUSH)
+    return tight_rect(b"\x00" + compact(len(data)) + data)
+
+
+def tight_short():
+    z = zlib.compressobj()
+    data = z.compress(b"\0" * 100) + z.flush(zlib.Z_SYNC_FLUSH)
+    return tight_rect(b"\x00" + compact(len(data)) + data)
+
+
+def tight_palette_index():
+    z = zlib.compressobj()
+    data = z.compress(bytes([0, 1, 2] * 5 + [7]) + b"\0" * 48) + z.flush(zlib.Z_SYNC_FLUSH)
+    return tight_rect(b"\x40\x01\x02" + tpix(1) + tpix(2) + tpix(3) + compact(len(data)) + data)
+
+
+def resize_twice():
+    return update(rect(0, 0, 100, 100, -223), rect(0, 0, 1, 1, 0) + raw_pixels(1, 1),
+                  rect(0, 0, 120, 100, -223), rect(0, 0, 1, 1, 0) + raw_pixels(1, 1))
+
+
+# ---- floods: bounded counts, the client must stay bounded too ----
+
+def update_flood(p):
+    """300000 one-pixel updates, reading what the client sends back slowly (about 100 KB/s,
+    a third of the update requests an unmerged client would send)."""
+    p.s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    plain_session(p, 64, 48)
+    done = threading.Event()
+
+    def slow_reader():
+        while not done.is_set():
+            try:
+                if not p.s.recv(1024):
+                    return
+            except OSError:
+                return
+            time.sleep(0.01)
+
+    threading.Thread(target=slow_reader, daemon=True).start()
+    one = update(rect(1, 1, 1, 1, 0) + raw_pixels(1, 1, 0x00ff00))
+    p.s.settimeout(60)
+    try:
+        for _ in range(30):
+            p.send(one * 10000)
+        p.send(b"\x02")  # a bell marks the end
+    finally:
+        done.set()
+    p.drain(30)
+
+
+def event_flood(p):
+    """200000 bells and 300 cut texts of 60000 bytes."""
+    plain_session(p, 64, 48)
+    p.s.settimeout(60)
+    text = b"\x03\0\0\0" + struct.pack(">I", 60000)
+    for i in range(300):
+        p.send(b"\x02" * 666 + text + bytes([65 + i % 26]) * 60000)
+    p.send(b"\x02" * 200)
+    p.drain(30)
+
+
+def resize_flood(p):
+    """65535 desktop sizes (2048x2048 and 2047x2048) in one update, then a bell."""
+    plain_session(p, 64, 48)
+    p.s.settimeout(60)
+    rects = [rect(0, 0, 2048 - (i & 1), 2048, -223) for i in range(65535)]
+    p.send(struct.pack(">BxH", 0, 65535) + b"".join(rects))
+    p.send(b"\x02")
+    p.drain(30)
+
+
+def costly_rects(p):
+    """A 4096x4096 desktop and one update of 65535 full-screen Tight fills (14 bytes each)."""
+    plain_session(p, 4096, 4096)
+    p.s.settimeout(60)
+    fill = rect(0, 0, 4096, 4096, 7) + b"\x80" + tpix(0x112233)
+    p.send(struct.pack(">BxH", 0, 65535) + fill * 65535)
+    p.drain(30)
+
+
+# ---- a handshake that stalls ----
+
+def stall_after_version(p):
+    p.send(b"RFB 003.008\n")
+    p.recv(12)
+    p.drain(20)
+
+
+def stall_in_server_init(p):
+    handshake38(p)
+    p.send(struct.pack(">I", 0))
+    p.recv(1)
+    p.send(server_init(64, 48)[:10])
+    p.drain(20)
+
+
+def drip_version(p):
+    for b in b"RFB 003.008\n":
+        p.send(bytes([b]))
+        time.sleep(0.3)
+    p.drain(20)
+
+
 def silent(p):
     """Accepts and says nothing: the client must still be able to stop."""
     if p.drain(20):
@@ -338,6 +592,26 @@ SCENARIOS = {
     "orderly_close": orderly_close,
     "cursor": cursor_session,
     "silent": silent,
+    "tight_forms": sc_tight_forms,
+    "tight_bad_filter": hostile_update(tight_rect(b"\x40\x03" + b"\0" * 200)),
+    "tight_palette_index": hostile_update(tight_palette_index()),
+    "tight_zlib_garbage": hostile_update(tight_rect(b"\x00" + compact(8) + b"\xde\xad\xbe\xef" * 2)),
+    "tight_zlib_overflow": hostile_update(tight_overflow()),
+    "tight_zlib_short": hostile_update(tight_short()),
+    "tight_jpeg_garbage": hostile_update(tight_rect(b"\x90" + compact(100) + b"\xff\xd8" + b"\x5a" * 98)),
+    "tight_jpeg_wrong_size": tight_jpeg_wrong_size,
+    "tight_length_cap": hostile_update(tight_rect(b"\x00" + compact(4194303) + b"x" * 100)),
+    "tight_jpeg_length_cap": hostile_update(tight_rect(b"\x90" + compact(4194303) + b"x" * 100)),
+    "tight_bad_compression": hostile_update(tight_rect(b"\xa0" + b"\0" * 100)),
+    "tight_rect_outside": hostile_update(update(rect(60, 40, 8, 8, 7) + b"\x80" + tpix(0))),
+    "resize_twice": hostile_update(resize_twice()),
+    "update_flood": update_flood,
+    "event_flood": event_flood,
+    "resize_flood": resize_flood,
+    "costly_rects": costly_rects,
+    "stall_after_version": stall_after_version,
+    "stall_in_server_init": stall_in_server_init,
+    "drip_version": drip_version,
 }
 
 
@@ -364,6 +638,8 @@ def main():
     ap.add_argument("--dir", required=True)
     ap.add_argument("--lifetime", type=int, default=600)
     a = ap.parse_args()
+    global DIRECTORY
+    DIRECTORY = a.dir
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", a.port))

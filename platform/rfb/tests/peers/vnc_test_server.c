@@ -119,9 +119,9 @@ static void onKey(rfbBool down, rfbKeySym sym, rfbClientPtr cl) {
     logLine("format bpp=%d depth=%d be=%d tc=%d max=%d,%d,%d shift=%d,%d,%d", f->bitsPerPixel, f->depth,
             !!f->bigEndian, !!f->trueColour, f->redMax, f->greenMax, f->blueMax, f->redShift, f->greenShift,
             f->blueShift);
-    logLine("encodings preferred=%d cursor=%d pos=%d newfb=%d lastrect=%d", cl->preferredEncoding,
-            !!cl->enableCursorShapeUpdates, !!cl->enableCursorPosUpdates, !!cl->useNewFBSize,
-            !!cl->enableLastRectEncoding);
+    logLine("encodings preferred=%d cursor=%d pos=%d newfb=%d lastrect=%d quality=%d",
+            cl->preferredEncoding, !!cl->enableCursorShapeUpdates, !!cl->enableCursorPosUpdates,
+            !!cl->useNewFBSize, !!cl->enableLastRectEncoding, cl->tightQualityLevel);
   }
 }
 
