@@ -134,6 +134,7 @@ void ViewerWindow::relayout() {
 }
 
 void ViewerWindow::onConnectedOnUiThread() {
+  QUENTA_CHECK_OWNER_THREAD(owner_);
   sizing_ = false;
   desktop_.setAcceptMouse(true);
   rfb::RfbOutputStream* output;

@@ -18,7 +18,33 @@ LRESULT CALLBACK ParentWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     self->notices.push_back({wParam, tag ? std::string(tag) : std::string("<null>"), tag});
     return 0;
   }
+  if (msg == WM_PAINT && self && !self->header_.empty()) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT band;
+    GetClientRect(hwnd, &band);
+    band.bottom = kHeaderHeight;
+    HBRUSH brush = CreateSolidBrush(RGB(0x1b, 0x2a, 0x3a));
+    FillRect(dc, &band, brush);
+    DeleteObject(brush);
+    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                             CLEARTYPE_QUALITY, 0, L"Microsoft YaHei");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    band.left += 10;
+    DrawTextW(dc, self->header_.c_str(), -1, &band, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void ParentWindow::SetHeader(const std::wstring& text) {
+  header_ = text;
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 ParentWindow::ParentWindow(int width, int height, int x, int y) {

@@ -22,12 +22,17 @@ class ParentWindow {
   ParentWindow(int width = 560, int height = 400, int x = 700, int y = 380);
   ~ParentWindow();
   HWND hwnd() const { return hwnd_; }
+  // A band of kHeaderHeight pixels at the top of the client area that shows this text, as
+  // the tab of a session host does; empty: no band.
+  static const int kHeaderHeight = 30;
+  void SetHeader(const std::wstring& text);
   std::vector<Notice> notices;
   std::vector<WPARAM> codes() const;
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND hwnd_ = nullptr;
+  std::wstring header_;
 };
 
 // Pumps this thread's messages until done() is true or timeoutMs passed; returns done().

@@ -1,7 +1,7 @@
 // Hosts a VNC session in a plain parent window, as the remote desktop manager's tab does,
 // against the desktop test server, and waits to be photographed.
 //   vnc_viewer_shot READY_FILE STOP_FILE
-// Writes "x y w h" of the parent window to READY_FILE once the remote desktop is drawn, then
+// Writes "x y w h" of the parent's client area to READY_FILE once the remote desktop is drawn, then
 // waits for STOP_FILE (at most 60 s), disconnects and ends. Exit code 0 on success.
 #include <windows.h>
 
@@ -18,6 +18,8 @@ int wmain(int argc, wchar_t** argv) {
   if (!vnc::VncConnector::Init(GetModuleHandleW(nullptr))) return 3;
   vnc_test::ParentWindow parent(700, 470, 20, 20);
   SetWindowTextW(parent.hwnd(), L"\u8fdc\u7a0b\u684c\u9762 - 127.0.0.1 (VNC)");
+  // 远程桌面 · 127.0.0.1 · VNC 会话
+  parent.SetHeader(L"\u8fdc\u7a0b\u684c\u9762 \u00b7 127.0.0.1 \u00b7 VNC \u4f1a\u8bdd");
   vnc::VncConnector connector;
   const UINT16 port = vnc_test::PeerPort("desktop");
   if (!port) return 4;
@@ -26,9 +28,10 @@ int wmain(int argc, wchar_t** argv) {
   // Placed over the parent's client area, as the session tab's control does.
   RECT client;
   GetClientRect(parent.hwnd(), &client);
+  client.top = vnc_test::ParentWindow::kHeaderHeight;
   connector.SetPlacement(client);
-  SetWindowPos(connector.GetViewWindow(), nullptr, 0, 0, client.right, client.bottom,
-               SWP_NOZORDER | SWP_NOREDRAW);
+  SetWindowPos(connector.GetViewWindow(), nullptr, client.left, client.top,
+               client.right - client.left, client.bottom - client.top, SWP_NOZORDER | SWP_NOREDRAW);
   if (!vnc_test::PumpUntil([&] { return !parent.notices.empty(); }, 20000) ||
       parent.notices.front().code != vnc::kVncNotifyConnected) {
     fprintf(stderr, "no connection\n");
@@ -39,8 +42,10 @@ int wmain(int argc, wchar_t** argv) {
   HWND desktop = GetWindow(connector.GetViewWindow(), GW_CHILD);
   SendMessageW(desktop, WM_MOUSEMOVE, 0, MAKELPARAM(330, 170));
   vnc_test::Pump(1000);
+  // The client area: without a window manager on the test screen nobody draws the frame.
   RECT r;
-  GetWindowRect(parent.hwnd(), &r);
+  GetClientRect(parent.hwnd(), &r);
+  MapWindowPoints(parent.hwnd(), nullptr, reinterpret_cast<POINT*>(&r), 2);
   FILE* f = _wfopen(ready.c_str(), L"w");
   if (!f) return 7;
   fprintf(f, "%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
