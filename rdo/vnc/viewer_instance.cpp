@@ -93,6 +93,10 @@ ViewerInstance::~ViewerInstance() {
   window_.reset();
 }
 
+bool ViewerInstance::passwordHeldForTesting() const {
+  return engine_ && engine_->handler.holdsPasswordForTesting();
+}
+
 int ViewerInstance::engineThreadCountForTesting() { return g_engineThreads.load(); }
 int ViewerInstance::pendingTeardownsForTesting() { return g_teardowns.load(); }
 
@@ -101,6 +105,7 @@ bool ViewerInstance::start() {
   Engine& e = *engine_;
   window_->setRemoteViewerCore(&e.core, &e.input);
   window_->setFileTransfer(&e.fileTransfer);
+  window_->setConnectedHook([&e] { e.handler.clearPassword(); });
   e.fileTransfer.addCapabilities(e.core.capabilities());
   std::wstring password = record_.GetPlainPassword();
   e.handler.setPassword(password);

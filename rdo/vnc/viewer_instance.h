@@ -33,6 +33,8 @@ class CViewerAuthenticationHandler : public rfb::VncAuthenticationHandler {
 
   // Copies at most 259 characters into the buffer.
   void setPassword(const std::wstring& password);
+  // Wipes the buffer (also when the server asked for no authentication).
+  void clearPassword() { wipe(); }
   bool holdsPasswordForTesting() const { return password_[0] != 0; }
 
  private:
@@ -64,6 +66,9 @@ class ViewerInstance {
   ViewerWindow* window() { return window_.get(); }
   const VncConnectionRecord& record() const { return record_; }
 
+  // Whether the password handler still holds the plain password (it should not once the
+  // authentication ran).
+  bool passwordHeldForTesting() const;
   // Engine threads started by any session and not yet joined, in this process.
   static int engineThreadCountForTesting();
   // Teardown threads of restarts still running.

@@ -244,6 +244,7 @@ void ViewerWindow::onCutText(const std::wstring& text) {
 void ViewerWindow::onEstablished() {}
 
 void ViewerWindow::onConnected(rfb::RfbOutputStream* output) {
+  if (connectedHook_) connectedHook_();
   {
     rfb::AutoLock l(lock_);
     output_ = output;

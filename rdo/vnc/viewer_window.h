@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,9 @@ class ViewerWindow : public BaseWindow,
   // and the file-transfer capability. All borrowed.
   void setRemoteViewerCore(rfb::RemoteViewerCore* core, CoreInput* input);
   void setFileTransfer(rfb::FileTransferCapability* fileTransfer) { fileTransfer_ = fileTransfer; }
+  // Called on the core's reader thread when the session is established, before the window
+  // hears of it (the instance wipes the password there).
+  void setConnectedHook(std::function<void()> hook) { connectedHook_ = std::move(hook); }
 
   // The last authentication failure's or error's text (a copy), empty when none.
   std::wstring getLastErrorText();
@@ -115,6 +119,7 @@ class ViewerWindow : public BaseWindow,
   std::unique_ptr<ConnectionConfigSM> config_;
   rfb::RemoteViewerCore* core_ = nullptr;                // borrowed
   rfb::FileTransferCapability* fileTransfer_ = nullptr;  // borrowed
+  std::function<void()> connectedHook_;
   DesktopWindow desktop_;
   HWND parent_;
   const char* tag_;  // interned

@@ -56,6 +56,15 @@ TEST_F(ConnectorTest, SetUpRulesAndRefusals) {
   ASSERT_TRUE(c.Connect(Host(PeerPort("plain")), L"", parent.hwnd(), "t"));
   EXPECT_TRUE(c.GetLastErrorText(&text));
   EXPECT_TRUE(text.empty());
+  // The module's transparent cursor is the class cursor, so no local pointer shows over the
+  // remote one; the icon is the module's too.
+  vnc::ResourceLoader* loader = vnc::ResourceLoader::getInstance();
+  ASSERT_NE(loader, nullptr);
+  HCURSOR transparent = loader->loadCursor(vnc::kTransparentCursorId);
+  ASSERT_NE(transparent, nullptr);
+  EXPECT_NE(loader->loadIcon(vnc::kViewerIconId), nullptr);
+  EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrW(c.GetViewWindow(), GCLP_HCURSOR)),
+            transparent);
   // A second Connect while the session runs is refused and keeps the first.
   HWND first = c.GetViewWindow();
   EXPECT_FALSE(c.Connect(Host(PeerPort("plain")), L"", parent.hwnd(), "t2"));
@@ -86,7 +95,12 @@ TEST_F(ConnectorTest, OutcomeTable) {
       {"wrong password", "auth", "", L"wrong", {83}, true},
       {"nothing listening", "", "", L"", {84}, true},
       {"the server speaks an unknown protocol version", "script", "bad_version", L"", {84}, true},
-      {"the server ends the session", "closing", "", L"", {85, 82}, false},
+      {"the server ends the session (it asks for no password: it is wiped all the same)",
+       "closing",
+       "",
+       L"unused",
+       {85, 82},
+       false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -102,6 +116,9 @@ TEST_F(ConnectorTest, OutcomeTable) {
     Pump(300);  // nothing more arrives
     EXPECT_EQ(parent.codes(), r.expected);
     for (const auto& n : parent.notices) EXPECT_EQ(n.tag, "10.1.2.3");
+    if (r.expected.front() != 84) {
+      EXPECT_FALSE(c.SessionForTesting()->passwordHeldForTesting()) << "wiped after use";
+    }
     std::wstring text;
     EXPECT_TRUE(c.GetLastErrorText(&text));
     EXPECT_EQ(!text.empty(), r.errorText) << quenta::test::Narrow(text);
