@@ -69,6 +69,8 @@ LRESULT CALLBACK BaseWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->hwnd_ = nullptr;
+    // The default procedure frees the window's text and scroll bar data here.
+    handled = false;
   }
   return handled ? 0 : DefWindowProcW(hwnd, msg, wParam, lParam);
 }

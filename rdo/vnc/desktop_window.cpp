@@ -40,8 +40,9 @@ void DesktopWindow::setNewFrameBuffer(const rfb::FrameBuffer* fb) {
     else
       picture_.setProperties((w + 3) & ~3, (h + 3) & ~3, fb->format());
   }
-  // The scroll bars change on the window's own thread.
-  postMessage(kMsgFrameBufferResized);
+  // The scroll bars change on the window's own thread; one message stands for any number
+  // of resizes.
+  if (!resizePosted_.exchange(true) && !postMessage(kMsgFrameBufferResized)) resizePosted_ = false;
 }
 
 void DesktopWindow::updateFrameBuffer(const rfb::FrameBuffer* fb, const rfb::Rect& rect) {
@@ -251,6 +252,7 @@ bool DesktopWindow::onMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       updateLayout();
       return true;
     case kMsgFrameBufferResized:
+      resizePosted_ = false;
       updateLayout();
       InvalidateRect(hwnd(), nullptr, FALSE);
       return true;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -113,6 +114,7 @@ class DesktopWindow : public PaintWindow, public RfbKeySymListener {
   int hPos_ = 0, vPos_ = 0;
   DesktopLayout layout_;
   bool sizeChangePending_ = false;
+  std::atomic<bool> resizePosted_{false};
   quenta::ScopedGdiObject<HBRUSH> blackBrush_;
 
   rfb::LocalMutex clipLock_;
