@@ -1,5 +1,6 @@
 #include "rdo/vnc/viewer_instance.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 

@@ -281,6 +281,44 @@ TEST_F(ViewerWindowTest, ServerCutTextLandsOnTheClipboardAndIsNotSentBack) {
   viewer.destroyWindows();
 }
 
+TEST_F(ViewerWindowTest, FollowsThePlacementAndTheFramebufferWindowFillsIt) {
+  ParentWindow parent;
+  vnc::VncConnectionRecord record;
+  record.SetParent(parent.hwnd());
+  vnc::VncSessionOptions options;
+  vnc::ViewerWindow viewer(&record, &options);
+  ASSERT_TRUE(viewer.isCreated());
+  ShowWindow(viewer.hwnd(), SW_SHOW);
+  HWND desktop = viewer.desktop()->hwnd();
+  const RECT placements[] = {{10, 20, 410, 320}, {0, 0, 500, 300}, {5, 5, 205, 105}};
+  for (const RECT& p : placements) {
+    viewer.setPlacement(p);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          RECT r;
+          GetWindowRect(viewer.hwnd(), &r);
+          MapWindowPoints(nullptr, parent.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+          return EqualRect(&r, &p) != FALSE;
+        },
+        500))
+        << p.left << "," << p.top << "," << p.right << "," << p.bottom;
+    RECT inner, outer;
+    GetClientRect(viewer.hwnd(), &outer);
+    GetWindowRect(desktop, &inner);
+    MapWindowPoints(nullptr, viewer.hwnd(), reinterpret_cast<POINT*>(&inner), 2);
+    EXPECT_TRUE(EqualRect(&inner, &outer));
+  }
+  // A move without a change of size is left to the owner.
+  viewer.setPlacement(RECT{50, 50, 250, 150});
+  Pump(150);
+  RECT last = viewer.lastAppliedForTesting(), now;
+  EXPECT_TRUE(EqualRect(&last, &placements[2]));
+  GetWindowRect(viewer.hwnd(), &now);
+  MapWindowPoints(nullptr, parent.hwnd(), reinterpret_cast<POINT*>(&now), 2);
+  EXPECT_TRUE(EqualRect(&now, &placements[2]));
+  viewer.destroyWindows();
+}
+
 TEST_F(ViewerWindowTest, CoreEventsBecomeNoticesWithTheInternedTag) {
   struct Row {
     const char* name;
