@@ -10,7 +10,7 @@ PACKAGES=(
   wine wine64 xvfb xcompmgr x11-apps xdotool imagemagick fonts-wqy-microhei
   libz-mingw-w64-dev libboost-dev libstb-dev googletest
   nasm tcl cmake ninja-build python3 dpkg-dev xz-utils ca-certificates
-  x11vnc libvncserver-dev gcc g++ osslsigncode openssl locales clang-format
+  x11vnc libvncserver-dev x11proto-dev gcc g++ osslsigncode openssl locales clang-format
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
