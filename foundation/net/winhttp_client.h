@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "foundation/core/scoped_handle.h"
 
 namespace quenta::net {
 
@@ -30,6 +33,11 @@ class WinHttpClient {
   // 3 = empty URL, 87 = verb other than GET/POST, 13 = HTML page without its closing tag).
   // A POST is sent again only when sending failed, never after the server took it.
   bool SendRequest(const std::wstring& verb, bool disableRedirect);
+
+  // Any thread: ends a running SendRequest now and makes later ones fail at once. Closes the
+  // request handle from the calling thread, which wakes a send or a wait for the reply that is
+  // blocked on a silent server; SendRequest then returns false with ERROR_CANCELLED.
+  void Cancel();
 
   // The response body, zero-terminated; the client owns it. Empty text before a response.
   const BYTE* GetRawResponse() const { return responseBytes_.data(); }
@@ -74,7 +82,13 @@ class WinHttpClient {
   void ReadBody(void* request);
   void DecodeBody();
 
+  // The handle of the running request for one call; null once Cancel closed it.
+  void* RequestForCall(const quenta::ScopedWinHttpHandle& request);
+
   void* session_ = nullptr;  // owned HINTERNET from WinHttpOpen
+  std::mutex cancelLock_;    // guards cancelled_, active_ and the handle active_ holds
+  bool cancelled_ = false;
+  quenta::ScopedWinHttpHandle* active_ = nullptr;  // borrowed: the running request's owner
   std::wstring url_;
   std::wstring host_;
   std::wstring responseHeader_;
