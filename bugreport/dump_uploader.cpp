@@ -157,17 +157,17 @@ void CDumpUploader::Stop() {
   if (client_) client_->Cancel();
 }
 
-std::string CDumpUploader::Exchange(const std::wstring& url, const wchar_t* verb,
-                                    const BYTE* body, int length) {
+std::string CDumpUploader::Exchange(const std::wstring& url, const wchar_t* verb, const BYTE* body,
+                                    int length) {
   std::string why;
-  const std::string text =
-      Send(url, verb, body, length,
-           [this](quenta::net::WinHttpClient* client) {
-             std::lock_guard<std::mutex> hold(clientLock_);
-             client_ = client && !stop_ ? client : nullptr;
-             return !(client && stop_);
-           },
-           &why);
+  const std::string text = Send(
+      url, verb, body, length,
+      [this](quenta::net::WinHttpClient* client) {
+        std::lock_guard<std::mutex> hold(clientLock_);
+        client_ = client && !stop_ ? client : nullptr;
+        return !(client && stop_);
+      },
+      &why);
   if (text.empty()) Diagnose("request failed: %s\n", why.c_str());
   return text;
 }

@@ -92,8 +92,7 @@ class CDumpUploader {
  private:
   bool SendShard(const BYTE* bytes, size_t length);
   // One request that Stop can cancel; the reply text as HttpGet/HttpPost give it.
-  std::string Exchange(const std::wstring& url, const wchar_t* verb, const BYTE* body,
-                       int length);
+  std::string Exchange(const std::wstring& url, const wchar_t* verb, const BYTE* body, int length);
   // Diagnostic line (standard output) when diagnostics are on.
   void Diagnose(const char* format, ...) const;
   // The signed wide URL; empty when it cannot be signed.
@@ -102,7 +101,7 @@ class CDumpUploader {
   const DumpReport report_;
   const std::string endpoint_;
   std::atomic<bool> stop_{false};
-  std::mutex clientLock_;                          // guards client_ against Stop
+  std::mutex clientLock_;                         // guards client_ against Stop
   quenta::net::WinHttpClient* client_ = nullptr;  // borrowed: the request in flight
   bool diagnostics_ = false;
   std::string file_size_;

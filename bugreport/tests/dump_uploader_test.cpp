@@ -3,12 +3,11 @@
 // shards; the tests check the exact bodies and parameters from its request log.
 #include "bugreport/dump_uploader.h"
 
+#include <gtest/gtest.h>
+#include <io.h>
 #include <openssl/evp.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
-#include <io.h>
 #include <regex>
 #include <set>
 

@@ -28,8 +28,9 @@ bool CopyFiles(const std::wstring& source, const std::wstring& target, bool sile
 // Shell delete of the path with all it holds (no recycle bin). Refuses (false) what the path
 // guard refuses (quenta::CanonicalDeleteTarget with a pattern allowed): empty, relative,
 // drive-root and share-root paths, "\\?\" paths, "." and ".." components, names ending in
-// a dot or blank, streams, device names, wildcards outside the last component. When the process's current folder lies in what is deleted, it first moves to
-// the parent of the path. quiet: no confirmation, no progress and no error dialog.
+// a dot or blank, streams, device names, wildcards outside the last component. When the process's
+// current folder lies in what is deleted, it first moves to the parent of the path. quiet: no
+// confirmation, no progress and no error dialog.
 bool DeleteFiles(const std::wstring& path, bool quiet);
 // True when the path is one DeleteFiles would act on.
 bool IsDeletablePath(const std::wstring& path);

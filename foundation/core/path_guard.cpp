@@ -55,23 +55,40 @@ PathCheck NormaliseName(const std::wstring& name, const NameRules& rules, std::w
 
 const char* PathCheckName(PathCheck check) {
   switch (check) {
-    case PathCheck::kOk: return "ok";
-    case PathCheck::kEmpty: return "empty";
-    case PathCheck::kTooLong: return "too long";
-    case PathCheck::kBadCharacter: return "bad character";
-    case PathCheck::kRelative: return "relative";
-    case PathCheck::kNotRelative: return "not relative";
-    case PathCheck::kDriveRelative: return "drive relative";
-    case PathCheck::kShare: return "share";
-    case PathCheck::kDeviceForm: return "device form";
-    case PathCheck::kDeviceName: return "device name";
-    case PathCheck::kStream: return "stream";
-    case PathCheck::kWildcard: return "wildcard";
-    case PathCheck::kTrailingDotOrBlank: return "trailing dot or blank";
-    case PathCheck::kDotComponent: return "dot component";
-    case PathCheck::kEmptyComponent: return "empty component";
-    case PathCheck::kRoot: return "root";
-    case PathCheck::kOutsideBase: return "outside base";
+    case PathCheck::kOk:
+      return "ok";
+    case PathCheck::kEmpty:
+      return "empty";
+    case PathCheck::kTooLong:
+      return "too long";
+    case PathCheck::kBadCharacter:
+      return "bad character";
+    case PathCheck::kRelative:
+      return "relative";
+    case PathCheck::kNotRelative:
+      return "not relative";
+    case PathCheck::kDriveRelative:
+      return "drive relative";
+    case PathCheck::kShare:
+      return "share";
+    case PathCheck::kDeviceForm:
+      return "device form";
+    case PathCheck::kDeviceName:
+      return "device name";
+    case PathCheck::kStream:
+      return "stream";
+    case PathCheck::kWildcard:
+      return "wildcard";
+    case PathCheck::kTrailingDotOrBlank:
+      return "trailing dot or blank";
+    case PathCheck::kDotComponent:
+      return "dot component";
+    case PathCheck::kEmptyComponent:
+      return "empty component";
+    case PathCheck::kRoot:
+      return "root";
+    case PathCheck::kOutsideBase:
+      return "outside base";
   }
   return "?";
 }
@@ -91,8 +108,7 @@ PathCheck CheckPathComponent(const std::wstring& part, bool allowWildcard) {
   return PathCheck::kOk;
 }
 
-PathCheck CanonicalPath(const std::wstring& path, const PathRules& rules,
-                        std::wstring* canonical) {
+PathCheck CanonicalPath(const std::wstring& path, const PathRules& rules, std::wstring* canonical) {
   if (path.empty()) return PathCheck::kEmpty;
   if (path.find(L'\0') != std::wstring::npos) return PathCheck::kBadCharacter;
   if (path.size() > rules.max_length) return PathCheck::kTooLong;
@@ -120,9 +136,9 @@ PathCheck CanonicalPath(const std::wstring& path, const PathRules& rules,
     if (server_end == std::wstring::npos) return PathCheck::kRoot;  // "\\server"
     const size_t share_end = text.find(L'\\', server_end + 1);
     const std::wstring server = text.substr(2, server_end - 2);
-    const std::wstring share = text.substr(
-        server_end + 1, share_end == std::wstring::npos ? std::wstring::npos
-                                                        : share_end - server_end - 1);
+    const std::wstring share =
+        text.substr(server_end + 1, share_end == std::wstring::npos ? std::wstring::npos
+                                                                    : share_end - server_end - 1);
     for (const std::wstring* part : {&server, &share}) {
       if (part->empty()) return PathCheck::kRoot;
       const PathCheck check = CheckPathComponent(*part, false);
@@ -165,8 +181,8 @@ PathCheck CheckRelativeName(const std::wstring& name, const NameRules& rules) {
   return NormaliseName(name, rules, &relative);
 }
 
-PathCheck JoinUnderBase(const std::wstring& base, const std::wstring& name,
-                        const NameRules& rules, std::wstring* joined) {
+PathCheck JoinUnderBase(const std::wstring& base, const std::wstring& name, const NameRules& rules,
+                        std::wstring* joined) {
   std::wstring relative;
   PathCheck check = NormaliseName(name, rules, &relative);
   if (check != PathCheck::kOk) return check;

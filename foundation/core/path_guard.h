@@ -14,22 +14,22 @@ namespace quenta {
 // The verdict on a path, and the first rule a refused path broke.
 enum class PathCheck {
   kOk,
-  kEmpty,              // no text, or no name left
-  kTooLong,            // longer than the rules allow
-  kBadCharacter,       // a zero or control character, '"', '<', '>', '|', or '/' where refused
-  kRelative,           // no root: "a\b", "\a" (root of the current drive)
-  kNotRelative,        // a root, drive or share where a relative name is needed
-  kDriveRelative,      // "C:a" (the current folder of drive C)
-  kShare,              // "\\server\share\..." where only drive paths are taken
-  kDeviceForm,         // "\\?\", "\\.\" and their forward-slash spellings
-  kDeviceName,         // a component "CON", "nul.txt", "COM1 .log", ...
-  kStream,             // a ':' after the drive ("x.txt:hidden", "x::$DATA")
-  kWildcard,           // '*' or '?' where no pattern is allowed
-  kTrailingDotOrBlank, // a component ending in '.' or ' ': Windows would open another name
-  kDotComponent,       // "." or "..": every path is taken as written, never climbed out of
-  kEmptyComponent,     // "a\\b"
-  kRoot,               // a drive or share root where a path below one is needed
-  kOutsideBase,        // the result does not lie strictly inside its base folder
+  kEmpty,               // no text, or no name left
+  kTooLong,             // longer than the rules allow
+  kBadCharacter,        // a zero or control character, '"', '<', '>', '|', or '/' where refused
+  kRelative,            // no root: "a\b", "\a" (root of the current drive)
+  kNotRelative,         // a root, drive or share where a relative name is needed
+  kDriveRelative,       // "C:a" (the current folder of drive C)
+  kShare,               // "\\server\share\..." where only drive paths are taken
+  kDeviceForm,          // "\\?\", "\\.\" and their forward-slash spellings
+  kDeviceName,          // a component "CON", "nul.txt", "COM1 .log", ...
+  kStream,              // a ':' after the drive ("x.txt:hidden", "x::$DATA")
+  kWildcard,            // '*' or '?' where no pattern is allowed
+  kTrailingDotOrBlank,  // a component ending in '.' or ' ': Windows would open another name
+  kDotComponent,        // "." or "..": every path is taken as written, never climbed out of
+  kEmptyComponent,      // "a\\b"
+  kRoot,                // a drive or share root where a path below one is needed
+  kOutsideBase,         // the result does not lie strictly inside its base folder
 };
 
 // A short English name of the verdict, for logs and test messages.
@@ -58,8 +58,7 @@ PathCheck CheckPathComponent(const std::wstring& part, bool allowWildcard);
 // The canonical form of an absolute path: backslashes only, no trailing backslash except on a
 // drive root ("C:\"), the drive letter as written, confirmed by GetFullPathNameW. `canonical`
 // is written only on kOk.
-PathCheck CanonicalPath(const std::wstring& path, const PathRules& rules,
-                        std::wstring* canonical);
+PathCheck CanonicalPath(const std::wstring& path, const PathRules& rules, std::wstring* canonical);
 
 // Checks a relative name from outside on its own (no base). kOk also for names that would
 // need a base to be judged further.
@@ -68,8 +67,8 @@ PathCheck CheckRelativeName(const std::wstring& name, const NameRules& rules);
 // Joins a relative name to a base folder (canonicalised with drive, share and root allowed,
 // forward slashes taken) and checks that the result lies strictly inside the base. `joined`
 // (the canonical result) is written only on kOk.
-PathCheck JoinUnderBase(const std::wstring& base, const std::wstring& name,
-                        const NameRules& rules, std::wstring* joined);
+PathCheck JoinUnderBase(const std::wstring& base, const std::wstring& name, const NameRules& rules,
+                        std::wstring* joined);
 
 // True when `path` lies strictly inside `folder`: it starts with the folder (Unicode case
 // does not count), a backslash follows, and a name follows that. A folder given with a

@@ -1,7 +1,6 @@
 #include "setup/installer/zip_reader.h"
 
 #include <windows.h>
-
 #include <zlib.h>
 
 #include <cstring>

@@ -1,6 +1,6 @@
-#include <winsock2.h>
-
 #include "tests/support/silent_peer.h"
+
+#include <winsock2.h>
 
 namespace quenta::test {
 

@@ -33,9 +33,9 @@ class SilentPeer {
   // Sockets as UINT_PTR (what SOCKET is), so this header needs no winsock2.h.
   UINT_PTR listener_ = ~static_cast<UINT_PTR>(0);
   unsigned short port_ = 0;
-  HANDLE stop_ = nullptr;     // owned event
-  HANDLE served_ = nullptr;   // owned event, set once a request was answered
-  HANDLE thread_ = nullptr;   // owned
+  HANDLE stop_ = nullptr;          // owned event
+  HANDLE served_ = nullptr;        // owned event, set once a request was answered
+  HANDLE thread_ = nullptr;        // owned
   std::vector<UINT_PTR> clients_;  // owned, kept open while the peer lives
 };
 

@@ -174,11 +174,10 @@ LONGLONG ZDownLoader::AddTask(const std::wstring& url, const std::wstring& local
   auto task = std::make_shared<ZDownLoadTask>(this);
   const ZDownLoadTask::SetupResult setup = task->Setup(url, localPath);
   if (setup != ZDownLoadTask::SetupResult::kReady) {
-    const wchar_t* why = setup == ZDownLoadTask::SetupResult::kNoFolder
-                             ? L"its folder cannot be created"
-                             : setup == ZDownLoadTask::SetupResult::kNoFileName
-                                   ? L"no file name"
-                                   : L"the task has a url already";
+    const wchar_t* why =
+        setup == ZDownLoadTask::SetupResult::kNoFolder     ? L"its folder cannot be created"
+        : setup == ZDownLoadTask::SetupResult::kNoFileName ? L"no file name"
+                                                           : L"the task has a url already";
     UPLOG(L"download task refused (%s): %s", why, localPath.c_str());
     return 0;  // the task goes here and posts its stop notice
   }

@@ -80,7 +80,7 @@ class ZDownLoadTask : public ZTask {
   std::atomic<bool> running_{false};
   std::atomic<bool> cancel_{false};
   std::atomic<bool> stopPosted_{false};
-  CRITICAL_SECTION connectionLock_;  // guards connection_ (Execute against StopTransfer)
+  CRITICAL_SECTION connectionLock_;     // guards connection_ (Execute against StopTransfer)
   CHttpConnect* connection_ = nullptr;  // borrowed from Execute while a transfer runs
 };
 

@@ -168,8 +168,8 @@ bool CHttpConnect::Open(const std::wstring& url, const wchar_t* verb) {
   }
   host_ = parts.host;
   path_ = parts.path;
-  connection_.reset(InternetConnectW(root_.get(), parts.host.c_str(), parts.port, nullptr,
-                                     nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  connection_.reset(InternetConnectW(root_.get(), parts.host.c_str(), parts.port, nullptr, nullptr,
+                                     INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection_) {
     LogFailure(L"连接HTTP服务器失败");
     return false;
@@ -177,8 +177,8 @@ bool CHttpConnect::Open(const std::wstring& url, const wchar_t* verb) {
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
                 INTERNET_FLAG_NO_COOKIES;
   if (parts.secure) flags |= INTERNET_FLAG_SECURE;
-  quenta::ScopedWinInetHandle request(HttpOpenRequestW(
-      connection_.get(), verb, parts.path.c_str(), L"HTTP/1.1", nullptr, nullptr, flags, 0));
+  quenta::ScopedWinInetHandle request(HttpOpenRequestW(connection_.get(), verb, parts.path.c_str(),
+                                                       L"HTTP/1.1", nullptr, nullptr, flags, 0));
   if (!request) {
     LogFailure(L"初始化HTTP请求失败");
     return false;
@@ -219,8 +219,8 @@ bool CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
     _snwprintf(text, 63, L"Range: bytes=%I64u-\r\n", existing);
     text[63] = L'\0';
     range = text;
-    if (!HttpAddRequestHeadersW(RequestForCall(), range.c_str(),
-                                static_cast<DWORD>(range.size()), HTTP_ADDREQ_FLAG_ADD))
+    if (!HttpAddRequestHeadersW(RequestForCall(), range.c_str(), static_cast<DWORD>(range.size()),
+                                HTTP_ADDREQ_FLAG_ADD))
       return Fail(L"发送HTTP请求失败");
   }
   if (!HttpSendRequestW(RequestForCall(), nullptr, 0, nullptr, 0))
@@ -345,8 +345,7 @@ std::string CHttpConnect::RequestW(const std::wstring& url, int method,
   }
   std::string payload = method == 1 ? std::string() : W2A(body);
   if (!HttpSendRequestW(RequestForCall(), headers.empty() ? nullptr : headers.c_str(),
-                        static_cast<DWORD>(headers.size()),
-                        payload.empty() ? nullptr : &payload[0],
+                        static_cast<DWORD>(headers.size()), payload.empty() ? nullptr : &payload[0],
                         static_cast<DWORD>(payload.size()))) {
     LogFailure(Cancelled() ? kCancelledText : L"发送HTTP请求失败");
     errorText_ = kFailureText;

@@ -71,8 +71,8 @@ class CHttpConnect : public IHttpInterface {
   // Calls listener->OnDownLoadProgress after every block. True only when every byte promised
   // arrived and was written; false on failure, cancel or a short transfer (the partial file
   // stays for a later resume). Each failure is logged once with the system's error text.
-  bool Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
-                const std::wstring& localPath, ZDownLoadNotify* listener) override;
+  bool Download(DWORD idLow, DWORD idHigh, const std::wstring& url, const std::wstring& localPath,
+                ZDownLoadNotify* listener) override;
 
   void SetNotifyWnd(HWND window) override { notifyWnd_ = window; }
   void SetNotifyMsg(UINT message) override { notifyMsg_ = message; }

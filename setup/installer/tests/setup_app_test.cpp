@@ -133,8 +133,7 @@ TEST(DefaultInstallFolderTest, Table) {
     std::wstring expected;
   } cases[] = {
       {"64-bit: the native folder", true, false, native, shown, native + L"\\qvpc"},
-      {"64-bit, native with a backslash", true, false, native + L"\\", shown,
-       native + L"\\qvpc"},
+      {"64-bit, native with a backslash", true, false, native + L"\\", shown, native + L"\\qvpc"},
       {"32-bit: the folder shown", false, false, native, shown, shown + L"\\qvpc"},
       {"64-bit without the native value", true, false, L"", shown, shown + L"\\qvpc"},
       {"64-bit, native is a drive root", true, false, L"C:\\", shown, shown + L"\\qvpc"},
