@@ -3,7 +3,9 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "foundation/core/json_text.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
+#include "foundation/core/win32_error.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/net/winhttp_client.h"
 
@@ -20,14 +23,35 @@ namespace {
 
 using quenta::net::RequestParams;
 
-std::string Send(const std::wstring& url, const wchar_t* verb, const BYTE* body, int length) {
+// One request; `attach` (when given) is told the client before the request and null after it,
+// and stops the request before it starts by returning false. On failure `why` (when given)
+// says what failed, with the system's error text.
+std::string Send(const std::wstring& url, const wchar_t* verb, const BYTE* body, int length,
+                 const std::function<bool(quenta::net::WinHttpClient*)>& attach = nullptr,
+                 std::string* why = nullptr) {
   quenta::net::WinHttpClient client(url);
   client.SetTimeouts(kRequestTimeoutMs, kRequestTimeoutMs, kRequestTimeoutMs, kRequestTimeoutMs);
-  if (body && !client.SetRequestData(body, length)) return std::string();
-  if (!client.SendRequest(verb, true)) return std::string();
-  const std::wstring& status = client.GetStatusCode();
-  if (status != L"200" && status.compare(0, 2, L"30") != 0) return std::string();
-  return std::string(reinterpret_cast<const char*>(client.GetRawResponse()));
+  std::string reason;
+  std::string text;
+  if (body && !client.SetRequestData(body, length)) {
+    reason = "request body refused";
+  } else if (attach && !attach(&client)) {
+    reason = "stopped: " + Win32ErrorTextUtf8(ERROR_CANCELLED);
+  } else {
+    const bool sent = client.SendRequest(verb, true);
+    if (attach) attach(nullptr);
+    const std::wstring& status = client.GetStatusCode();
+    if (!sent) {
+      reason = "no reply: " + Win32ErrorTextUtf8(client.GetLastErrorCode());
+    } else if (status != L"200" && status.compare(0, 2, L"30") != 0) {
+      reason = "status " + UnicodeToUtf8(status);
+    } else {
+      text = reinterpret_cast<const char*>(client.GetRawResponse());
+      if (text.empty()) reason = "empty reply";
+    }
+  }
+  if (why) *why = reason;
+  return text;
 }
 
 // Reads exactly `length` bytes; a short read is a failure (the file changed under us).
@@ -127,33 +151,68 @@ std::wstring CDumpUploader::SignedUrl(const RequestParams& params) {
   return Utf8ToUnicode(url);
 }
 
-int CDumpUploader::UploadDump() {
-  if (report_.dump_path.empty() || stop_) return 0;
+void CDumpUploader::Stop() {
+  stop_ = true;
+  std::lock_guard<std::mutex> hold(clientLock_);
+  if (client_) client_->Cancel();
+}
+
+std::string CDumpUploader::Exchange(const std::wstring& url, const wchar_t* verb, const BYTE* body,
+                                    int length) {
+  std::string why;
+  const std::string text = Send(
+      url, verb, body, length,
+      [this](quenta::net::WinHttpClient* client) {
+        std::lock_guard<std::mutex> hold(clientLock_);
+        client_ = client && !stop_ ? client : nullptr;
+        return !(client && stop_);
+      },
+      &why);
+  if (text.empty()) Diagnose("request failed: %s\n", why.c_str());
+  return text;
+}
+
+void CDumpUploader::Diagnose(const char* format, ...) const {
+  if (!diagnostics_) return;
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+}
+
+bool CDumpUploader::UploadDump() {
+  if (report_.dump_path.empty() || stop_) return false;
   long long size = 0;
   quenta::ScopedHandle file = OpenDump(report_.dump_path, &size);
-  if (!file) return 0;
+  if (!file) {
+    Diagnose("cannot open the dump: %s\n", Win32ErrorTextUtf8(GetLastError()).c_str());
+    return false;
+  }
   file_size_ = std::to_string(size);
   shard_count_ = size / static_cast<long long>(kShardSize) +
                  (size % static_cast<long long>(kShardSize) ? 1 : 0);
   if (diagnostics_) {
     printf("file_size=%s\nshard_count=%lld\n", file_size_.c_str(), shard_count_);
   }
-  if (size < 1) return 1;
+  if (size < 1) return true;
 
   std::vector<BYTE> shard(kShardSize);
   long long offset = 0;
   while (offset < size) {
-    if (stop_) return 0;
+    if (stop_) return false;
     const size_t length = static_cast<size_t>(std::min<long long>(size - offset, kShardSize));
     // A dump that cannot be read to its end is not sent as if it were whole.
-    if (!ReadExactly(file.get(), shard.data(), length)) return 0;
+    if (!ReadExactly(file.get(), shard.data(), length)) {
+      Diagnose("cannot read the dump: %s\n", Win32ErrorTextUtf8(GetLastError()).c_str());
+      return false;
+    }
     ++shard_num_;
     if (diagnostics_) printf("shard_num=%lld\n", shard_num_);
-    if (!SendShard(shard.data(), length)) return 0;
+    if (!SendShard(shard.data(), length)) return false;
     offset += static_cast<long long>(length);
     if (diagnostics_) printf("offset:%lld\n", offset);
   }
-  return 1;
+  return true;
 }
 
 bool CDumpUploader::SendShard(const BYTE* bytes, size_t length) {
@@ -170,7 +229,8 @@ bool CDumpUploader::SendShard(const BYTE* bytes, size_t length) {
 
   const std::wstring url = SignedUrl(params);
   if (url.empty()) return false;
-  const std::string text = HttpPost(url, bytes, static_cast<int>(length));
+  if (length > static_cast<size_t>(kShardSize)) return false;
+  const std::string text = Exchange(url, L"POST", bytes, static_cast<int>(length));
   if (text.empty()) return false;
   const ServiceReply reply = ReadServiceReply(text);
   if (!reply.is_object) {
@@ -192,8 +252,8 @@ bool CDumpUploader::SendShard(const BYTE* bytes, size_t length) {
   return true;
 }
 
-int CDumpUploader::SendDumpInfo() {
-  if (stop_) return 0;
+bool CDumpUploader::SendDumpInfo() {
+  if (stop_) return false;
   RequestParams params;
   quenta::net::AddApiCommonParams(params);
   params["action"] = "updateDumpInfo";
@@ -213,15 +273,15 @@ int CDumpUploader::SendDumpInfo() {
   if (!report_.description.empty()) params["descript"] = report_.description;
 
   const std::wstring url = SignedUrl(params);
-  if (url.empty()) return 0;
-  const std::string text = HttpGet(url);
-  if (text.empty()) return 0;
+  if (url.empty()) return false;
+  const std::string text = Exchange(url, L"GET", nullptr, 0);
+  if (text.empty()) return false;
   const ServiceReply reply = ReadServiceReply(text);
   if (!reply.is_object) {
     if (diagnostics_) printf("json parse error\n");
-    return 0;
+    return false;
   }
-  return reply.accepted ? 1 : 0;
+  return reply.accepted;
 }
 
 }  // namespace bugreport

@@ -8,10 +8,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "bugreport/report_paths.h"
 #include "foundation/net/request_signer.h"
+
+namespace quenta::net {
+class WinHttpClient;
+}
 
 namespace bugreport {
 
@@ -63,17 +68,17 @@ class CDumpUploader {
   explicit CDumpUploader(DumpReport report);
   CDumpUploader(DumpReport report, std::string endpoint);
 
-  // Sends the dump shard by shard. 1 when every shard was taken (or the dump is empty); 0 when
-  // the dump cannot be opened or read to its end, a request fails, a reply is refused, or a
-  // reply does not carry the file id (the first shard's id is kept and every later reply
-  // must repeat it). Nothing is retried.
-  int UploadDump();
-  // Registers the dump (also after a failed or empty upload). 1 when the reply is accepted.
-  int SendDumpInfo();
+  // Sends the dump shard by shard. True when every shard was taken (or the dump is empty);
+  // false when the dump cannot be opened or read to its end, a request fails, a reply is
+  // refused, or a reply does not carry the file id (the first shard's id is kept and every
+  // later reply must repeat it), or Stop came. Nothing is retried.
+  bool UploadDump();
+  // Registers the dump (also after a failed or empty upload). True when the reply is accepted.
+  bool SendDumpInfo();
 
-  // Makes the running and later calls end before their next request; a request in flight
-  // ends by its time-outs.
-  void Stop() { stop_ = true; }
+  // Any thread: makes the running and later calls end now. A request in flight is cancelled
+  // (its handle closed), so a silent service does not hold the caller for its time-outs.
+  void Stop();
   // Progress lines and the signer's intermediate texts to standard output (they hold the
   // user's contact and description): for diagnosis only, off by default.
   void SetDiagnosticOutput(bool on) { diagnostics_ = on; }
@@ -86,12 +91,18 @@ class CDumpUploader {
 
  private:
   bool SendShard(const BYTE* bytes, size_t length);
+  // One request that Stop can cancel; the reply text as HttpGet/HttpPost give it.
+  std::string Exchange(const std::wstring& url, const wchar_t* verb, const BYTE* body, int length);
+  // Diagnostic line (standard output) when diagnostics are on.
+  void Diagnose(const char* format, ...) const;
   // The signed wide URL; empty when it cannot be signed.
   std::wstring SignedUrl(const quenta::net::RequestParams& params);
 
   const DumpReport report_;
   const std::string endpoint_;
   std::atomic<bool> stop_{false};
+  std::mutex clientLock_;                         // guards client_ against Stop
+  quenta::net::WinHttpClient* client_ = nullptr;  // borrowed: the request in flight
   bool diagnostics_ = false;
   std::string file_size_;
   long long shard_count_ = 0;

@@ -1,7 +1,7 @@
-// The one guard for the two paths the crash record names: the dump to upload and the program to
-// start again. The record arrives on the command line, so either path may name anything; the
-// reporter only ever reads a dump the launcher could have written and only starts a program
-// that sits beside the reporter itself.
+// The reporter's rules, over the foundation's path guard, for the two paths the crash record
+// names: the dump to upload and the program to start again. The record arrives on the command
+// line, so either path may name anything; the reporter only ever reads a dump the launcher
+// could have written and only starts a program that sits beside the reporter itself.
 #pragma once
 
 #include <string>

@@ -3,18 +3,18 @@
 // shards; the tests check the exact bodies and parameters from its request log.
 #include "bugreport/dump_uploader.h"
 
+#include <gtest/gtest.h>
+#include <io.h>
 #include <openssl/evp.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
-#include <io.h>
 #include <regex>
 #include <set>
 
 #include "bugreport/report_facts.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/net/tests/api_server_client.h"
+#include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"
 
 namespace bugreport {
@@ -95,11 +95,11 @@ class DumpUploaderTest : public ::testing::Test {
 TEST_F(DumpUploaderTest, ShardsThenRegistrationWithExactBodiesAndTheChainedId) {
   const DumpReport report = ReportFor(25000);
   CDumpUploader uploader(report);
-  ASSERT_EQ(uploader.UploadDump(), 1);
+  ASSERT_TRUE(uploader.UploadDump());
   EXPECT_EQ(uploader.file_size(), "25000");
   EXPECT_EQ(uploader.shard_count(), 3);
   EXPECT_EQ(uploader.file_id(), "dfs-1");
-  ASSERT_EQ(uploader.SendDumpInfo(), 1);  // the server found size and MD5 of its shards right
+  ASSERT_TRUE(uploader.SendDumpInfo());  // the server found size and MD5 of its shards right
 
   const Json::Value log = ApiLog();
   ASSERT_EQ(log.size(), 4u);
@@ -162,8 +162,8 @@ TEST_F(DumpUploaderTest, ShardsThenRegistrationWithExactBodiesAndTheChainedId) {
 
 TEST_F(DumpUploaderTest, ExactlyOneShard) {
   CDumpUploader uploader(ReportFor(10240));
-  ASSERT_EQ(uploader.UploadDump(), 1);
-  ASSERT_EQ(uploader.SendDumpInfo(), 1);
+  ASSERT_TRUE(uploader.UploadDump());
+  ASSERT_TRUE(uploader.SendDumpInfo());
   const Json::Value log = ApiLog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(Param(log[0], "shard_count"), "1");
@@ -180,10 +180,10 @@ TEST_F(DumpUploaderTest, EmptyOrMissingDumpIsStillRegistered) {
     report.contact.clear();
     report.description.clear();
     CDumpUploader uploader(report);
-    EXPECT_EQ(uploader.UploadDump(), 1);  // nothing to send is not a failure
+    EXPECT_TRUE(uploader.UploadDump());  // nothing to send is not a failure
     EXPECT_EQ(uploader.file_size(), "0");
     EXPECT_EQ(uploader.shard_count(), 0);
-    ASSERT_EQ(uploader.SendDumpInfo(), 1);
+    ASSERT_TRUE(uploader.SendDumpInfo());
     const Json::Value log = ApiLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0]["method"].asString(), "GET");
@@ -202,9 +202,9 @@ TEST_F(DumpUploaderTest, EmptyOrMissingDumpIsStillRegistered) {
     report.dump_path = vetoed ? L"" : dir_.Join(L"missing.dmp");
     report.error_number = "";
     CDumpUploader uploader(report);
-    EXPECT_EQ(uploader.UploadDump(), 0);
+    EXPECT_FALSE(uploader.UploadDump());
     EXPECT_EQ(uploader.file_size(), "");
-    ASSERT_EQ(uploader.SendDumpInfo(), 1);
+    ASSERT_TRUE(uploader.SendDumpInfo());
     const Json::Value log = ApiLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(Param(log[0], "file_size"), "");
@@ -234,9 +234,9 @@ TEST_F(DumpUploaderTest, FailureAtTheSecondShardStopsTheUploadAndKeepsTheFirstId
     ASSERT_TRUE(ApiScript(R"({"path":"/dfsfilemgr","body":{"code":false,"id":"F-7"}})"));
     ASSERT_TRUE(ApiScript(c.second));
     CDumpUploader uploader(ReportFor(25000));
-    EXPECT_EQ(uploader.UploadDump(), 0);
+    EXPECT_FALSE(uploader.UploadDump());
     EXPECT_EQ(uploader.file_id(), "F-7");
-    EXPECT_EQ(uploader.SendDumpInfo(), 1);
+    EXPECT_TRUE(uploader.SendDumpInfo());
     const Json::Value log = ApiLog();
     ASSERT_EQ(log.size(), 3u);  // two shards, no third, then the registration
     EXPECT_FALSE(HasParam(log[0], "id"));
@@ -281,8 +281,8 @@ TEST_F(DumpUploaderTest, HostileRepliesNeverCountAsSuccessOrThrow) {
     ASSERT_TRUE(ApiScript(std::string(R"({"path":"/dfsfilemgr","body":)") + c.body + "}"));
     ASSERT_TRUE(ApiScript(std::string(R"({"path":"/dfsfilemgr","body":)") + c.body + "}"));
     CDumpUploader uploader(ReportFor(100));
-    EXPECT_EQ(uploader.UploadDump(), c.upload);
-    EXPECT_EQ(uploader.SendDumpInfo(), c.registration);
+    EXPECT_EQ(uploader.UploadDump(), c.upload != 0);
+    EXPECT_EQ(uploader.SendDumpInfo(), c.registration != 0);
     EXPECT_EQ(ApiLog().size(), 2u);
   }
   EXPECT_EQ(ReadServiceReply("{\"code\":false,\"id\":12345}").file_id, "12345");
@@ -305,7 +305,7 @@ TEST_F(DumpUploaderTest, RegistrationReplies) {
     ASSERT_TRUE(ApiControl(L"/_reset"));
     ASSERT_TRUE(ApiScript(c.script));
     CDumpUploader uploader(ReportFor(0));
-    EXPECT_EQ(uploader.SendDumpInfo(), c.result);
+    EXPECT_EQ(uploader.SendDumpInfo(), c.result != 0);
   }
 }
 
@@ -315,8 +315,8 @@ TEST_F(DumpUploaderTest, WrongSecretIsRefusedByTheServer) {
   wrong.accessKeySecret = "not-the-secret";
   quenta::net::SetApiCredentialsForTesting(wrong);
   CDumpUploader uploader(ReportFor(100));
-  EXPECT_EQ(uploader.UploadDump(), 0);
-  EXPECT_EQ(uploader.SendDumpInfo(), 0);
+  EXPECT_FALSE(uploader.UploadDump());
+  EXPECT_FALSE(uploader.SendDumpInfo());
   quenta::net::SetApiCredentialsForTesting(saved);
   const Json::Value log = ApiLog();
   ASSERT_EQ(log.size(), 2u);
@@ -326,9 +326,54 @@ TEST_F(DumpUploaderTest, WrongSecretIsRefusedByTheServer) {
 TEST_F(DumpUploaderTest, StoppedUploaderSendsNothing) {
   CDumpUploader uploader(ReportFor(25000));
   uploader.Stop();
-  EXPECT_EQ(uploader.UploadDump(), 0);
-  EXPECT_EQ(uploader.SendDumpInfo(), 0);
+  EXPECT_FALSE(uploader.UploadDump());
+  EXPECT_FALSE(uploader.SendDumpInfo());
   EXPECT_EQ(ApiLog().size(), 0u);
+}
+
+// A service that takes the request and never answers would hold the worker for the 10 s
+// time-outs; Stop from another thread must end the request in flight at once.
+// Off: Wine's WinHTTP does not end a synchronous wait for the reply when another thread
+// closes the request handle (the wait runs to its 10 s time-out), so this cannot pass here yet.
+TEST_F(DumpUploaderTest, DISABLED_StopWakesARequestBlockedOnASilentService) {
+  const struct {
+    const char* label;
+    bool upload;  // else the registration
+  } cases[] = {{"upload", true}, {"registration", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    quenta::test::SilentPeer peer;
+    ASSERT_NE(peer.port(), 0);
+    struct Run {
+      explicit Run(DumpReport report, std::string endpoint)
+          : uploader(std::move(report), std::move(endpoint)) {}
+      CDumpUploader uploader;
+      bool upload = true;
+      bool result = true;
+    } run(ReportFor(25000), Narrow(peer.Url(L"/dfsfilemgr?")));
+    run.upload = c.upload;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* param) -> DWORD {
+          Run* r = static_cast<Run*>(param);
+          r->result = r->upload ? r->uploader.UploadDump() : r->uploader.SendDumpInfo();
+          return 0;
+        },
+        &run, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(peer.WaitForRequest(10000));
+    // Let the request settle into its wait for the reply; stopped earlier it would only test
+    // the flag between requests.
+    Sleep(300);
+    const DWORD start = GetTickCount();
+    run.uploader.Stop();
+    const DWORD wait = WaitForSingleObject(thread, 30000);
+    const DWORD took = GetTickCount() - start;
+    CloseHandle(thread);
+    ASSERT_EQ(wait, WAIT_OBJECT_0);
+    EXPECT_LT(took, 3000u);
+    EXPECT_FALSE(run.result);
+  }
 }
 
 TEST_F(DumpUploaderTest, NothingIsPrintedUnlessDiagnosticsAreOn) {

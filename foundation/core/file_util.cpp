@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "foundation/core/path_guard.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 
@@ -65,51 +66,6 @@ std::wstring StripTrailingSeparators(std::wstring path) {
   return path;
 }
 
-// "\\server" or "\\server\share", with or without a trailing backslash.
-bool IsShareRoot(const std::wstring& path) {
-  if (path.size() < 2 || path[0] != L'\\' || path[1] != L'\\') return false;
-  std::wstring rest = path.substr(2);
-  while (!rest.empty() && rest.back() == L'\\') rest.pop_back();
-  size_t separators = 0;
-  for (wchar_t c : rest) separators += (c == L'\\');
-  return rest.empty() || separators <= 1;
-}
-
-bool IsAbsolute(const std::wstring& path) {
-  if (path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' &&
-      (path[2] == L'\\' || path[2] == L'/')) {
-    return true;
-  }
-  return path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\';
-}
-
-// The canonical form DeleteFiles acts on, or empty when the path is refused.
-std::wstring CanonicalDeletePath(const std::wstring& path) {
-  if (path.empty() || path.find(L'\0') != std::wstring::npos || path.size() >= MAX_PATH) {
-    return std::wstring();
-  }
-  // "\\?\" and "\\.\" skip the usual path rules; the shell does not take them anyway.
-  if (path.compare(0, 4, L"\\\\?\\") == 0 || path.compare(0, 4, L"\\\\.\\") == 0 ||
-      path.compare(0, 4, L"//?/") == 0 || path.compare(0, 4, L"//./") == 0) {
-    return std::wstring();
-  }
-  if (!IsAbsolute(path)) return std::wstring();
-  wchar_t full[MAX_PATH] = {};
-  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-  if (n == 0 || n >= MAX_PATH) return std::wstring();
-  std::wstring canonical = StripTrailingSeparators(std::wstring(full, n));
-  if (IsDriveRoot(canonical) || IsShareRoot(canonical)) return std::wstring();
-  const size_t last = canonical.find_last_of(L'\\');
-  if (last == std::wstring::npos) return std::wstring();
-  const std::wstring parent = canonical.substr(0, last);
-  if (HasWildcard(parent)) return std::wstring();
-  // "C:\*" would empty the whole drive.
-  if (HasWildcard(canonical.substr(last + 1)) && (IsDriveRoot(parent) || IsShareRoot(parent))) {
-    return std::wstring();
-  }
-  return canonical;
-}
-
 }  // namespace
 
 int FindFileKind(const std::wstring& pattern) {
@@ -138,10 +94,12 @@ bool CopyFiles(const std::wstring& source, const std::wstring& target, bool sile
   return CopyOrRename(FO_COPY, source, target, silent);
 }
 
-bool IsDeletablePath(const std::wstring& path) { return !CanonicalDeletePath(path).empty(); }
+bool IsDeletablePath(const std::wstring& path) {
+  return !quenta::CanonicalDeleteTarget(path, true).empty();
+}
 
 bool DeleteFiles(const std::wstring& path, bool quiet) {
-  const std::wstring target = CanonicalDeletePath(path);
+  const std::wstring target = quenta::CanonicalDeleteTarget(path, true);
   std::vector<wchar_t> from;
   if (target.empty() || !ToShellList(target, &from)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -181,9 +139,7 @@ bool CreateDirectoryPath(const std::wstring& folder) {
 }
 
 bool IsInsideFolder(const std::wstring& folder, const std::wstring& path) {
-  return path.size() >= folder.size() + 2 &&
-         _wcsnicmp(path.c_str(), folder.c_str(), folder.size()) == 0 &&
-         path[folder.size()] == L'\\';
+  return quenta::IsPathInside(folder, path);
 }
 
 bool IsDriveRoot(const std::wstring& path) {

@@ -25,10 +25,12 @@ constexpr DWORD kErrorSourceHoldsOnlyFolders = 0x10000000;
 bool RenameFiles(const std::wstring& source, const std::wstring& target, bool silent);
 bool CopyFiles(const std::wstring& source, const std::wstring& target, bool silent);
 
-// Shell delete of the path with all it holds (no recycle bin). Refuses (false) empty,
-// relative, drive-root and share-root paths, "\\?\" paths and wildcards outside the last
-// component. When the process's current folder lies in what is deleted, it first moves to
-// the parent of the path. quiet: no confirmation, no progress and no error dialog.
+// Shell delete of the path with all it holds (no recycle bin). Refuses (false) what the path
+// guard refuses (quenta::CanonicalDeleteTarget with a pattern allowed): empty, relative,
+// drive-root and share-root paths, "\\?\" paths, "." and ".." components, names ending in
+// a dot or blank, streams, device names, wildcards outside the last component. When the process's
+// current folder lies in what is deleted, it first moves to the parent of the path. quiet: no
+// confirmation, no progress and no error dialog.
 bool DeleteFiles(const std::wstring& path, bool quiet);
 // True when the path is one DeleteFiles would act on.
 bool IsDeletablePath(const std::wstring& path);
@@ -37,7 +39,7 @@ bool IsDeletablePath(const std::wstring& path);
 bool CreateDirectoryPath(const std::wstring& folder);
 
 // True when path lies inside folder: longer by at least two characters, starts with the
-// folder (case-insensitively) and has a backslash right after it.
+// folder (Unicode case-insensitively) and has a backslash right after it (quenta::IsPathInside).
 bool IsInsideFolder(const std::wstring& folder, const std::wstring& path);
 // "C:" or "C:\" (a letter and a colon, optionally a backslash).
 bool IsDriveRoot(const std::wstring& path);

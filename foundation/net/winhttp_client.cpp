@@ -89,6 +89,19 @@ std::wstring WinHttpClient::TrimString(const std::wstring& text, const std::wstr
   return text.substr(begin, end - begin + 1);
 }
 
+void WinHttpClient::Cancel() {
+  std::lock_guard<std::mutex> hold(cancelLock_);
+  cancelled_ = true;
+  // Closing wakes the call blocked on the handle; the owner's thread asks for the handle
+  // before every call and gets none from now on.
+  if (active_) active_->reset();
+}
+
+void* WinHttpClient::RequestForCall(const quenta::ScopedWinHttpHandle& request) {
+  std::lock_guard<std::mutex> hold(cancelLock_);
+  return cancelled_ ? nullptr : request.get();
+}
+
 bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect) {
   if (url_.empty()) {
     RecordError("a request without a URL", ERROR_PATH_NOT_FOUND);  // 3
@@ -176,9 +189,23 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
 
   InternetHandle request = openRequest();
   if (!request) return false;
+  // Cancel reaches the request through active_ while this call runs.
+  struct Registration {
+    WinHttpClient* client;
+    ~Registration() {
+      std::lock_guard<std::mutex> hold(client->cancelLock_);
+      client->active_ = nullptr;
+    }
+  } registration{this};
+  {
+    std::lock_guard<std::mutex> hold(cancelLock_);
+    active_ = &request;
+  }
   bool received = false;
   for (int attempt = 0; attempt < 3 && !received; ++attempt) {
-    Attempt result = TryOnce(request.get(), verb, disableRedirect);
+    void* handle = RequestForCall(request);
+    if (!handle) break;
+    Attempt result = TryOnce(handle, verb, disableRedirect);
     if (result == Attempt::kReceived) {
       received = true;
     } else if (result == Attempt::kReceiveFailed && verb == L"POST") {
@@ -188,9 +215,16 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
       // A fresh handle, so that a late answer to the last attempt is not taken for the
       // answer to the next. After a failed send the handle stays: it may carry the proxy
       // that the fall-back chose for the next attempt.
-      request = openRequest();
-      if (!request) break;
+      InternetHandle next = openRequest();
+      if (!next) break;
+      std::lock_guard<std::mutex> hold(cancelLock_);
+      request = std::move(next);
     }
+  }
+  std::lock_guard<std::mutex> hold(cancelLock_);
+  if (cancelled_) {
+    lastError_ = ERROR_CANCELLED;
+    return false;
   }
   return received;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ class WinHttpClient {
   // Every failed step is logged to the debugger output with the error's text.
   // A POST is sent again only when sending failed, never after the server took it.
   bool SendRequest(const std::wstring& verb, bool disableRedirect);
+
+  // Any thread: ends a running SendRequest now and makes later ones fail at once. Closes the
+  // request handle from the calling thread, which wakes a send or a wait for the reply that is
+  // blocked on a silent server; SendRequest then returns false with ERROR_CANCELLED.
+  void Cancel();
 
   // The response body, zero-terminated; the client owns it. Empty text before a response.
   const BYTE* GetRawResponse() const { return responseBytes_.data(); }
@@ -81,7 +87,13 @@ class WinHttpClient {
   // Keeps error as the last error and logs the step that failed with its text.
   void RecordError(const char* step, DWORD error);
 
+  // The handle of the running request for one call; null once Cancel closed it.
+  void* RequestForCall(const quenta::ScopedWinHttpHandle& request);
+
   ScopedWinHttpHandle session_;  // from WinHttpOpen
+  std::mutex cancelLock_;        // guards cancelled_, active_ and the handle active_ holds
+  bool cancelled_ = false;
+  quenta::ScopedWinHttpHandle* active_ = nullptr;  // borrowed: the running request's owner
   std::wstring url_;
   std::wstring host_;
   std::wstring responseHeader_;

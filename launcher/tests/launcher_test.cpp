@@ -134,9 +134,19 @@ TEST_F(InstalledLauncher, LeftoversAreDeletedWithoutUi) {
   // A read-only leftover must not block the start with a question.
   ASSERT_TRUE(WriteFileBytes(dir_ + L"secure - ro", "x"));
   SetFileAttributesW((dir_ + L"secure - ro").c_str(), FILE_ATTRIBUTE_READONLY);
+  // A leftover another program holds open (without delete sharing) cannot be deleted: the
+  // shell would report that in an error box, which must not stop the start either.
+  const std::wstring held = dir_ + L"mvrdo.log";
+  HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
   EXPECT_EQ(RunLauncher(), 0u);
-  for (auto* name : gone) EXPECT_FALSE(Exists(dir_ + name)) << Narrow(name);
+  EXPECT_TRUE(Exists(held));  // the delete did fail
+  CloseHandle(holder);
+  for (auto* name : gone) {
+    if (dir_ + name != held) EXPECT_FALSE(Exists(dir_ + name)) << Narrow(name);
+  }
   for (auto* name : kept) EXPECT_TRUE(Exists(dir_ + name)) << Narrow(name);
   EXPECT_TRUE(Exists(dir_ + L"mvup.log"));
   EXPECT_NE(Text(L"log\\app.log").find("Start the program."), std::string::npos);

@@ -1,28 +1,20 @@
 #include "setup/common/setup_paths.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/path_guard.h"
 
 namespace setup {
 
 namespace {
-
-wchar_t UpperAscii(wchar_t c) {
-  return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
-}
 
 std::wstring CurrentDir() {
   wchar_t buffer[MAX_PATH + 1] = {};
   DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
   if (n == 0 || n > MAX_PATH) return std::wstring();
   return std::wstring(buffer, n);
-}
-
-std::wstring WithoutTrailingBackslash(std::wstring path) {
-  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
-  return path;
 }
 
 bool SpecialFolder(int csidl, const wchar_t* suffix, std::wstring* out) {
@@ -40,11 +32,7 @@ bool SpecialFolder(int csidl, const wchar_t* suffix, std::wstring* out) {
 }  // namespace
 
 bool IsPathInside(const std::wstring& folder, const std::wstring& path) {
-  if (folder.size() + 2 > path.size()) return false;
-  for (size_t i = 0; i < folder.size(); ++i) {
-    if (UpperAscii(folder[i]) != UpperAscii(path[i])) return false;
-  }
-  return path[folder.size()] == L'\\';
+  return quenta::IsPathInside(folder, path);
 }
 
 wchar_t IsDriveRoot(const std::wstring& path) {
@@ -70,16 +58,7 @@ bool LeaveCurrentDir(std::wstring* computed) {
 }
 
 std::wstring SafeDeleteTarget(const std::wstring& path) {
-  if (path.empty() || path.size() >= MAX_PATH || path.find_first_of(L"*?") != std::wstring::npos ||
-      !::IsDeletablePath(path)) {
-    return std::wstring();
-  }
-  wchar_t full[MAX_PATH] = {};
-  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-  if (n == 0 || n >= MAX_PATH) return std::wstring();
-  const std::wstring target = WithoutTrailingBackslash(std::wstring(full, n));
-  if (IsDriveRoot(target) || !::IsDeletablePath(target)) return std::wstring();
-  return target;
+  return quenta::CanonicalDeleteTarget(path, false);
 }
 
 bool DeleteFolderTree(const std::wstring& path) {

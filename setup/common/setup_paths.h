@@ -12,9 +12,11 @@ namespace setup {
 // the shell cannot take whole (MAX_PATH or longer): a delete target is never cut short.
 bool DeleteFolderTree(const std::wstring& path);
 
-// The one guard of the setup programs' deletes: the full, canonical form of `path` (no trailing
-// backslash), or empty when it must not be deleted: empty, relative, "\\?\" or device paths,
-// drive and share roots, wildcards anywhere, MAX_PATH or more characters.
+// The setup programs' deletes go through the foundation's path guard
+// (quenta::CanonicalDeleteTarget without a pattern): the full, canonical form of `path` (no
+// trailing backslash), or empty when it must not be deleted: empty, relative, "\\?\" or
+// device paths, "." or ".." components, drive and share roots, wildcards anywhere, MAX_PATH or
+// more characters.
 std::wstring SafeDeleteTarget(const std::wstring& path);
 
 // Moves the process's current folder one level up. A parent that is a drive root becomes
@@ -23,7 +25,7 @@ std::wstring SafeDeleteTarget(const std::wstring& path);
 bool LeaveCurrentDir(std::wstring* computed = nullptr);
 
 // True when `path` lies strictly inside `folder`: at least two characters longer, starts with
-// the folder (A-Z compared without case) and has a backslash right after it.
+// the folder (Unicode case ignored, as the file system does) and has a backslash right after it.
 bool IsPathInside(const std::wstring& folder, const std::wstring& path);
 
 // The drive letter as written when the path is "X:" or "X:\", else 0.

@@ -101,25 +101,25 @@ bool IsUsableFolder(const std::wstring& path) {
          path.size() < MAX_PATH - 20;
 }
 
-std::wstring ProgramFilesFolder(bool windows64) {
-  if (windows64) {
+InstallFolderFacts ReadInstallFolderFacts(const CUIModuleController& controller) {
+  InstallFolderFacts facts;
+  facts.windows64 = controller.is_64bit_windows();
+  facts.fixed_drive_d = controller.GetFixedDriveLetters().find(L'D') != std::wstring::npos;
+  if (facts.windows64) {
     // A 32-bit program is shown "Program Files (x86)" by the shell; the native folder is
     // named in the 64-bit view of the registry.
     quenta::ScopedRegKey key;
-    std::wstring folder;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
-                      KEY_READ | KEY_WOW64_64KEY, key.receive()) == ERROR_SUCCESS &&
-        ReadRegString(key.get(), L"ProgramW6432Dir", &folder) && IsUsableFolder(folder)) {
-      return folder;
+                      KEY_READ | KEY_WOW64_64KEY, key.receive()) == ERROR_SUCCESS) {
+      ReadRegString(key.get(), L"ProgramW6432Dir", &facts.program_w6432_dir);
     }
   }
   wchar_t buffer[MAX_PATH] = {};
   if (SUCCEEDED(
-          SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, buffer)) &&
-      IsUsableFolder(buffer)) {
-    return buffer;
+          SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+    facts.program_files_dir = buffer;
   }
-  return L"C:\\Program Files";
+  return facts;
 }
 
 // The wizard's road after the version test: the skin, the wizard window and its message loop.
@@ -178,14 +178,22 @@ std::wstring ChooseInstallFolder(const CUIModuleController& controller) {
     if (IsUsableFolder(product.install_path)) return product.install_path;
     SetupLog(L"the recorded install folder %s is not usable", product.install_path.c_str());
   }
+  return DefaultInstallFolder(ReadInstallFolderFacts(controller));
+}
+
+std::wstring DefaultInstallFolder(const InstallFolderFacts& facts) {
   std::wstring root;
-  if (controller.GetFixedDriveLetters().find(L'D') != std::wstring::npos) {
+  if (facts.fixed_drive_d) {
     root = L"D:";
+  } else if (facts.windows64 && IsUsableFolder(facts.program_w6432_dir)) {
+    root = facts.program_w6432_dir;
+  } else if (IsUsableFolder(facts.program_files_dir)) {
+    root = facts.program_files_dir;
   } else {
-    root = ProgramFilesFolder(controller.is_64bit_windows());
-    while (!root.empty() && root.back() == L'\\') root.pop_back();
+    root = L"C:\\Program Files";
   }
-  return root + L"\\" + quenta::product::kProductKeyName;
+  while (!root.empty() && root.back() == L'\') root.pop_back();
+  return root + L"\" + quenta::product::kProductKeyName;
 }
 
 bool LoadSkinZipResource(HINSTANCE module) {

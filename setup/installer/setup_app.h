@@ -36,10 +36,24 @@ bool IsSupportedProductName(const std::wstring& productName);
 bool IsSupportedWindows();
 
 // Where a silent install goes: the current product's install path when the product key
-// "qvpc" holds a usable one (absolute, not a drive root), else "<root>\qvpc" with root "D:\"
-// when D: is a fixed drive, else the system's Program Files folder (the 64-bit one on 64-bit
-// Windows).
+// "qvpc" holds a usable one (absolute, not a drive root), else DefaultInstallFolder of this
+// system's facts.
 std::wstring ChooseInstallFolder(const CUIModuleController& controller);
+
+// The facts the default install folder is chosen from.
+struct InstallFolderFacts {
+  bool windows64 = false;          // the system is 64-bit Windows
+  bool fixed_drive_d = false;      // D: is a fixed drive
+  std::wstring program_w6432_dir;  // "ProgramW6432Dir" of the registry's 64-bit view, or empty
+  std::wstring program_files_dir;  // the Program Files folder this process is shown, or empty
+};
+
+// "D:\qvpc" when D: is a fixed drive; else "<folder>\qvpc" with the native Program Files
+// folder: on 64-bit Windows "ProgramW6432Dir" when usable (absolute, not a drive root), else
+// the process's Program Files folder when usable, else "C:\Program Files". A 32-bit installer
+// is shown "Program Files (x86)" as its Program Files folder; the product goes to the native
+// one.
+std::wstring DefaultInstallFolder(const InstallFolderFacts& facts);
 
 // Starts a program without waiting. When this process runs elevated, the start goes through
 // the desktop shell so the program runs with the user's normal rights; when that is not

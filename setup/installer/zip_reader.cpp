@@ -1,15 +1,14 @@
 #include "setup/installer/zip_reader.h"
 
 #include <windows.h>
-
 #include <zlib.h>
 
 #include <cstring>
 #include <new>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/path_guard.h"
 #include "foundation/core/scoped_handle.h"
-#include "setup/common/setup_paths.h"
 
 namespace setup {
 
@@ -81,39 +80,13 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
 }  // namespace
 
 std::wstring ResolveEntryPath(const std::wstring& baseFolder, const std::wstring& entryName) {
-  if (baseFolder.empty() || entryName.empty()) return std::wstring();
-  if (entryName[0] == L'/' || entryName[0] == L'\\') return std::wstring();
-  std::wstring relative;
-  size_t start = 0;
-  while (start <= entryName.size()) {
-    size_t end = entryName.find_first_of(L"/\\", start);
-    if (end == std::wstring::npos) end = entryName.size();
-    const std::wstring part = entryName.substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == L".") continue;
-    if (part == L"..") return std::wstring();
-    // Drive letters, streams, device-like and wildcard characters never belong in a name;
-    // trailing dots and blanks would be dropped by Windows and alias another name.
-    if (part.find_first_of(L":*?\"<>|") != std::wstring::npos) return std::wstring();
-    for (wchar_t c : part) {
-      if (c < 0x20) return std::wstring();
-    }
-    if (part.back() == L'.' || part.back() == L' ') return std::wstring();
-    if (IsDeviceName(part)) return std::wstring();
-    if (!relative.empty()) relative += L'\\';
-    relative += part;
+  // Archives name folders "dir/" and sometimes start names with "./": those parts are dropped.
+  quenta::NameRules rules;
+  rules.skip_empty_and_dot = true;
+  std::wstring resolved;
+  if (quenta::JoinUnderBase(baseFolder, entryName, rules, &resolved) != quenta::PathCheck::kOk) {
+    return std::wstring();
   }
-  if (relative.empty()) return std::wstring();
-  std::wstring base = baseFolder;
-  while (base.size() > 3 && base.back() == L'\\') base.pop_back();
-  const std::wstring joined = (base.back() == L'\\' ? base : base + L'\\') + relative;
-  // Resolve both and make sure the result stays inside the base.
-  std::wstring resolvedBase = GetFullPath(base);
-  const std::wstring resolved = GetFullPath(joined);
-  if (resolvedBase.empty() || resolved.empty()) return std::wstring();
-  while (resolvedBase.size() > 3 && resolvedBase.back() == L'\\') resolvedBase.pop_back();
-  if (resolvedBase.back() == L'\\') resolvedBase.pop_back();  // "C:\" -> "C:" for the test
-  if (!IsPathInside(resolvedBase, resolved)) return std::wstring();
   return resolved;
 }
 

@@ -45,10 +45,11 @@ class ZipArchive {
   std::vector<Entry> entries_;
 };
 
-// The path an entry name maps to below `baseFolder` (backslash separated), or empty when the
-// name is refused: empty, absolute ("/x", "\x", "C:x", "\\server"), with a ".." component, with
-// characters Windows does not allow in names, a device name ("CON", "nul.txt"), a part ending
-// in a dot or blank, or resolving outside the base folder.
+// The path an entry name maps to below `baseFolder` (backslash separated, through the
+// foundation's path guard; empty and "." parts dropped), or empty when the name is refused: empty,
+// absolute ("/x", "\x", "C:x", "\\server"), with a ".." component, with characters Windows does not
+// allow in names, a device name ("CON", "nul.txt"), a part ending in a dot or blank, or resolving
+// outside the base folder.
 std::wstring ResolveEntryPath(const std::wstring& baseFolder, const std::wstring& entryName);
 
 }  // namespace setup

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/win32_error.h"
 #include "update/HttpDownLoader/HttpConnect.h"
 #include "update/update_log.h"
 
@@ -21,6 +22,7 @@ ZDownLoadTask::ZDownLoadTask(ZDownLoadNotify* listener)
     // A 32-bit counter widened with its sign, as ids always were.
     : id_(static_cast<LONGLONG>(static_cast<LONG>(++g_nextTaskId))), listener_(listener) {
   InitializeCriticalSection(&infoLock_);
+  InitializeCriticalSection(&connectionLock_);
   info_.taskId = id_;
   info_.created = static_cast<LONGLONG>(time(nullptr));
   info_.status = kDownLoadRunning;
@@ -29,19 +31,28 @@ ZDownLoadTask::ZDownLoadTask(ZDownLoadNotify* listener)
 ZDownLoadTask::~ZDownLoadTask() {
   // Stop the transfer first so the wait below is short, and keep every member alive until
   // no Execute can run any more.
-  cancel_ = true;
+  StopTransfer();
   Retire();
   SetStatus(kDownLoadDone);
   PostStopOnce();
+  DeleteCriticalSection(&connectionLock_);
   DeleteCriticalSection(&infoLock_);
 }
 
-int ZDownLoadTask::Setup(const std::wstring& url, const std::wstring& localPath) {
+void ZDownLoadTask::StopTransfer() {
+  cancel_ = true;
+  EnterCriticalSection(&connectionLock_);
+  if (connection_) connection_->Cancel();
+  LeaveCriticalSection(&connectionLock_);
+}
+
+ZDownLoadTask::SetupResult ZDownLoadTask::Setup(const std::wstring& url,
+                                                const std::wstring& localPath) {
   {
     EnterCriticalSection(&infoLock_);
     const bool hasUrl = !info_.url.empty();
     LeaveCriticalSection(&infoLock_);
-    if (hasUrl) return 4;
+    if (hasUrl) return SetupResult::kHasUrl;
   }
   const size_t slash = localPath.rfind(L'\\');
   std::wstring fileName = slash == std::wstring::npos ? localPath : localPath.substr(slash + 1);
@@ -50,18 +61,21 @@ int ZDownLoadTask::Setup(const std::wstring& url, const std::wstring& localPath)
                  ? std::wstring()
                  : fileName.substr(first, fileName.find_last_not_of(L" \t") - first + 1);
   // Checked before any folder is made: a refused path leaves nothing behind.
-  if (slash == std::wstring::npos || fileName.empty()) return 1;
+  if (slash == std::wstring::npos || fileName.empty()) return SetupResult::kNoFileName;
   const std::wstring dir = GetDirOfPath(localPath);
   const DWORD attributes = GetFileAttributesW(dir.c_str());
   const bool isDir =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (!isDir && !CreateDirectoryPath(dir)) return 2;
+  if (!isDir && !CreateDirectoryPath(dir)) {
+    UPLOG(L"cannot create %s: %s", dir.c_str(), Win32ErrorText(GetLastError()).c_str());
+    return SetupResult::kNoFolder;
+  }
   EnterCriticalSection(&infoLock_);
   info_.fileName = fileName;
   info_.localPath = localPath;
   info_.url = url;
   LeaveCriticalSection(&infoLock_);
-  return 0;
+  return SetupResult::kReady;
 }
 
 void ZDownLoadTask::SetStatus(int status) {
@@ -89,24 +103,31 @@ void ZDownLoadTask::Execute() {
   const ZDownLoadTaskInfo info = GetInfo();
   CHttpConnect* connection = new CHttpConnect();
   connection->SetCancelFlag(&cancel_);
-  const int result =
+  EnterCriticalSection(&connectionLock_);
+  connection_ = connection;
+  LeaveCriticalSection(&connectionLock_);
+  // A cancel that came before the connection was known is seen through the flag.
+  const bool done =
       connection->Download(TaskIdLow(id_), TaskIdHigh(id_), info.url, info.localPath, listener_);
+  EnterCriticalSection(&connectionLock_);
+  connection_ = nullptr;
+  LeaveCriticalSection(&connectionLock_);
   connection->Release();
   running_ = false;
   if (cancel_) {
     SetStatus(kDownLoadDone);
     PostStopOnce();
-  } else if (result == 1) {
+  } else if (done) {
     SetStatus(kDownLoadDone);
     if (listener_) listener_->OnDownLoadFinish(TaskIdLow(id_), TaskIdHigh(id_));
-  } else if (result == 0) {
+  } else {
     SetStatus(kDownLoadFailed);
     PostStopOnce();
   }
 }
 
 void ZDownLoadTask::Cancel() {
-  cancel_ = true;
+  StopTransfer();
   SetStatus(kDownLoadDone);
   PostStopOnce();
 }
@@ -151,9 +172,13 @@ void ZDownLoader::Start(int threadCount) {
 
 LONGLONG ZDownLoader::AddTask(const std::wstring& url, const std::wstring& localPath) {
   auto task = std::make_shared<ZDownLoadTask>(this);
-  const int setup = task->Setup(url, localPath);
-  if (setup != 0) {
-    UPLOG(L"download task refused (%d): %s", setup, localPath.c_str());
+  const ZDownLoadTask::SetupResult setup = task->Setup(url, localPath);
+  if (setup != ZDownLoadTask::SetupResult::kReady) {
+    const wchar_t* why =
+        setup == ZDownLoadTask::SetupResult::kNoFolder     ? L"its folder cannot be created"
+        : setup == ZDownLoadTask::SetupResult::kNoFileName ? L"no file name"
+                                                           : L"the task has a url already";
+    UPLOG(L"download task refused (%s): %s", why, localPath.c_str());
     return 0;  // the task goes here and posts its stop notice
   }
   const LONGLONG id = task->id();

@@ -19,6 +19,8 @@
 #include "foundation/core/thread.h"
 #include "update/HttpDownLoader/DownLoadNotify.h"
 
+class CHttpConnect;
+
 enum ZDownLoadStatus {
   kDownLoadRunning = 1,  // created or running
   kDownLoadDone = 2,     // finished or stopped
@@ -48,12 +50,17 @@ class ZDownLoadTask : public ZTask {
   // (unless one was posted already).
   ~ZDownLoadTask() override;
 
-  // 0 ready; 4 the task already has a url; 1 the local path has no file name; 2 its folder
-  // cannot be created.
-  int Setup(const std::wstring& url, const std::wstring& localPath);
+  enum class SetupResult {
+    kReady,
+    kNoFileName,  // the local path has no file name
+    kNoFolder,    // its folder cannot be created
+    kHasUrl,      // the task already has a url
+  };
+  SetupResult Setup(const std::wstring& url, const std::wstring& localPath);
 
   void Execute() override;
-  // Marks the task stopped, asks a running transfer to end, posts the stop notice once.
+  // Marks the task stopped, ends a running transfer at once (its connection is cancelled from
+  // this thread, which wakes a read blocked on a silent server), posts the stop notice once.
   void Cancel() override;
 
   ZDownLoadTaskInfo GetInfo();
@@ -63,6 +70,8 @@ class ZDownLoadTask : public ZTask {
  private:
   void SetStatus(int status);
   void PostStopOnce();
+  // Sets the cancel flag and cancels the running transfer's connection, if any.
+  void StopTransfer();
 
   const LONGLONG id_;
   ZDownLoadNotify* listener_;  // borrowed
@@ -71,6 +80,8 @@ class ZDownLoadTask : public ZTask {
   std::atomic<bool> running_{false};
   std::atomic<bool> cancel_{false};
   std::atomic<bool> stopPosted_{false};
+  CRITICAL_SECTION connectionLock_;     // guards connection_ (Execute against StopTransfer)
+  CHttpConnect* connection_ = nullptr;  // borrowed from Execute while a transfer runs
 };
 
 class ZDownLoader : public CPackHandle, public ZDownLoadNotify {

@@ -9,17 +9,20 @@
 #include "foundation/core/file_util.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
+#include "foundation/core/win32_error.h"
 #include "update/update_log.h"
 
 namespace {
 
 const wchar_t kFailureText[] = L"发送请求失败，请检查网络";
 
-void CloseInternet(void*& handle) {
-  if (handle) {
-    InternetCloseHandle(static_cast<HINTERNET>(handle));
-    handle = nullptr;
-  }
+const wchar_t kCancelledText[] = L"下载已取消";
+
+// One failure line: the step and the system's text for the last error.
+void LogFailure(const wchar_t* step) {
+  const DWORD error = GetLastError();
+  UPLOG(L"%s: %s", step, Win32ErrorText(error).c_str());
+  SetLastError(error);
 }
 
 bool QueryNumber(HINTERNET request, DWORD what, DWORD* value) {
@@ -111,70 +114,97 @@ bool SplitHttpUrl(const std::wstring& url, HttpUrlParts* parts) {
 
 CHttpConnect::~CHttpConnect() { CloseHandles(); }
 
-void CHttpConnect::CloseHandles() {
-  CloseInternet(request_);
-  CloseInternet(connection_);
-  CloseInternet(root_);
+void CHttpConnect::Cancel() {
+  std::lock_guard<std::mutex> hold(requestLock_);
+  cancelled_ = true;
+  // Closing the handle ends a call blocked on it at once; the owner's thread asks for the
+  // handle before every call and gets none from now on.
+  request_.reset();
 }
 
-int CHttpConnect::Fail(const wchar_t* step) {
-  UPLOG(L"%s :%d", step, static_cast<int>(GetLastError()));
+void* CHttpConnect::RequestForCall() {
+  std::lock_guard<std::mutex> hold(requestLock_);
+  if (cancelled_) return nullptr;
+  return request_.get();
+}
+
+void CHttpConnect::CloseHandles() {
+  {
+    std::lock_guard<std::mutex> hold(requestLock_);
+    request_.reset();
+  }
+  connection_.reset();
+  root_.reset();
+}
+
+bool CHttpConnect::Fail(const wchar_t* step) {
+  if (Cancelled()) SetLastError(ERROR_CANCELLED);
+  LogFailure(Cancelled() ? kCancelledText : step);
   errorText_ = kFailureText;
   CloseHandles();
-  return 0;
+  return false;
 }
 
 bool CHttpConnect::Open(const std::wstring& url, const wchar_t* verb) {
   CloseHandles();
-  root_ = InternetOpenW(L"Http-connect", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  root_.reset(InternetOpenW(L"Http-connect", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!root_) {
-    UPLOG(L"%s :%d", L"初始化HTTP接口失败", static_cast<int>(GetLastError()));
+    LogFailure(L"初始化HTTP接口失败");
     return false;
   }
   DWORD connectTimeout = kConnectTimeoutMs;
   DWORD receiveTimeout = kReceiveTimeoutMs;
-  InternetSetOptionW(root_, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout,
+  InternetSetOptionW(root_.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout,
                      sizeof(connectTimeout));
-  InternetSetOptionW(root_, INTERNET_OPTION_SEND_TIMEOUT, &receiveTimeout,
+  InternetSetOptionW(root_.get(), INTERNET_OPTION_SEND_TIMEOUT, &receiveTimeout,
                      sizeof(receiveTimeout));
-  InternetSetOptionW(root_, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout,
+  InternetSetOptionW(root_.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout,
                      sizeof(receiveTimeout));
   HttpUrlParts parts;
   if (!SplitHttpUrl(url, &parts)) {
     SetLastError(ERROR_INTERNET_INVALID_URL);
-    UPLOG(L"%s :%d", L"连接HTTP服务器失败", static_cast<int>(GetLastError()));
+    LogFailure(L"连接HTTP服务器失败");
     return false;
   }
   host_ = parts.host;
   path_ = parts.path;
-  connection_ = InternetConnectW(root_, parts.host.c_str(), parts.port, nullptr, nullptr,
-                                 INTERNET_SERVICE_HTTP, 0, 0);
+  connection_.reset(InternetConnectW(root_.get(), parts.host.c_str(), parts.port, nullptr, nullptr,
+                                     INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection_) {
-    UPLOG(L"%s :%d", L"连接HTTP服务器失败", static_cast<int>(GetLastError()));
+    LogFailure(L"连接HTTP服务器失败");
     return false;
   }
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
                 INTERNET_FLAG_NO_COOKIES;
   if (parts.secure) flags |= INTERNET_FLAG_SECURE;
-  request_ = HttpOpenRequestW(connection_, verb, parts.path.c_str(), L"HTTP/1.1", nullptr,
-                              nullptr, flags, 0);
-  if (!request_) {
-    UPLOG(L"%s :%d", L"初始化HTTP请求失败", static_cast<int>(GetLastError()));
+  quenta::ScopedWinInetHandle request(HttpOpenRequestW(connection_.get(), verb, parts.path.c_str(),
+                                                       L"HTTP/1.1", nullptr, nullptr, flags, 0));
+  if (!request) {
+    LogFailure(L"初始化HTTP请求失败");
     return false;
   }
+  std::lock_guard<std::mutex> hold(requestLock_);
+  if (cancelled_) {
+    SetLastError(ERROR_CANCELLED);
+    LogFailure(kCancelledText);
+    return false;
+  }
+  request_ = std::move(request);
   return true;
 }
 
-int CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
-                           const std::wstring& localPath, ZDownLoadNotify* listener) {
+bool CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
+                            const std::wstring& localPath, ZDownLoadNotify* listener) {
   lastStatus_ = 0;
-  if (url.empty()) return Fail(L"下载地址为空");
+  if (url.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return Fail(L"下载地址为空");
+  }
   if (!Open(url, L"GET")) {
     errorText_ = kFailureText;
     CloseHandles();
-    return 0;
+    return false;
   }
-  HINTERNET request = static_cast<HINTERNET>(request_);
 
   unsigned long long existing = 0;
   WIN32_FILE_ATTRIBUTE_DATA attributes;
@@ -189,18 +219,17 @@ int CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
     _snwprintf(text, 63, L"Range: bytes=%I64u-\r\n", existing);
     text[63] = L'\0';
     range = text;
-    if (!HttpAddRequestHeadersW(request, range.c_str(), static_cast<DWORD>(range.size()),
+    if (!HttpAddRequestHeadersW(RequestForCall(), range.c_str(), static_cast<DWORD>(range.size()),
                                 HTTP_ADDREQ_FLAG_ADD))
       return Fail(L"发送HTTP请求失败");
   }
-  if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0)) return Fail(L"发送HTTP请求失败1");
-  if (Cancelled()) {
-    SetLastError(ERROR_CANCELLED);
-    return Fail(L"下载已取消");
-  }
+  if (!HttpSendRequestW(RequestForCall(), nullptr, 0, nullptr, 0))
+    return Fail(L"发送HTTP请求失败1");
+  if (Cancelled()) return Fail(kCancelledText);
 
   DWORD status = 0;
-  if (!QueryNumber(request, HTTP_QUERY_STATUS_CODE, &status)) return Fail(L"查询HTTP返回头失败");
+  if (!QueryNumber(RequestForCall(), HTTP_QUERY_STATUS_CODE, &status))
+    return Fail(L"查询HTTP返回头失败");
   lastStatus_ = status;
   if (status == 404) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -215,7 +244,7 @@ int CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
   if (status == 206) {
     std::wstring contentRange;
     unsigned long long first = 0;
-    if (existing == 0 || !QueryText(request, HTTP_QUERY_CONTENT_RANGE, &contentRange) ||
+    if (existing == 0 || !QueryText(RequestForCall(), HTTP_QUERY_CONTENT_RANGE, &contentRange) ||
         !ContentRangeStart(contentRange, &first) || first != existing) {
       SetLastError(ERROR_INVALID_DATA);
       return Fail(L"断点续传的起点不符");
@@ -226,9 +255,13 @@ int CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
 
   std::wstring lengthText;
   unsigned long long length = 0;
-  if (!QueryText(request, HTTP_QUERY_CONTENT_LENGTH, &lengthText) ||
-      !ParseDecimal(lengthText, &length))
+  if (!QueryText(RequestForCall(), HTTP_QUERY_CONTENT_LENGTH, &lengthText)) {
     return Fail(L"查询文件大小失败");
+  }
+  if (!ParseDecimal(lengthText, &length)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return Fail(L"查询文件大小失败");
+  }
   const unsigned long long total = start + length;
 
   const std::wstring dir = GetDirOfPath(localPath);
@@ -260,8 +293,9 @@ int CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
       break;
     }
     DWORD read = 0;
-    if (!InternetReadFile(request, block.data(), static_cast<DWORD>(block.size()), &read)) {
-      UPLOG(L"%s :%d", L"读取数据失败", static_cast<int>(GetLastError()));
+    if (!InternetReadFile(RequestForCall(), block.data(), static_cast<DWORD>(block.size()),
+                          &read)) {
+      LogFailure(Cancelled() ? kCancelledText : L"读取数据失败");
       break;
     }
     if (read == 0) {
@@ -270,7 +304,7 @@ int CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
     }
     DWORD written = 0;
     if (!WriteFile(file.get(), block.data(), read, &written, nullptr) || written != read) {
-      UPLOG(L"%s :%d", L"写入文件失败", static_cast<int>(GetLastError()));
+      LogFailure(L"写入文件失败");
       break;
     }
     done += read;
@@ -286,13 +320,13 @@ int CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
   if (!complete) {
     UPLOG(L"download ended early: %I64u of %I64u bytes", done, total);
     errorText_ = kFailureText;
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
-int CHttpConnect::DownloadA(DWORD idLow, DWORD idHigh, const std::string& url,
-                            const std::string& localPath, ZDownLoadNotify* listener) {
+bool CHttpConnect::DownloadA(DWORD idLow, DWORD idHigh, const std::string& url,
+                             const std::string& localPath, ZDownLoadNotify* listener) {
   return Download(idLow, idHigh, A2W(url), A2W(localPath), listener);
 }
 
@@ -309,27 +343,35 @@ std::string CHttpConnect::RequestW(const std::wstring& url, int method,
     errorText_ = kFailureText;
     return std::string();
   }
-  HINTERNET request = static_cast<HINTERNET>(request_);
   std::string payload = method == 1 ? std::string() : W2A(body);
-  if (!HttpSendRequestW(request, headers.empty() ? nullptr : headers.c_str(),
-                        static_cast<DWORD>(headers.size()),
-                        payload.empty() ? nullptr : &payload[0],
+  if (!HttpSendRequestW(RequestForCall(), headers.empty() ? nullptr : headers.c_str(),
+                        static_cast<DWORD>(headers.size()), payload.empty() ? nullptr : &payload[0],
                         static_cast<DWORD>(payload.size()))) {
+    LogFailure(Cancelled() ? kCancelledText : L"发送HTTP请求失败");
     errorText_ = kFailureText;
     return std::string();
   }
   DWORD status = 0;
-  if (!QueryNumber(request, HTTP_QUERY_STATUS_CODE, &status) || status < 200 || status > 299) {
-    lastStatus_ = status;
+  if (!QueryNumber(RequestForCall(), HTTP_QUERY_STATUS_CODE, &status)) {
+    LogFailure(L"查询HTTP返回头失败");
     errorText_ = kFailureText;
     return std::string();
   }
   lastStatus_ = status;
+  if (status < 200 || status > 299) {
+    UPLOG(L"request refused with status %lu", status);
+    errorText_ = kFailureText;
+    return std::string();
+  }
   std::string result;
   char block[4096];
   for (;;) {
     DWORD read = 0;
-    if (!InternetReadFile(request, block, sizeof(block), &read) || read == 0) break;
+    if (!InternetReadFile(RequestForCall(), block, sizeof(block), &read)) {
+      LogFailure(Cancelled() ? kCancelledText : L"读取数据失败");
+      break;
+    }
+    if (read == 0) break;
     result.append(block, read);
   }
   return result;

@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
+#include "foundation/core/scoped_handle.h"
 #include "update/HttpDownLoader/DownLoadNotify.h"
 
 class IHttpInterface {
@@ -17,10 +19,10 @@ class IHttpInterface {
                                const std::wstring& headers) = 0;
   virtual std::string RequestA(const std::string& url, int method, const std::string& body,
                                const std::string& headers) = 0;
-  virtual int DownloadA(DWORD idLow, DWORD idHigh, const std::string& url,
-                        const std::string& localPath, ZDownLoadNotify* listener) = 0;
-  virtual int Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
-                       const std::wstring& localPath, ZDownLoadNotify* listener) = 0;
+  virtual bool DownloadA(DWORD idLow, DWORD idHigh, const std::string& url,
+                         const std::string& localPath, ZDownLoadNotify* listener) = 0;
+  virtual bool Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
+                        const std::wstring& localPath, ZDownLoadNotify* listener) = 0;
   virtual void SetNotifyWnd(HWND window) = 0;
   virtual void SetNotifyMsg(UINT message) = 0;
   virtual std::wstring GetErrorText() = 0;
@@ -60,17 +62,17 @@ class CHttpConnect : public IHttpInterface {
                        const std::wstring& headers) override;
   std::string RequestA(const std::string& url, int method, const std::string& body,
                        const std::string& headers) override;
-  int DownloadA(DWORD idLow, DWORD idHigh, const std::string& url, const std::string& localPath,
-                ZDownLoadNotify* listener) override;
+  bool DownloadA(DWORD idLow, DWORD idHigh, const std::string& url, const std::string& localPath,
+                 ZDownLoadNotify* listener) override;
 
   // Fetches url into localPath. A non-empty local file is resumed with "Range: bytes=N-":
   // a 206 must start at N (then the bytes are appended), a 200 rewrites the file from 0; any
   // other status fails before the file is touched. The reply must carry Content-Length.
-  // Calls listener->OnDownLoadProgress after every block. 1 only when every byte promised
-  // arrived and was written; 0 on failure, cancel or a short transfer (the partial file stays
-  // for a later resume).
-  int Download(DWORD idLow, DWORD idHigh, const std::wstring& url, const std::wstring& localPath,
-               ZDownLoadNotify* listener) override;
+  // Calls listener->OnDownLoadProgress after every block. True only when every byte promised
+  // arrived and was written; false on failure, cancel or a short transfer (the partial file
+  // stays for a later resume). Each failure is logged once with the system's error text.
+  bool Download(DWORD idLow, DWORD idHigh, const std::wstring& url, const std::wstring& localPath,
+                ZDownLoadNotify* listener) override;
 
   void SetNotifyWnd(HWND window) override { notifyWnd_ = window; }
   void SetNotifyMsg(UINT message) override { notifyMsg_ = message; }
@@ -85,20 +87,29 @@ class CHttpConnect : public IHttpInterface {
   // must outlive the operation).
   void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
+  // Any thread: ends the running operation now and every later one at once. Closes the
+  // request handle here, which wakes a send or read blocked on a silent peer instead of
+  // leaving it to its time-out. The operation then fails as cancelled.
+  void Cancel();
+
   // The status code of the last reply (0 before any).
   DWORD last_status() const { return lastStatus_; }
 
  private:
   bool Open(const std::wstring& url, const wchar_t* verb);
   void CloseHandles();
-  bool Cancelled() const { return cancel_ && cancel_->load(); }
-  int Fail(const wchar_t* step);
+  bool Cancelled() const { return cancelled_.load() || (cancel_ && cancel_->load()); }
+  // The request handle for one call on the owner's thread; null once Cancel closed it.
+  void* RequestForCall();
+  bool Fail(const wchar_t* step);
 
   HWND notifyWnd_ = nullptr;
   UINT notifyMsg_ = 0;
-  void* root_ = nullptr;        // owned HINTERNET
-  void* connection_ = nullptr;  // owned HINTERNET
-  void* request_ = nullptr;     // owned HINTERNET
+  quenta::ScopedWinInetHandle root_;
+  quenta::ScopedWinInetHandle connection_;
+  std::mutex requestLock_;               // guards request_ against Cancel's close
+  quenta::ScopedWinInetHandle request_;  // guarded by requestLock_
+  std::atomic<bool> cancelled_{false};
   std::wstring host_;
   std::wstring path_;
   std::wstring errorText_;

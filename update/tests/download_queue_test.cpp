@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/net/tests/api_server_client.h"
+#include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"
 #include "update/HttpDownLoader/DownLoader.h"
 #include "update/tests/update_test_util.h"
@@ -184,24 +185,26 @@ TEST_F(QueueTest, FailedTransferStopsWithStatus5) {
 }
 
 TEST_F(QueueTest, RemoveTaskWaitsForTheRunningTransfer) {
-  ASSERT_TRUE(update_test::ServeFile("/files/slow.bin", std::string(5000, 's')));
-  ASSERT_TRUE(quenta::net::test::ApiScript(
-      R"({"path":"/files/slow.bin","status":200,"body":"0123456789","delay_ms":1500})"));
+  // The peer sends the head and part of the body, then holds the connection silent: the
+  // transfer is in progress, with its local file open, until something ends it.
+  quenta::test::SilentPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" +
+                                std::string(5000, 's'));
+  ASSERT_NE(peer.port(), 0);
   Recorder recorder;
   ZDownLoadManager manager;
   manager.AddNotify(&recorder);
   manager.Start(1);
   const std::wstring local = dir_.Join(L"slow.bin.temp");
-  const LONGLONG id = manager.AddTask(ServerUrl("/files/slow.bin"), local);
+  const LONGLONG id = manager.AddTask(peer.Url(L"/files/slow.bin"), local);
   ASSERT_NE(id, 0);
-  // Wait until the server has the request: the transfer is then in progress.
-  for (int i = 0; i < 200 && update_test::Requests("/files/slow.bin").empty(); ++i) Sleep(10);
-  ASSERT_EQ(update_test::Requests("/files/slow.bin").size(), 1u);
+  ASSERT_TRUE(recorder.WaitFor(kProgress, 1));
+  // The transfer is now blocked on the silent peer (its receive time-out is 30 s).
+  Sleep(300);
   const DWORD start = GetTickCount();
   EXPECT_TRUE(manager.RemoveTask(id));
-  EXPECT_GE(GetTickCount() - start, 800u);  // it waited for the reply to come
-  // Cancelled before it touched the file.
-  EXPECT_EQ(GetFileAttributesW(local.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_LT(GetTickCount() - start, 5000u);  // the cancel woke the blocked read
+  // The transfer has ended when RemoveTask returns: its file is closed and can go at once.
+  EXPECT_TRUE(DeleteFileW(local.c_str())) << GetLastError();
   ASSERT_TRUE(recorder.WaitFor(kStop, 1));
   Sleep(100);
   EXPECT_EQ(recorder.Count(kStop), 1u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/net/tests/api_server_client.h"
+#include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"
 #include "update/HttpDownLoader/HttpConnect.h"
 #include "update/tests/update_test_util.h"
@@ -81,7 +82,7 @@ class HttpConnectTest : public ::testing::Test {
     ASSERT_TRUE(update_test::ServeFile("/files/pkg.bin", content_));
     local_ = dir_.Join(L"pkg.bin.temp");
   }
-  int Download(ProgressRecorder* recorder = nullptr, const std::atomic<bool>* cancel = nullptr) {
+  bool Download(ProgressRecorder* recorder = nullptr, const std::atomic<bool>* cancel = nullptr) {
     CHttpConnect connection;
     connection.SetCancelFlag(cancel);
     return connection.Download(7, 1, ServerUrl("/files/pkg.bin"), local_, recorder);
@@ -101,7 +102,7 @@ class HttpConnectTest : public ::testing::Test {
 
 TEST_F(HttpConnectTest, FreshDownloadReportsEveryBlock) {
   ProgressRecorder recorder;
-  ASSERT_EQ(Download(&recorder), 1);
+  ASSERT_TRUE(Download(&recorder));
   EXPECT_EQ(quenta::test::ReadFileBytes(local_), content_);
   EXPECT_EQ(RangeHeaderOfLastRequest(), "");
   ASSERT_FALSE(recorder.progress.empty());
@@ -119,7 +120,7 @@ TEST_F(HttpConnectTest, FreshDownloadReportsEveryBlock) {
 TEST_F(HttpConnectTest, ResumesAtTheExistingSize) {
   ASSERT_TRUE(quenta::test::WriteFileBytes(local_, content_.substr(0, 1000)));
   ProgressRecorder recorder;
-  ASSERT_EQ(Download(&recorder), 1);
+  ASSERT_TRUE(Download(&recorder));
   EXPECT_EQ(RangeHeaderOfLastRequest(), "bytes=1000-");
   EXPECT_EQ(quenta::test::ReadFileBytes(local_), content_);
   ASSERT_FALSE(recorder.progress.empty());
@@ -131,7 +132,7 @@ TEST_F(HttpConnectTest, ResumesAtTheExistingSize) {
 TEST_F(HttpConnectTest, ServerIgnoringTheRangeRestartsTheFile) {
   ASSERT_TRUE(quenta::test::WriteFileBytes(local_, content_.substr(0, 1000)));
   ASSERT_TRUE(update_test::SetFaults(R"({"ignore_range":true})"));
-  ASSERT_EQ(Download(), 1);
+  ASSERT_TRUE(Download());
   EXPECT_EQ(RangeHeaderOfLastRequest(), "bytes=1000-");
   const std::string got = quenta::test::ReadFileBytes(local_);
   EXPECT_EQ(got.size(), content_.size());
@@ -148,7 +149,7 @@ TEST_F(HttpConnectTest, PartialReplyAtAnotherOffsetIsRefused) {
   script["headers"]["Content-Type"] = "application/octet-stream";
   script["body"] = std::string(100, 'x');
   ASSERT_TRUE(quenta::net::test::ApiScript(Json::FastWriter().write(script)));
-  EXPECT_EQ(Download(), 0);
+  EXPECT_FALSE(Download());
   EXPECT_EQ(quenta::test::ReadFileBytes(local_), partial);
 }
 
@@ -174,7 +175,7 @@ TEST_F(HttpConnectTest, ErrorStatusFailsBeforeTheFileIsTouched) {
     script["headers"]["Location"] = "/files/other.bin";
     ASSERT_TRUE(quenta::net::test::ApiScript(Json::FastWriter().write(script)));
     CHttpConnect connection;
-    EXPECT_EQ(connection.Download(1, 0, ServerUrl("/files/pkg.bin"), local_, nullptr), 0)
+    EXPECT_FALSE(connection.Download(1, 0, ServerUrl("/files/pkg.bin"), local_, nullptr))
         << c.label;
     EXPECT_EQ(connection.GetErrorText(), L"发送请求失败，请检查网络") << c.label;
     EXPECT_EQ(connection.last_status(), static_cast<DWORD>(c.status)) << c.label;
@@ -194,31 +195,31 @@ TEST_F(HttpConnectTest, RedirectIsFollowedAndItsTargetJudged) {
   script["headers"]["Location"] = "/files/moved.bin";
   ASSERT_TRUE(quenta::net::test::ApiScript(Json::FastWriter().write(script)));
   CHttpConnect connection;
-  EXPECT_EQ(connection.Download(1, 0, ServerUrl("/files/pkg.bin"), local_, nullptr), 0);
+  EXPECT_FALSE(connection.Download(1, 0, ServerUrl("/files/pkg.bin"), local_, nullptr));
   EXPECT_EQ(connection.last_status(), 404u);  // the target does not exist
   EXPECT_EQ(GetFileAttributesW(local_.c_str()), INVALID_FILE_ATTRIBUTES);
 
   ASSERT_TRUE(update_test::ServeFile("/files/moved.bin", content_));
   ASSERT_TRUE(quenta::net::test::ApiScript(Json::FastWriter().write(script)));
-  EXPECT_EQ(connection.Download(1, 0, ServerUrl("/files/pkg.bin"), local_, nullptr), 1);
+  EXPECT_TRUE(connection.Download(1, 0, ServerUrl("/files/pkg.bin"), local_, nullptr));
   EXPECT_EQ(quenta::test::ReadFileBytes(local_), content_);
 }
 
 TEST_F(HttpConnectTest, EarlyCloseIsNotFinishedAndResumesLater) {
   ASSERT_TRUE(update_test::SetFaults(R"({"cut_short":true})"));
-  EXPECT_EQ(Download(), 0);
+  EXPECT_FALSE(Download());
   const std::string first = quenta::test::ReadFileBytes(local_);
   EXPECT_LT(first.size(), content_.size());
   EXPECT_EQ(first, content_.substr(0, first.size()));
 
   ASSERT_TRUE(update_test::SetFaults("{}"));
-  ASSERT_EQ(Download(), 1);
+  ASSERT_TRUE(Download());
   EXPECT_EQ(quenta::test::ReadFileBytes(local_), content_);
 }
 
 TEST_F(HttpConnectTest, ReplyWithoutContentLengthFails) {
   ASSERT_TRUE(update_test::SetFaults(R"({"omit_length":true})"));
-  EXPECT_EQ(Download(), 0);
+  EXPECT_FALSE(Download());
   EXPECT_EQ(GetFileAttributesW(local_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -227,28 +228,79 @@ TEST_F(HttpConnectTest, CancelStopsARunningTransfer) {
   ProgressRecorder recorder;
   recorder.cancelAfter = 2;
   recorder.cancel = &cancel;
-  EXPECT_EQ(Download(&recorder, &cancel), 0);
+  EXPECT_FALSE(Download(&recorder, &cancel));
   EXPECT_EQ(recorder.progress.size(), 2u);
   EXPECT_LT(quenta::test::ReadFileBytes(local_).size(), content_.size());
 }
 
+// A peer that stops answering holds a read for the 30 s receive time-out; a cancel from
+// another thread closes the request handle and must end the download at once.
+// Off until confirmed under Wine: its WinINet may not end a blocked read when the handle closes.
+TEST_F(HttpConnectTest, DISABLED_CancelWakesATransferBlockedOnASilentPeer) {
+  const struct {
+    const char* label;
+    std::string reply;
+  } cases[] = {
+      {"silent before the reply head", ""},
+      {"silent inside the body",
+       "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(5000, 'b')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteFileW(local_.c_str());
+    quenta::test::SilentPeer peer(c.reply);
+    ASSERT_NE(peer.port(), 0);
+    struct Run {
+      CHttpConnect connection;
+      std::wstring url;
+      std::wstring local;
+      bool result = true;
+    } run;
+    run.url = peer.Url(L"/files/pkg.bin");
+    run.local = local_;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* param) -> DWORD {
+          Run* r = static_cast<Run*>(param);
+          r->result = r->connection.Download(1, 0, r->url, r->local, nullptr);
+          return 0;
+        },
+        &run, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(peer.WaitForRequest(10000));
+    // Let the client settle into its blocking call; cancelled earlier it would only test the
+    // flag between blocks.
+    Sleep(300);
+    const DWORD start = GetTickCount();
+    run.connection.Cancel();
+    const DWORD wait = WaitForSingleObject(thread, 20000);
+    const DWORD took = GetTickCount() - start;
+    CloseHandle(thread);
+    ASSERT_EQ(wait, WAIT_OBJECT_0);
+    EXPECT_LT(took, 3000u);
+    EXPECT_FALSE(run.result);
+    // Cancelled for good: a later operation fails at once.
+    EXPECT_FALSE(run.connection.Download(1, 0, peer.Url(L"/files/pkg.bin"), local_, nullptr));
+  }
+}
+
 TEST_F(HttpConnectTest, CreatesMissingFoldersAndFailsOnALockedFile) {
   local_ = dir_.Join(L"a\\b\\c\\pkg.bin.temp");
-  ASSERT_EQ(Download(), 1);
+  ASSERT_TRUE(Download());
   EXPECT_EQ(quenta::test::ReadFileBytes(local_), content_);
 
   DeleteFileW(local_.c_str());
   HANDLE locked = CreateFileW(local_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(Download(), 0);
+  EXPECT_FALSE(Download());
   CloseHandle(locked);
 }
 
 TEST_F(HttpConnectTest, EmptyUrlAndUnreachableServerFail) {
   CHttpConnect connection;
-  EXPECT_EQ(connection.Download(1, 0, L"", local_, nullptr), 0);
+  EXPECT_FALSE(connection.Download(1, 0, L"", local_, nullptr));
   EXPECT_EQ(connection.GetErrorText(), L"发送请求失败，请检查网络");
-  EXPECT_EQ(connection.Download(1, 0, L"http://127.0.0.1:1/x.bin", local_, nullptr), 0);
+  EXPECT_FALSE(connection.Download(1, 0, L"http://127.0.0.1:1/x.bin", local_, nullptr));
   EXPECT_EQ(GetFileAttributesW(local_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -258,7 +310,7 @@ TEST_F(HttpConnectTest, HttpsAddressSpeaksTls) {
   std::wstring url = ServerUrl("/files/pkg.bin");
   url.replace(0, 4, L"https");
   CHttpConnect connection;
-  EXPECT_EQ(connection.Download(1, 0, url, local_, nullptr), 0);
+  EXPECT_FALSE(connection.Download(1, 0, url, local_, nullptr));
   EXPECT_TRUE(update_test::Requests("/files/pkg.bin").empty());
   EXPECT_EQ(GetFileAttributesW(local_.c_str()), INVALID_FILE_ATTRIBUTES);
 }

@@ -15,10 +15,14 @@ encrypts through the host's `openssl enc`) into OUT_DIR:
   secure_notjson      encrypts a text that is no JSON
   secure_notarray     encrypts a JSON object
   secure_escape       lists ..\\outside.txt (which exists beside the install folder)
+  secure_badpadding   a JSON text that fills whole blocks, then a damaged padding block: every
+                      block but the last decrypts to a valid manifest, only the final padding
+                      check refuses it
 """
 import base64
 import json
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
@@ -26,6 +30,19 @@ import make_manifest as mm  # noqa: E402
 
 KEY = "TestManifestKey-0123456789abcdef"  # 32 characters; the tests use the same text
 OTHER_KEY = "AnotherManifestKey-0123456789abc"
+
+
+def decrypt_raw(cipher: bytes, key: str) -> bytes:
+    """Decrypts without removing or checking the padding."""
+    raw = key.encode("ascii")[:32].ljust(32, b"\0")
+    return subprocess.run(
+        ["openssl", "enc", "-d", "-aes-256-cbc", "-nosalt", "-nopad", "-K", raw.hex(), "-iv",
+         "00" * 16], input=cipher, stdout=subprocess.PIPE, check=True).stdout
+
+
+def padding_is_valid(plain: bytes) -> bool:
+    n = plain[-1]
+    return 1 <= n <= 16 and plain[-n:] == bytes([n]) * n
 
 
 def main():
@@ -63,6 +80,16 @@ def main():
     escape = entries + [{"fname": "..\\outside.txt",
                          "md5": __import__("hashlib").md5(b"outside").hexdigest()}]
     write("secure_escape", mm.make_manifest(escape, KEY))
+    plain = json.dumps(entries, ensure_ascii=False).encode("utf-8")
+    plain += b" " * (-len(plain) % 16)
+    cipher = mm.encrypt(plain, KEY)
+    assert len(cipher) == len(plain) + 16  # a whole block of padding at the end
+    for flip in range(1, 256):
+        damaged = cipher[:-16] + bytes(b ^ flip for b in cipher[-16:])
+        if not padding_is_valid(decrypt_raw(damaged, KEY)):
+            break
+    assert decrypt_raw(damaged, KEY)[:len(plain)] == plain
+    write("secure_badpadding", mm.encode(damaged, 64))
     # The plaintext of secure_good, for comparing the decryption byte for byte.
     write("secure_good.plain", json.dumps(entries, ensure_ascii=False).encode("utf-8"))
     assert base64.b64decode(text)  # the good text is valid standard Base64

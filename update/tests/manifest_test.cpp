@@ -46,11 +46,21 @@ TEST_F(ManifestTest, FixtureTable) {
     const wchar_t* manifest;
     int result;
   } cases[] = {
-      {L"secure_good", 1},      {L"secure_crlf76", 1},   {L"secure_oneline", 1},
-      {L"secure_empty", 1},     {L"secure_missing", 0},  {L"secure_upper", 0},
-      {L"secure_wrongkey", 0},  {L"secure_badb64", 0},   {L"secure_truncated", 0},
-      {L"secure_notjson", 0},   {L"secure_notarray", 0}, {L"secure_escape", 0},
+      {L"secure_good", 1},
+      {L"secure_crlf76", 1},
+      {L"secure_oneline", 1},
+      {L"secure_empty", 1},
+      {L"secure_missing", 0},
+      {L"secure_upper", 0},
+      {L"secure_wrongkey", 0},
+      {L"secure_badb64", 0},
+      {L"secure_truncated", 0},
+      {L"secure_notjson", 0},
+      {L"secure_notarray", 0},
+      {L"secure_escape", 0},
       {L"no_such_manifest", 0},
+      // Every block but the damaged padding block holds a valid manifest of the right files.
+      {L"secure_badpadding", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Check(c.manifest), c.result) << quenta::test::Narrow(c.manifest);
 }

@@ -94,13 +94,25 @@ TEST_F(FileUtilTest, CopyAndRenameFiles) {
 }
 
 TEST_F(FileUtilTest, PathsTooLongAreRefusedNotCut) {
-  // Cut at 259 characters this source would name sub\a.txt's folder neighbour "sub".
-  std::wstring longSource = dir_.Join(L"sub");
-  while (longSource.size() < MAX_PATH + 5) longSource += L"\\zz";
-  EXPECT_FALSE(RenameFiles(longSource, dir_.Join(L"r.txt"), true));
-  EXPECT_FALSE(CopyFiles(dir_.Join(L"sub\\a.txt"), longSource, true));
-  EXPECT_FALSE(DeleteFiles(longSource, true));
-  EXPECT_TRUE(IsFolder(dir_.Join(L"sub")));
+  // A path cut to fit a MAX_PATH buffer (259 characters and the zero) would name this file,
+  // which exists: a cutting implementation would rename, overwrite or delete it and succeed.
+  const std::wstring folder = dir_.Join(L"cut");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_LT(folder.size(), 200u);
+  const std::wstring victim = folder + L"\\" + std::wstring(MAX_PATH - 2 - folder.size(), L'f');
+  ASSERT_EQ(victim.size(), static_cast<size_t>(MAX_PATH - 1));
+  ASSERT_TRUE(WriteFileBytes(victim, "victim"));
+  std::wstring longPath = victim + L"g";
+  while (longPath.size() < MAX_PATH + 5) longPath += L"\\zz";
+  ASSERT_EQ(longPath.compare(0, victim.size(), victim), 0);
+
+  EXPECT_FALSE(RenameFiles(longPath, dir_.Join(L"r.txt"), true));
+  EXPECT_FALSE(Exists(dir_.Join(L"r.txt")));
+  EXPECT_FALSE(CopyFiles(dir_.Join(L"sub\\a.txt"), longPath, true));
+  EXPECT_FALSE(DeleteFiles(longPath, true));
+  EXPECT_FALSE(IsDeletablePath(longPath));
+  EXPECT_EQ(ReadFileBytes(victim), "victim");
+
   const std::wstring embedded = dir_.Join(L"sub") + std::wstring(1, L'\0') + L"x";
   EXPECT_FALSE(DeleteFiles(embedded, true));
   EXPECT_TRUE(IsFolder(dir_.Join(L"sub")));

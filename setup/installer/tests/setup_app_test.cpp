@@ -123,6 +123,40 @@ TEST_F(InstalledProductTest, CurrentKeyWinsAndChoosesTheFolder) {
   }
 }
 
+// The rule alone, with a native folder that differs from the one the process is shown (as a
+// 32-bit installer on 64-bit Windows sees it): the test process's own view cannot tell them
+// apart.
+TEST(DefaultInstallFolderTest, Table) {
+  const std::wstring native = L"C:\\Native Programs";
+  const std::wstring shown = L"C:\\Program Files (x86)";
+  const struct {
+    const char* label;
+    bool windows64;
+    bool fixed_d;
+    std::wstring w6432;
+    std::wstring shown;
+    std::wstring expected;
+  } cases[] = {
+      {"64-bit: the native folder", true, false, native, shown, native + L"\\qvpc"},
+      {"64-bit, native with a backslash", true, false, native + L"\\", shown, native + L"\\qvpc"},
+      {"32-bit: the folder shown", false, false, native, shown, shown + L"\\qvpc"},
+      {"64-bit without the native value", true, false, L"", shown, shown + L"\\qvpc"},
+      {"64-bit, native is a drive root", true, false, L"C:\\", shown, shown + L"\\qvpc"},
+      {"64-bit, native is relative", true, false, L"Programs", shown, shown + L"\\qvpc"},
+      {"fixed D: wins", true, true, native, shown, L"D:\\qvpc"},
+      {"nothing usable", false, false, L"", L"", L"C:\\Program Files\\qvpc"},
+  };
+  for (const auto& c : cases) {
+    InstallFolderFacts facts;
+    facts.windows64 = c.windows64;
+    facts.fixed_drive_d = c.fixed_d;
+    facts.program_w6432_dir = c.w6432;
+    facts.program_files_dir = c.shown;
+    EXPECT_EQ(quenta::test::Narrow(DefaultInstallFolder(facts)), quenta::test::Narrow(c.expected))
+        << c.label;
+  }
+}
+
 // Runs the test builds of setup.exe (stand-in payload: tenrik.exe, uninstall.exe, secure,
 // res/readme.txt, LICENSE/licence.txt).
 class SetupProgramTest : public ::testing::Test {
