@@ -192,8 +192,8 @@ std::wstring DefaultInstallFolder(const InstallFolderFacts& facts) {
   } else {
     root = L"C:\\Program Files";
   }
-  while (!root.empty() && root.back() == L'\') root.pop_back();
-  return root + L"\" + quenta::product::kProductKeyName;
+  while (!root.empty() && root.back() == L'\\') root.pop_back();
+  return root + L"\\" + quenta::product::kProductKeyName;
 }
 
 bool LoadSkinZipResource(HINSTANCE module) {
