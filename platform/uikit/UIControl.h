@@ -86,6 +86,15 @@ class UILIB_API CControlUI {
   // Look.
   DWORD GetBkColor() const { return m_dwBackColor; }
   void SetBkColor(DWORD dwBackColor);
+  // Gradient backgrounds: with a second colour the background runs from the first to it; with
+  // a third as well, first to second over one half and second to third over the other. Top to
+  // bottom unless horizontal ("gradient"="horizontal").
+  DWORD GetBkColor2() const { return m_dwBackColor2; }
+  void SetBkColor2(DWORD dwBackColor);
+  DWORD GetBkColor3() const { return m_dwBackColor3; }
+  void SetBkColor3(DWORD dwBackColor);
+  bool IsGradientVertical() const { return m_bGradientVertical; }
+  void SetGradientVertical(bool bVertical);
   LPCTSTR GetBkImage() const { return m_sBkImage; }
   void SetBkImage(LPCTSTR pStrImage);
   LPCTSTR GetForeImage() const { return m_sForeImage; }
@@ -238,6 +247,9 @@ class UILIB_API CControlUI {
   CDuiString m_sVirtualWnd;
 
   DWORD m_dwBackColor = 0;
+  DWORD m_dwBackColor2 = 0;
+  DWORD m_dwBackColor3 = 0;
+  bool m_bGradientVertical = true;
   CDuiString m_sBkImage;
   CDuiString m_sForeImage;
   DWORD m_dwBorderColor = 0;

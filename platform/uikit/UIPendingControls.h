@@ -59,7 +59,14 @@ class UILIB_API CEditUI : public CLabelUI {
   CEditWnd* m_pWindow = nullptr;
 };
 
-// "RichEdit": a windowed RichEdit child hosted by the control.
+// "RichEdit": a windowed rich edit child (RICHEDIT50W, else RichEdit20W) of the manager's
+// window, made when the control joins a window and kept over the control's rectangle inside
+// its border and text padding (the control paints its background there). It follows the
+// control's visibility (a hidden tab page hides it) and enabled state. Texts are plain text:
+// SetText never reads RTF. Before the native window exists the calls keep their values and
+// apply them when it is made. UI thread only.
+// Attributes: text, readonly, multiline, vscrollbar, autovscroll, hscrollbar, autohscroll,
+// wantreturn, maxchar (also limittext), font, textcolor, textpadding, bkcolor.
 class UILIB_API CRichEditUI : public CContainerUI {
  public:
   CRichEditUI();
@@ -67,16 +74,29 @@ class UILIB_API CRichEditUI : public CContainerUI {
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
   UINT GetControlFlags() const override;
+  void DoInit() override;
+  void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
   CDuiString GetText() const override;
+  // A text longer than the limit is cut to the limit.
   void SetText(LPCTSTR pstrText) override;
   virtual bool IsReadOnly() const;
   virtual void SetReadOnly(bool bReadOnly = true);
   virtual bool IsMultiLine() const;
+  // Changing it on a live control rebuilds the native window (with the text, not its format).
   virtual void SetMultiLine(bool bMultiLine = true);
   virtual int GetLimitText() const;
+  // Characters the box holds: 1 to 1048576 (0 or less gives the default 32767).
   virtual void SetLimitText(int iChars);
   virtual void SetSel(long nStartChar, long nEndChar);
+  virtual void GetSel(long& nStartChar, long& nEndChar) const;
+  // First character of a line (-1: the caret's line); -1 when there is no such line.
+  virtual int LineIndex(int nLine = -1) const;
+  // Applies the format to the selection; false without a native window or when refused.
   virtual bool SetSelectionCharFormat(CHARFORMAT2W& cf);
+  virtual void SetFont(int index);
+  virtual int GetFont() const;
+  virtual void SetTextColor(DWORD dwTextColor);
+  virtual DWORD GetTextColor() const;
   virtual HWND GetNativeWindow() const;
   void SetPos(RECT rc, bool bNeedInvalidate = true) override;
   void SetVisible(bool bVisible = true) override;
@@ -86,7 +106,28 @@ class UILIB_API CRichEditUI : public CContainerUI {
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
 
  protected:
-  HWND m_hWndRich = NULL;
+  void CreateNativeWindow();
+  void DestroyNativeWindow();
+  // Moves, shows or hides the native window as the control is.
+  void PlaceNativeWindow();
+  // Puts the control's font and text colour on the whole text.
+  void ApplyBaseFormat();
+  void StreamInText();
+  static LRESULT CALLBACK NativeSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR uIdSubclass, DWORD_PTR dwRefData);
+
+  HWND m_hWndRich = NULL;  // a child of the manager's window; destroyed with the control
+  bool m_bReadOnly = false;
+  bool m_bMultiLine = true;
+  bool m_bVScrollBar = false;
+  bool m_bAutoVScroll = false;
+  bool m_bHScrollBar = false;
+  bool m_bAutoHScroll = false;
+  bool m_bWantReturn = true;
+  int m_iLimitText = 32767;
+  int m_iFont = -1;
+  DWORD m_dwTextColor = 0;
+  RECT m_rcTextPadding{};
 };
 
 // Base of list rows.
@@ -322,7 +363,13 @@ class UILIB_API CScrollBarUI : public CControlUI {
   void DoPaint(HDC hDC, const RECT& rcPaint) override;
 };
 
-// "Slider": sends "slidervaluechanging" while dragged and "valuechanged" after a change.
+// "Slider": a progress bar with a thumb that the mouse drags and the keys move (arrows by one
+// step, Page Up/Down by a tenth of the range, Home/End to the ends). Sends
+// "slidervaluechanging" for each change while the thumb is held and "valuechanged" once a
+// change is over (on release, or at once for a key). Values set from code send nothing.
+// A maximum below the minimum counts as the minimum; a step below 1 counts as 1.
+// Attributes: those of the progress bar, step, thumbsize, thumbimage, thumbhotimage,
+// thumbpushedimage.
 class UILIB_API CSliderUI : public CProgressUI {
  public:
   CSliderUI();
@@ -334,12 +381,43 @@ class UILIB_API CSliderUI : public CProgressUI {
   virtual void SetChangeStep(int step);
   virtual void SetThumbSize(SIZE szXY);
   virtual RECT GetThumbRect() const;
+  // The value brought inside the range (hides the progress bar's, which reports what was
+  // stored, so that the order of min, max and value does not matter).
+  int GetValue() const;
+  LPCTSTR GetThumbImage() const { return m_sThumbImage; }
+  void SetThumbImage(LPCTSTR pStrImage);
+  LPCTSTR GetThumbHotImage() const { return m_sThumbHotImage; }
+  void SetThumbHotImage(LPCTSTR pStrImage);
+  LPCTSTR GetThumbPushedImage() const { return m_sThumbPushedImage; }
+  void SetThumbPushedImage(LPCTSTR pStrImage);
   void DoEvent(TEventUI& event) override;
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
   void PaintStatusImage(HDC hDC) override;
+
+ protected:
+  // The range as it is used: the maximum is never below the minimum.
+  int EffectiveMax() const;
+  int Clamp(int nValue) const;
+  // The value under a point of the control, on a whole step from the minimum.
+  int ValueFromPoint(POINT pt) const;
+  // Sets a value that came from the user; true when it changed.
+  bool ChangeValue(int nValue);
+
+  int m_nStep = 1;
+  SIZE m_szThumb{10, 10};
+  UINT m_uButtonState = 0;
+  int m_nValueAtPress = 0;
+  int m_nGrabOffset = 0;  // where the thumb was taken, from its centre along the bar
+  CDuiString m_sThumbImage;
+  CDuiString m_sThumbHotImage;
+  CDuiString m_sThumbPushedImage;
 };
 
-// "GifAnim": plays a GIF's frames on a timer.
+// "GifAnim": plays the frames of a GIF ("bkimage") on a timer of its own, stretched over the
+// control. The timer runs only while the control plays, is visible and has a window; hiding
+// the control (or its tab page) stops it, and destroying the control kills it. A missing or
+// undecodable GIF draws nothing. Attributes: bkimage, autoplay (default true), autosize (the
+// control takes the GIF's size).
 class UILIB_API CGifAnimUI : public CControlUI {
  public:
   CGifAnimUI();
@@ -350,11 +428,34 @@ class UILIB_API CGifAnimUI : public CControlUI {
   void DoPaint(HDC hDC, const RECT& rcPaint) override;
   void DoEvent(TEventUI& event) override;
   void SetVisible(bool bVisible = true) override;
+  void SetInternVisible(bool bVisible = true) override;
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+  // Loads the GIF at once (hides the base's setter, which only stores the name).
   void SetBkImage(LPCTSTR pStrImage);
   virtual void PlayGif();
   virtual void PauseGif();
+  // Pauses and goes back to the first frame.
   virtual void StopGif();
+  bool IsPlaying() const { return m_bPlaying; }
+  bool IsAutoPlay() const { return m_bAutoPlay; }
+  void SetAutoPlay(bool bAutoPlay = true) { m_bAutoPlay = bAutoPlay; }
+  bool IsAutoSize() const { return m_bAutoSize; }
+  void SetAutoSize(bool bAutoSize = true);
+  int GetFrameCount() const { return m_frames.GetFrameCount(); }
+  int GetCurrentFrame() const { return m_nFrame; }
+
+ protected:
+  // Loads the frames when the image name changed since the last load.
+  void LoadFrames();
+  // Starts or stops the frame timer as playing, visibility and the window allow.
+  void UpdateTimer();
+
+  CGifFrames m_frames;
+  CDuiString m_sLoadedImage;  // the name m_frames came from
+  int m_nFrame = 0;
+  bool m_bPlaying = false;
+  bool m_bAutoPlay = true;
+  bool m_bAutoSize = false;
 };
 
 // "ActiveX": hosts a windowed ActiveX control created by CLSID.

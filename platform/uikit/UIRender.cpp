@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
-#include "platform/uikit/UIResource.h"
 #include "foundation/core/scoped_handle.h"
+#include "platform/uikit/UIResource.h"
 #include "platform/uikit/src/UIGdi.h"
 
 // Decoding from memory only; the functions stay private to this file so that another user of
@@ -59,6 +60,8 @@ struct ImageDesc {
   DWORD mask = 0;
   BYTE fade = 255;
   bool hole = false;
+  bool xtiled = false;
+  bool ytiled = false;
 };
 
 // Reads key='value' pairs into desc; a text without '=' is a bare name.
@@ -105,6 +108,10 @@ void ParseDesc(LPCTSTR text, ImageDesc& desc) {
           static_cast<BYTE>(std::max(0L, std::min(255L, wcstol(value.c_str(), nullptr, 10))));
     } else if (key == L"hole") {
       desc.hole = _wcsicmp(value.c_str(), L"true") == 0;
+    } else if (key == L"xtiled") {
+      desc.xtiled = _wcsicmp(value.c_str(), L"true") == 0;
+    } else if (key == L"ytiled") {
+      desc.ytiled = _wcsicmp(value.c_str(), L"true") == 0;
     }
   }
 }
@@ -121,6 +128,120 @@ void Blit(HDC dst, const RECT& d, HDC src, const RECT& s, bool alpha, BYTE fade)
   } else {
     StretchBlt(dst, d.left, d.top, dw, dh, src, s.left, s.top, sw, sh, SRCCOPY);
   }
+}
+
+// Draws part s of the picture selected into src over d, repeating it at its own size in the
+// tiled directions and stretching it in the others. The repeats are built in a scratch bitmap
+// by doubling (a few copies however small the part), from a whole tile before the visible
+// span to its end, so the scratch bitmap never outgrows the paint area by more than a tile.
+void TiledBlit(HDC dst, const RECT& d, const RECT& visible, HDC src, const RECT& s, bool xtiled,
+               bool ytiled, bool alpha, BYTE fade) {
+  const LONG sw = s.right - s.left, sh = s.bottom - s.top;
+  if (sw <= 0 || sh <= 0 || d.right <= d.left || d.bottom <= d.top) return;
+  RECT out = d;
+  if (xtiled) {
+    const LONG from = std::max(d.left, visible.left), to = std::min(d.right, visible.right);
+    if (to <= from) return;
+    out.left = d.left + (from - d.left) / sw * sw;
+    out.right = to;
+  }
+  if (ytiled) {
+    const LONG from = std::max(d.top, visible.top), to = std::min(d.bottom, visible.bottom);
+    if (to <= from) return;
+    out.top = d.top + (from - d.top) / sh * sh;
+    out.bottom = to;
+  }
+  const LONG tw = xtiled ? out.right - out.left : sw;
+  const LONG th = ytiled ? out.bottom - out.top : sh;
+  LPBYTE bits = nullptr;
+  ScopedGdiObject<HBITMAP> scratch(CreateDib32(tw, th, &bits));
+  if (!scratch) return;
+  MemoryDC mem(dst);
+  if (mem.h == nullptr) return;
+  ScopedSelect select(mem.h, scratch.get());
+  BitBlt(mem.h, 0, 0, sw, sh, src, s.left, s.top, SRCCOPY);
+  for (LONG filled = sw; xtiled && filled < tw; filled *= 2)
+    BitBlt(mem.h, filled, 0, std::min(filled, tw - filled), std::min(sh, th), mem.h, 0, 0, SRCCOPY);
+  for (LONG filled = sh; ytiled && filled < th; filled *= 2)
+    BitBlt(mem.h, 0, filled, tw, std::min(filled, th - filled), mem.h, 0, 0, SRCCOPY);
+  Blit(dst, out, mem.h, RECT{0, 0, tw, th}, alpha, fade);
+}
+
+// Copies stb's R,G,B,A pixels into a new 32-bpp DIB section, premultiplied as AlphaBlend with
+// AC_SRC_ALPHA expects; pixels of the mask colour become transparent. Null on failure.
+TImageInfo* ImageFromRgba(const BYTE* rgba, int w, int h, DWORD mask) {
+  LPBYTE bits = nullptr;
+  HBITMAP bmp = CreateDib32(w, h, &bits);
+  if (bmp == nullptr) return nullptr;
+  const DWORD maskRgb = mask & 0x00FFFFFF;
+  bool hasAlpha = false;
+  for (size_t i = 0, n = static_cast<size_t>(w) * static_cast<size_t>(h); i < n; ++i) {
+    const BYTE* s = rgba + i * 4;
+    BYTE* d = bits + i * 4;
+    unsigned a = s[3];
+    if (mask != 0 && ((static_cast<DWORD>(s[0]) << 16) | (s[1] << 8) | s[2]) == maskRgb) a = 0;
+    if (a < 255) hasAlpha = true;
+    d[0] = static_cast<BYTE>((s[2] * a + 127) / 255);
+    d[1] = static_cast<BYTE>((s[1] * a + 127) / 255);
+    d[2] = static_cast<BYTE>((s[0] * a + 127) / 255);
+    d[3] = static_cast<BYTE>(a);
+  }
+  TImageInfo* info = new TImageInfo;
+  info->hBitmap = bmp;
+  info->pBits = bits;
+  info->nX = w;
+  info->nY = h;
+  info->bAlpha = hasAlpha;
+  info->dwMask = mask;
+  return info;
+}
+
+// Decoded GIF frames are kept whole in memory: at most this many, and this many bytes.
+constexpr int kMaxGifFrames = 256;
+constexpr size_t kMaxGifBytes = 64u << 20;
+
+// Skips a chain of GIF data sub-blocks starting at pos; returns the position after it.
+size_t SkipSubBlocks(const BYTE* p, size_t size, size_t pos) {
+  while (pos < size) {
+    const BYTE n = p[pos++];
+    if (n == 0) break;
+    pos += n;
+  }
+  return pos;
+}
+
+// Walks a GIF's blocks without decoding them. Fails when one frame of the logical screen
+// would pass the byte cap; otherwise sets cut to the end of the last frame that fits the caps
+// (0 when all of them do).
+bool ScanGif(const BYTE* p, size_t size, size_t& cut) {
+  cut = 0;
+  if (size < 13 || memcmp(p, "GIF8", 4) != 0) return true;  // not a GIF: stb decides
+  const size_t w = p[6] | (p[7] << 8), h = p[8] | (p[9] << 8);
+  const size_t frameBytes = w * h * 4;
+  if (frameBytes == 0 || frameBytes > kMaxGifBytes) return false;
+  const size_t maxFrames = std::min<size_t>(kMaxGifFrames, kMaxGifBytes / frameBytes);
+  size_t pos = 13;
+  if (p[10] & 0x80) pos += 3u << ((p[10] & 7) + 1);
+  size_t frames = 0;
+  while (pos < size) {
+    const BYTE kind = p[pos];
+    if (kind == 0x21) {
+      pos = SkipSubBlocks(p, size, pos + 2);
+    } else if (kind == 0x2C) {
+      if (pos + 10 > size) break;
+      const BYTE packed = p[pos + 9];
+      pos += 10;
+      if (packed & 0x80) pos += 3u << ((packed & 7) + 1);
+      pos = SkipSubBlocks(p, size, pos + 1);  // after the LZW code size
+      if (++frames == maxFrames) {
+        if (pos < size) cut = pos;
+        break;
+      }
+    } else {
+      break;  // the trailer, or bytes stb will judge
+    }
+  }
+  return true;
 }
 
 double HueToRgb(double p, double q, double t) {
@@ -176,35 +297,76 @@ TImageInfo* CRenderEngine::LoadImageFromMemory(const BYTE* pData, size_t size, D
   int w = 0, h = 0, channels = 0;
   stbi_uc* rgba = stbi_load_from_memory(pData, static_cast<int>(size), &w, &h, &channels, 4);
   if (rgba == nullptr) return nullptr;
-  LPBYTE bits = nullptr;
-  HBITMAP bmp = CreateDib32(w, h, &bits);
-  if (bmp == nullptr) {
-    stbi_image_free(rgba);
-    return nullptr;
-  }
-  const DWORD maskRgb = mask & 0x00FFFFFF;
-  bool hasAlpha = false;
-  for (size_t i = 0, n = static_cast<size_t>(w) * static_cast<size_t>(h); i < n; ++i) {
-    const BYTE* s = rgba + i * 4;
-    BYTE* d = bits + i * 4;
-    unsigned a = s[3];
-    if (mask != 0 && ((static_cast<DWORD>(s[0]) << 16) | (s[1] << 8) | s[2]) == maskRgb) a = 0;
-    if (a < 255) hasAlpha = true;
-    // Premultiplied, as AlphaBlend with AC_SRC_ALPHA expects.
-    d[0] = static_cast<BYTE>((s[2] * a + 127) / 255);
-    d[1] = static_cast<BYTE>((s[1] * a + 127) / 255);
-    d[2] = static_cast<BYTE>((s[0] * a + 127) / 255);
-    d[3] = static_cast<BYTE>(a);
-  }
+  TImageInfo* info = ImageFromRgba(rgba, w, h, mask);
   stbi_image_free(rgba);
-  TImageInfo* info = new TImageInfo;
-  info->hBitmap = bmp;
-  info->pBits = bits;
-  info->nX = w;
-  info->nY = h;
-  info->bAlpha = hasAlpha;
-  info->dwMask = mask;
   return info;
+}
+
+CGifFrames::~CGifFrames() { Clear(); }
+
+void CGifFrames::Clear() {
+  CRenderEngine::FreeImage(m_pImage);
+  m_pImage = nullptr;
+  m_nFrameHeight = 0;
+  m_delays.clear();
+}
+
+bool CGifFrames::LoadFromMemory(const BYTE* pData, size_t size) {
+  Clear();
+  if (pData == nullptr || size == 0 || size > 0x7FFFFFFF) return false;
+  size_t cut = 0;
+  if (!ScanGif(pData, size, cut)) return false;
+  std::vector<BYTE> truncated;
+  if (cut != 0) {
+    // Frames past the caps are dropped: the data stops after the last one kept.
+    truncated.assign(pData, pData + cut);
+    truncated.push_back(0x3B);
+    pData = truncated.data();
+    size = truncated.size();
+  }
+  int* delays = nullptr;
+  int w = 0, h = 0, frames = 0, channels = 0;
+  stbi_uc* rgba = stbi_load_gif_from_memory(pData, static_cast<int>(size), &delays, &w, &h, &frames,
+                                            &channels, 4);
+  if (rgba == nullptr) {
+    // Not a GIF: any other picture is one still frame.
+    m_pImage = CRenderEngine::LoadImageFromMemory(pData, size);
+    if (m_pImage == nullptr) return false;
+    m_nFrameHeight = m_pImage->nY;
+    m_delays.push_back(0);
+    return true;
+  }
+  if (w > 0 && h > 0 && frames > 0 && frames <= kMaxGifFrames) {
+    m_pImage = ImageFromRgba(rgba, w, h * frames, 0);
+  }
+  if (m_pImage != nullptr) {
+    m_nFrameHeight = h;
+    for (int i = 0; i < frames; ++i) m_delays.push_back(delays != nullptr ? delays[i] : 0);
+  }
+  stbi_image_free(delays);
+  stbi_image_free(rgba);
+  return m_pImage != nullptr;
+}
+
+bool CGifFrames::Load(STRINGorID bitmap, LPCTSTR type) {
+  std::vector<BYTE> bytes;
+  if (!CRenderEngine::LoadImageToStream(bitmap, bytes, type)) {
+    Clear();
+    return false;
+  }
+  return LoadFromMemory(bytes.data(), bytes.size());
+}
+
+UINT CGifFrames::GetDelay(int iFrame) const {
+  if (iFrame < 0 || iFrame >= GetFrameCount()) return 0;
+  // Browsers show frames of 0 or 10 ms for 100 ms; animations are made for that.
+  const UINT ms = m_delays[iFrame];
+  return ms < 20 ? 100 : ms;
+}
+
+RECT CGifFrames::GetFrameRect(int iFrame) const {
+  if (iFrame < 0 || iFrame >= GetFrameCount()) return RECT{0, 0, 0, 0};
+  return RECT{0, iFrame * m_nFrameHeight, GetWidth(), (iFrame + 1) * m_nFrameHeight};
 }
 
 bool CRenderEngine::LoadImageToStream(STRINGorID bitmap, std::vector<BYTE>& bytes, LPCTSTR type) {
@@ -231,7 +393,7 @@ void CRenderEngine::FreeImage(TImageInfo* pImage) {
 
 void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint,
                               const RECT& rcBmpPart, const RECT& rcCorners, bool bAlpha, BYTE uFade,
-                              bool hole) {
+                              bool hole, bool xtiled, bool ytiled) {
   if (hDC == nullptr || hBitmap == nullptr || uFade == 0) return;
   RECT visible;
   if (!IntersectRect(&visible, &rc, &rcPaint)) return;
@@ -257,7 +419,12 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RE
       RECT s = {sx[col], sy[row], sx[col + 1], sy[row + 1]};
       RECT unused;
       if (!IntersectRect(&unused, &d, &visible)) continue;
-      Blit(hDC, d, mem.h, s, bAlpha, uFade);
+      const bool tileX = xtiled && col == 1, tileY = ytiled && row == 1;
+      if (tileX || tileY) {
+        TiledBlit(hDC, d, visible, mem.h, s, tileX, tileY, bAlpha, uFade);
+      } else {
+        Blit(hDC, d, mem.h, s, bAlpha, uFade);
+      }
     }
   }
   RestoreDC(hDC, saved);
@@ -291,7 +458,7 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RE
   RECT unused;
   if (!IntersectRect(&unused, &dest, &rcPaint)) return true;
   DrawImage(hDC, image->hBitmap, dest, rcPaint, source, desc.corner, image->bAlpha, desc.fade,
-            desc.hole);
+            desc.hole, desc.xtiled, desc.ytiled);
   return true;
 }
 
@@ -317,6 +484,44 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
   ScopedSelect select(mem.h, dib.get());
   BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, mem.h, 0, 0, 1, 1, bf);
+}
+
+void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD dwSecond,
+                                 bool bVertical) {
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  if (hDC == nullptr || w <= 0 || h <= 0) return;
+  if ((dwFirst >> 24) == 0 && (dwSecond >> 24) == 0) return;
+  // One line of interpolated pixels, stretched across the other direction.
+  const int length = bVertical ? h : w;
+  LPBYTE bits = nullptr;
+  ScopedGdiObject<HBITMAP> line(CreateDib32(bVertical ? 1 : length, bVertical ? length : 1, &bits));
+  if (!line) return;
+  const bool opaque = (dwFirst >> 24) == 255 && (dwSecond >> 24) == 255;
+  for (int i = 0; i < length; ++i) {
+    const double t = length > 1 ? static_cast<double>(i) / (length - 1) : 0.0;
+    auto channel = [&](int shift) {
+      const double a = (dwFirst >> shift) & 0xFF, b = (dwSecond >> shift) & 0xFF;
+      return static_cast<unsigned>(std::lround(a + (b - a) * t));
+    };
+    const unsigned alpha = channel(24);
+    BYTE* px = bits + static_cast<size_t>(i) * 4;
+    px[0] = static_cast<BYTE>((channel(0) * alpha + 127) / 255);
+    px[1] = static_cast<BYTE>((channel(8) * alpha + 127) / 255);
+    px[2] = static_cast<BYTE>((channel(16) * alpha + 127) / 255);
+    px[3] = static_cast<BYTE>(alpha);
+  }
+  MemoryDC mem(hDC);
+  if (mem.h == nullptr) return;
+  ScopedSelect select(mem.h, line.get());
+  const int sw = bVertical ? 1 : length, sh = bVertical ? length : 1;
+  if (opaque) {
+    const int mode = SetStretchBltMode(hDC, COLORONCOLOR);
+    StretchBlt(hDC, rc.left, rc.top, w, h, mem.h, 0, 0, sw, sh, SRCCOPY);
+    SetStretchBltMode(hDC, mode);
+  } else {
+    BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(hDC, rc.left, rc.top, w, h, mem.h, 0, 0, sw, sh, bf);
+  }
 }
 
 void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle) {

@@ -9,7 +9,9 @@
 // number); source: l,t,r,b of the part of the picture (default: all of it); dest: l,t,r,b
 // relative to the item's top left (default: the whole item); corner: l,t,r,b borders kept
 // unscaled while the middle stretches; hole='true': skip the middle; mask='#AARRGGBB': that
-// colour becomes transparent; fade: 0-255 overall opacity. Unknown keys are ignored.
+// colour becomes transparent; fade: 0-255 overall opacity; xtiled='true' / ytiled='true': the
+// middle column / row repeats the picture at its own size instead of stretching it (without
+// corners that is the whole picture). Unknown keys are ignored.
 #pragma once
 
 #include <vector>
@@ -26,6 +28,37 @@ struct TImageInfo {
   bool bAlpha = false;  // some pixel is not opaque
   DWORD dwMask = 0;
   CDuiString sResType;
+};
+
+// The frames of an animated GIF, decoded by stb_image (other pictures give one frame). The
+// frames are stacked top to bottom in one bitmap, so a long animation costs one GDI object.
+// Owns the bitmap. Frame counts and sizes are capped: frames past the cap are dropped.
+class UILIB_API CGifFrames {
+ public:
+  CGifFrames() = default;
+  ~CGifFrames();
+  CGifFrames(const CGifFrames&) = delete;
+  CGifFrames& operator=(const CGifFrames&) = delete;
+
+  // Replaces the frames; false (and no frames) when the bytes are not a picture.
+  bool LoadFromMemory(const BYTE* pData, size_t size);
+  // Resolves the name as CRenderEngine::LoadImage does.
+  bool Load(STRINGorID bitmap, LPCTSTR type = nullptr);
+  void Clear();
+
+  int GetFrameCount() const { return static_cast<int>(m_delays.size()); }
+  int GetWidth() const { return m_pImage != nullptr ? m_pImage->nX : 0; }
+  int GetHeight() const { return m_nFrameHeight; }
+  // Display time of a frame in milliseconds (tiny delays get the usual 100 ms).
+  UINT GetDelay(int iFrame) const;
+  // The whole strip; frame i is the rectangle GetFrameRect(i) of it. Null without frames.
+  const TImageInfo* GetImage() const { return m_pImage; }
+  RECT GetFrameRect(int iFrame) const;
+
+ private:
+  TImageInfo* m_pImage = nullptr;  // owned
+  int m_nFrameHeight = 0;
+  std::vector<UINT> m_delays;
 };
 
 class UILIB_API CRenderEngine {
@@ -47,7 +80,7 @@ class UILIB_API CRenderEngine {
   // Draws rcBmpPart of the bitmap into rc as nine parts (corners unscaled), clipped to rcPaint.
   static void DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint,
                         const RECT& rcBmpPart, const RECT& rcCorners, bool bAlpha, BYTE uFade = 255,
-                        bool hole = false);
+                        bool hole = false, bool xtiled = false, bool ytiled = false);
   // Parses a description (modify is applied after it) and draws it. False when the picture
   // cannot be loaded: callers then forget the description. Drawing nothing because the item
   // is outside rcPaint is success. pManager may be null.
@@ -56,6 +89,9 @@ class UILIB_API CRenderEngine {
 
   // Fills rc; alpha 0xFF paints, lower alpha blends over what is there, alpha 0 does nothing.
   static void DrawColor(HDC hDC, const RECT& rc, DWORD color);
+  // Fills rc with a linear gradient from dwFirst to dwSecond: top to bottom when bVertical,
+  // else left to right. Colours with alpha below 0xFF blend as DrawColor's do.
+  static void DrawGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD dwSecond, bool bVertical);
   // A line from (left, top) to (right, bottom).
   static void DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle = PS_SOLID);
   // Borders drawn inside rc.

@@ -9,16 +9,23 @@ set(UIKIT_WINDOW_SOURCES
   src/UIWindow.cpp
   src/UIShadow.cpp
 )
+# Rich edit, slider and animated GIF.
+list(APPEND UIKIT_WINDOW_SOURCES src/UIRichEdit.cpp src/UISlider.cpp src/UIGifAnim.cpp)
 
 if(QUENTA_TESTS)
   quenta_add_test(uikit_window_tests
     SOURCES tests/builder_layout_test.cpp tests/window_test.cpp tests/uikit_test_util.cpp
     LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
+  quenta_add_test(uikit_controls_tests
+    SOURCES tests/rich_edit_test.cpp tests/slider_test.cpp tests/gif_anim_test.cpp
+            tests/gradient_tile_test.cpp tests/uikit_gif_util.cpp tests/uikit_test_util.cpp
+    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
 endif()
 
 # The demo dialog and its screenshot (test screen, label "screen").
 if(QUENTA_TESTS)
-  add_executable(uikit_demo tests/demo/uikit_demo.cpp tests/uikit_test_util.cpp)
+  add_executable(uikit_demo tests/demo/uikit_demo.cpp tests/uikit_test_util.cpp
+    tests/uikit_gif_util.cpp)
   target_link_libraries(uikit_demo PRIVATE uikit ZLIB::ZLIB stb::stb)
   target_link_options(uikit_demo PRIVATE -municode)
   add_test(NAME uikit_demo_screenshot

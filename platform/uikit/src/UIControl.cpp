@@ -70,6 +70,21 @@ void CControlUI::SetBkColor(DWORD c) {
   m_dwBackColor = c;
   Invalidate();
 }
+void CControlUI::SetBkColor2(DWORD c) {
+  if (m_dwBackColor2 == c) return;
+  m_dwBackColor2 = c;
+  Invalidate();
+}
+void CControlUI::SetBkColor3(DWORD c) {
+  if (m_dwBackColor3 == c) return;
+  m_dwBackColor3 = c;
+  Invalidate();
+}
+void CControlUI::SetGradientVertical(bool b) {
+  if (m_bGradientVertical == b) return;
+  m_bGradientVertical = b;
+  Invalidate();
+}
 void CControlUI::SetBkImage(LPCTSTR pStrImage) {
   if (m_sBkImage == pStrImage) return;
   m_sBkImage = pStrImage;
@@ -391,6 +406,12 @@ void CControlUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     SetPadding(attr::ParseRect(pstrValue));
   } else if (_tcsicmp(pstrName, _T("bkcolor")) == 0 || _tcsicmp(pstrName, _T("bkcolor1")) == 0) {
     SetBkColor(attr::ParseColor(pstrValue));
+  } else if (_tcsicmp(pstrName, _T("bkcolor2")) == 0) {
+    SetBkColor2(attr::ParseColor(pstrValue));
+  } else if (_tcsicmp(pstrName, _T("bkcolor3")) == 0) {
+    SetBkColor3(attr::ParseColor(pstrValue));
+  } else if (_tcsicmp(pstrName, _T("gradient")) == 0) {
+    SetGradientVertical(_tcsicmp(pstrValue, _T("horizontal")) != 0);
   } else if (_tcsicmp(pstrName, _T("bordercolor")) == 0) {
     SetBorderColor(attr::ParseColor(pstrValue));
   } else if (_tcsicmp(pstrName, _T("focusbordercolor")) == 0) {
@@ -522,7 +543,28 @@ void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint) {
 
 void CControlUI::PaintBkColor(HDC hDC) {
   if (m_dwBackColor == 0) return;
-  CRenderEngine::DrawColor(hDC, m_rcPaint, GetAdjustColor(m_dwBackColor));
+  if (m_dwBackColor2 == 0) {
+    CRenderEngine::DrawColor(hDC, m_rcPaint, GetAdjustColor(m_dwBackColor));
+    return;
+  }
+  // The gradient spans the whole control; only the part being painted is drawn.
+  const int saved = ::SaveDC(hDC);
+  ::IntersectClipRect(hDC, m_rcPaint.left, m_rcPaint.top, m_rcPaint.right, m_rcPaint.bottom);
+  const DWORD first = GetAdjustColor(m_dwBackColor), second = GetAdjustColor(m_dwBackColor2);
+  if (m_dwBackColor3 == 0) {
+    CRenderEngine::DrawGradient(hDC, m_rcItem, first, second, m_bGradientVertical);
+  } else {
+    RECT a = m_rcItem, b = m_rcItem;
+    if (m_bGradientVertical) {
+      a.bottom = b.top = m_rcItem.top + (m_rcItem.bottom - m_rcItem.top) / 2;
+    } else {
+      a.right = b.left = m_rcItem.left + (m_rcItem.right - m_rcItem.left) / 2;
+    }
+    CRenderEngine::DrawGradient(hDC, a, first, second, m_bGradientVertical);
+    CRenderEngine::DrawGradient(hDC, b, second, GetAdjustColor(m_dwBackColor3),
+                                m_bGradientVertical);
+  }
+  ::RestoreDC(hDC, saved);
 }
 
 void CControlUI::PaintBkImage(HDC hDC) {

@@ -1,14 +1,15 @@
 #include "platform/uikit/UIDlgBuilder.h"
 
-#include "platform/uikit/UICommonControls.h"
-#include "platform/uikit/UIContainer.h"
-#include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIResource.h"
-#include "platform/uikit/src/UIAttrParse.h"
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/uikit/UICommonControls.h"
+#include "platform/uikit/UIContainer.h"
+#include "platform/uikit/UIManager.h"
+#include "platform/uikit/UIPendingControls.h"
+#include "platform/uikit/UIResource.h"
+#include "platform/uikit/src/UIAttrParse.h"
 
 namespace DuiLib {
 
@@ -44,6 +45,9 @@ const struct {
     {_T("Option"), &New<COptionUI>},
     {_T("CheckBox"), &New<CCheckBoxUI>},
     {_T("Progress"), &New<CProgressUI>},
+    {_T("RichEdit"), &New<CRichEditUI>},
+    {_T("Slider"), &New<CSliderUI>},
+    {_T("GifAnim"), &New<CGifAnimUI>},
 };
 
 }  // namespace

@@ -1,16 +1,18 @@
 // A small settings dialog built with the kit, shown on the test screen for a screenshot.
 // The skin's pictures are drawn here into PNGs and packed into an in-memory ZIP, the way the
-// programs carry their skins. Usage: uikit_demo READY_FILE STOP_FILE
+// programs carry their skins. Usage: uikit_demo READY_FILE STOP_FILE [PAGE]
 //   READY_FILE: written once the window is painted ("x y width height" in screen pixels)
 //   STOP_FILE:  the demo ends when this file appears (or after 60 s)
-#include "platform/uikit/UIlib.h"
-#include "platform/uikit/tests/uikit_test_util.h"
-
+//   PAGE:       the tab shown first (0 settings, 1 advanced options, 2 more controls)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/uikit/UIlib.h"
+#include "platform/uikit/tests/uikit_gif_util.h"
+#include "platform/uikit/tests/uikit_test_util.h"
 
 using namespace DuiLib;
 
@@ -189,15 +191,54 @@ std::string ShadowPng(int reach) {
   return Png(p);
 }
 
+// A rounded bar of any size (slider tracks).
+std::string TrackPng(int w, int h, uint32_t top, uint32_t bottom, uint32_t border) {
+  Pixels p(w, h);
+  RoundCell(p, 0, 0, w, h, h / 2.0, top, bottom, border);
+  return Png(p);
+}
+
+// Slider thumb: normal, hot, pushed (16x16 cells).
+std::string ThumbSprite() {
+  Pixels p(48, 16);
+  const uint32_t ring[3] = {0xFF2B79D0, 0xFF3A8DE6, 0xFF1E5EA6};
+  const uint32_t fill[3] = {0xFFFFFFFF, 0xFFEAF3FD, 0xFFD5E6FA};
+  for (int i = 0; i < 3; ++i) {
+    Disc(p, i * 16 + 8, 8, 7.2, ring[i]);
+    Disc(p, i * 16 + 8, 8, 5.6, fill[i]);
+    Disc(p, i * 16 + 8, 8, 2.2, ring[i]);
+  }
+  return Png(p);
+}
+
+// A busy spinner: eight dots on a circle, the dark one going round and the others fading
+// after it (eight frames). The shades are mixed with the matte, as GIF has no partial alpha.
+std::string SpinnerGif(uint32_t matte) {
+  const int s = 24;
+  std::vector<uikit_test::GifFrame> frames;
+  for (int f = 0; f < 8; ++f) {
+    Pixels p(s, s);
+    for (int i = 0; i < 8; ++i) {
+      const double angle = (i * 45 - 90) * 3.14159265358979 / 180;
+      const int age = (f - i + 8) % 8;  // 0: the newest dot
+      const uint32_t colour = Mix(0xFF2B79D0, matte | 0xFF000000, age / 9.0);
+      Disc(p, s / 2.0 + 8 * std::cos(angle), s / 2.0 + 8 * std::sin(angle), age == 0 ? 2.9 : 2.5,
+           colour);
+    }
+    frames.push_back({p.px, 8});
+  }
+  return uikit_test::MakeGif(s, s, frames, matte);
+}
+
 const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window size="480,340" caption="0,0,0,34" roundcorner="6,6" showshadow="true" shadowimage="images/shadow.png" shadowsize="12" shadowcorner="16,16,16,16">
+<Window size="480,384" caption="0,0,0,34" roundcorner="6,6" showshadow="true" shadowimage="images/shadow.png" shadowsize="12" shadowcorner="16,16,16,16">
   <Font name="微软雅黑" size="12" default="true"/>
   <Font name="微软雅黑" size="14" bold="true"/>
   <Font name="微软雅黑" size="13"/>
   <Style name="style.caption.btn" value="width=&quot;34&quot; height=&quot;34&quot;"/>
   <Default name="CheckBox" value="textpadding=&quot;22,0,0,0&quot; align=&quot;left&quot; textcolor=&quot;#FF333333&quot; normalimage=&quot;file='images/check.png' source='0,0,16,16' dest='0,6,16,22'&quot; hotimage=&quot;file='images/check.png' source='16,0,32,16' dest='0,6,16,22'&quot; selectedimage=&quot;file='images/check.png' source='32,0,48,16' dest='0,6,16,22'&quot; selectedhotimage=&quot;file='images/check.png' source='48,0,64,16' dest='0,6,16,22'&quot;"/>
   <VerticalLayout bkcolor="#FFF7F9FC" bordersize="1" bordercolor="#FF2368B5">
-    <HorizontalLayout height="34" bkcolor="#FF2B79D0">
+    <HorizontalLayout height="34" bkcolor="#FF3A8DE6" bkcolor2="#FF2368B5">
       <Label text="远程桌面助手 - 连接设置" height="34" font="1" textcolor="#FFFFFFFF" textpadding="14,0,0,0"/>
       <Button name="minbtn" style="style.caption.btn" tooltip="最小化"
               normalimage="file='images/min.png' source='0,0,34,34'"
@@ -212,6 +253,8 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
       <Option name="tab.basic" group="tabs" selected="true" width="90" height="32" text="基本设置" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
               hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
       <Option name="tab.advanced" group="tabs" width="90" height="32" text="高级选项" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
+              hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
+      <Option name="tab.more" group="tabs" width="90" height="32" text="更多控件" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
               hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
       <Control/>
     </HorizontalLayout>
@@ -247,6 +290,38 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
         <Text text="高级选项会影响连接速度与画面质量。若网络较慢，请降低颜色深度并关闭桌面背景。" textcolor="#FF555555" height="48"/>
         <CheckBox name="sound" height="28" text="播放远程计算机的声音"/>
       </VerticalLayout>
+      <VerticalLayout childpadding="8">
+        <HorizontalLayout height="40" bkcolor="#FFE3EEFB" bkcolor2="#FFFFFFFF" bkcolor3="#FFE3EEFB" gradient="horizontal"
+                          bordersize="1" bordercolor="#FFC9D8EC" borderround="6,6" inset="10,8,10,8" childpadding="10">
+          <GifAnim name="demo.gif" bkimage="images/spinner.gif" autosize="true"/>
+          <Label text="正在检查更新，请稍候……" height="24" textcolor="#FF2B5D99"/>
+        </HorizontalLayout>
+        <HorizontalLayout height="96" childpadding="10">
+          <RichEdit name="demo.richedit" vscrollbar="true" readonly="true" font="0" textcolor="#FF555555"
+                    bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" textpadding="4,3,0,2"/>
+          <VerticalLayout name="demo.list" width="150" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" inset="1,1,1,1">
+            <Label text="最近连接" height="22" textpadding="8,0,0,0" textcolor="#FF888888" bkcolor="#FFF2F5F9"/>
+            <Label text="办公室电脑" height="24" textpadding="8,0,0,0" textcolor="#FF333333"/>
+            <Label text="机房服务器" height="24" textpadding="8,0,0,0" textcolor="#FF333333" bkcolor="#FFF7F9FC"/>
+            <Label text="家里的电脑" height="24" textpadding="8,0,0,0" textcolor="#FF333333"/>
+          </VerticalLayout>
+        </HorizontalLayout>
+        <HorizontalLayout height="24" childpadding="8">
+          <Label text="显示比例：" width="72" height="24" textcolor="#FF333333"/>
+          <Slider name="demo.slider" width="200" height="24" min="0" max="8" value="6" step="1" thumbsize="16,16"
+                  bkimage="file='images/track.png' corner='3,3,3,3' dest='0,9,200,15'"
+                  foreimage="file='images/trackfore.png' corner='3,3,3,3' dest='0,9,200,15'"
+                  thumbimage="file='images/thumb.png' source='0,0,16,16'"
+                  thumbhotimage="file='images/thumb.png' source='16,0,32,16'"
+                  thumbpushedimage="file='images/thumb.png' source='32,0,48,16'"/>
+          <Label name="demo.slider.value" text="90%" width="48" height="24" textcolor="#FF666666"/>
+        </HorizontalLayout>
+        <HorizontalLayout height="28" childpadding="8">
+          <Label text="服务器地址：" width="72" height="28" textcolor="#FF333333"/>
+          <Label name="demo.edit" text="请输入服务器地址" height="28" textcolor="#FFAAAAAA" bkcolor="#FFFFFFFF"
+                 bordersize="1" bordercolor="#FFC9D2DE" borderround="4,4" textpadding="8,0,8,0"/>
+        </HorizontalLayout>
+      </VerticalLayout>
     </TabLayout>
     <HorizontalLayout height="52" inset="0,10,16,12" childpadding="10">
       <Control/>
@@ -262,15 +337,50 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
 
 class DemoWindow : public WindowImplBase {
  public:
+  explicit DemoWindow(int startPage) : startPage_(startPage) {}
   LPCTSTR GetWindowClassName() const override { return L"QuentaUIKitDemo"; }
   CDuiString GetSkinFile() override { return L"demo.xml"; }
   UILIB_RESOURCETYPE GetResourceType() const override { return UILIB_ZIPRESOURCE; }
-  void OnInitWindow() override {}
+  void OnInitWindow() override {
+    auto* rich = static_cast<CRichEditUI*>(m_PaintManager.FindControl(L"demo.richedit"));
+    if (rich != NULL) {
+      rich->SetText(
+          L"《Quenta用户许可协议》\n"
+          L"欢迎使用Quenta远程桌面助手。安装或使用本软件即表示您已阅读并同意本协议的全部条款；"
+          L"如果您不同意，请不要安装或使用本软件。");
+      // The title as the installer sets its licence title: bold, coloured, 15 points.
+      const int second = rich->LineIndex(1);
+      rich->SetSel(0, second - 1);
+      CHARFORMAT2W cf = {};
+      cf.cbSize = sizeof(cf);
+      cf.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE;
+      cf.dwEffects = CFE_BOLD;
+      cf.yHeight = 220;
+      cf.crTextColor = RGB(0x2B, 0x79, 0xD0);
+      rich->SetSelectionCharFormat(cf);
+      rich->SetSel(0, 0);
+    }
+    LPCTSTR tabs[] = {L"tab.basic", L"tab.advanced", L"tab.more"};
+    if (startPage_ > 0 && startPage_ < 3) {
+      auto* option = static_cast<COptionUI*>(m_PaintManager.FindControl(tabs[startPage_]));
+      if (option != NULL) option->Selected(true);
+    }
+  }
   void Notify(TNotifyUI& msg) override {
     if (msg.sType == L"optselectchanged") {
       auto* pages = static_cast<CTabLayoutUI*>(m_PaintManager.FindControl(L"pages"));
       if (msg.pSender->GetName() == L"tab.basic") pages->SelectItem(0);
       if (msg.pSender->GetName() == L"tab.advanced") pages->SelectItem(1);
+      if (msg.pSender->GetName() == L"tab.more") pages->SelectItem(2);
+    }
+    if ((msg.sType == L"slidervaluechanging" || msg.sType == L"valuechanged") &&
+        msg.pSender->GetName() == L"demo.slider") {
+      // 60% to 100% in steps of 5, as the connection form shows its scale.
+      auto* slider = static_cast<CSliderUI*>(msg.pSender);
+      CControlUI* label = m_PaintManager.FindControl(L"demo.slider.value");
+      CDuiString text;
+      text.Format(L"%d%%", 60 + 5 * slider->GetValue());
+      if (label != NULL) label->SetText(text);
     }
     WindowImplBase::Notify(msg);
   }
@@ -279,6 +389,9 @@ class DemoWindow : public WindowImplBase {
     WindowImplBase::OnFinalMessage(hWnd);
     ::PostQuitMessage(0);
   }
+
+ private:
+  int startPage_;
 };
 
 // A light full-screen backdrop under the dialog: the test screen is black, where no shadow shows.
@@ -302,9 +415,10 @@ bool FileExists(const wchar_t* path) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: uikit_demo READY_FILE STOP_FILE\n");
+    fprintf(stderr, "usage: uikit_demo READY_FILE STOP_FILE [PAGE]\n");
     return 2;
   }
+  const int startPage = argc > 3 ? _wtoi(argv[3]) : 0;
   const uint32_t primaryTop[4] = {0xFF3A8DE6, 0xFF4E9DF0, 0xFF2368B5, 0xFFA9C4E4};
   const uint32_t primaryBottom[4] = {0xFF2B79D0, 0xFF3A8DE6, 0xFF1E5EA6, 0xFFA9C4E4};
   const uint32_t primaryBorder[4] = {0xFF2368B5, 0xFF2B79D0, 0xFF1A528F, 0xFF9DB8D8};
@@ -323,14 +437,18 @@ int wmain(int argc, wchar_t** argv) {
       {"images/barback.png", BarPng(0xFFE1E6ED, 0xFFE9EDF2, 0xFFD0D7E1), true},
       {"images/barfore.png", BarPng(0xFF4E9DF0, 0xFF2B79D0, 0xFF2368B5), true},
       {"images/shadow.png", ShadowPng(12), true},
+      {"images/track.png", TrackPng(20, 6, 0xFFDCE3EC, 0xFFE6EBF1, 0xFFCCD5E0), true},
+      {"images/trackfore.png", TrackPng(20, 6, 0xFF4E9DF0, 0xFF2B79D0, 0xFF2368B5), true},
+      {"images/thumb.png", ThumbSprite(), true},
+      {"images/spinner.gif", SpinnerGif(0xFFE6F0FB), false},
   });
   CPaintManagerUI::SetInstance(::GetModuleHandle(NULL));
   CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size()));
 
   HWND backdrop = MakeBackdrop();
-  DemoWindow* win = new DemoWindow();  // deletes nothing itself; freed below
+  DemoWindow* win = new DemoWindow(startPage);  // deletes nothing itself; freed below
   HWND hwnd = win->Create(NULL, L"远程桌面助手",
-                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 480, 340);
+                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 480, 384);
   if (hwnd == NULL) return 3;
   win->CenterWindow();
   ::ShowWindow(hwnd, SW_SHOW);
