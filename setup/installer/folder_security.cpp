@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/path_guard.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
@@ -82,11 +83,7 @@ bool IsInsideAnyFolder(const std::wstring& folder, const std::vector<std::wstrin
   for (const std::wstring& root : roots) {
     const std::wstring base = WithoutTrailingSlash(root);
     if (base.empty()) continue;
-    if (EqualsNoCase(base, path)) return true;
-    if (path.size() > base.size() + 1 && path[base.size()] == L'\\' &&
-        EqualsNoCase(base, path.substr(0, base.size()))) {
-      return true;
-    }
+    if (EqualsNoCase(base, path) || quenta::IsPathInside(base, path)) return true;
   }
   return false;
 }
