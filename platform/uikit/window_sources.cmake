@@ -5,6 +5,7 @@ set(UIKIT_WINDOW_SOURCES
   src/UIContainer.cpp
   src/UICommonControls.cpp
   src/UIManager.cpp
+  src/UIManagerInput.cpp
   src/UIDlgBuilder.cpp
   src/UIWindow.cpp
   src/UIShadow.cpp
