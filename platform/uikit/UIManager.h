@@ -27,6 +27,8 @@ enum : UINT {
   UIMSG_DELAYED_CLEANUP = WM_APP + 0x1D01,  // frees controls queued by AddDelayedCleanup
   UIMSG_ASYNC_NOTIFY = WM_APP + 0x1D02,     // delivers notices queued with async = true
 };
+// Width at which tooltip texts wrap.
+constexpr int kToolTipMaxWidth = 400;
 // Window timer ids the manager gives to control timers start here.
 constexpr UINT_PTR kUiTimerIdBase = 0x7E000000;
 

@@ -3,7 +3,9 @@
 set(UIKIT_WINDOW_SOURCES
   src/UIControl.cpp
   src/UIContainer.cpp
+  src/UIScrollBar.cpp
   src/UICommonControls.cpp
+  src/UIEdit.cpp
   src/UIManager.cpp
   src/UIManagerInput.cpp
   src/UIDlgBuilder.cpp
@@ -15,6 +17,14 @@ if(QUENTA_TESTS)
   quenta_add_test(uikit_window_tests
     SOURCES tests/builder_layout_test.cpp tests/window_test.cpp tests/uikit_test_util.cpp
     LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
+endif()
+
+# Edit boxes, scrolling and tooltips in real windows, and their screenshot.
+if(QUENTA_TESTS)
+  quenta_add_test(uikit_edit_scroll_tests
+    SOURCES tests/edit_scroll_test.cpp tests/uikit_test_util.cpp
+    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb
+    SCREEN)
 endif()
 
 # The demo dialog and its screenshot (test screen, label "screen").

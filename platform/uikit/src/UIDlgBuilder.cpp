@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+// The controls still declared with the pending ones (Edit, ScrollBar).
+#include "platform/uikit/UIPendingControls.h"
+
 namespace DuiLib {
 
 namespace {
@@ -40,6 +43,8 @@ const struct {
     {_T("ChildLayout"), &New<CChildLayoutUI>},
     {_T("Label"), &New<CLabelUI>},
     {_T("Text"), &New<CTextUI>},
+    {_T("Edit"), &New<CEditUI>},
+    {_T("ScrollBar"), &New<CScrollBarUI>},
     {_T("Button"), &New<CButtonUI>},
     {_T("Option"), &New<COptionUI>},
     {_T("CheckBox"), &New<CCheckBoxUI>},

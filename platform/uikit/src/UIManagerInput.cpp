@@ -103,7 +103,8 @@ void CPaintManagerUI::ShowToolTip(CControlUI* pControl) {
   }
   TOOLINFO ti = {};
   ti.cbSize = sizeof(TOOLINFO);
-  ti.uFlags = TTF_IDISHWND;
+  // Shown and hidden by the manager (hover, leave, click), placed under the mouse.
+  ti.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
   ti.hwnd = m_hWndPaint;
   ti.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
   ti.hinst = GetInstance();
@@ -116,11 +117,16 @@ void CPaintManagerUI::ShowToolTip(CControlUI* pControl) {
         0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint, NULL, GetInstance(), NULL));
     if (!m_tooltip) return;
-    ::SendMessage(m_tooltip.get(), TTM_SETMAXTIPWIDTH, 0, 400);
+    // Longer texts wrap at this width.
+    ::SendMessage(m_tooltip.get(), TTM_SETMAXTIPWIDTH, 0, kToolTipMaxWidth);
     ::SendMessage(m_tooltip.get(), TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
   } else {
     ::SendMessage(m_tooltip.get(), TTM_SETTOOLINFO, 0, reinterpret_cast<LPARAM>(&ti));
   }
+  POINT pt = m_ptLastMousePos;
+  ::ClientToScreen(m_hWndPaint, &pt);
+  // Below the cursor's arrow.
+  ::SendMessage(m_tooltip.get(), TTM_TRACKPOSITION, 0, MAKELPARAM(pt.x, pt.y + 20));
   ::SendMessage(m_tooltip.get(), TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
 }
 
@@ -239,6 +245,7 @@ bool CPaintManagerUI::DispatchInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+      HideToolTip();
       ::SetFocus(m_hWndPaint);
       POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       m_ptLastMousePos = pt;
@@ -265,6 +272,7 @@ bool CPaintManagerUI::DispatchInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
       break;
     }
     case WM_RBUTTONDOWN: {
+      HideToolTip();
       ::SetFocus(m_hWndPaint);
       POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       m_ptLastMousePos = pt;
