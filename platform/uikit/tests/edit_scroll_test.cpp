@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace uikit_window_test;
@@ -449,6 +450,24 @@ TEST_F(KitWindowTest, ToolTipShowsOnHoverAndHidesOnLeaveAndClick) {
   ::GetWindowRect(tip, &rc);
   EXPECT_LE(rc.right - rc.left, kToolTipMaxWidth + 20);
   EXPECT_GT(rc.bottom - rc.top, 30);  // more than one line
+}
+
+// ---------------------------------------------------------------- owner thread
+
+TEST(OwnerThreadDeathTest, ManagerAndWindowCallsFromAnotherThreadEndTheProcess) {
+  TestWindow win(L"<Window size=\"100,100\"><VerticalLayout/></Window>");
+  HWND hWnd = win.CreateAt(100, 100);
+  ASSERT_NE(hWnd, nullptr);
+  EXPECT_DEATH(std::thread([&] {
+                 LRESULT lRes = 0;
+                 win.pm().MessageHandler(WM_NULL, 0, 0, lRes);
+               }).join(),
+               "owned by thread");
+  EXPECT_DEATH(std::thread([&] { win.CenterWindow(); }).join(), "owned by thread");
+  // Posting to the window from another thread is the way in, and stays allowed.
+  std::thread([&] { win.PostMessage(WM_NULL); }).join();
+  ::DestroyWindow(hWnd);
+  Pump();
 }
 
 // ---------------------------------------------------------------- screenshot
