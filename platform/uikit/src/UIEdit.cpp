@@ -54,6 +54,17 @@ class CEditWnd : public CWindowWnd {
   bool Open();
   // The box is going away: the window no longer reports to it.
   void Detach() { m_pOwner = nullptr; }
+  // Closes the window once the current message is over (it may be running one of its own).
+  void RequestClose() {
+    m_bCloseWanted = true;
+    ::PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+  }
+  // The box has the focus again before a requested close arrived: stay open and take the
+  // native focus back.
+  void KeepOpen() {
+    m_bCloseWanted = false;
+    if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
+  }
   // Where the native window sits: the text area, as high as one line of the box's font.
   RECT CalPos() const;
 
@@ -69,6 +80,7 @@ class CEditWnd : public CWindowWnd {
   CEditUI* m_pOwner;                        // borrowed; null once the box is gone
   quenta::ScopedGdiObject<HBRUSH> m_brush;  // native background, made on first use
   bool m_bInit = false;                     // text changes count from here on
+  bool m_bCloseWanted = false;              // a posted WM_CLOSE is to be honoured
   std::wstring m_lastText;                  // the native text the box last heard of
 };
 
@@ -148,7 +160,7 @@ LRESULT CEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: {
       LRESULT lRes = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
       // The window lives only while it has the focus.
-      ::PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+      RequestClose();
       return lRes;
     }
     case kOcmCommand:
@@ -179,8 +191,9 @@ LRESULT CEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(m_brush.get());
     }
     case WM_CLOSE:
-      // Destroyed at once: the box may open a new window right after.
-      ::DestroyWindow(m_hWnd);
+      // Destroyed at once: the box may open a new window right after. A close the box took
+      // back (the focus returned first) is dropped.
+      if (m_bCloseWanted) ::DestroyWindow(m_hWnd);
       return 0;
     default:
       break;
@@ -233,7 +246,11 @@ UINT CEditUI::GetControlFlags() const {
 HWND CEditUI::GetNativeWindow() const { return m_pWindow != NULL ? m_pWindow->GetHWND() : NULL; }
 
 void CEditUI::OpenNativeWindow() {
-  if (m_pWindow != NULL || m_pManager == NULL) return;
+  if (m_pWindow != NULL) {
+    m_pWindow->KeepOpen();
+    return;
+  }
+  if (m_pManager == NULL) return;
   CEditWnd* window = new CEditWnd(this);
   m_pWindow = window;
   if (!window->Open()) {
@@ -246,9 +263,7 @@ void CEditUI::OpenNativeWindow() {
 }
 
 void CEditUI::CloseNativeWindow() {
-  if (m_pWindow == NULL) return;
-  HWND hWnd = m_pWindow->GetHWND();
-  if (::IsWindow(hWnd)) ::PostMessage(hWnd, WM_CLOSE, 0, 0);
+  if (m_pWindow != NULL && ::IsWindow(m_pWindow->GetHWND())) m_pWindow->RequestClose();
 }
 
 void CEditUI::RaiseChildEvent(int nCode) {
@@ -427,7 +442,8 @@ void CEditUI::DoEvent(TEventUI& event) {
     case UIEVENT_DBLCLICK:
       if (IsEnabled()) {
         if (m_pManager != NULL) m_pManager->ReleaseCapture();
-        if (IsFocused() && m_pWindow == NULL) OpenNativeWindow();
+        // The press took the native focus away first: open again, or keep the open window.
+        if (IsFocused()) OpenNativeWindow();
         if (m_pWindow != NULL && ::PtInRect(&m_rcItem, event.ptMouse)) SetSelAll();
       }
       return;

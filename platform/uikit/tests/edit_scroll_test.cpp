@@ -181,6 +181,31 @@ TEST_F(KitWindowTest, TypingReturnAndFocusLossGiveTheirNoticesAndChildEvents) {
   EXPECT_EQ(WindowText(edit->GetNativeWindow()), L"abcde");
 }
 
+TEST_F(KitWindowTest, FocusComingBackBeforeTheCloseKeepsTheNativeWindow) {
+  Open(kEditXml, 300, 200);
+  auto* edit = Find<CEditUI>(L"pw");
+  edit->SetFocus();
+  HWND native = edit->GetNativeWindow();
+  ASSERT_NE(native, nullptr);
+  // A press on the box's own padding passes the focus through the frame first.
+  RECT box = edit->GetPos();
+  POINT pt = {box.left + 1, box.top + 1};
+  ::SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, At(pt));
+  ::SendMessageW(hwnd_, WM_LBUTTONUP, 0, At(pt));
+  Pump(100);
+  EXPECT_EQ(edit->GetNativeWindow(), native);
+  EXPECT_TRUE(::IsWindow(native));
+  EXPECT_EQ(::GetFocus(), native);
+  // A resize while editing: the box has its focus and its window again after the layout.
+  ::SendMessageW(hwnd_, WM_SIZE, 0, MAKELPARAM(300, 200));
+  Canvas canvas(300, 200);
+  Snapshot(hwnd_, canvas);
+  Pump(100);
+  ASSERT_NE(edit->GetNativeWindow(), nullptr);
+  EXPECT_EQ(::GetFocus(), edit->GetNativeWindow());
+  EXPECT_EQ(win_->pm().GetFocus(), edit);
+}
+
 // Counts pixels of one colour inside a rectangle.
 int CountColour(const Canvas& canvas, const RECT& rc, uint32_t rgb) {
   int n = 0;
