@@ -387,6 +387,35 @@ TEST_F(KitWindowTest, ScrollBarButtonsTrackAndThumbDrag) {
   EXPECT_EQ(list->GetScrollPos().cy, 200);
 }
 
+TEST_F(KitWindowTest, SkinImagesFollowThePartsAndTheirStates) {
+  auto solid = [](uint32_t argb) {
+    return uikit_test::MakePng(4, 4, std::vector<uint32_t>(16, argb));
+  };
+  std::string zip = uikit_test::MakeZip({{"sb/bk.png", solid(0xFF00FF00), false},
+                                         {"sb/thumb.png", solid(0xFFFF0000), false},
+                                         {"sb/thumbhot.png", solid(0xFF0000FF), false}});
+  struct ForgetSkin {
+    ~ForgetSkin() { CResourceUI::Term(); }
+  } forget;
+  ASSERT_TRUE(CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
+  Open(ListXml(L"bknormalimage=&quot;sb/bk.png&quot; thumbnormalimage=&quot;sb/thumb.png&quot; "
+               L"thumbhotimage=&quot;sb/thumbhot.png&quot;"),
+       200, 160);
+  CScrollBarUI* bar = Find<CVerticalLayoutUI>(L"list")->GetVerticalScrollBar();
+  RECT thumb = bar->GetThumbRect();
+  RECT b2 = bar->GetButton2Rect();
+  POINT mid = {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+  Canvas canvas(200, 160);
+  Snapshot(hwnd_, canvas);
+  EXPECT_EQ(canvas.Rgb(mid.x, mid.y), 0xFF0000u);
+  EXPECT_EQ(canvas.Rgb(mid.x, b2.top - 3), 0x00FF00u);  // track below the thumb
+  // The buttons have no picture in this skin: they draw nothing over the background.
+  EXPECT_EQ(canvas.Rgb(mid.x, (b2.top + b2.bottom) / 2), 0x00FF00u);
+  ::SendMessageW(hwnd_, WM_MOUSEMOVE, 0, At(mid));
+  Snapshot(hwnd_, canvas);
+  EXPECT_EQ(canvas.Rgb(mid.x, mid.y), 0x0000FFu);
+}
+
 TEST_F(KitWindowTest, DefaultBarStyleAppliesAndMissingImagesDrawNothing) {
   // The skin's default look for vertical bars, then a thumb and background whose pictures
   // are not in the skin.
