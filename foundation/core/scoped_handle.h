@@ -96,6 +96,25 @@ struct GdiObjectTraits {
   static void Close(Handle h) { DeleteObject(h); }
 };
 
+// A window's common DC from GetDC: released to the window it belongs to.
+struct WindowDcTraits {
+  using Handle = HDC;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { ReleaseDC(WindowFromDC(h), h); }
+};
+
+// A window this code created and must destroy itself (one its owner window would otherwise
+// destroy later, or never). Already gone counts as closed.
+struct WindowTraits {
+  using Handle = HWND;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) {
+    if (IsWindow(h)) DestroyWindow(h);
+  }
+};
+
 // WinHTTP and WinINet handles are both HINTERNET (a void pointer) but each API has its own close
 // call, and the two headers cannot be included in one file: the close calls live in their own
 // source files, so this header needs neither.
@@ -117,6 +136,8 @@ using ScopedHandle = ScopedResource<KernelHandleTraits>;
 using ScopedFindHandle = ScopedResource<FindHandleTraits>;
 using ScopedRegKey = ScopedResource<RegKeyTraits>;
 using ScopedModule = ScopedResource<ModuleTraits>;
+using ScopedWindowDC = ScopedResource<WindowDcTraits>;
+using ScopedWindow = ScopedResource<WindowTraits>;
 using ScopedWinHttpHandle = ScopedResource<WinHttpHandleTraits>;
 using ScopedWinInetHandle = ScopedResource<WinInetHandleTraits>;
 template <typename T>

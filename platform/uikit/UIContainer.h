@@ -2,9 +2,13 @@
 // children are destroyed at once, or after the current message when delayed destroy is on.
 #pragma once
 
+#include <memory>
+
 #include "platform/uikit/UIControl.h"
 
 namespace DuiLib {
+
+class CScrollBarUI;
 
 class UILIB_API CContainerUI : public CControlUI, public IContainerUI {
  public:
@@ -54,9 +58,42 @@ class UILIB_API CContainerUI : public CControlUI, public IContainerUI {
   // Places the floating child at index iIndex by its "pos" (the float rule).
   void SetFloatPos(int iIndex);
 
+  // Scrolling ("vscrollbar", "hscrollbar"). An enabled bar belongs to the container, takes the
+  // manager's "VScrollBar"/"HScrollBar" default attributes and then "vscrollbarstyle"/
+  // "hscrollbarstyle", and shows while the content is larger than the view. The content is
+  // clipped to the view and offset by the scroll position. Positions are in pixels, clamped
+  // to 0..range; a change sends "scroll".
+  virtual void EnableScrollBar(bool bEnableVertical = true, bool bEnableHorizontal = false);
+  virtual CScrollBarUI* GetVerticalScrollBar() const;
+  virtual CScrollBarUI* GetHorizontalScrollBar() const;
+  virtual SIZE GetScrollPos() const;
+  virtual SIZE GetScrollRange() const;
+  virtual void SetScrollPos(SIZE szPos);
+  virtual void LineUp();
+  virtual void LineDown();
+  virtual void PageUp();
+  virtual void PageDown();
+  virtual void HomeUp();
+  virtual void EndDown();
+  virtual void LineLeft();
+  virtual void LineRight();
+  virtual void PageLeft();
+  virtual void PageRight();
+  virtual void HomeLeft();
+  virtual void EndRight();
+  // The area the children are shown in: the rectangle less the inset and the visible bars.
+  RECT GetViewRect() const;
+
  protected:
   // Drops the child's manager and destroys it as the flags say.
   void ReleaseChild(CControlUI* pControl, bool bDoNotDestroy);
+  // Called at the end of a layout with the view rectangle (the visible bars already taken
+  // off) and the size the content needs (scroll position included): sets the bars' ranges,
+  // shows a bar while its range is above 0 and places it beside the view. When a bar comes or
+  // goes, the container is laid out once more.
+  virtual void ProcessScrollBar(RECT rc, int cxRequired, int cyRequired);
+  // One line of scrolling: the bar's line size, else the default font's height plus 8.
+  int GetScrollLineSize(const CScrollBarUI* pBar) const;
 
   CStdPtrArray m_items;
   RECT m_rcInset{};
@@ -64,6 +101,11 @@ class UILIB_API CContainerUI : public CControlUI, public IContainerUI {
   bool m_bAutoDestroy = true;
   bool m_bDelayedDestroy = true;
   bool m_bMouseChildEnabled = true;
+  std::unique_ptr<CScrollBarUI> m_pVerticalScrollBar;
+  std::unique_ptr<CScrollBarUI> m_pHorizontalScrollBar;
+  CDuiString m_sVerticalScrollBarStyle;
+  CDuiString m_sHorizontalScrollBarStyle;
+  bool m_bScrollProcess = false;  // ProcessScrollBar's own second layout is running
 };
 
 class UILIB_API CVerticalLayoutUI : public CContainerUI {

@@ -1,16 +1,20 @@
 // CPaintManagerUI: one per kit window. It owns the control tree attached with AttachDialog,
 // the fonts it adds, default attribute lists and styles; it turns window messages into
 // control events, paints the tree double-buffered and delivers notices synchronously.
-// UI thread only.
+// UI thread only: the thread that calls Init owns the manager, and layout and message dispatch
+// check it in the test build.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/core/scoped_handle.h"
+#include "foundation/core/thread_check.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/UIShadow.h"
-
-#include <string>
-#include <vector>
 
 #ifndef OCM__BASE
 #define OCM__BASE (WM_USER + 0x1C00)
@@ -23,6 +27,8 @@ enum : UINT {
   UIMSG_DELAYED_CLEANUP = WM_APP + 0x1D01,  // frees controls queued by AddDelayedCleanup
   UIMSG_ASYNC_NOTIFY = WM_APP + 0x1D02,     // delivers notices queued with async = true
 };
+// Width at which tooltip texts wrap.
+constexpr int kToolTipMaxWidth = 400;
 // Window timer ids the manager gives to control timers start here.
 constexpr UINT_PTR kUiTimerIdBase = 0x7E000000;
 
@@ -81,10 +87,10 @@ class UILIB_API CPaintManagerUI {
   // ---- window ----
   void Init(HWND hWnd);
   HWND GetPaintWindow() const { return m_hWndPaint; }
-  HDC GetPaintDC() const { return m_hDcPaint; }
+  HDC GetPaintDC() const { return m_paintDc.get(); }
   // The tooltip window shown while the mouse rests on a control with a tooltip (null until
   // the first one is shown; owned by the paint window).
-  HWND GetTooltipWindow() const { return m_hwndTooltip; }
+  HWND GetTooltipWindow() const { return m_tooltip.get(); }
   POINT GetMousePos() const { return m_ptLastMousePos; }
   SIZE GetClientSize() const;
   SIZE GetInitSize() const { return m_szInitWindowSize; }
@@ -254,13 +260,26 @@ class UILIB_API CPaintManagerUI {
   void FireEvent(CControlUI* pControl, int type, POINT pt, WPARAM wParam, LPARAM lParam,
                  TCHAR chKey = 0);
   void ReleaseFonts();
-
-  HWND m_hWndPaint = NULL;
-  HDC m_hDcPaint = NULL;  // the window's DC while it lives
-  HWND m_hwndTooltip = NULL;
-  CDuiString m_sToolTipText;  // the text the tooltip window points at
+  // Input routing (UIManagerInput.cpp): mouse, keyboard and focus messages to controls, and
+  // native children's messages reflected back to them.
+  bool DispatchInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
   void ShowToolTip(CControlUI* pControl);
   void HideToolTip();
+
+  // A font the manager made, with the description handed out by GetFontInfo.
+  struct OwnedFont {
+    quenta::ScopedGdiObject<HFONT> font;
+    TFontInfo info;  // info.hFont == font.get()
+  };
+  static std::unique_ptr<OwnedFont> MakeOwnedFont(HWND hWnd, LPCTSTR face, int size, bool bold,
+                                                  bool underline, bool italic);
+
+  ThreadOwnerCheck m_ownerThread;  // the thread that called Init
+  HWND m_hWndPaint = NULL;
+  quenta::ScopedWindowDC m_paintDc;  // the window's DC while it lives
+  quenta::ScopedWindow m_tooltip;    // made on the first tooltip shown
+  CDuiString m_sToolTipText;         // the text the tooltip window points at
   CControlUI* m_pRoot = nullptr;   // owned
   CControlUI* m_pFocus = nullptr;  // borrowed
   CControlUI* m_pEventHover = nullptr;
@@ -292,17 +311,18 @@ class UILIB_API CPaintManagerUI {
   std::vector<IMessageFilterUI*> m_aPreMessageFilters;
   std::vector<IMessageFilterUI*> m_aMessageFilters;
   std::vector<CControlUI*> m_aPostPaintControls;
-  std::vector<CControlUI*> m_aDelayedCleanup;  // owned
+  std::vector<std::unique_ptr<CControlUI>> m_aDelayedCleanup;
   std::vector<CControlUI*> m_aFoundControls;
   std::vector<TNotifyUI> m_aAsyncNotify;
-  std::vector<std::pair<std::wstring, CStdPtrArray*>> m_aOptionGroups;  // arrays owned
+  std::vector<std::pair<std::wstring, std::unique_ptr<CStdPtrArray>>> m_aOptionGroups;
   std::vector<std::pair<std::wstring, std::wstring>> m_aDefaultAttrs;
   std::vector<std::pair<std::wstring, std::wstring>> m_aStyles;
   UINT_PTR m_uNextTimerId = kUiTimerIdBase;
 
   CPaintManagerUI* m_pParentResourcePM = nullptr;  // borrowed
-  std::vector<TFontInfo*> m_aCustomFonts;          // owned
-  TFontInfo m_DefaultFontInfo;
+  std::vector<std::unique_ptr<OwnedFont>> m_aCustomFonts;
+  quenta::ScopedGdiObject<HFONT> m_defaultFont;  // made on first use or by SetDefaultFont
+  TFontInfo m_DefaultFontInfo;                   // hFont == m_defaultFont.get() when made here
   bool m_bDefaultFontSet = false;
   DWORD m_dwDefaultDisabledColor = 0xFFA7A6AA;
   DWORD m_dwDefaultFontColor = 0xFF000000;

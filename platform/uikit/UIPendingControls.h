@@ -15,11 +15,18 @@ class CEditWnd;
 class CComboWnd;
 class CActiveXWnd;
 
-// "Edit": a box whose native "EditWnd" child (a superclass of "Edit") appears while it has
-// the focus. Sends "textchanged" and "return"; with the child-event flag also codes 6, 29, 30.
+// "Edit" (built and registered): a box drawn as a label whose native "EditWnd" child (a
+// superclass of "Edit") covers its text area while it has the focus, and closes itself when it
+// loses it. Sends "textchanged" after each change of the native text (copied back first) and
+// "return"; with the child-event flag also child events 6, 29 and 30 (native window closed).
+// Tip text shows only while the box is empty and not being edited. Texts longer than the
+// maximum characters are cut to it; the maximum is at most kMaxChars.
 class UILIB_API CEditUI : public CLabelUI {
  public:
+  static constexpr UINT kMaxChars = 65535;
+
   CEditUI();
+  ~CEditUI() override;
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
   UINT GetControlFlags() const override;
@@ -54,9 +61,38 @@ class UILIB_API CEditUI : public CLabelUI {
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
   void PaintStatusImage(HDC hDC) override;
   void PaintText(HDC hDC) override;
+  // The box never draws a focus rectangle: the caret shows where the focus is.
+  void PaintFocusRect(HDC hDC) override;
+
+  CDuiString GetTipText() const { return m_sTipText; }
+  DWORD GetTipTextColor() const { return m_dwTipTextColor; }
+  bool IsChildEventEnabled() const { return m_bChildEvent; }
+  // The native edit window while the box is being edited, else null.
+  HWND GetNativeWindow() const;
 
  protected:
-  CEditWnd* m_pWindow = nullptr;
+  friend class CEditWnd;
+  // Opens the native window over the text area unless it is open.
+  void OpenNativeWindow();
+  // Closes it (posted: it may be running its own message).
+  void CloseNativeWindow();
+  void RaiseChildEvent(int nCode);
+
+  CEditWnd* m_pWindow = nullptr;  // the open native window; it frees itself when it closes
+  UINT m_uMaxChar = 255;
+  bool m_bReadOnly = false;
+  bool m_bPasswordMode = false;
+  TCHAR m_cPasswordChar = _T('*');
+  int m_iWindowStyls = 0;  // extra native styles (ES_NUMBER, ES_CENTER, ...)
+  UINT m_uButtonState = 0;
+  DWORD m_dwEditbkColor = 0xFFFFFFFF;  // 0xFFFFFFFF: the system's own
+  CDuiString m_sNormalImage;
+  CDuiString m_sHotImage;
+  CDuiString m_sFocusedImage;
+  CDuiString m_sDisabledImage;
+  CDuiString m_sTipText;
+  DWORD m_dwTipTextColor = 0xFF999999;
+  bool m_bChildEvent = false;
 };
 
 // "RichEdit": a windowed rich edit child (RICHEDIT50W, else RichEdit20W) of the manager's
@@ -342,6 +378,13 @@ class UILIB_API CComboBoxUI : public CComboUI {
   void PaintStatusImage(HDC hDC) override;
 };
 
+// "ScrollBar": a container's scroll bar (built and registered). Two buttons, a track and a
+// thumb sized by the share of the content in view. A button or the track scrolls its owner
+// (repeating while held), the thumb drags it, the wheel goes to the owner. Skin images per part
+// and state: bk, button1, button2, thumb and rail (drawn over the thumb's middle), each
+// normal/hot/pushed/disabled ("thumbhotimage" and so on); "showbutton1"/"showbutton2";
+// "linesize"; "range"/"value". A bar with no image at all draws a plain flat look; once any
+// image is given, a part whose picture is missing or cannot be decoded draws nothing.
 class UILIB_API CScrollBarUI : public CControlUI {
  public:
   CScrollBarUI();
@@ -352,15 +395,59 @@ class UILIB_API CScrollBarUI : public CControlUI {
   virtual bool IsHorizontal();
   virtual void SetHorizontal(bool bHorizontal = true);
   virtual int GetScrollRange() const;
+  // Negative ranges count as 0; the position is clamped into the new range.
   virtual void SetScrollRange(int nRange);
   virtual int GetScrollPos() const;
+  // Clamped to 0..range. Moves only the bar: owners scroll through CContainerUI::SetScrollPos.
   virtual void SetScrollPos(int nPos);
+  // 0: the owner's default line.
   virtual int GetLineSize() const;
   virtual void SetLineSize(int nSize);
+  void SetShowButton1(bool bShow);
+  bool IsShowButton1() const { return m_bShowButton1; }
+  void SetShowButton2(bool bShow);
+  bool IsShowButton2() const { return m_bShowButton2; }
+  RECT GetButton1Rect() const { return m_rcButton1; }
+  RECT GetButton2Rect() const { return m_rcButton2; }
+  RECT GetThumbRect() const { return m_rcThumb; }
   void SetPos(RECT rc, bool bNeedInvalidate = true) override;
   void DoEvent(TEventUI& event) override;
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
   void DoPaint(HDC hDC, const RECT& rcPaint) override;
+
+ protected:
+  enum Part { kPartBk, kPartButton1, kPartButton2, kPartThumb, kPartRail, kPartCount };
+  enum State { kStateNormal, kStateHot, kStatePushed, kStateDisabled, kStateCount };
+  // What a press on the bar repeats while the button is held.
+  enum class Repeat { kNone, kLineBack, kLineForward, kPageBack, kPageForward };
+
+  // Places the buttons and the thumb from the range and position.
+  void UpdateParts();
+  // Moves the owner (or the bar alone, without one) by delta pixels.
+  void ScrollBy(int delta);
+  void DoRepeat();
+  void PaintPart(HDC hDC, Part part, const RECT& rc, UINT uState);
+
+  CContainerUI* m_pOwner = nullptr;  // borrowed: the container that owns this bar
+  bool m_bHorizontal = false;
+  int m_nRange = 0;
+  int m_nScrollPos = 0;
+  int m_nLineSize = 0;
+  bool m_bShowButton1 = true;
+  bool m_bShowButton2 = true;
+  RECT m_rcButton1{};
+  RECT m_rcButton2{};
+  RECT m_rcThumb{};
+  UINT m_uButton1State = 0;
+  UINT m_uButton2State = 0;
+  UINT m_uThumbState = 0;
+  UINT m_uBarState = 0;  // hot while the mouse is over the bar
+  Repeat m_repeat = Repeat::kNone;
+  int m_nRepeatTicks = 0;
+  POINT m_ptDragStart{};
+  int m_nDragStartPos = 0;
+  bool m_bSkinned = false;  // some image is set: no plain look
+  CDuiString m_sImages[kPartCount][kStateCount];
 };
 
 // "Slider": a progress bar with a thumb that the mouse drags and the keys move (arrows by one

@@ -1,7 +1,9 @@
 // CWindowWnd (a native window owned by a C++ object) and CNotifyPump (notice maps).
-// UI thread only.
+// UI thread only: a CWindowWnd belongs to the thread its window was created (or subclassed) on;
+// the test build checks that its message handling and window calls run there.
 #pragma once
 
+#include "foundation/core/thread_check.h"
 #include "platform/uikit/UIManager.h"
 
 namespace DuiLib {
@@ -52,6 +54,7 @@ class UILIB_API CWindowWnd {
   static LRESULT CALLBACK __WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK __ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
+  ThreadOwnerCheck m_ownerThread;  // the thread of the window
   HWND m_hWnd = NULL;
   WNDPROC m_OldWndProc = ::DefWindowProc;
   bool m_bSubclassed = false;

@@ -3,8 +3,11 @@
 set(UIKIT_WINDOW_SOURCES
   src/UIControl.cpp
   src/UIContainer.cpp
+  src/UIScrollBar.cpp
   src/UICommonControls.cpp
+  src/UIEdit.cpp
   src/UIManager.cpp
+  src/UIManagerInput.cpp
   src/UIDlgBuilder.cpp
   src/UIWindow.cpp
   src/UIShadow.cpp
@@ -20,6 +23,14 @@ if(QUENTA_TESTS)
     SOURCES tests/rich_edit_test.cpp tests/slider_test.cpp tests/gif_anim_test.cpp
             tests/gradient_tile_test.cpp tests/uikit_gif_util.cpp tests/uikit_test_util.cpp
     LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
+endif()
+
+# Edit boxes, scrolling and tooltips in real windows, and their screenshot.
+if(QUENTA_TESTS)
+  quenta_add_test(uikit_edit_scroll_tests
+    SOURCES tests/edit_scroll_test.cpp tests/uikit_test_util.cpp
+    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb
+    SCREEN)
 endif()
 
 # The demo dialog and its screenshot (test screen, label "screen").

@@ -1,11 +1,12 @@
 #include "platform/uikit/UIContainer.h"
 
-#include "platform/uikit/UIDlgBuilder.h"
-#include "platform/uikit/UIManager.h"
-#include "platform/uikit/src/UIAttrParse.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "platform/uikit/UIDlgBuilder.h"
+#include "platform/uikit/UIManager.h"
+#include "platform/uikit/UIPendingControls.h"
+#include "platform/uikit/src/UIAttrParse.h"
 
 namespace DuiLib {
 
@@ -109,6 +110,44 @@ void CContainerUI::DoEvent(TEventUI& event) {
     m_bFocused = false;
     return;
   }
+  // The wheel and the scrolling keys move the vertical bar when it shows, else the horizontal
+  // one; with neither they go on to the parent, so an outer view scrolls instead.
+  CScrollBarUI* v = m_pVerticalScrollBar.get();
+  CScrollBarUI* h = m_pHorizontalScrollBar.get();
+  bool vertical = v != NULL && v->IsVisible() && v->IsEnabled();
+  bool horizontal = !vertical && h != NULL && h->IsVisible() && h->IsEnabled();
+  if ((vertical || horizontal) && event.Type == UIEVENT_SCROLLWHEEL) {
+    bool up = LOWORD(event.wParam) == SB_LINEUP;
+    if (vertical)
+      up ? LineUp() : LineDown();
+    else
+      up ? LineLeft() : LineRight();
+    return;
+  }
+  if ((vertical || horizontal) && event.Type == UIEVENT_KEYDOWN) {
+    switch (event.chKey) {
+      case VK_UP:
+        vertical ? LineUp() : LineLeft();
+        return;
+      case VK_DOWN:
+        vertical ? LineDown() : LineRight();
+        return;
+      case VK_PRIOR:
+        vertical ? PageUp() : PageLeft();
+        return;
+      case VK_NEXT:
+        vertical ? PageDown() : PageRight();
+        return;
+      case VK_HOME:
+        vertical ? HomeUp() : HomeLeft();
+        return;
+      case VK_END:
+        vertical ? EndDown() : EndRight();
+        return;
+      default:
+        break;
+    }
+  }
   CControlUI::DoEvent(event);
 }
 
@@ -116,11 +155,15 @@ void CContainerUI::SetVisible(bool bVisible) {
   if (m_bVisible == bVisible) return;
   CControlUI::SetVisible(bVisible);
   for (int i = 0; i < m_items.GetSize(); ++i) GetItemAt(i)->SetInternVisible(IsVisible());
+  if (m_pVerticalScrollBar) m_pVerticalScrollBar->SetInternVisible(IsVisible());
+  if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->SetInternVisible(IsVisible());
 }
 
 // Reaches every descendant, so native windows deep inside a hidden page hide too.
 void CContainerUI::SetInternVisible(bool bVisible) {
   CControlUI::SetInternVisible(bVisible);
+  if (m_pVerticalScrollBar) m_pVerticalScrollBar->SetInternVisible(IsVisible());
+  if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->SetInternVisible(IsVisible());
   if (m_items.IsEmpty()) return;
   for (int i = 0; i < m_items.GetSize(); ++i) {
     CControlUI* p = GetItemAt(i);
@@ -168,9 +211,11 @@ int CContainerUI::FindSelectable(int iIndex, bool bForward) const {
 
 void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {
   CControlUI::SetPos(rc, bNeedInvalidate);
+  RECT view = GetViewRect();
+  // Children fill the view, so the content never needs more room than it has.
+  ProcessScrollBar(view, 0, 0);
   if (m_items.IsEmpty()) return;
-  RECT inner = {rc.left + m_rcInset.left, rc.top + m_rcInset.top, rc.right - m_rcInset.right,
-                rc.bottom - m_rcInset.bottom};
+  RECT inner = GetViewRect();
   for (int i = 0; i < m_items.GetSize(); ++i) {
     CControlUI* p = GetItemAt(i);
     if (!p->IsVisible()) continue;
@@ -192,14 +237,34 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint) {
   int saved = ::SaveDC(hDC);
   ::IntersectClipRect(hDC, rcTemp.left, rcTemp.top, rcTemp.right, rcTemp.bottom);
   CControlUI::DoPaint(hDC, rcPaint);
-  for (int i = 0; i < m_items.GetSize(); ++i) {
-    CControlUI* p = GetItemAt(i);
-    if (!p->IsVisible()) continue;
-    RECT rcChild = p->GetPos();
-    RECT rcInter;
-    if (!::IntersectRect(&rcInter, &rcPaint, &rcChild)) continue;
-    p->DoPaint(hDC, rcPaint);
+  // A scrolling container shows its children only in the view, away from the bars.
+  const bool scrolls = m_pVerticalScrollBar || m_pHorizontalScrollBar;
+  RECT rcChildren = rcTemp;
+  if (scrolls) {
+    RECT view = GetViewRect();
+    if (!::IntersectRect(&rcChildren, &rcTemp, &view)) ::SetRectEmpty(&rcChildren);
   }
+  if (!::IsRectEmpty(&rcChildren)) {
+    int savedChildren = ::SaveDC(hDC);
+    if (scrolls) {
+      ::IntersectClipRect(hDC, rcChildren.left, rcChildren.top, rcChildren.right,
+                          rcChildren.bottom);
+    }
+    const RECT& rcChildPaint = scrolls ? rcChildren : rcPaint;
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+      CControlUI* p = GetItemAt(i);
+      if (!p->IsVisible()) continue;
+      RECT rcChild = p->GetPos();
+      RECT rcInter;
+      if (!::IntersectRect(&rcInter, &rcChildPaint, &rcChild)) continue;
+      p->DoPaint(hDC, rcChildPaint);
+    }
+    ::RestoreDC(hDC, savedChildren);
+  }
+  if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+    m_pVerticalScrollBar->DoPaint(hDC, rcPaint);
+  if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+    m_pHorizontalScrollBar->DoPaint(hDC, rcPaint);
   ::RestoreDC(hDC, saved);
 }
 
@@ -210,11 +275,16 @@ void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     SetMouseChildEnabled(attr::IsTrue(pstrValue));
   } else if (_tcsicmp(pstrName, _T("childpadding")) == 0) {
     SetChildPadding(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("vscrollbar")) == 0 ||
-             _tcsicmp(pstrName, _T("hscrollbar")) == 0 ||
-             _tcsicmp(pstrName, _T("vscrollbarstyle")) == 0 ||
-             _tcsicmp(pstrName, _T("hscrollbarstyle")) == 0) {
-    // Scroll bars are not part of this build; the content is clipped instead.
+  } else if (_tcsicmp(pstrName, _T("vscrollbar")) == 0) {
+    EnableScrollBar(attr::IsTrue(pstrValue), GetHorizontalScrollBar() != NULL);
+  } else if (_tcsicmp(pstrName, _T("hscrollbar")) == 0) {
+    EnableScrollBar(GetVerticalScrollBar() != NULL, attr::IsTrue(pstrValue));
+  } else if (_tcsicmp(pstrName, _T("vscrollbarstyle")) == 0) {
+    m_sVerticalScrollBarStyle = pstrValue;
+    if (m_pVerticalScrollBar) m_pVerticalScrollBar->ApplyAttributeList(pstrValue);
+  } else if (_tcsicmp(pstrName, _T("hscrollbarstyle")) == 0) {
+    m_sHorizontalScrollBarStyle = pstrValue;
+    if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->ApplyAttributeList(pstrValue);
   } else {
     CControlUI::SetAttribute(pstrName, pstrValue);
   }
@@ -222,6 +292,8 @@ void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
 
 void CContainerUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit) {
   for (int i = 0; i < m_items.GetSize(); ++i) GetItemAt(i)->SetManager(pManager, this, bInit);
+  if (m_pVerticalScrollBar) m_pVerticalScrollBar->SetManager(pManager, this, bInit);
+  if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->SetManager(pManager, this, bInit);
   CControlUI::SetManager(pManager, pParent, bInit);
 }
 
@@ -239,13 +311,29 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT u
     if ((uFlags & UIFIND_HITTEST) == 0 || IsMouseEnabled()) pResult = Proc(this, pData);
     if (pResult != NULL) return pResult;
   }
+  // The bars lie over the content's edge.
+  if (m_pVerticalScrollBar) {
+    pResult = m_pVerticalScrollBar->FindControl(Proc, pData, uFlags);
+    if (pResult != NULL) return pResult;
+  }
+  if (m_pHorizontalScrollBar) {
+    pResult = m_pHorizontalScrollBar->FindControl(Proc, pData, uFlags);
+    if (pResult != NULL) return pResult;
+  }
+  // Children scrolled out of the view cannot be hit.
+  bool skipChildren = false;
+  if ((uFlags & UIFIND_HITTEST) != 0 && (m_pVerticalScrollBar || m_pHorizontalScrollBar)) {
+    RECT view = GetViewRect();
+    skipChildren = !::PtInRect(&view, *static_cast<LPPOINT>(pData));
+  }
+  const int n = skipChildren ? 0 : m_items.GetSize();
   if ((uFlags & UIFIND_TOP_FIRST) != 0) {
-    for (int i = m_items.GetSize() - 1; i >= 0; --i) {
+    for (int i = n - 1; i >= 0; --i) {
       pResult = GetItemAt(i)->FindControl(Proc, pData, uFlags);
       if (pResult != NULL) return pResult;
     }
   } else {
-    for (int i = 0; i < m_items.GetSize(); ++i) {
+    for (int i = 0; i < n; ++i) {
       pResult = GetItemAt(i)->FindControl(Proc, pData, uFlags);
       if (pResult != NULL) return pResult;
     }
@@ -262,6 +350,219 @@ void CContainerUI::SetFloatPos(int iIndex) {
   p->SetFloatPos();
 }
 
+// ---------------------------------------------------------------- scrolling
+
+namespace {
+
+constexpr int kDefaultScrollBarSize = 16;
+
+int BarThickness(const CScrollBarUI* bar, bool horizontal) {
+  int fixed = horizontal ? bar->GetFixedHeight() : bar->GetFixedWidth();
+  return fixed > 0 ? fixed : kDefaultScrollBarSize;
+}
+
+}  // namespace
+
+void CContainerUI::EnableScrollBar(bool bEnableVertical, bool bEnableHorizontal) {
+  auto make = [this](bool horizontal, const CDuiString& style) {
+    auto bar = std::make_unique<CScrollBarUI>();
+    bar->SetHorizontal(horizontal);
+    bar->SetOwner(this);
+    bar->SetManager(m_pManager, this, false);
+    if (m_pManager != NULL) {
+      LPCTSTR defaults =
+          m_pManager->GetDefaultAttributeList(horizontal ? _T("HScrollBar") : _T("VScrollBar"));
+      if (defaults != NULL) bar->ApplyAttributeList(defaults);
+    }
+    if (!style.IsEmpty()) bar->ApplyAttributeList(style);
+    // Shown by the layout once the content is larger than the view.
+    bar->SetVisible(false);
+    if (m_pManager != NULL && m_pManager->GetRoot() != NULL) bar->Init();
+    return bar;
+  };
+  auto drop = [this](std::unique_ptr<CScrollBarUI>& bar) {
+    if (m_pManager != NULL) m_pManager->ReapObjects(bar.get());
+    bar.reset();
+  };
+  if (bEnableVertical && !m_pVerticalScrollBar)
+    m_pVerticalScrollBar = make(false, m_sVerticalScrollBarStyle);
+  else if (!bEnableVertical && m_pVerticalScrollBar)
+    drop(m_pVerticalScrollBar);
+  if (bEnableHorizontal && !m_pHorizontalScrollBar)
+    m_pHorizontalScrollBar = make(true, m_sHorizontalScrollBarStyle);
+  else if (!bEnableHorizontal && m_pHorizontalScrollBar)
+    drop(m_pHorizontalScrollBar);
+  NeedUpdate();
+}
+
+CScrollBarUI* CContainerUI::GetVerticalScrollBar() const { return m_pVerticalScrollBar.get(); }
+CScrollBarUI* CContainerUI::GetHorizontalScrollBar() const { return m_pHorizontalScrollBar.get(); }
+
+SIZE CContainerUI::GetScrollPos() const {
+  SIZE sz = {0, 0};
+  if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+    sz.cy = m_pVerticalScrollBar->GetScrollPos();
+  if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+    sz.cx = m_pHorizontalScrollBar->GetScrollPos();
+  return sz;
+}
+
+SIZE CContainerUI::GetScrollRange() const {
+  SIZE sz = {0, 0};
+  if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+    sz.cy = m_pVerticalScrollBar->GetScrollRange();
+  if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+    sz.cx = m_pHorizontalScrollBar->GetScrollRange();
+  return sz;
+}
+
+void CContainerUI::SetScrollPos(SIZE szPos) {
+  SIZE before = GetScrollPos();
+  if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+    m_pVerticalScrollBar->SetScrollPos(szPos.cy);
+  if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+    m_pHorizontalScrollBar->SetScrollPos(szPos.cx);
+  SIZE after = GetScrollPos();
+  if (after.cx == before.cx && after.cy == before.cy) return;
+  // The layout places the children at the new offset.
+  RECT rc = m_rcItem;
+  SetPos(rc, false);
+  Invalidate();
+  if (m_pManager != NULL) m_pManager->SendNotify(this, _T("scroll"));
+}
+
+int CContainerUI::GetScrollLineSize(const CScrollBarUI* pBar) const {
+  if (pBar != NULL && pBar->GetLineSize() > 0) return pBar->GetLineSize();
+  int font = 12;
+  if (m_pManager != NULL) {
+    TFontInfo* info = m_pManager->GetDefaultFontInfo();
+    if (info != NULL && info->tm.tmHeight > 0) font = info->tm.tmHeight;
+  }
+  return font + 8;
+}
+
+void CContainerUI::LineUp() {
+  SIZE sz = GetScrollPos();
+  sz.cy -= GetScrollLineSize(m_pVerticalScrollBar.get());
+  SetScrollPos(sz);
+}
+void CContainerUI::LineDown() {
+  SIZE sz = GetScrollPos();
+  sz.cy += GetScrollLineSize(m_pVerticalScrollBar.get());
+  SetScrollPos(sz);
+}
+void CContainerUI::PageUp() {
+  SIZE sz = GetScrollPos();
+  RECT view = GetViewRect();
+  sz.cy -= std::max(1L, view.bottom - view.top);
+  SetScrollPos(sz);
+}
+void CContainerUI::PageDown() {
+  SIZE sz = GetScrollPos();
+  RECT view = GetViewRect();
+  sz.cy += std::max(1L, view.bottom - view.top);
+  SetScrollPos(sz);
+}
+void CContainerUI::HomeUp() {
+  SIZE sz = GetScrollPos();
+  sz.cy = 0;
+  SetScrollPos(sz);
+}
+void CContainerUI::EndDown() {
+  SIZE sz = GetScrollPos();
+  sz.cy = GetScrollRange().cy;
+  SetScrollPos(sz);
+}
+void CContainerUI::LineLeft() {
+  SIZE sz = GetScrollPos();
+  sz.cx -= GetScrollLineSize(m_pHorizontalScrollBar.get());
+  SetScrollPos(sz);
+}
+void CContainerUI::LineRight() {
+  SIZE sz = GetScrollPos();
+  sz.cx += GetScrollLineSize(m_pHorizontalScrollBar.get());
+  SetScrollPos(sz);
+}
+void CContainerUI::PageLeft() {
+  SIZE sz = GetScrollPos();
+  RECT view = GetViewRect();
+  sz.cx -= std::max(1L, view.right - view.left);
+  SetScrollPos(sz);
+}
+void CContainerUI::PageRight() {
+  SIZE sz = GetScrollPos();
+  RECT view = GetViewRect();
+  sz.cx += std::max(1L, view.right - view.left);
+  SetScrollPos(sz);
+}
+void CContainerUI::HomeLeft() {
+  SIZE sz = GetScrollPos();
+  sz.cx = 0;
+  SetScrollPos(sz);
+}
+void CContainerUI::EndRight() {
+  SIZE sz = GetScrollPos();
+  sz.cx = GetScrollRange().cx;
+  SetScrollPos(sz);
+}
+
+RECT CContainerUI::GetViewRect() const {
+  RECT rc = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
+             m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+  if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+    rc.right -= BarThickness(m_pVerticalScrollBar.get(), false);
+  if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+    rc.bottom -= BarThickness(m_pHorizontalScrollBar.get(), true);
+  if (rc.right < rc.left) rc.right = rc.left;
+  if (rc.bottom < rc.top) rc.bottom = rc.top;
+  return rc;
+}
+
+void CContainerUI::ProcessScrollBar(RECT rc, int cxRequired, int cyRequired) {
+  CScrollBarUI* v = m_pVerticalScrollBar.get();
+  CScrollBarUI* h = m_pHorizontalScrollBar.get();
+  if (v == NULL && h == NULL) return;
+  bool changed = false;
+  if (v != NULL) {
+    int range = std::max(0, cyRequired - static_cast<int>(rc.bottom - rc.top));
+    int pos = v->GetScrollPos();
+    v->SetScrollRange(range);
+    bool show = range > 0;
+    if (show != v->IsVisible()) {
+      v->SetVisible(show);
+      changed = true;
+    }
+    changed = changed || v->GetScrollPos() != pos;
+  }
+  if (h != NULL) {
+    int range = std::max(0, cxRequired - static_cast<int>(rc.right - rc.left));
+    int pos = h->GetScrollPos();
+    h->SetScrollRange(range);
+    bool show = range > 0;
+    if (show != h->IsVisible()) {
+      h->SetVisible(show);
+      changed = true;
+    }
+    changed = changed || h->GetScrollPos() != pos;
+  }
+  if (changed && !m_bScrollProcess) {
+    // The view changed size (or the position was clamped): lay the children out again.
+    m_bScrollProcess = true;
+    RECT item = m_rcItem;
+    SetPos(item, false);
+    m_bScrollProcess = false;
+    return;
+  }
+  // Beside the view, inside the inset.
+  RECT view = GetViewRect();
+  if (v != NULL && v->IsVisible()) {
+    v->SetPos({view.right, view.top, view.right + BarThickness(v, false), view.bottom}, false);
+  }
+  if (h != NULL && h->IsVisible()) {
+    h->SetPos({view.left, view.bottom, view.right, view.bottom + BarThickness(h, true)}, false);
+  }
+}
+
 // ---------------------------------------------------------------- box layouts
 
 namespace {
@@ -272,11 +573,11 @@ struct Slot {
   bool stretch;
 };
 
-// Lays children out along one axis. `vertical` picks the main axis.
-void LayoutBox(CContainerUI* self, const RECT& rcItem, RECT inset, int childPadding,
-               bool vertical) {
-  RECT rc = {rcItem.left + inset.left, rcItem.top + inset.top, rcItem.right - inset.right,
-             rcItem.bottom - inset.bottom};
+// Lays children out along one axis in the view rc, moved back by the scroll position.
+// `vertical` picks the main axis; `crossScrolls` lets children be wider (or taller) than the
+// view across it. Returns the size the content needs.
+SIZE LayoutBox(CContainerUI* self, const RECT& rc, SIZE scroll, int childPadding, bool vertical,
+               bool crossScrolls) {
   const int mainLen = vertical ? rc.bottom - rc.top : rc.right - rc.left;
   const int crossLen = vertical ? rc.right - rc.left : rc.bottom - rc.top;
   SIZE available = {rc.right - rc.left, rc.bottom - rc.top};
@@ -338,7 +639,10 @@ void LayoutBox(CContainerUI* self, const RECT& rcItem, RECT inset, int childPadd
   }
   int remainder = stretchCount > 0 ? std::max(0, mainLen - fixed - expand * stretchCount) : 0;
 
-  int pos = vertical ? rc.top : rc.left;
+  const int start = vertical ? rc.top - scroll.cy : rc.left - scroll.cx;
+  const int crossStart = vertical ? rc.left - scroll.cx : rc.top - scroll.cy;
+  int pos = start;
+  int crossNeeded = 0;
   int seenStretch = 0;
   for (Slot& s : slots) {
     CControlUI* p = s.control;
@@ -356,16 +660,17 @@ void LayoutBox(CContainerUI* self, const RECT& rcItem, RECT inset, int childPadd
     int cmn = vertical ? p->GetMinWidth() : p->GetMinHeight();
     int cmx = vertical ? p->GetMaxWidth() : p->GetMaxHeight();
     cross = std::max(cmn, std::min(cmx, cross));
-    if (cross > crossLen - crossPad) cross = std::max(0, crossLen - crossPad);
+    if (!crossScrolls && cross > crossLen - crossPad) cross = std::max(0, crossLen - crossPad);
+    crossNeeded = std::max(crossNeeded, cross + crossPad);
     RECT r;
     if (vertical) {
-      r.left = rc.left + pad.left;
+      r.left = crossStart + pad.left;
       r.right = r.left + cross;
       r.top = pos + pad.top;
       r.bottom = r.top + main;
       pos = r.bottom + pad.bottom + childPadding;
     } else {
-      r.top = rc.top + pad.top;
+      r.top = crossStart + pad.top;
       r.bottom = r.top + cross;
       r.left = pos + pad.left;
       r.right = r.left + main;
@@ -373,6 +678,8 @@ void LayoutBox(CContainerUI* self, const RECT& rcItem, RECT inset, int childPadd
     }
     p->SetPos(r, false);
   }
+  int mainNeeded = slots.empty() ? 0 : pos - childPadding - start;
+  return vertical ? SIZE{crossNeeded, mainNeeded} : SIZE{mainNeeded, crossNeeded};
 }
 
 }  // namespace
@@ -384,7 +691,10 @@ LPVOID CVerticalLayoutUI::GetInterface(LPCTSTR pstrName) {
 }
 void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
   CControlUI::SetPos(rc, bNeedInvalidate);
-  LayoutBox(this, m_rcItem, m_rcInset, m_iChildPadding, true);
+  RECT view = GetViewRect();
+  SIZE need = LayoutBox(this, view, GetScrollPos(), m_iChildPadding, true,
+                        m_pHorizontalScrollBar != nullptr);
+  ProcessScrollBar(view, need.cx, need.cy);
 }
 
 LPCTSTR CHorizontalLayoutUI::GetClass() const { return _T("HorizontalLayoutUI"); }
@@ -395,7 +705,10 @@ LPVOID CHorizontalLayoutUI::GetInterface(LPCTSTR pstrName) {
 }
 void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
   CControlUI::SetPos(rc, bNeedInvalidate);
-  LayoutBox(this, m_rcItem, m_rcInset, m_iChildPadding, false);
+  RECT view = GetViewRect();
+  SIZE need = LayoutBox(this, view, GetScrollPos(), m_iChildPadding, false,
+                        m_pVerticalScrollBar != nullptr);
+  ProcessScrollBar(view, need.cx, need.cy);
 }
 
 // ---------------------------------------------------------------- CTabLayoutUI

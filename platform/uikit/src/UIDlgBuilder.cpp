@@ -41,6 +41,8 @@ const struct {
     {_T("ChildLayout"), &New<CChildLayoutUI>},
     {_T("Label"), &New<CLabelUI>},
     {_T("Text"), &New<CTextUI>},
+    {_T("Edit"), &New<CEditUI>},
+    {_T("ScrollBar"), &New<CScrollBarUI>},
     {_T("Button"), &New<CButtonUI>},
     {_T("Option"), &New<COptionUI>},
     {_T("CheckBox"), &New<CCheckBoxUI>},

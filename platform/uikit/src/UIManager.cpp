@@ -1,14 +1,16 @@
+// The paint manager: process-wide settings, fonts, defaults and styles, the control tree,
+// layout and painting, timers, notices and the window-level messages. Input routing (mouse,
+// keyboard, focus, tooltips, reflection) is in UIManagerInput.cpp.
 #include "platform/uikit/UIManager.h"
-
-#include "foundation/core/scoped_handle.h"
-#include "platform/uikit/UIResource.h"
-#include "platform/uikit/UIRender.h"
-#include "platform/uikit/src/UIGdi.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
+
+#include "platform/uikit/UIRender.h"
+#include "platform/uikit/UIResource.h"
+#include "platform/uikit/src/UIGdi.h"
 
 namespace DuiLib {
 
@@ -122,21 +124,22 @@ CPaintManagerUI::CPaintManagerUI() { CResourceUI::SetFontProvider(&ProvideFont);
 CPaintManagerUI::~CPaintManagerUI() {
   RemoveAllTimers();
   // Tear the tree down while every list still exists: controls report back as they go.
-  CControlUI* root = m_pRoot;
+  std::unique_ptr<CControlUI> root(m_pRoot);
   m_pRoot = nullptr;
-  delete root;
+  root.reset();
   FlushDelayedCleanup();
   RemoveAllOptionGroups();
   ReleaseFonts();
-  if (m_hDcPaint != NULL) ::ReleaseDC(m_hWndPaint, m_hDcPaint);
   EraseValue(Managers(), this);
 }
 
 void CPaintManagerUI::Init(HWND hWnd) {
   if (m_hWndPaint == hWnd) return;
-  if (m_hDcPaint != NULL) ::ReleaseDC(m_hWndPaint, m_hDcPaint);
+  // The window's thread owns the manager from here on.
+  m_ownerThread.Rebind();
+  m_paintDc.reset();
   m_hWndPaint = hWnd;
-  m_hDcPaint = ::GetDC(hWnd);
+  m_paintDc.reset(::GetDC(hWnd));
   if (std::find(Managers().begin(), Managers().end(), this) == Managers().end()) {
     Managers().push_back(this);
   }
@@ -183,6 +186,7 @@ void CPaintManagerUI::Invalidate(RECT& rcItem) {
 }
 
 void CPaintManagerUI::LayoutIfNeeded() {
+  QUENTA_CHECK_OWNER_THREAD(m_ownerThread);
   if (m_pRoot == NULL) return;
   if (!m_bUpdateNeeded && !m_pRoot->IsUpdateNeeded() && !m_bFirstLayout) return;
   m_bUpdateNeeded = false;
@@ -263,11 +267,10 @@ DWORD CPaintManagerUI::GetDefaultLinkHoverFontColor() const {
 DWORD CPaintManagerUI::GetDefaultSelectedBkColor() const { return m_dwDefaultSelectedBkColor; }
 
 static void FillMetrics(HWND hWnd, TFontInfo* info) {
-  HDC hdc = ::GetDC(hWnd);
-  HGDIOBJ old = ::SelectObject(hdc, info->hFont);
-  ::GetTextMetrics(hdc, &info->tm);
-  ::SelectObject(hdc, old);
-  ::ReleaseDC(hWnd, hdc);
+  quenta::ScopedWindowDC hdc(::GetDC(hWnd));
+  if (!hdc) return;
+  gdi::ScopedSelect select(hdc.get(), info->hFont);
+  ::GetTextMetrics(hdc.get(), &info->tm);
 }
 
 static HFONT MakeFont(LPCTSTR face, int size, bool bold, bool underline, bool italic) {
@@ -289,7 +292,8 @@ TFontInfo* CPaintManagerUI::GetDefaultFontInfo() {
     if (m_DefaultFontInfo.hFont == NULL) {
       LOGFONT lf = {};
       ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(LOGFONT), &lf);
-      m_DefaultFontInfo.hFont = ::CreateFontIndirect(&lf);
+      m_defaultFont.reset(::CreateFontIndirect(&lf));
+      m_DefaultFontInfo.hFont = m_defaultFont.get();
       m_DefaultFontInfo.sFontName = lf.lfFaceName;
       m_DefaultFontInfo.iSize = -lf.lfHeight;
     }
@@ -298,41 +302,48 @@ TFontInfo* CPaintManagerUI::GetDefaultFontInfo() {
   return &m_DefaultFontInfo;
 }
 
+std::unique_ptr<CPaintManagerUI::OwnedFont> CPaintManagerUI::MakeOwnedFont(HWND hWnd, LPCTSTR face,
+                                                                           int size, bool bold,
+                                                                           bool underline,
+                                                                           bool italic) {
+  quenta::ScopedGdiObject<HFONT> hFont(MakeFont(face, size, bold, underline, italic));
+  if (!hFont) return nullptr;
+  auto owned = std::make_unique<OwnedFont>();
+  owned->font = std::move(hFont);
+  TFontInfo& info = owned->info;
+  info.hFont = owned->font.get();
+  info.sFontName = face;
+  info.iSize = size;
+  info.bBold = bold;
+  info.bUnderline = underline;
+  info.bItalic = italic;
+  FillMetrics(hWnd, &info);
+  return owned;
+}
+
 void CPaintManagerUI::SetDefaultFont(LPCTSTR face, int nSize, bool bBold, bool bUnderline,
                                      bool bItalic) {
-  HFONT hFont = MakeFont(face, nSize, bBold, bUnderline, bItalic);
-  if (hFont == NULL) return;
-  if (m_DefaultFontInfo.hFont != NULL) ::DeleteObject(m_DefaultFontInfo.hFont);
-  m_DefaultFontInfo = TFontInfo();
-  m_DefaultFontInfo.hFont = hFont;
-  m_DefaultFontInfo.sFontName = face;
-  m_DefaultFontInfo.iSize = nSize;
-  m_DefaultFontInfo.bBold = bBold;
-  m_DefaultFontInfo.bUnderline = bUnderline;
-  m_DefaultFontInfo.bItalic = bItalic;
-  FillMetrics(m_hWndPaint, &m_DefaultFontInfo);
+  std::unique_ptr<OwnedFont> made =
+      MakeOwnedFont(m_hWndPaint, face, nSize, bBold, bUnderline, bItalic);
+  if (!made) return;
+  m_defaultFont = std::move(made->font);
+  m_DefaultFontInfo = made->info;
   m_bDefaultFontSet = true;
 }
 
 int CPaintManagerUI::GetCustomFontCount() const { return static_cast<int>(m_aCustomFonts.size()); }
 
 int CPaintManagerUI::AddFont(LPCTSTR face, int nSize, bool bBold, bool bUnderline, bool bItalic) {
-  HFONT hFont = MakeFont(face, nSize, bBold, bUnderline, bItalic);
-  if (hFont == NULL) return -1;
-  TFontInfo* info = new TFontInfo();
-  info->hFont = hFont;
-  info->sFontName = face;
-  info->iSize = nSize;
-  info->bBold = bBold;
-  info->bUnderline = bUnderline;
-  info->bItalic = bItalic;
-  FillMetrics(m_hWndPaint, info);
-  m_aCustomFonts.push_back(info);
+  std::unique_ptr<OwnedFont> made =
+      MakeOwnedFont(m_hWndPaint, face, nSize, bBold, bUnderline, bItalic);
+  if (!made) return -1;
+  m_aCustomFonts.push_back(std::move(made));
   return static_cast<int>(m_aCustomFonts.size()) - 1;
 }
 
 TFontInfo* CPaintManagerUI::GetFontInfo(int index) {
-  if (index >= 0 && index < static_cast<int>(m_aCustomFonts.size())) return m_aCustomFonts[index];
+  if (index >= 0 && index < static_cast<int>(m_aCustomFonts.size()))
+    return &m_aCustomFonts[index]->info;
   if (m_aCustomFonts.empty() && m_pParentResourcePM != NULL)
     return m_pParentResourcePM->GetFontInfo(index);
   return GetDefaultFontInfo();
@@ -341,7 +352,8 @@ TFontInfo* CPaintManagerUI::GetFontInfo(int index) {
 HFONT CPaintManagerUI::GetFont(int index) { return GetFontInfo(index)->hFont; }
 
 HFONT CPaintManagerUI::GetFont(LPCTSTR face, int nSize, bool bBold, bool bUnderline, bool bItalic) {
-  for (TFontInfo* f : m_aCustomFonts) {
+  for (const auto& owned : m_aCustomFonts) {
+    const TFontInfo* f = &owned->info;
     if (f->sFontName == face && f->iSize == nSize && f->bBold == bBold &&
         f->bUnderline == bUnderline && f->bItalic == bItalic)
       return f->hFont;
@@ -353,36 +365,28 @@ HFONT CPaintManagerUI::GetFont(LPCTSTR face, int nSize, bool bBold, bool bUnderl
 
 int CPaintManagerUI::GetFontIndex(HFONT hFont) {
   for (size_t i = 0; i < m_aCustomFonts.size(); ++i) {
-    if (m_aCustomFonts[i]->hFont == hFont) return static_cast<int>(i);
+    if (m_aCustomFonts[i]->info.hFont == hFont) return static_cast<int>(i);
   }
   return -1;
 }
 
 TFontInfo* CPaintManagerUI::GetFontInfo(HFONT hFont) {
   int i = GetFontIndex(hFont);
-  return i >= 0 ? m_aCustomFonts[i] : GetDefaultFontInfo();
+  return i >= 0 ? &m_aCustomFonts[i]->info : GetDefaultFontInfo();
 }
 
 bool CPaintManagerUI::RemoveFont(HFONT hFont) {
   int i = GetFontIndex(hFont);
   if (i < 0) return false;
-  ::DeleteObject(m_aCustomFonts[i]->hFont);
-  delete m_aCustomFonts[i];
   m_aCustomFonts.erase(m_aCustomFonts.begin() + i);
   return true;
 }
 
-void CPaintManagerUI::RemoveAllFonts() {
-  for (TFontInfo* f : m_aCustomFonts) {
-    ::DeleteObject(f->hFont);
-    delete f;
-  }
-  m_aCustomFonts.clear();
-}
+void CPaintManagerUI::RemoveAllFonts() { m_aCustomFonts.clear(); }
 
 void CPaintManagerUI::ReleaseFonts() {
   RemoveAllFonts();
-  if (m_DefaultFontInfo.hFont != NULL) ::DeleteObject(m_DefaultFontInfo.hFont);
+  m_defaultFont.reset();
   m_DefaultFontInfo.hFont = NULL;
 }
 
@@ -497,7 +501,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* pControl) {
                                       }),
                        m_aAsyncNotify.end());
   for (auto& g : m_aOptionGroups) {
-    CStdPtrArray* a = g.second;
+    CStdPtrArray* a = g.second.get();
     for (int i = a->GetSize() - 1; i >= 0; --i) {
       if (IsSameOrBelow(static_cast<CControlUI*>(a->GetAt(i)), pControl)) a->Remove(i);
     }
@@ -512,15 +516,15 @@ bool CPaintManagerUI::AddOptionGroup(LPCTSTR name, CControlUI* pControl) {
       return true;
     }
   }
-  CStdPtrArray* a = new CStdPtrArray(6);
+  auto a = std::make_unique<CStdPtrArray>(6);
   a->Add(pControl);
-  m_aOptionGroups.emplace_back(name, a);
+  m_aOptionGroups.emplace_back(name, std::move(a));
   return true;
 }
 
 CStdPtrArray* CPaintManagerUI::GetOptionGroup(LPCTSTR name) {
   for (auto& g : m_aOptionGroups) {
-    if (g.first == name) return g.second;
+    if (g.first == name) return g.second.get();
   }
   return NULL;
 }
@@ -530,86 +534,12 @@ void CPaintManagerUI::RemoveOptionGroup(LPCTSTR name, CControlUI* pControl) {
     if (it->first != name) continue;
     int i = it->second->Find(pControl);
     if (i >= 0) it->second->Remove(i);
-    if (it->second->IsEmpty()) {
-      delete it->second;
-      m_aOptionGroups.erase(it);
-    }
+    if (it->second->IsEmpty()) m_aOptionGroups.erase(it);
     return;
   }
 }
 
-void CPaintManagerUI::RemoveAllOptionGroups() {
-  for (auto& g : m_aOptionGroups) delete g.second;
-  m_aOptionGroups.clear();
-}
-
-// ---------------------------------------------------------------- focus
-
-void CPaintManagerUI::SetFocus(CControlUI* pControl, bool bFocusWnd) {
-  if (bFocusWnd && pControl != NULL && m_hWndPaint != NULL && ::GetFocus() != m_hWndPaint) {
-    ::SetFocus(m_hWndPaint);
-  }
-  if (pControl == m_pFocus) return;
-  if (m_pFocus != NULL) {
-    CControlUI* old = m_pFocus;
-    m_pFocus = nullptr;
-    TEventUI event;
-    event.Type = UIEVENT_KILLFOCUS;
-    event.pSender = pControl;
-    event.dwTimestamp = ::GetTickCount();
-    old->Event(event);
-    SendNotify(old, _T("killfocus"));
-  }
-  if (pControl != NULL && pControl->GetManager() == this && pControl->IsVisible() &&
-      pControl->IsEnabled()) {
-    m_pFocus = pControl;
-    TEventUI event;
-    event.Type = UIEVENT_SETFOCUS;
-    event.pSender = pControl;
-    event.dwTimestamp = ::GetTickCount();
-    pControl->Event(event);
-    SendNotify(pControl, _T("setfocus"));
-  }
-}
-
-void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl) {
-  if (m_hWndPaint != NULL) ::SetFocus(m_hWndPaint);
-  if (pControl == NULL) return;
-  if (m_pFocus != NULL) {
-    SetFocus(NULL, false);
-  }
-  m_pFocusNeeded = pControl;
-  m_bFocusNeeded = true;
-  if (m_pRoot != NULL) m_pRoot->NeedUpdate();
-}
-
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromTab(CControlUI* pThis, LPVOID pData) {
-  auto* list = static_cast<std::vector<CControlUI*>*>(pData);
-  if ((pThis->GetControlFlags() & UIFLAG_TABSTOP) != 0 && pThis->IsKeyboardEnabled()) {
-    list->push_back(pThis);
-  }
-  return NULL;
-}
-
-bool CPaintManagerUI::SetNextTabControl(bool bForward) {
-  if (m_pRoot == NULL) return false;
-  std::vector<CControlUI*> stops;
-  m_pRoot->FindControl(__FindControlFromTab, &stops,
-                       UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
-  if (stops.empty()) return false;
-  int n = static_cast<int>(stops.size());
-  int cur = -1;
-  for (int i = 0; i < n; ++i) {
-    if (stops[i] == m_pFocus) cur = i;
-  }
-  int next;
-  if (cur < 0)
-    next = bForward ? 0 : n - 1;
-  else
-    next = bForward ? (cur + 1) % n : (cur - 1 + n) % n;
-  SetFocus(stops[next]);
-  return true;
-}
+void CPaintManagerUI::RemoveAllOptionGroups() { m_aOptionGroups.clear(); }
 
 // ---------------------------------------------------------------- timers
 
@@ -657,18 +587,6 @@ void CPaintManagerUI::RemoveAllTimers() {
   }
   m_aTimers.clear();
 }
-
-// ---------------------------------------------------------------- capture
-
-void CPaintManagerUI::SetCapture() {
-  ::SetCapture(m_hWndPaint);
-  m_bMouseCapture = true;
-}
-void CPaintManagerUI::ReleaseCapture() {
-  ::ReleaseCapture();
-  m_bMouseCapture = false;
-}
-bool CPaintManagerUI::IsCaptured() const { return m_bMouseCapture; }
 
 // ---------------------------------------------------------------- notices and filters
 
@@ -771,15 +689,15 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl) {
   if (pControl == NULL) return;
   ReapObjects(pControl);
   pControl->SetManager(this, NULL, false);
-  m_aDelayedCleanup.push_back(pControl);
+  m_aDelayedCleanup.emplace_back(pControl);
   if (m_hWndPaint != NULL) ::PostMessage(m_hWndPaint, UIMSG_DELAYED_CLEANUP, 0, 0);
 }
 
 void CPaintManagerUI::FlushDelayedCleanup() {
   while (!m_aDelayedCleanup.empty()) {
-    std::vector<CControlUI*> items;
+    // Freeing a control may queue more.
+    std::vector<std::unique_ptr<CControlUI>> items;
     items.swap(m_aDelayedCleanup);
-    for (CControlUI* p : items) delete p;
   }
 }
 
@@ -848,91 +766,11 @@ CStdPtrArray* CPaintManagerUI::FindSubControlsByClass(CControlUI* pParent, LPCTS
   return &result;
 }
 
-// ---------------------------------------------------------------- tooltips
-
-void CPaintManagerUI::ShowToolTip(CControlUI* pControl) {
-  if (m_hWndPaint == NULL) return;
-  m_sToolTipText = pControl->GetToolTip();
-  if (m_sToolTipText.IsEmpty()) {
-    HideToolTip();
-    return;
-  }
-  TOOLINFO ti = {};
-  ti.cbSize = sizeof(TOOLINFO);
-  ti.uFlags = TTF_IDISHWND;
-  ti.hwnd = m_hWndPaint;
-  ti.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
-  ti.hinst = GetInstance();
-  ti.lpszText = const_cast<LPTSTR>(m_sToolTipText.GetData());
-  ti.rect = pControl->GetPos();
-  if (m_hwndTooltip == NULL) {
-    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TAB_CLASSES};
-    ::InitCommonControlsEx(&icc);
-    m_hwndTooltip = ::CreateWindowEx(
-        0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint, NULL, GetInstance(), NULL);
-    if (m_hwndTooltip == NULL) return;
-    ::SendMessage(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
-    ::SendMessage(m_hwndTooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-  } else {
-    ::SendMessage(m_hwndTooltip, TTM_SETTOOLINFO, 0, reinterpret_cast<LPARAM>(&ti));
-  }
-  ::SendMessage(m_hwndTooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
-}
-
-void CPaintManagerUI::HideToolTip() {
-  if (m_hwndTooltip == NULL || !::IsWindow(m_hwndTooltip)) return;
-  TOOLINFO ti = {};
-  ti.cbSize = sizeof(TOOLINFO);
-  ti.hwnd = m_hWndPaint;
-  ti.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
-  ::SendMessage(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
-}
-
 // ---------------------------------------------------------------- messages
-
-void CPaintManagerUI::FireEvent(CControlUI* pControl, int type, POINT pt, WPARAM wParam,
-                                LPARAM lParam, TCHAR chKey) {
-  if (pControl == NULL) return;
-  TEventUI event;
-  event.Type = type;
-  event.pSender = pControl;
-  event.ptMouse = pt;
-  event.chKey = chKey;
-  event.wParam = wParam;
-  event.lParam = lParam;
-  event.dwTimestamp = ::GetTickCount();
-  WORD keys = 0;
-  if (::GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
-  if (::GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
-  event.wKeyState = keys;
-  pControl->Event(event);
-}
-
-bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  std::vector<IMessageFilterUI*> filters = m_aPreMessageFilters;
-  for (IMessageFilterUI* f : filters) {
-    bool bHandled = false;
-    LRESULT r = f->MessageHandler(uMsg, wParam, lParam, bHandled);
-    if (bHandled) {
-      lRes = r;
-      return true;
-    }
-  }
-  if (uMsg == WM_KEYDOWN && wParam == VK_TAB) {
-    // Tab and Shift+Tab walk the tab stops in document order.
-    if (m_pFocus != NULL && (m_pFocus->GetControlFlags() & UIFLAG_WANTRETURN) != 0 &&
-        m_pFocus->GetInterface(_T("RichEdit")) != NULL)
-      return false;
-    ::SendMessage(m_hWndPaint, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-    SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
-    return true;
-  }
-  return false;
-}
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   if (m_hWndPaint == NULL) return false;
+  QUENTA_CHECK_OWNER_THREAD(m_ownerThread);
   // Before the filters: the shadow follows the frame whoever handles the message.
   m_shadow.OnFrameMessage(uMsg, wParam, lParam);
   ++m_nInMessage;
@@ -976,17 +814,6 @@ bool CPaintManagerUI::DispatchToControls(UINT uMsg, WPARAM wParam, LPARAM lParam
       lRes = 0;
       return true;
     }
-    case WM_CLOSE: {
-      // Hover and press states must not survive the window.
-      POINT pt = m_ptLastMousePos;
-      if (m_pEventHover != NULL) FireEvent(m_pEventHover, UIEVENT_MOUSELEAVE, pt, 0, 0);
-      // Released away from every control: a press in progress never turns into a click.
-      if (m_pEventClick != NULL)
-        FireEvent(m_pEventClick, UIEVENT_BUTTONUP, POINT{-32768, -32768}, 0, 0);
-      m_pEventHover = m_pEventClick = nullptr;
-      SetFocus(NULL, false);
-      break;
-    }
     case WM_ERASEBKGND:
       lRes = 1;
       return true;
@@ -1029,197 +856,9 @@ bool CPaintManagerUI::DispatchToControls(UINT uMsg, WPARAM wParam, LPARAM lParam
       // Not one of ours: the window's own timer.
       break;
     }
-    case WM_MOUSEHOVER: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_bMouseTracking = false;
-      CControlUI* pHover = FindControl(pt);
-      if (pHover == NULL) break;
-      FireEvent(pHover, UIEVENT_MOUSEHOVER, pt, wParam, lParam);
-      ShowToolTip(pHover);
-      break;
-    }
-    case WM_MOUSELEAVE: {
-      HideToolTip();
-      m_bMouseTracking = false;
-      if (m_pEventHover != NULL) {
-        CControlUI* old = m_pEventHover;
-        m_pEventHover = nullptr;
-        FireEvent(old, UIEVENT_MOUSELEAVE, m_ptLastMousePos, wParam, lParam);
-      }
-      break;
-    }
-    case WM_MOUSEMOVE: {
-      if (!m_bMouseTracking) {
-        TRACKMOUSEEVENT tme = {};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_HOVER | TME_LEAVE;
-        tme.hwndTrack = m_hWndPaint;
-        tme.dwHoverTime = 400;
-        ::TrackMouseEvent(&tme);
-        m_bMouseTracking = true;
-      }
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* pNewHover = FindControl(pt);
-      if (pNewHover != NULL && pNewHover->GetManager() != this) break;
-      if (pNewHover != m_pEventHover) {
-        HideToolTip();
-        CControlUI* old = m_pEventHover;
-        m_pEventHover = pNewHover;
-        if (old != NULL) FireEvent(old, UIEVENT_MOUSELEAVE, pt, wParam, lParam);
-        if (pNewHover != NULL && m_pEventHover == pNewHover) {
-          FireEvent(pNewHover, UIEVENT_MOUSEENTER, pt, wParam, lParam);
-        }
-      }
-      if (m_pEventClick != NULL)
-        FireEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
-      else if (m_pEventHover != NULL)
-        FireEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
-      break;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      ::SetFocus(m_hWndPaint);
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || pControl->GetManager() != this) break;
-      m_pEventClick = pControl;
-      pControl->SetFocus();
-      SetCapture();
-      // The focus change may have removed the control.
-      if (m_pEventClick != NULL) {
-        FireEvent(m_pEventClick, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt,
-                  wParam, lParam);
-      }
-      break;
-    }
-    case WM_LBUTTONUP: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      if (m_bMouseCapture) ReleaseCapture();
-      if (m_pEventClick == NULL) break;
-      CControlUI* pClick = m_pEventClick;
-      m_pEventClick = nullptr;
-      FireEvent(pClick, UIEVENT_BUTTONUP, pt, wParam, lParam);
-      break;
-    }
-    case WM_RBUTTONDOWN: {
-      ::SetFocus(m_hWndPaint);
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || pControl->GetManager() != this) break;
-      pControl->SetFocus();
-      FireEvent(pControl, UIEVENT_RBUTTONDOWN, pt, wParam, lParam);
-      break;
-    }
-    case WM_RBUTTONUP: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || pControl->GetManager() != this) break;
-      FireEvent(pControl, UIEVENT_RBUTTONUP, pt, wParam, lParam);
-      break;
-    }
-    case WM_CONTEXTMENU: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (pt.x == -1 && pt.y == -1) {
-        pt = m_ptLastMousePos;
-      } else {
-        ::ScreenToClient(m_hWndPaint, &pt);
-      }
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || pControl->GetManager() != this) break;
-      FireEvent(pControl, UIEVENT_CONTEXTMENU, pt, reinterpret_cast<WPARAM>(pControl), lParam);
-      lRes = 0;
-      return true;
-    }
-    case WM_MOUSEWHEEL: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWndPaint, &pt);
-      m_ptLastMousePos = pt;
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || pControl->GetManager() != this) break;
-      int zDelta = static_cast<short>(HIWORD(wParam));
-      FireEvent(pControl, UIEVENT_SCROLLWHEEL, pt,
-                MAKELPARAM(zDelta < 0 ? SB_LINEDOWN : SB_LINEUP, 0), lParam);
-      // The wheel scrolls one control only.
-      lRes = 0;
-      return true;
-    }
-    case WM_CHAR: {
-      if (m_pFocus == NULL) break;
-      FireEvent(m_pFocus, UIEVENT_CHAR, m_ptLastMousePos, wParam, lParam,
-                static_cast<TCHAR>(wParam));
-      break;
-    }
-    case WM_UPDATEUISTATE:
-      // The focus rectangle comes or goes with the cues; Windows keeps the state itself.
-      if (m_pFocus != NULL) m_pFocus->Invalidate();
-      break;
-    case WM_KEYDOWN: {
-      if (m_pFocus == NULL) break;
-      m_pEventKey = m_pFocus;
-      FireEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam,
-                static_cast<TCHAR>(wParam));
-      break;
-    }
-    case WM_SYSKEYDOWN: {
-      if (m_pFocus == NULL) break;
-      FireEvent(m_pFocus, UIEVENT_SYSKEY, m_ptLastMousePos, wParam, lParam,
-                static_cast<TCHAR>(wParam));
-      break;
-    }
-    case WM_KEYUP: {
-      if (m_pEventKey == NULL) break;
-      CControlUI* p = m_pEventKey;
-      m_pEventKey = nullptr;
-      FireEvent(p, UIEVENT_KEYUP, m_ptLastMousePos, wParam, lParam, static_cast<TCHAR>(wParam));
-      break;
-    }
-    case WM_SETCURSOR: {
-      if (LOWORD(lParam) != HTCLIENT) break;
-      if (m_bMouseCapture) {
-        lRes = TRUE;
-        return true;
-      }
-      POINT pt;
-      ::GetCursorPos(&pt);
-      ::ScreenToClient(m_hWndPaint, &pt);
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || (pControl->GetControlFlags() & UIFLAG_SETCURSOR) == 0) break;
-      FireEvent(pControl, UIEVENT_SETCURSOR, pt, wParam, lParam);
-      lRes = TRUE;
-      return true;
-    }
-    case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lParam) != m_hWndPaint) m_bMouseCapture = false;
-      break;
-    case WM_NOTIFY: {
-      LPNMHDR lpNMHDR = reinterpret_cast<LPNMHDR>(lParam);
-      if (lpNMHDR == NULL || lpNMHDR->hwndFrom == NULL || lpNMHDR->hwndFrom == m_hWndPaint) break;
-      lRes = ::SendMessage(lpNMHDR->hwndFrom, OCM__BASE + uMsg, wParam, lParam);
-      return true;
-    }
-    case WM_COMMAND: {
-      if (lParam == 0) break;
-      HWND hWndChild = reinterpret_cast<HWND>(lParam);
-      if (hWndChild == m_hWndPaint) break;
-      lRes = ::SendMessage(hWndChild, OCM__BASE + uMsg, wParam, lParam);
-      return true;
-    }
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: {
-      if (lParam == 0) break;
-      HWND hWndChild = reinterpret_cast<HWND>(lParam);
-      if (hWndChild == m_hWndPaint) break;
-      lRes = ::SendMessage(hWndChild, OCM__BASE + uMsg, wParam, lParam);
-      if (lRes != 0) return true;
-      break;
-    }
     default:
-      break;
+      // Mouse, keyboard and focus messages, and those of native children.
+      return DispatchInput(uMsg, wParam, lParam, lRes);
   }
   return false;
 }

@@ -81,6 +81,7 @@ HWND CWindowWnd::Subclass(HWND hWnd) {
   m_OldWndProc = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtr(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(__WndProc)));
   if (m_OldWndProc == NULL) return NULL;
+  m_ownerThread.Rebind();
   m_bSubclassed = true;
   m_hWnd = hWnd;
   ::SetWindowLongPtr(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -97,11 +98,13 @@ void CWindowWnd::Unsubclass() {
 
 void CWindowWnd::ShowWindow(bool bShow, bool bTakeFocus) {
   if (!::IsWindow(m_hWnd)) return;
+  QUENTA_CHECK_OWNER_THREAD(m_ownerThread);
   ::ShowWindow(m_hWnd, bShow ? (bTakeFocus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE) : SW_HIDE);
 }
 
 UINT CWindowWnd::ShowModal() {
   if (!::IsWindow(m_hWnd)) return 0;
+  QUENTA_CHECK_OWNER_THREAD(m_ownerThread);
   HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
   m_bModalLoop = true;
   m_nCloseCode = 0;
@@ -142,6 +145,7 @@ void CWindowWnd::Close(UINT nRet) {
 
 void CWindowWnd::CenterWindow() {
   if (!::IsWindow(m_hWnd)) return;
+  QUENTA_CHECK_OWNER_THREAD(m_ownerThread);
   RECT rcDlg = {};
   ::GetWindowRect(m_hWnd, &rcDlg);
   RECT rcArea = {};
@@ -193,6 +197,7 @@ LRESULT CWindowWnd::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy) {
+  QUENTA_CHECK_OWNER_THREAD(m_ownerThread);
   RECT rc = {};
   if (!::GetClientRect(m_hWnd, &rc)) return;
   if (cx != -1) rc.right = cx;
@@ -217,6 +222,8 @@ LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
     LPCREATESTRUCT lpcs = reinterpret_cast<LPCREATESTRUCT>(lParam);
     pThis = static_cast<CWindowWnd*>(lpcs->lpCreateParams);
     if (pThis != NULL) {
+      // The window's thread owns the object from here on, whoever constructed it.
+      pThis->m_ownerThread.Rebind();
       pThis->m_hWnd = hWnd;
       ::SetWindowLongPtr(hWnd, GWLP_USERDATA, reinterpret_cast<LPARAM>(pThis));
     }
@@ -232,6 +239,7 @@ LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
     }
   }
   if (pThis == NULL) return ::DefWindowProc(hWnd, uMsg, wParam, lParam);
+  QUENTA_CHECK_OWNER_THREAD(pThis->m_ownerThread);
   if (uMsg == WM_CLOSE) {
     pThis->m_nCloseCode = static_cast<UINT>(wParam);
     if (pThis->m_bModalLoop) {
@@ -249,6 +257,7 @@ LRESULT CALLBACK CWindowWnd::__ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, 
     LPCREATESTRUCT lpcs = reinterpret_cast<LPCREATESTRUCT>(lParam);
     pThis = static_cast<CWindowWnd*>(lpcs->lpCreateParams);
     if (pThis != NULL) {
+      pThis->m_ownerThread.Rebind();
       ::SetProp(hWnd, kWndProp, static_cast<HANDLE>(pThis));
       pThis->m_hWnd = hWnd;
     }
@@ -266,6 +275,7 @@ LRESULT CALLBACK CWindowWnd::__ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, 
   if (pThis == NULL) {
     return ::DefWindowProc(hWnd, uMsg, wParam, lParam);
   }
+  QUENTA_CHECK_OWNER_THREAD(pThis->m_ownerThread);
   if (uMsg == WM_CLOSE) pThis->m_nCloseCode = static_cast<UINT>(wParam);
   return pThis->HandleMessage(uMsg, wParam, lParam);
 }
@@ -487,10 +497,11 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     RECT rcWnd;
     ::GetWindowRect(m_hWnd, &rcWnd);
     ::OffsetRect(&rcWnd, -rcWnd.left, -rcWnd.top);
-    HRGN hRgn = ::CreateRoundRectRgn(rcWnd.left, rcWnd.top, rcWnd.right + 1, rcWnd.bottom + 1,
-                                     szRoundCorner.cx, szRoundCorner.cy);
-    // The window owns the region from here on.
-    if (hRgn != NULL && ::SetWindowRgn(m_hWnd, hRgn, TRUE) == 0) ::DeleteObject(hRgn);
+    quenta::ScopedGdiObject<HRGN> rgn(::CreateRoundRectRgn(rcWnd.left, rcWnd.top, rcWnd.right + 1,
+                                                           rcWnd.bottom + 1, szRoundCorner.cx,
+                                                           szRoundCorner.cy));
+    // The window owns the region once it takes it.
+    if (rgn && ::SetWindowRgn(m_hWnd, rgn.get(), TRUE) != 0) rgn.release();
   }
   bHandled = FALSE;
   return 0;
