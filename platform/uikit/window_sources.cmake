@@ -43,6 +43,6 @@ if(QUENTA_TESTS)
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/tests/demo/demo_shot.sh" "${CMAKE_BINARY_DIR}"
             "$<TARGET_FILE:uikit_demo>" "${CMAKE_BINARY_DIR}/screenshots/uikit_demo.png")
   set_tests_properties(uikit_demo_screenshot PROPERTIES
-    FIXTURES_REQUIRED wine TIMEOUT 120 LABELS screen
+    FIXTURES_REQUIRED wine TIMEOUT 120 LABELS screen RESOURCE_LOCK xvfb_screen
     ENVIRONMENT "QUENTA_BUILD_DIR=${CMAKE_BINARY_DIR};QUENTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endif()

@@ -183,6 +183,11 @@ bool CHttpConnect::Open(const std::wstring& url, const wchar_t* verb) {
     LogFailure(L"初始化HTTP请求失败");
     return false;
   }
+  // Set on the request as well: not every WinINet passes the session's time-outs down to it.
+  InternetSetOptionW(request.get(), INTERNET_OPTION_SEND_TIMEOUT, &receiveTimeout,
+                     sizeof(receiveTimeout));
+  InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout,
+                     sizeof(receiveTimeout));
   std::lock_guard<std::mutex> hold(requestLock_);
   if (cancelled_) {
     SetLastError(ERROR_CANCELLED);

@@ -235,7 +235,8 @@ TEST_F(HttpConnectTest, CancelStopsARunningTransfer) {
 
 // A peer that stops answering holds a read for the 30 s receive time-out; a cancel from
 // another thread closes the request handle and must end the download at once.
-// Off until confirmed under Wine: its WinINet may not end a blocked read when the handle closes.
+// Off under Wine: its WinINet does not end a blocked read when another thread closes the request
+// handle (the read runs to the receive time-out), so this cannot pass here.
 TEST_F(HttpConnectTest, DISABLED_CancelWakesATransferBlockedOnASilentPeer) {
   const struct {
     const char* label;
