@@ -5,10 +5,10 @@
 
 namespace setup {
 
-CUIModuleController& CUIModuleController::Instance() {
+CUIModuleController* CUIModuleController::Instance() {
   // Function-local statics are created once, under the runtime's own lock.
   static CUIModuleController controller;
-  return controller;
+  return &controller;
 }
 
 void CUIModuleController::InitPaths() {

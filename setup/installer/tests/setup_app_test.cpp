@@ -1,15 +1,15 @@
 #include "setup/installer/setup_app.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
+#include "foundation/ui/window_impl_wrap.h"
+#include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "setup/installer/zip_reader.h"
-#include "platform/uikit/UIResource.h"
 #include "tests/support/test_support.h"
 
 namespace setup {
@@ -82,7 +82,7 @@ class InstalledProductTest : public ::testing::Test {
 };
 
 TEST_F(InstalledProductTest, CurrentKeyWinsAndChoosesTheFolder) {
-  CUIModuleController& controller = CUIModuleController::Instance();
+  CUIModuleController& controller = *CUIModuleController::Instance();
   ASSERT_TRUE(controller.Init(GetModuleHandleW(nullptr)));
   EXPECT_TRUE(controller.is_64bit_windows());
   EXPECT_NE(std::wstring::npos, controller.GetFixedDriveLetters().find(L'C'));
@@ -366,6 +366,14 @@ TEST(SetupResourcesTest, TheSkinArchiveGoesToTheKit) {
   DuiLib::CResourceUI::SetInstance(nullptr);
   DuiLib::CResourceUI::SetResourceDll(nullptr);
   FreeLibrary(module);
+}
+
+// setup and uninstall share this controller class, each program with its own instance.
+TEST(ControllerAccessor, TheWindowBaseReachesTheControllersSubject) {
+  quenta::ui::UseControllerSubject<CUIModuleController>();
+  EXPECT_EQ(quenta::ui::ControllerSubject(), CUIModuleController::Instance()->subject());
+  EXPECT_EQ(CUIModuleController::Instance(), CUIModuleController::Instance());
+  quenta::ui::SetControllerSubjectAccessor(nullptr);
 }
 
 }  // namespace
