@@ -20,21 +20,6 @@ using std::min;
 
 using namespace DuiLib;
 
-namespace quenta::ui {
-
-bool EnsureGdiplus() {
-  static const bool started = [] {
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartupInput input;
-    const Gdiplus::Status status = Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    if (status != Gdiplus::Ok) UiLog(L"GDI+ did not start (status %d)", static_cast<int>(status));
-    return status == Gdiplus::Ok;
-  }();
-  return started;
-}
-
-}  // namespace quenta::ui
-
 namespace {
 
 constexpr wchar_t kLayoutId[] = L"IDX_SYSTIPDLGTEMPLATE";

@@ -449,7 +449,8 @@ LRESULT CALLBACK CShadowWindow::ParentProc(HWND hwnd, UINT message, WPARAM wPara
 LRESULT CShadowWindow::OnParentMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY:
-      if (shadow_ != nullptr) DestroyWindow(shadow_);
+      // Owned windows usually go first; when not, the shadow goes with its window here.
+      if (shadow_ != nullptr && IsWindow(shadow_)) DestroyWindow(shadow_);
       shadow_ = nullptr;
       break;
     case WM_MOVE:
