@@ -17,10 +17,10 @@ std::wstring JoinCommandLineArguments(const wchar_t* commandLine) {
   return joined;
 }
 
-CUIModuleController& CUIModuleController::Instance() {
+CUIModuleController* CUIModuleController::Instance() {
   // A function-local static is made once, under the runtime's own lock.
   static CUIModuleController controller;
-  return controller;
+  return &controller;
 }
 
 bool CUIModuleController::ParseCommandLine(const std::string& text) {

@@ -20,8 +20,9 @@ std::wstring JoinCommandLineArguments(const wchar_t* commandLine);
 
 class CUIModuleController {
  public:
-  // The one controller of the program; made on first use, safe from any thread.
-  static CUIModuleController& Instance();
+  // The one controller of the program; made on first use, safe from any thread. Never null.
+  // The window base reaches its subject through this form (foundation/ui/window_impl_wrap.h).
+  static CUIModuleController* Instance();
   CUIModuleController(const CUIModuleController&) = delete;
   CUIModuleController& operator=(const CUIModuleController&) = delete;
 
@@ -37,7 +38,7 @@ class CUIModuleController {
 
   HINSTANCE module() const { return module_; }
   void set_module(HINSTANCE module) { module_ = module; }
-  CMVSubject& subject() { return subject_; }
+  CMVSubject* subject() { return &subject_; }
   MachineFacts& machine_facts() { return facts_; }
 
  private:

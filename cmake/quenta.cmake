@@ -196,3 +196,6 @@ function(quenta_add_test name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${_locks}")
   endif()
 endfunction()
+
+# quenta_add_skin: a program's skin folders as its "ZIPRES" 129 resource.
+include(${CMAKE_CURRENT_LIST_DIR}/quenta_skin.cmake)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/core/string_util.h"
+#include "foundation/ui/window_impl_wrap.h"
 #include "tests/support/test_support.h"
 
 namespace bugreport {
@@ -35,7 +36,7 @@ TEST(ReportCommandLine, LaunchersRecordRoundTrips) {
   const std::wstring joined = JoinCommandLineArguments(line.c_str());
   ASSERT_FALSE(joined.empty());
 
-  CUIModuleController& controller = CUIModuleController::Instance();
+  CUIModuleController& controller = *CUIModuleController::Instance();
   ASSERT_TRUE(controller.ParseCommandLine(UnicodeToUtf8(joined)));
   EXPECT_TRUE(SameRecord(controller.record(), written));
   EXPECT_EQ(controller.record().filepath, written.filepath);
@@ -49,7 +50,7 @@ TEST(ReportCommandLine, ArgumentsAreJoinedWithoutSeparators) {
       L"  \\\"appname\\\":\\\"C:\\\\a\\\\tenrik.exe\\\"}");
   EXPECT_EQ(Narrow(joined),
             "{\"dump_time\":\"2026-12-17\",\"user_id\":42,\"appname\":\"C:\\\\a\\\\tenrik.exe\"}");
-  CUIModuleController& controller = CUIModuleController::Instance();
+  CUIModuleController& controller = *CUIModuleController::Instance();
   ASSERT_TRUE(controller.ParseCommandLine(UnicodeToUtf8(joined)));
   EXPECT_EQ(controller.record().dump_time, "2026-12-17");
   EXPECT_EQ(controller.record().user_id, "42");  // a number reads as its decimal text
@@ -63,7 +64,7 @@ TEST(ReportCommandLine, ArgumentsAreJoinedWithoutSeparators) {
 }
 
 TEST(ReportCommandLine, RecordsThatAreNotOneAreRefusedAndKeepThePrevious) {
-  CUIModuleController& controller = CUIModuleController::Instance();
+  CUIModuleController& controller = *CUIModuleController::Instance();
   const quenta::product::CrashReportArgs kept = SampleRecord();
   ASSERT_TRUE(controller.ParseCommandLine(quenta::product::CrashReportToJson(kept)));
   const struct {
@@ -88,7 +89,7 @@ TEST(ReportCommandLine, RecordsThatAreNotOneAreRefusedAndKeepThePrevious) {
 }
 
 TEST(ReportCommandLine, MembersOfTheWrongTypeReadAsEmptyWithoutThrowing) {
-  CUIModuleController& controller = CUIModuleController::Instance();
+  CUIModuleController& controller = *CUIModuleController::Instance();
   ASSERT_TRUE(controller.ParseCommandLine(
       "{\"dump_time\":\"2026-12-17 01:02:03\",\"filepath\":[1,2],\"appname\":{\"a\":\"b\"},"
       "\"user_id\":true,\"modelname\":null} // a comment"));
@@ -97,6 +98,13 @@ TEST(ReportCommandLine, MembersOfTheWrongTypeReadAsEmptyWithoutThrowing) {
   EXPECT_EQ(controller.record().appname, "");
   EXPECT_EQ(controller.record().user_id, "true");
   EXPECT_EQ(controller.record().modelname, "");
+}
+
+TEST(ControllerAccessor, TheWindowBaseReachesTheControllersSubject) {
+  quenta::ui::UseControllerSubject<CUIModuleController>();
+  EXPECT_EQ(quenta::ui::ControllerSubject(), CUIModuleController::Instance()->subject());
+  EXPECT_EQ(CUIModuleController::Instance(), CUIModuleController::Instance());
+  quenta::ui::SetControllerSubjectAccessor(nullptr);
 }
 
 }  // namespace

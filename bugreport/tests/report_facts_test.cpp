@@ -112,7 +112,7 @@ TEST(ReportFacts, PreparedReportCarriesTheRecordAndThisMachine) {
   record.filepath = Narrow(dump);
   record.appname = Narrow(folders.reporter_dir + L"tenrik.exe");
   record.modelname = "ui.dll";
-  CUIModuleController& controller = CUIModuleController::Instance();
+  CUIModuleController& controller = *CUIModuleController::Instance();
   ASSERT_TRUE(controller.ParseCommandLine(quenta::product::CrashReportToJson(record)));
 
   const DumpReport report = PrepareDumpReport(controller, folders);

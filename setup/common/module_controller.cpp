@@ -7,10 +7,10 @@ namespace setup {
 
 using quenta::product::ProductInfo;
 
-CUIModuleController& CUIModuleController::Instance() {
+CUIModuleController* CUIModuleController::Instance() {
   // Function-local statics are created once, under the runtime's own lock.
   static CUIModuleController controller;
-  return controller;
+  return &controller;
 }
 
 void CUIModuleController::InitPaths() {

@@ -23,8 +23,10 @@ struct AppPaths {
 
 class CUIModuleController {
  public:
-  // The one controller of the program; safe to call from any thread.
-  static CUIModuleController& Instance();
+  // The one controller of the program (setup's, or uninstall's in that program); safe to call
+  // from any thread. Never null. The window base reaches its subject through this form
+  // (foundation/ui/window_impl_wrap.h).
+  static CUIModuleController* Instance();
   virtual ~CUIModuleController() = default;
   CUIModuleController(const CUIModuleController&) = delete;
   CUIModuleController& operator=(const CUIModuleController&) = delete;
@@ -36,7 +38,7 @@ class CUIModuleController {
   const AppPaths& paths() const { return paths_; }
   HINSTANCE module() const { return module_; }
   void set_module(HINSTANCE module) { module_ = module; }
-  CMVSubject& subject() { return subject_; }
+  CMVSubject* subject() { return &subject_; }
   quenta::product::ProductInfo* mutable_product() { return &product_; }
 
   // Installer only. Stores the handle, fills the paths, the fixed drives and the 64-bit flag.

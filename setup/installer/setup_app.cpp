@@ -218,7 +218,7 @@ bool StartProgramAsUser(const std::wstring& path) {
 }
 
 bool SilentInstall(bool startLauncher) {
-  CUIModuleController& controller = CUIModuleController::Instance();
+  CUIModuleController& controller = *CUIModuleController::Instance();
   const std::wstring folder = ChooseInstallFolder(controller);
   SetupLog(L"silent install into %s", folder.c_str());
   // Programs running from the folder hold their files open; the extraction would fail.
@@ -275,7 +275,7 @@ int SetupMain(HINSTANCE instance) {
   if (FAILED(com)) {
     exitCode = kExitStartupFailed;
   } else {
-    CUIModuleController& controller = CUIModuleController::Instance();
+    CUIModuleController& controller = *CUIModuleController::Instance();
     if (!controller.Init(instance ? instance : GetModuleHandleW(nullptr))) {
       exitCode = kExitStartupFailed;
     } else {

@@ -6,6 +6,7 @@
 #include "foundation/core/hash.h"
 #include "foundation/core/string_util.h"
 #include "foundation/net/tests/api_server_client.h"
+#include "foundation/ui/window_impl_wrap.h"
 #include "tests/support/test_support.h"
 #include "update/modulecontroller/UIModuleController.h"
 #include "update/modulecontroller/ZServer.h"
@@ -340,6 +341,17 @@ TEST(UpdateLog, LinesGoToTheUpdaterLogFile) {
   const std::string log = quenta::test::ReadFileBytes(dir.Join(L"qvup.log"));
   EXPECT_NE(log.find("Update file "), std::string::npos) << log;
   EXPECT_NE(log.find("nowhere\\version.ini not exist!"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControllerAccessor, TheWindowBaseReachesTheControllersSubject) {
+  quenta::ui::UseControllerSubject<CUIModuleController>();
+  EXPECT_EQ(quenta::ui::ControllerSubject(), CUIModuleController::Instance()->subject());
+  EXPECT_EQ(CUIModuleController::Instance(), CUIModuleController::Instance());
+  quenta::ui::SetControllerSubjectAccessor(nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "setup/installer/setup_app.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 #include <gtest/gtest.h>
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/product/product_registry.h"
+#include "foundation/ui/window_impl_wrap.h"
 #include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
@@ -87,7 +89,7 @@ class InstalledProductTest : public ::testing::Test {
 };
 
 TEST_F(InstalledProductTest, CurrentKeyWinsAndChoosesTheFolder) {
-  CUIModuleController& controller = CUIModuleController::Instance();
+  CUIModuleController& controller = *CUIModuleController::Instance();
   ASSERT_TRUE(controller.Init(GetModuleHandleW(nullptr)));
   EXPECT_TRUE(controller.is_64bit_windows());
   EXPECT_NE(std::wstring::npos, controller.GetFixedDriveLetters().find(L'C'));
@@ -464,6 +466,14 @@ TEST(SetupResourcesTest, TheSkinArchiveGoesToTheKit) {
   DuiLib::CResourceUI::SetInstance(nullptr);
   DuiLib::CResourceUI::SetResourceDll(nullptr);
   FreeLibrary(module);
+}
+
+// setup and uninstall share this controller class, each program with its own instance.
+TEST(ControllerAccessor, TheWindowBaseReachesTheControllersSubject) {
+  quenta::ui::UseControllerSubject<CUIModuleController>();
+  EXPECT_EQ(quenta::ui::ControllerSubject(), CUIModuleController::Instance()->subject());
+  EXPECT_EQ(CUIModuleController::Instance(), CUIModuleController::Instance());
+  quenta::ui::SetControllerSubjectAccessor(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "foundation/ui/gdiplus_session.h"
+
+// GDI+ needs the COM declarations that the lean Windows headers leave out, and min/max.
+#include <objidl.h>
+#include <windows.h>
+
+#include <algorithm>
+using std::max;
+using std::min;
+#include <gdiplus.h>
+
+#include "foundation/ui/ui_log.h"
+
+namespace quenta::ui {
+
+bool EnsureGdiplus() {
+  static const bool started = [] {
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    const Gdiplus::Status status = Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    if (status != Gdiplus::Ok) UiLog(L"GDI+ did not start (status %d)", static_cast<int>(status));
+    return status == Gdiplus::Ok;
+  }();
+  return started;
+}
+
+}  // namespace quenta::ui

@@ -1,0 +1,79 @@
+// The shadow window on a real window: it follows minimise, maximise, restore, hide and show,
+// and dies with its window.
+#include "foundation/ui/shadow_window.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/ui/tests/ui_test_util.h"
+
+namespace {
+
+HWND PlainWindow() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = L"QuentaShadowTestWindow";
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, wc.lpszClassName, L"shadowed",
+                         WS_POPUP | WS_VISIBLE | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 100, 100, 300,
+                         200, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+TEST(ShadowWindow, FollowsItsWindowAndDiesWithIt) {
+  GKestrelLib::CShadowWindow::RegisterShadowClass(GetModuleHandleW(nullptr));
+  HWND window = PlainWindow();
+  ASSERT_NE(window, nullptr);
+  auto* shadow = new GKestrelLib::CShadowWindow();
+  ASSERT_TRUE(shadow->Create(window));
+  GKestrelLib::CShadowWindow second;
+  EXPECT_FALSE(second.Create(window)) << "one shadow per window";
+  HWND shadowHwnd = shadow->hwnd();
+  ui_test::Pump(50);
+  EXPECT_TRUE(IsWindowVisible(shadowHwnd));
+  EXPECT_EQ(GetWindow(shadowHwnd, GW_OWNER), window);
+  RECT rc;
+  GetWindowRect(shadowHwnd, &rc);
+  EXPECT_EQ(rc.left, 105);
+  EXPECT_EQ(rc.top, 105);
+  EXPECT_EQ(rc.right - rc.left, 300);
+
+  SetWindowPos(window, nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ui_test::Pump(30);
+  GetWindowRect(shadowHwnd, &rc);
+  EXPECT_EQ(rc.left, 155) << "moves with the window";
+
+  struct Step {
+    int show;
+    bool shadowVisible;
+  };
+  const Step steps[] = {{SW_MAXIMIZE, false}, {SW_RESTORE, true}, {SW_MINIMIZE, false},
+                        {SW_RESTORE, true},   {SW_HIDE, false},   {SW_SHOW, true}};
+  for (const Step& s : steps) {
+    ShowWindow(window, s.show);
+    ui_test::Pump(40);
+    EXPECT_EQ(IsWindowVisible(shadowHwnd) != FALSE, s.shadowVisible) << "after show " << s.show;
+    EXPECT_EQ(shadow->is_shown(), s.shadowVisible) << "after show " << s.show;
+  }
+
+  DestroyWindow(window);
+  EXPECT_FALSE(IsWindow(shadowHwnd)) << "the shadow goes with its window";
+  delete shadow;
+}
+
+TEST(ShadowWindow, AShadowObjectGoingFirstLeavesTheWindowWorking) {
+  GKestrelLib::CShadowWindow::RegisterShadowClass(GetModuleHandleW(nullptr));
+  HWND window = PlainWindow();
+  auto* shadow = new GKestrelLib::CShadowWindow();
+  ASSERT_TRUE(shadow->Create(window));
+  HWND shadowHwnd = shadow->hwnd();
+  delete shadow;
+  EXPECT_FALSE(IsWindow(shadowHwnd));
+  // The window's own procedure is back: messages still work, and a new shadow may come.
+  SetWindowPos(window, nullptr, 10, 10, 200, 100, SWP_NOZORDER);
+  GKestrelLib::CShadowWindow again;
+  EXPECT_TRUE(again.Create(window));
+  DestroyWindow(window);
+}
+
+}  // namespace
