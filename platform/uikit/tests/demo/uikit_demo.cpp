@@ -299,11 +299,18 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
         <HorizontalLayout height="96" childpadding="10">
           <RichEdit name="demo.richedit" vscrollbar="true" readonly="true" font="0" textcolor="#FF555555"
                     bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" textpadding="4,3,0,2"/>
-          <VerticalLayout name="demo.list" width="150" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" inset="1,1,1,1">
+          <VerticalLayout width="150" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" inset="1,1,1,1">
             <Label text="最近连接" height="22" textpadding="8,0,0,0" textcolor="#FF888888" bkcolor="#FFF2F5F9"/>
-            <Label text="办公室电脑" height="24" textpadding="8,0,0,0" textcolor="#FF333333"/>
-            <Label text="机房服务器" height="24" textpadding="8,0,0,0" textcolor="#FF333333" bkcolor="#FFF7F9FC"/>
-            <Label text="家里的电脑" height="24" textpadding="8,0,0,0" textcolor="#FF333333"/>
+            <VerticalLayout name="demo.list" vscrollbar="true">
+              <Label text="办公室电脑" height="24" textpadding="8,0,0,0" textcolor="#FF333333"/>
+              <Label text="机房服务器" height="24" textpadding="8,0,0,0" textcolor="#FF333333" bkcolor="#FFF7F9FC"/>
+              <Label text="家里的电脑" height="24" textpadding="8,0,0,0" textcolor="#FF333333"/>
+              <Label text="上海机房 01" height="24" textpadding="8,0,0,0" textcolor="#FF333333" bkcolor="#FFF7F9FC"/>
+              <Label text="广州机房 02" height="24" textpadding="8,0,0,0" textcolor="#FF333333"/>
+              <Label text="深圳机房 03" height="24" textpadding="8,0,0,0" textcolor="#FF333333" bkcolor="#FFF7F9FC"/>
+              <Label text="杭州机房 04" height="24" textpadding="8,0,0,0" textcolor="#FF333333"/>
+              <Label text="成都机房 05" height="24" textpadding="8,0,0,0" textcolor="#FF333333" bkcolor="#FFF7F9FC"/>
+            </VerticalLayout>
           </VerticalLayout>
         </HorizontalLayout>
         <HorizontalLayout height="24" childpadding="8">
@@ -318,8 +325,8 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
         </HorizontalLayout>
         <HorizontalLayout height="28" childpadding="8">
           <Label text="服务器地址：" width="72" height="28" textcolor="#FF333333"/>
-          <Label name="demo.edit" text="请输入服务器地址" height="28" textcolor="#FFAAAAAA" bkcolor="#FFFFFFFF"
-                 bordersize="1" bordercolor="#FFC9D2DE" borderround="4,4" textpadding="8,0,8,0"/>
+          <Edit name="demo.edit" tiptext="请输入服务器地址" tiptextcolor="#FFAAAAAA" height="28" textcolor="#FF333333"
+                bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" textpadding="8,0,8,0" maxchar="255"/>
         </HorizontalLayout>
       </VerticalLayout>
     </TabLayout>
