@@ -95,6 +95,16 @@ void CComboWnd::ReturnItems() {
   CComboUI* owner = m_pOwner;
   if (owner == NULL) return;
   m_pOwner = nullptr;
+  // No row stays hot for the next opening.
+  for (int i = 0; i < owner->GetCount(); ++i) {
+    CControlUI* item = owner->GetItemAt(i);
+    if (item->GetInterface(_T("ListItem")) == NULL) continue;
+    TEventUI leave;
+    leave.Type = UIEVENT_MOUSELEAVE;
+    leave.pSender = item;
+    leave.ptMouse = POINT{-32768, -32768};
+    item->DoEvent(leave);
+  }
   if (m_pLayout != NULL) m_pLayout->RemoveAll();  // not destroyed: auto-destroy is off
   // Back into the combo's tree, without a second initialisation.
   owner->SetManager(owner->GetManager(), owner->GetParent(), false);

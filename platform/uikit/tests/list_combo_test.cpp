@@ -78,6 +78,7 @@ const wchar_t kListXml[] =
     L"<Window size=\"400,300\">"
     L"<VerticalLayout bkcolor=\"#FFFFFFFF\">"
     L"<List name=\"list\" vscrollbar=\"true\" itemselectedbkcolor=\"#FF3070D0\" "
+    L"itemhotbkcolor=\"#FF00FF00\" itembkcolor=\"#FFDDDDDD\" alternatebk=\"true\" "
     L"itemtextcolor=\"#FF000000\" itemtextpadding=\"4,0,0,0\" itemfont=\"-1\">"
     L"<ListHeader height=\"24\">"
     L"<ListHeaderItem name=\"c0\" text=\"Name\" width=\"100\"/>"
@@ -139,6 +140,32 @@ TEST_F(ListComboTest, MouseAndKeysSelectRowsWithTheirNotices) {
     EXPECT_EQ(list->GetCurSel(), k.sel);
   }
 
+  // Alternate rows show the list's own (white) background; the row under the mouse is hot.
+  struct Probe {
+    const wchar_t* row;
+    uint32_t rgb;
+  } probes[] = {{L"r1", 0xFFFFFF}, {L"r2", 0xDDDDDD}, {L"r4", 0xDDDDDD}};
+  for (const Probe& p : probes) {
+    Canvas canvas(400, 300);
+    Snapshot(hwnd_, canvas);
+    RECT rc = Find<CControlUI>(p.row)->GetPos();
+    EXPECT_EQ(canvas.Rgb(rc.right - 30, rc.top + 3), p.rgb) << p.row;
+  }
+  ::SendMessage(hwnd_, WM_MOUSEMOVE, 0, At(Center(Find<CControlUI>(L"r4"))));
+  {
+    Canvas canvas(400, 300);
+    Snapshot(hwnd_, canvas);
+    RECT rc = Find<CControlUI>(L"r4")->GetPos();
+    EXPECT_EQ(canvas.Rgb(rc.right - 30, rc.top + 3), 0x00FF00u);
+  }
+  ::SendMessage(hwnd_, WM_MOUSEMOVE, 0, At(Center(Find<CControlUI>(L"r1"))));
+  {
+    Canvas canvas(400, 300);
+    Snapshot(hwnd_, canvas);
+    RECT rc = Find<CControlUI>(L"r4")->GetPos();
+    EXPECT_EQ(canvas.Rgb(rc.right - 30, rc.top + 3), 0xDDDDDDu);
+  }
+
   // Double click activates.
   ClearNotes();
   POINT pt = Center(Find<CControlUI>(L"r1"));
@@ -159,6 +186,19 @@ TEST_F(ListComboTest, MouseAndKeysSelectRowsWithTheirNotices) {
   EXPECT_TRUE(list->SelectItem(-1));
   EXPECT_EQ(list->GetCurSel(), -1);
   EXPECT_FALSE(static_cast<CListTextElementUI*>(list->GetItemAt(cur))->IsSelected());
+
+  // A text callback answers for every cell of the text rows.
+  struct Callback : IListCallbackUI {
+    LPCTSTR GetItemText(CControlUI*, int iItem, int iSubItem) override {
+      text = std::to_wstring(iItem) + L"/" + std::to_wstring(iSubItem);
+      return text.c_str();
+    }
+    std::wstring text;
+  } callback;
+  list->SetTextCallback(&callback);
+  EXPECT_STREQ(Find<CListTextElementUI>(L"r4")->GetText(2), L"4/2");
+  list->SetTextCallback(nullptr);
+  EXPECT_STREQ(Find<CListTextElementUI>(L"r4")->GetText(2), L"");
 
   // The column hooks of the stock list answer false or null.
   EXPECT_FALSE(list->CheckColumEditable(0));
