@@ -413,6 +413,22 @@ TEST_F(ComboTest, OpenPickWithMouseAndTheRowsComeBack) {
   EXPECT_EQ(i2->GetParent(), combo_);
   // A click where a row lay while dropped now hits whatever is under it, not a hidden row.
   EXPECT_NE(win_->pm().FindControl(Center(i2)), i2);
+
+  // Size, offset and the drop box's own attributes.
+  combo_->SetAttribute(L"dropboxsize", L"120,64");
+  combo_->SetAttribute(L"dropboxoffset", L"-20,3");
+  combo_->SetAttribute(L"dropbox", L"bkcolor=\"#FF112233\" inset=\"2,2,2,2\"");
+  combo_->SetAttribute(L"dropboxbackgroundtransparent", L"true");  // accepted, no effect
+  OpenDrop();
+  ::GetWindowRect(DropWindow(), &drop);
+  EXPECT_EQ(drop.left, face.left - 20);
+  EXPECT_EQ(drop.top, face.bottom + 3);
+  EXPECT_EQ(drop.right - drop.left, 120);
+  EXPECT_EQ(drop.bottom - drop.top, 64);
+  EXPECT_EQ(combo_->GetDropManager()->GetRoot()->GetBkColor(), 0xFF112233u);
+  combo_->CloseDropList();
+  Pump(50);
+  EXPECT_FALSE(combo_->IsDropped());
 }
 
 TEST_F(ComboTest, KeysAndWheelSelectAndEscapeRestores) {
