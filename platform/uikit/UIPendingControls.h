@@ -401,6 +401,9 @@ class UILIB_API CComboUI : public CContainerUI, public IListOwnerUI {
   bool Activate() override;
   // Closes an open drop list.
   virtual void CloseDropList();
+  // Hiding the combo (or the page it is on) closes its drop list.
+  void SetVisible(bool bVisible = true) override;
+  void SetInternVisible(bool bVisible = true) override;
   virtual void SetDropBoxSize(SIZE szDropBox);
   virtual SIZE GetDropBoxSize() const;
   virtual void SetItemSelectedTextColor(DWORD dwTextColor);

@@ -336,6 +336,16 @@ void CComboUI::CloseDropList() {
   if (m_pWindow != NULL) m_pWindow->RequestClose();
 }
 
+void CComboUI::SetVisible(bool bVisible) {
+  CContainerUI::SetVisible(bVisible);
+  if (!IsVisible()) CloseDropList();
+}
+
+void CComboUI::SetInternVisible(bool bVisible) {
+  CContainerUI::SetInternVisible(bVisible);
+  if (!IsVisible()) CloseDropList();
+}
+
 CPaintManagerUI* CComboUI::GetDropManager() const {
   return m_pWindow != NULL ? m_pWindow->GetManager() : nullptr;
 }

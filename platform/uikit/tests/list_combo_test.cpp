@@ -506,9 +506,13 @@ TEST_F(ComboTest, ButtonInsideADropRowGetsItsClick) {
   ClickInDrop(Find<CControlUI>(L"rowlabel"));
   EXPECT_EQ(combo_->GetCurSel(), 4);
   Pump(50);
-  // Closing from code.
+  // Closing from code, and by hiding the combo.
   OpenDrop();
   combo_->CloseDropList();
+  Pump(50);
+  EXPECT_FALSE(combo_->IsDropped());
+  OpenDrop();
+  combo_->SetVisible(false);
   Pump(50);
   EXPECT_FALSE(combo_->IsDropped());
 }
