@@ -85,6 +85,8 @@ class UILIB_API CContainerUI : public CControlUI, public IContainerUI {
   RECT GetViewRect() const;
 
  protected:
+  // The container's own child (subclasses may give GetItemAt another meaning).
+  CControlUI* ItemAt(int iIndex) const { return static_cast<CControlUI*>(m_items.GetAt(iIndex)); }
   // Drops the child's manager and destroys it as the flags say.
   void ReleaseChild(CControlUI* pControl, bool bDoNotDestroy);
   // Called at the end of a layout with the view rectangle (the visible bars already taken

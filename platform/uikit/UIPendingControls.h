@@ -219,6 +219,10 @@ class UILIB_API CListTextElementUI : public CListLabelElementUI {
   void DoEvent(TEventUI& event) override;
   SIZE EstimateSize(SIZE szAvailable) override;
   void DrawItemText(HDC hDC, const RECT& rcItem) override;
+
+ protected:
+  CDuiString m_aTexts[UILIST_MAX_COLUMNS];
+  IListUI* m_pListOwner = nullptr;  // the owner's list view, for the text callback
 };
 
 // A row that holds other controls. Button down (either button) selects it through the owner
@@ -253,8 +257,14 @@ class UILIB_API CListContainerElementUI : public CContainerUI, public IListItemU
   IListOwnerUI* m_pOwner = nullptr;
 };
 
+// A column title. Dragging the separator at its right edge (when "dragable") changes its width,
+// never below kMinWidth; a press elsewhere sends "headerclick".
+// Attributes: dragable, sepwidth, sepimage, align, endellipsis, font, textcolor, textpadding,
+// showhtml, normalimage, hotimage, pushedimage, focusedimage.
 class UILIB_API CListHeaderItemUI : public CControlUI {
  public:
+  static constexpr int kMinWidth = 16;
+
   CListHeaderItemUI();
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
@@ -265,6 +275,30 @@ class UILIB_API CListHeaderItemUI : public CControlUI {
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
   void PaintText(HDC hDC) override;
   void PaintStatusImage(HDC hDC) override;
+  bool IsDragable() const { return m_bDragable; }
+  void SetDragable(bool bDragable) { m_bDragable = bDragable; }
+  int GetSepWidth() const { return m_iSepWidth; }
+  void SetSepWidth(int iWidth) { m_iSepWidth = iWidth; }
+  void SetTextColor(DWORD dwColor) { m_dwTextColor = dwColor; }
+  void SetFont(int iFont) { m_iFont = iFont; }
+  // The strip at the right edge that the mouse drags.
+  RECT GetThumbRect() const;
+
+ protected:
+  POINT m_ptLastMouse{};
+  bool m_bDragable = true;
+  UINT m_uButtonState = 0;
+  int m_iSepWidth = 4;
+  DWORD m_dwTextColor = 0;
+  int m_iFont = -1;
+  UINT m_uTextStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+  RECT m_rcTextPadding{2, 0, 2, 0};
+  bool m_bShowHtml = false;
+  CDuiString m_sNormalImage;
+  CDuiString m_sHotImage;
+  CDuiString m_sPushedImage;
+  CDuiString m_sFocusedImage;
+  CDuiString m_sSepImage;
 };
 
 class UILIB_API CListHeaderUI : public CHorizontalLayoutUI {
@@ -286,7 +320,11 @@ class UILIB_API CListBodyUI : public CVerticalLayoutUI {
 };
 
 // "List": header, body and rows. Add sends controls whose class names contain
-// "ListHeaderItemUI" to the header. The column hooks answer false or null here.
+// "ListHeaderItemUI" to the header. The column hooks answer false or null here. The columns
+// (TListInfoUI::rcColumn) are the header items' rectangles after each layout, so cells follow
+// a header that is dragged. Selection: SelectItem(-1) clears it, other indexes out of range
+// change nothing; a change sends "itemselect" (new index, previous index). Removing a row from
+// inside its own event is safe: it is freed after the current message.
 class UILIB_API CListUI : public CVerticalLayoutUI, public IListUI {
  public:
   CListUI();
@@ -319,8 +357,16 @@ class UILIB_API CListUI : public CVerticalLayoutUI, public IListUI {
   void SetPos(RECT rc, bool bNeedInvalidate = true) override;
   void DoEvent(TEventUI& event) override;
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+  void EnableScrollBar(bool bEnableVertical = true, bool bEnableHorizontal = false) override;
+  CScrollBarUI* GetVerticalScrollBar() const override;
+  SIZE GetScrollPos() const override;
+  SIZE GetScrollRange() const override;
+  void SetScrollPos(SIZE szPos) override;
 
  protected:
+  // Gives the rows from iFrom on their indexes again and keeps the selection on its row.
+  void Reindex(int iFrom);
+
   int m_iCurSel = -1;
   CListBodyUI* m_pList = nullptr;
   CListHeaderUI* m_pHeader = nullptr;
@@ -329,10 +375,14 @@ class UILIB_API CListUI : public CVerticalLayoutUI, public IListUI {
 };
 
 // "Combo": a face showing the selected item and a "ComboWnd" drop list of list rows.
-// Sends "comboitemselect" (new index, previous index) and child event 31.
+// Sends "comboitemselect" (new index, previous index) and child event 31. The drop window has
+// its own paint manager and hosts the rows while it is open, so controls inside a row take
+// their own clicks (their notices reach their OnNotify delegates). SelectItem(-1) clears the
+// selection; other indexes out of range change nothing.
 class UILIB_API CComboUI : public CContainerUI, public IListOwnerUI {
  public:
   CComboUI();
+  ~CComboUI() override;
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
   void DoInit() override;
@@ -351,6 +401,9 @@ class UILIB_API CComboUI : public CContainerUI, public IListOwnerUI {
   bool Activate() override;
   // Closes an open drop list.
   virtual void CloseDropList();
+  // Hiding the combo (or the page it is on) closes its drop list.
+  void SetVisible(bool bVisible = true) override;
+  void SetInternVisible(bool bVisible = true) override;
   virtual void SetDropBoxSize(SIZE szDropBox);
   virtual SIZE GetDropBoxSize() const;
   virtual void SetItemSelectedTextColor(DWORD dwTextColor);
@@ -361,11 +414,32 @@ class UILIB_API CComboUI : public CContainerUI, public IListOwnerUI {
   void DoPaint(HDC hDC, const RECT& rcPaint) override;
   void PaintText(HDC hDC) override;
   void PaintStatusImage(HDC hDC) override;
+  // Mouse hits stop at the face: the rows live in the drop window while it is open.
+  CControlUI* FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT uFlags) override;
+  // Where the drop list opens, in client coordinates of the combo's window.
+  RECT GetDropBoxRect() const;
+  bool IsDropped() const { return m_pWindow != nullptr; }
+  CPaintManagerUI* GetDropManager() const;
+  void SetDropBoxOffset(POINT pt) { m_ptDropOffset = pt; }
+  LPCTSTR GetDropBoxAttributeList() const { return m_sDropBoxAttributes; }
 
  protected:
+  friend class CComboWnd;
+
   CComboWnd* m_pWindow = nullptr;
   int m_iCurSel = -1;
   TListInfoUI m_ListInfo;
+  CDuiString m_sDropBoxAttributes;
+  SIZE m_szDropBox{0, 150};
+  POINT m_ptDropOffset{0, 0};
+  RECT m_rcTextPadding{4, 0, 4, 0};
+  DWORD m_dwFaceTextColor = 0;  // 0: the list's selected-text colour
+  UINT m_uButtonState = 0;
+  CDuiString m_sNormalImage;
+  CDuiString m_sHotImage;
+  CDuiString m_sPushedImage;
+  CDuiString m_sFocusedImage;
+  CDuiString m_sDisabledImage;
 };
 
 // "ComboBox": a combo with an arrow image.
@@ -376,6 +450,10 @@ class UILIB_API CComboBoxUI : public CComboUI {
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
   void PaintText(HDC hDC) override;
   void PaintStatusImage(HDC hDC) override;
+
+ protected:
+  CDuiString m_sArrowImage;
+  int m_nArrowWidth = 0;  // 0: as wide as the face is high
 };
 
 // "ScrollBar": a container's scroll bar (built and registered). Two buttons, a track and a

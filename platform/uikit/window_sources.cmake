@@ -14,6 +14,8 @@ set(UIKIT_WINDOW_SOURCES
 )
 # Rich edit, slider and animated GIF.
 list(APPEND UIKIT_WINDOW_SOURCES src/UIRichEdit.cpp src/UISlider.cpp src/UIGifAnim.cpp)
+# Lists and combo boxes.
+list(APPEND UIKIT_WINDOW_SOURCES src/UIList.cpp src/UICombo.cpp)
 
 if(QUENTA_TESTS)
   quenta_add_test(uikit_window_tests
@@ -45,4 +47,12 @@ if(QUENTA_TESTS)
   set_tests_properties(uikit_demo_screenshot PROPERTIES
     FIXTURES_REQUIRED wine TIMEOUT 120 LABELS screen RESOURCE_LOCK xvfb_screen
     ENVIRONMENT "QUENTA_BUILD_DIR=${CMAKE_BINARY_DIR};QUENTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endif()
+
+# Lists and combo boxes in real windows, and their screenshot.
+if(QUENTA_TESTS)
+  quenta_add_test(uikit_list_combo_tests
+    SOURCES tests/list_combo_test.cpp tests/uikit_test_util.cpp
+    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb
+    SCREEN)
 endif()

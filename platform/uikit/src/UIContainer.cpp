@@ -95,7 +95,7 @@ bool CContainerUI::RemoveAt(int iIndex, bool bDoNotDestroy) {
 void CContainerUI::RemoveAll() {
   // Take the list first: a destructor may look at this container.
   std::vector<CControlUI*> items;
-  for (int i = 0; i < m_items.GetSize(); ++i) items.push_back(GetItemAt(i));
+  for (int i = 0; i < m_items.GetSize(); ++i) items.push_back(ItemAt(i));
   m_items.Empty();
   for (CControlUI* p : items) ReleaseChild(p, false);
   NeedUpdate();
@@ -154,7 +154,7 @@ void CContainerUI::DoEvent(TEventUI& event) {
 void CContainerUI::SetVisible(bool bVisible) {
   if (m_bVisible == bVisible) return;
   CControlUI::SetVisible(bVisible);
-  for (int i = 0; i < m_items.GetSize(); ++i) GetItemAt(i)->SetInternVisible(IsVisible());
+  for (int i = 0; i < m_items.GetSize(); ++i) ItemAt(i)->SetInternVisible(IsVisible());
   if (m_pVerticalScrollBar) m_pVerticalScrollBar->SetInternVisible(IsVisible());
   if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->SetInternVisible(IsVisible());
 }
@@ -166,7 +166,7 @@ void CContainerUI::SetInternVisible(bool bVisible) {
   if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->SetInternVisible(IsVisible());
   if (m_items.IsEmpty()) return;
   for (int i = 0; i < m_items.GetSize(); ++i) {
-    CControlUI* p = GetItemAt(i);
+    CControlUI* p = ItemAt(i);
     // A child that is itself hidden keeps its subtree hidden.
     p->SetInternVisible(IsVisible());
   }
@@ -217,7 +217,7 @@ void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {
   if (m_items.IsEmpty()) return;
   RECT inner = GetViewRect();
   for (int i = 0; i < m_items.GetSize(); ++i) {
-    CControlUI* p = GetItemAt(i);
+    CControlUI* p = ItemAt(i);
     if (!p->IsVisible()) continue;
     if (p->IsFloat()) {
       SetFloatPos(i);
@@ -252,7 +252,7 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     }
     const RECT& rcChildPaint = scrolls ? rcChildren : rcPaint;
     for (int i = 0; i < m_items.GetSize(); ++i) {
-      CControlUI* p = GetItemAt(i);
+      CControlUI* p = ItemAt(i);
       if (!p->IsVisible()) continue;
       RECT rcChild = p->GetPos();
       RECT rcInter;
@@ -291,7 +291,7 @@ void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
 }
 
 void CContainerUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit) {
-  for (int i = 0; i < m_items.GetSize(); ++i) GetItemAt(i)->SetManager(pManager, this, bInit);
+  for (int i = 0; i < m_items.GetSize(); ++i) ItemAt(i)->SetManager(pManager, this, bInit);
   if (m_pVerticalScrollBar) m_pVerticalScrollBar->SetManager(pManager, this, bInit);
   if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->SetManager(pManager, this, bInit);
   CControlUI::SetManager(pManager, pParent, bInit);
@@ -329,12 +329,12 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT u
   const int n = skipChildren ? 0 : m_items.GetSize();
   if ((uFlags & UIFIND_TOP_FIRST) != 0) {
     for (int i = n - 1; i >= 0; --i) {
-      pResult = GetItemAt(i)->FindControl(Proc, pData, uFlags);
+      pResult = ItemAt(i)->FindControl(Proc, pData, uFlags);
       if (pResult != NULL) return pResult;
     }
   } else {
     for (int i = 0; i < n; ++i) {
-      pResult = GetItemAt(i)->FindControl(Proc, pData, uFlags);
+      pResult = ItemAt(i)->FindControl(Proc, pData, uFlags);
       if (pResult != NULL) return pResult;
     }
   }
@@ -345,7 +345,7 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT u
 }
 
 void CContainerUI::SetFloatPos(int iIndex) {
-  CControlUI* p = GetItemAt(iIndex);
+  CControlUI* p = ItemAt(iIndex);
   if (p == NULL || !p->IsVisible() || !p->IsFloat()) return;
   p->SetFloatPos();
 }

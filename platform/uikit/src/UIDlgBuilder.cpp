@@ -50,6 +50,14 @@ const struct {
     {_T("RichEdit"), &New<CRichEditUI>},
     {_T("Slider"), &New<CSliderUI>},
     {_T("GifAnim"), &New<CGifAnimUI>},
+    {_T("List"), &New<CListUI>},
+    {_T("ListHeader"), &New<CListHeaderUI>},
+    {_T("ListHeaderItem"), &New<CListHeaderItemUI>},
+    {_T("ListLabelElement"), &New<CListLabelElementUI>},
+    {_T("ListTextElement"), &New<CListTextElementUI>},
+    {_T("ListContainerElement"), &New<CListContainerElementUI>},
+    {_T("Combo"), &New<CComboUI>},
+    {_T("ComboBox"), &New<CComboBoxUI>},
 };
 
 }  // namespace
