@@ -1,9 +1,8 @@
 #include "foundation/product/crash_report_args.h"
 
 #include <windows.h>
-#include <shlobj.h>
-
 #include <json/json.h>
+#include <shlobj.h>
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 #include "foundation/ui/gdiplus_session.h"
 
 // GDI+ needs the COM declarations that the lean Windows headers leave out, and min/max.
-#include <objidl.h>
 #include <windows.h>
+#include <objidl.h>
 
 #include <algorithm>
 using std::max;

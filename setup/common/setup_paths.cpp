@@ -1,7 +1,7 @@
 #include "setup/common/setup_paths.h"
 
-#include <shlobj.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include "foundation/core/file_util.h"
 #include "foundation/core/path_guard.h"

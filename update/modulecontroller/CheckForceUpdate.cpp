@@ -1,8 +1,8 @@
 #include "update/modulecontroller/CheckForceUpdate.h"
 
+#include <windows.h>
 #include <json/json.h>
 #include <openssl/evp.h>
-#include <windows.h>
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "foundation/core/string_util.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <string>

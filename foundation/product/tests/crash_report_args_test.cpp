@@ -2,9 +2,8 @@
 #include "foundation/product/crash_report_args.h"
 
 #include <windows.h>
-#include <shellapi.h>
-
 #include <gtest/gtest.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <cstdlib>

@@ -1,7 +1,6 @@
 #include "foundation/product/product_registry.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,7 +1,7 @@
 // The engine under Wine against real peers: the libvncserver test server and the
 // scripted server (see peers/). No window: events are recorded by a test adapter.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 // After windows.h
 #include <psapi.h>
 

@@ -1,7 +1,6 @@
 #include "setup/installer/install_job.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,6 +1,5 @@
 #include "setup/installer/setup_app.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
 #include <gtest/gtest.h>
 
