@@ -5,6 +5,7 @@
 #include <string>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include "platform/rfb/rfb_exception.h"
@@ -187,12 +188,27 @@ class HextileDecoder : public Decoder {
   unsigned char tile_[1 + 4 + 4 + 1 + 255 * 6];
 };
 
+// A packed-palette row of width pixels, most significant bits first, through a 16-entry palette.
+template <int kBits>
+void Unpack(const unsigned char* p, int width, const UINT32* palette, UINT32* out) {
+  const int perByte = 8 / kBits, mask = (1 << kBits) - 1;
+  int x = 0;
+  for (; x + perByte <= width; x += perByte) {
+    const unsigned b = *p++;
+    for (int k = 0; k < perByte; ++k) out[x + k] = palette[(b >> (8 - kBits * (k + 1))) & mask];
+  }
+  for (int k = 0; x < width; ++x, ++k) out[x] = palette[(*p >> (8 - kBits * (k + 1))) & mask];
+}
+
+const UINT32 kBadIndex = 0xFFFFFFFFu;
+
 // ZRLE (16): one zlib stream per session; 64x64 tiles of raw, solid, packed-palette or
-// run-length data. The stream's bytes are inflated where they lie into one buffer kept from
-// rectangle to rectangle, and the tiles are decoded from it straight into the picture.
+// run-length data. The stream's bytes are inflated where they lie into a small window that
+// is decoded while it is still in the cache, tile by tile straight into the picture; memory
+// stays at the window's size whatever the rectangle.
 class ZrleDecoder : public Decoder {
  public:
-  ZrleDecoder() { init(); }
+  ZrleDecoder() : window_(new unsigned char[kWindow]) { init(); }
   ~ZrleDecoder() override { inflateEnd(&z_); }
   void reset() override {
     inflateEnd(&z_);
@@ -203,43 +219,24 @@ class ZrleDecoder : public Decoder {
     UINT32 length = in->readU32();
     if (length > CoreLimits::kMaxZlibData) fail(L"ZRLE data is too long.");
     // The decoded tiles can never exceed this: 1 subencoding byte, a 127-entry palette and
-    // 4 bytes per pixel (a one-pixel run with its length byte) per tile.
+    // 5 bytes per pixel (a one-pixel run of 4-byte pixels with its length byte) per tile.
     UINT64 tiles = static_cast<UINT64>((r.width() + 63) / 64) * ((r.height() + 63) / 64);
-    UINT64 bound = static_cast<UINT64>(r.width()) * r.height() * 5 + tiles * (1 + 127 * 4) + 16;
-    size_ = 0;
-    // Only what the server actually delivered is read, in the pieces it arrives in.
-    for (UINT32 left = length; left > 0;) {
-      size_t avail;
-      const unsigned char* p = in->peek(&avail);
-      const UINT32 take = static_cast<UINT32>(std::min<size_t>(avail, left));
-      z_.next_in = const_cast<unsigned char*>(p);
-      z_.avail_in = take;
-      while (z_.avail_in > 0) {
-        int rc = inflateSome(bound);
-        if (rc != Z_OK && rc != Z_BUF_ERROR) fail(L"ZRLE data is not a valid zlib stream.");
-        if (rc == Z_BUF_ERROR) break;
-      }
-      in->advance(take - z_.avail_in);
-      left -= take - z_.avail_in;
-      if (z_.avail_in > 0) {  // zlib took no more: the rest is skipped unread by zlib
-        in->skip(left);
-        left = 0;
-      }
-    }
+    bound_ = static_cast<UINT64>(r.width()) * r.height() * 5 + tiles * (1 + 127 * 4) + 16;
+    in_ = in;
+    left_ = length;
+    total_ = 0;
+    pos_ = size_ = 0;
+    done_ = false;
     z_.avail_in = 0;
-    // Output still held back by zlib after the input ran out.
-    for (;;) {
-      size_t before = size_;
-      int rc = inflateSome(bound);
-      if (size_ == before || (rc != Z_OK && rc != Z_BUF_ERROR)) break;
-    }
-    pos_ = 0;
     const int cps = px->cpixelSize();
-    AutoLock l(fb->lock());
+    LockHolder hold(fb->lock());
+    hold_ = &hold;
     for (int ty = r.top; ty < r.bottom; ty += 64) {
       for (int tx = r.left; tx < r.right; tx += 64) {
         const int tw = std::min(r.right - tx, 64), th = std::min(r.bottom - ty, 64);
         const size_t area = static_cast<size_t>(tw) * th;
+        ensure(1 + 127 * 4 + area * 5);  // the most a tile can take
+        hold.lock();
         UINT8 sub = byte();
         bool rle = (sub & 128) != 0;
         int paletteSize = sub & 127;
@@ -257,17 +254,27 @@ class ZrleDecoder : public Decoder {
           const int bits = paletteSize == 2 ? 1 : paletteSize <= 4 ? 2 : 4;
           const size_t rowBytes = (static_cast<size_t>(tw) * bits + 7) / 8;
           const unsigned char* p = bytes(rowBytes * th);
+          // Indices past the palette find a value no pixel has (decoded pixels use 24 bits).
+          for (int i = paletteSize; i < 16; ++i) palette[i] = kBadIndex;
+          const bool full = paletteSize == 1 << bits;
+          UINT32 line[64];
           for (int y = 0; y < th; ++y, p += rowBytes) {
-            UINT32* out = fb->row(ty + y) + tx;
-            for (int x = 0; x < tw; ++x) {
-              const int bit = x * bits;
-              const int index = (p[bit >> 3] >> (8 - bits - (bit & 7))) & ((1 << bits) - 1);
-              if (index >= paletteSize) fail(L"ZRLE palette index out of range.");
-              out[x] = palette[index];
-            }
+            UINT32* out = full ? fb->row(ty + y) + tx : line;
+            if (bits == 1)
+              Unpack<1>(p, tw, palette, out);
+            else if (bits == 2)
+              Unpack<2>(p, tw, palette, out);
+            else
+              Unpack<4>(p, tw, palette, out);
+            if (full) continue;
+            UINT32 any = 0;
+            for (int x = 0; x < tw; ++x) any |= line[x];
+            if (any >> 24) fail(L"ZRLE palette index out of range.");
+            std::memcpy(fb->row(ty + y) + tx, line, static_cast<size_t>(tw) * 4);
           }
         } else {
           size_t i = 0;
+          int x = 0, y = 0;  // where pixel i goes
           while (i < area) {
             UINT32 colour;
             size_t run = 1;
@@ -281,56 +288,87 @@ class ZrleDecoder : public Decoder {
               if (index & 128) run = runLength();
             }
             if (run > area - i) fail(L"ZRLE run goes past the end of its tile.");
+            i += run;
             // The run may cross rows of the tile.
-            for (size_t end = i + run; i < end;) {
-              const size_t y = i / tw, x = i % tw, n = std::min(end - i, tw - x);
-              std::fill_n(fb->row(ty + static_cast<int>(y)) + tx + x, n, colour);
-              i += n;
+            while (run > 0) {
+              const size_t n = std::min(run, static_cast<size_t>(tw - x));
+              std::fill_n(fb->row(ty + y) + tx + x, n, colour);
+              run -= n;
+              x += static_cast<int>(n);
+              if (x == tw) x = 0, ++y;
             }
           }
         }
       }
     }
-    // One huge rectangle does not keep its memory for the rest of the session.
-    if (capacity_ > kKeep) {
-      data_.reset();
-      capacity_ = 0;
+    hold.unlock();
+    // The rest of the rectangle's data still belongs to the zlib stream.
+    while (!done_) {
+      pos_ = size_ = 0;
+      step();
     }
+    hold_ = nullptr;
   }
 
  private:
-  static const size_t kKeep = 32u << 20;
+  static const size_t kWindow = 256u << 10;  // more than the largest tile, 20.5 KiB
 
   void init() {
     std::memset(&z_, 0, sizeof(z_));
     inflateInit(&z_);
   }
-  // One inflate call into the free part of data_, grown (never past bound + 1) when full.
-  int inflateSome(UINT64 bound) {
-    if (size_ == capacity_) {
-      size_t grown = std::max<size_t>(capacity_ * 2, 256u << 10);
-      grown = static_cast<size_t>(std::min<UINT64>(grown, bound + 1));
-      if (grown <= capacity_) fail(L"ZRLE data decodes to more than its rectangle holds.");
-      std::unique_ptr<unsigned char[]> bigger(new unsigned char[grown]);
-      if (size_) std::memcpy(bigger.get(), data_.get(), size_);
-      data_ = std::move(bigger);
-      capacity_ = grown;
+  // Makes n bytes readable at pos_ unless the rectangle's data ends first.
+  void ensure(size_t n) {
+    if (size_ - pos_ >= n || done_) return;
+    std::memmove(window_.get(), window_.get() + pos_, size_ - pos_);
+    size_ -= pos_;
+    pos_ = 0;
+    while (size_ < n && !done_) step();
+  }
+  // One inflate call into the free part of the window, fetching input when zlib has none.
+  void step() {
+    if (z_.avail_in == 0 && left_ > 0) {
+      size_t avail;
+      in_->buffered(&avail);
+      if (avail == 0) hold_->unlock();  // the server's bytes may take a while
+      const unsigned char* p = in_->peek(&avail);
+      z_.next_in = const_cast<unsigned char*>(p);
+      z_.avail_in = static_cast<uInt>(std::min<size_t>(avail, left_));
     }
-    const size_t room = std::min<size_t>(capacity_ - size_, 1u << 30);
-    z_.next_out = data_.get() + size_;
+    const bool flushing = z_.avail_in == 0;  // output zlib still holds back
+    const uInt given = z_.avail_in;
+    const size_t room = kWindow - size_;
+    z_.next_out = window_.get() + size_;
     z_.avail_out = static_cast<uInt>(room);
     int rc = inflate(&z_, Z_SYNC_FLUSH);
-    size_ += room - z_.avail_out;
-    if (size_ > bound) fail(L"ZRLE data decodes to more than its rectangle holds.");
-    return rc;
+    const uInt used = given - z_.avail_in;
+    in_->advance(used);
+    left_ -= used;
+    const size_t produced = room - z_.avail_out;
+    size_ += produced;
+    total_ += produced;
+    if (total_ > bound_) fail(L"ZRLE data decodes to more than its rectangle holds.");
+    if (flushing) {
+      if (produced == 0 || (rc != Z_OK && rc != Z_BUF_ERROR)) done_ = true;
+      return;
+    }
+    if (rc != Z_OK && rc != Z_BUF_ERROR) fail(L"ZRLE data is not a valid zlib stream.");
+    if (used == 0 && produced == 0) {  // zlib takes no more of it: the rest is read unused
+      in_->advance(z_.avail_in);
+      left_ -= z_.avail_in;
+      z_.avail_in = 0;
+      hold_->unlock();
+      in_->skip(left_);
+      left_ = 0;
+    }
   }
   UINT8 byte() {
     if (pos_ >= size_) fail(L"ZRLE data ends inside a tile.");
-    return data_[pos_++];
+    return window_[pos_++];
   }
   const unsigned char* bytes(size_t n) {
     if (size_ - pos_ < n) fail(L"ZRLE data ends inside a tile.");
-    const unsigned char* p = data_.get() + pos_;
+    const unsigned char* p = window_.get() + pos_;
     pos_ += n;
     return p;
   }
@@ -350,8 +388,13 @@ class ZrleDecoder : public Decoder {
   }
 
   z_stream z_;
-  std::unique_ptr<unsigned char[]> data_;  // inflated tiles; capacity_ bytes, size_ used
-  size_t capacity_ = 0, size_ = 0, pos_ = 0;
+  std::unique_ptr<unsigned char[]> window_;  // kWindow bytes; [pos_, size_) not decoded yet
+  size_t pos_ = 0, size_ = 0;
+  RfbInputStream* in_ = nullptr;  // borrowed, during decode()
+  LockHolder* hold_ = nullptr;    // borrowed, during decode()
+  UINT32 left_ = 0;               // compressed bytes of the rectangle not given to zlib yet
+  UINT64 total_ = 0, bound_ = 0;  // inflated so far, and the most the rectangle can hold
+  bool done_ = false;             // all input inflated and all output taken
 };
 
 }  // namespace
@@ -364,6 +407,9 @@ PixelReader::PixelReader(const PixelFormat& pf) : pf_(pf) {
                 (static_cast<UINT32>(pf.blueMax) << pf.blueShift);
   cpixel_ = 4;
   cpixelHigh_ = false;
+#if defined(__SSE2__)
+  ssse3_ = __builtin_cpu_supports("ssse3");
+#endif
   tpixel_ = pf.bpp == 32 && pf.depth == 24 && pf.trueColour && pf.redMax == 255 &&
                     pf.greenMax == 255 && pf.blueMax == 255
                 ? 3
@@ -384,6 +430,31 @@ UINT32 PixelReader::convert(UINT32 v) const {
   UINT32 b = scale((v >> pf_.blueShift) & pf_.blueMax, pf_.blueMax);
   return (r << 16) | (g << 8) | b;
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// 3-byte pixels to 4 bytes, 16 at a time; returns how many it did (never reading past n).
+__attribute__((target("ssse3"))) size_t ExpandCPixels(const unsigned char* in, UINT32* out,
+                                                      size_t n) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  size_t i = 0;
+  // Each load takes 16 bytes of which 12 are used: stop while 4 spare bytes remain.
+  for (; i + 16 + 2 <= n; i += 16, in += 48, out += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 24));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 36));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(a, spread));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_shuffle_epi8(b, spread));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_shuffle_epi8(c, spread));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_shuffle_epi8(d, spread));
+  }
+  return i;
+}
+
+}  // namespace
+#endif
 
 UINT32 PixelReader::cpixelSlow(const unsigned char* b) const {
   UINT32 v = pf_.bigEndian ? (static_cast<UINT32>(b[0]) << 16) | (b[1] << 8) | b[2]
@@ -413,8 +484,18 @@ void PixelReader::convertRow(const unsigned char* in, UINT32* out, size_t n) con
 void PixelReader::convertCRow(const unsigned char* in, UINT32* out, size_t n) const {
   if (cpixel_ == 4) return convertRow(in, out, n);
   if (identity_) {
-    for (size_t i = 0; i < n; ++i, in += 3)
-      out[i] = (static_cast<UINT32>(in[2]) << 16) | (in[1] << 8) | in[0];
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (ssse3_) i = ExpandCPixels(in, out, n);
+    in += i * 3;
+#endif
+    // Four bytes at a time, the fourth belonging to the next pixel; never past the last one.
+    for (; i + 1 < n; ++i, in += 3) {
+      UINT32 v;
+      std::memcpy(&v, in, 4);
+      out[i] = v & 0x00FFFFFFu;
+    }
+    if (i < n) out[i] = fromCPixel(in);
     return;
   }
   for (size_t i = 0; i < n; ++i, in += 3) out[i] = cpixelSlow(in);

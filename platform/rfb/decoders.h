@@ -51,7 +51,8 @@ class PixelReader {
   bool identity_;
   int cpixel_;
   int tpixel_;
-  bool cpixelHigh_;  // the 24 used bits are the top three bytes
+  bool cpixelHigh_;     // the 24 used bits are the top three bytes
+  bool ssse3_ = false;  // the processor can shuffle bytes (3-byte pixels to 4)
 };
 
 // Decodes one rectangle's payload into fb (which the decoder locks while writing).
