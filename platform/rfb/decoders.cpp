@@ -311,7 +311,8 @@ class ZrleDecoder : public Decoder {
   }
 
  private:
-  static const size_t kWindow = 256u << 10;  // more than the largest tile, 20.5 KiB
+  // More than the largest tile (20.5 KiB), small enough to stay in the cache.
+  static const size_t kWindow = 128u << 10;
 
   void init() {
     std::memset(&z_, 0, sizeof(z_));
