@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,9 +18,23 @@ class PixelReader {
  public:
   explicit PixelReader(const PixelFormat& pf);
   UINT32 readPixel(RfbInputStream* in);
-  UINT32 fromBytes(const unsigned char* b) const;  // 4 wire bytes
-  UINT32 fromCPixel(const unsigned char* b) const;  // 3 bytes (ZRLE) when cpixelSize() == 3
+  // 4 wire bytes. The format the viewer asks for is the picture's own (on a little-endian
+  // machine), so it only needs the padding byte cleared.
+  UINT32 fromBytes(const unsigned char* b) const {
+    if (!identity_) return convert(rawFromBytes(b));
+    UINT32 v;
+    std::memcpy(&v, b, 4);
+    return v & 0x00FFFFFFu;
+  }
+  // 3 bytes (ZRLE) when cpixelSize() == 3.
+  UINT32 fromCPixel(const unsigned char* b) const {
+    if (identity_) return (static_cast<UINT32>(b[2]) << 16) | (b[1] << 8) | b[0];
+    return cpixelSlow(b);
+  }
   int cpixelSize() const { return cpixel_; }
+  // n pixels of 4 wire bytes, or of cpixelSize() bytes, to out.
+  void convertRow(const unsigned char* in, UINT32* out, size_t n) const;
+  void convertCRow(const unsigned char* in, UINT32* out, size_t n) const;
   // Tight's TPIXEL: 3 bytes (red, green, blue) for depth 24 with 8-bit components, else 4.
   int tpixelSize() const { return tpixel_; }
   UINT32 fromTPixel(const unsigned char* b) const;
@@ -31,11 +46,13 @@ class PixelReader {
 
  private:
   UINT32 convert(UINT32 v) const;
+  UINT32 cpixelSlow(const unsigned char* b) const;
   PixelFormat pf_;
   bool identity_;
   int cpixel_;
   int tpixel_;
-  bool cpixelHigh_;  // the 24 used bits are the top three bytes
+  bool cpixelHigh_;     // the 24 used bits are the top three bytes
+  bool ssse3_ = false;  // the processor can shuffle bytes (3-byte pixels to 4)
 };
 
 // Decodes one rectangle's payload into fb (which the decoder locks while writing).

@@ -171,20 +171,40 @@ void TcpConnection::writeAll(const void* data, size_t size) {
 }
 
 UINT8 RfbInputStream::readU8() {
+  size_t n;
+  const unsigned char* b = buffered(&n);
+  if (n >= 1) {
+    advance(1);
+    return b[0];
+  }
   UINT8 v;
   readFully(&v, 1);
   return v;
 }
 
 UINT16 RfbInputStream::readU16() {
-  unsigned char b[2];
-  readFully(b, 2);
+  size_t n;
+  const unsigned char* b = buffered(&n);
+  unsigned char copy[2];
+  if (n >= 2) {
+    advance(2);
+  } else {
+    readFully(copy, 2);
+    b = copy;
+  }
   return static_cast<UINT16>((b[0] << 8) | b[1]);
 }
 
 UINT32 RfbInputStream::readU32() {
-  unsigned char b[4];
-  readFully(b, 4);
+  size_t n;
+  const unsigned char* b = buffered(&n);
+  unsigned char copy[4];
+  if (n >= 4) {
+    advance(4);
+  } else {
+    readFully(copy, 4);
+    b = copy;
+  }
   return (static_cast<UINT32>(b[0]) << 24) | (static_cast<UINT32>(b[1]) << 16) |
          (static_cast<UINT32>(b[2]) << 8) | b[3];
 }
@@ -204,20 +224,13 @@ void RfbInputStream::readFully(void* buffer, size_t size) {
   }
   while (size > 0) {
     if (pos_ == end_) {
-      DWORD timeout = INFINITE;
-      if (deadline_) {
-        ULONGLONG now = GetTickCount64();
-        if (now >= deadline_) throw IOException(L"The server did not answer in time.", false);
-        timeout = static_cast<DWORD>(deadline_ - now);
-      }
       if (size >= sizeof(buf_)) {  // large reads go straight to the caller's buffer
-        size_t n = conn_->readSome(out, size, timeout);
+        size_t n = conn_->readSome(out, size, timeout());
         out += n;
         size -= n;
         continue;
       }
-      end_ = conn_->readSome(buf_, sizeof(buf_), timeout);
-      pos_ = 0;
+      fill();
     }
     size_t n = end_ - pos_ < size ? end_ - pos_ : size;
     std::memcpy(out, buf_ + pos_, n);
@@ -225,6 +238,27 @@ void RfbInputStream::readFully(void* buffer, size_t size) {
     out += n;
     size -= n;
   }
+}
+
+DWORD RfbInputStream::timeout() const {
+  if (!deadline_) return INFINITE;
+  ULONGLONG now = GetTickCount64();
+  if (now >= deadline_) throw IOException(L"The server did not answer in time.", false);
+  return static_cast<DWORD>(deadline_ - now);
+}
+
+void RfbInputStream::fill() {
+  end_ = conn_->readSome(buf_, sizeof(buf_), timeout());
+  pos_ = 0;
+}
+
+const unsigned char* RfbInputStream::peek(size_t* size) {
+  if (!conn_) {
+    if (memLeft_ == 0) throw IOException(L"The data ends.", true);
+  } else if (pos_ == end_) {
+    fill();
+  }
+  return buffered(size);
 }
 
 void RfbInputStream::skip(size_t size) {

@@ -78,12 +78,30 @@ class RfbInputStream {
   INT32 readS32() { return static_cast<INT32>(readU32()); }
   void readFully(void* buffer, size_t size);
   void skip(size_t size);
+  // The bytes readable without waiting, borrowed until the next read; *size may be 0.
+  const unsigned char* buffered(size_t* size) const {
+    *size = conn_ ? end_ - pos_ : memLeft_;
+    return conn_ ? buf_ + pos_ : mem_;
+  }
+  // Same, but waits (as readFully does) while none are there: *size is at least 1.
+  const unsigned char* peek(size_t* size);
+  // Consumes size bytes of those buffered() or peek() showed.
+  void advance(size_t size) {
+    if (conn_) {
+      pos_ += size;
+    } else {
+      mem_ += size;
+      memLeft_ -= size;
+    }
+  }
   // Reads after this give up with IOException once timeoutMs have passed from now;
   // INFINITE lifts the limit.
   void setDeadline(DWORD timeoutMs);
 
  private:
-  TcpConnection* conn_;                 // borrowed; null when reading memory
+  DWORD timeout() const;  // what is left until the deadline; throws once it has passed
+  void fill();            // waits for more bytes in buf_; called when it is empty
+  TcpConnection* conn_;   // borrowed; null when reading memory
   const unsigned char* mem_ = nullptr;  // borrowed
   size_t memLeft_ = 0;
   ULONGLONG deadline_ = 0;  // GetTickCount64 value; 0: none

@@ -15,12 +15,15 @@
 #include <vector>
 
 #include "platform/rfb/bench/bench_jpeg.h"
+#include "platform/rfb/bench/bench_picture.h"
 #include "platform/rfb/decoders.h"
 #include "platform/rfb/remote_viewer_core.h"
 
 namespace {
 
-const int kWidth = 1920, kHeight = 1080, kFrames = 12, kBlockW = 240, kBlockH = 120;
+using rfb_bench::kHeight;
+using rfb_bench::kWidth;
+const int kFrames = 12, kBlockW = 240, kBlockH = 120;
 const int kJpegQuality = 80;
 
 // One Tight rectangle as the server sent it, plus what the bare cost needs.
@@ -38,30 +41,10 @@ struct Session {
   std::vector<Piece> pieces;
 };
 
-UINT32 Next(UINT32* state) {
-  *state = *state * 1103515245u + 12345u;
-  return *state >> 8;
-}
-
-// A desktop: flat background, windows of text in two colours, a toolbar of icons in a few
-// hundred colours at most, a photo, all moving a little from frame to frame.
 void DrawFrame(int frame, std::vector<UINT32>* pic) {
-  UINT32 seed = 99;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      UINT32 c = 0x3a6ea5;                                // background
-      if (y >= 120 && y < 600 && x >= 240 && x < 1200) {  // a text window
-        c = ((x / 3 + y / 5 + frame) % 9 == 0) ? 0x000000 : 0xffffff;
-      } else if (y < 120) {  // toolbar: icons
-        c = ((x / 16) * 37 + (y / 16) * 11 + frame) % 150 * 0x010203;
-      } else if (y >= 600 && x >= 960) {  // a photo
-        c = (((x + frame * 4) * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) |
-            ((Next(&seed) & 31) + 100);
-      } else if (y >= 600 && x < 960 && x >= 480) {  // a dithered panel
-        c = Next(&seed) & 0xffffff;
-      }
-      (*pic)[static_cast<size_t>(y) * kWidth + x] = c;
-    }
+  std::vector<uint32_t> desktop;
+  rfb_bench::DrawDesktop(frame, &desktop);
+  pic->assign(desktop.begin(), desktop.end());
 }
 
 void PutCompact(std::vector<unsigned char>* w, size_t n) {

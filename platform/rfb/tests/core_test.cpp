@@ -537,6 +537,21 @@ TEST(ScriptedServer, EveryTightFormIsPixelExact) {
   EXPECT_EQ(ScriptVerdict("tight_forms"), "ok");
 }
 
+// Raw, Hextile and ZRLE arriving in odd-sized pieces: pixels, tiles and zlib input break
+// across reads and must come out the same.
+TEST(ScriptedServer, UpdatesInPiecesArePixelExact) {
+  UseScenario("split_pieces");
+  Session s;
+  s.core.setPreferredEncoding(kEncodingZRLE);
+  s.core.enableCursorShapeUpdates(false);
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitEvent("connected"));
+  EXPECT_TRUE(PictureMatchesDump(s, L"script/split.raw", 0));
+  s.core.stop();
+  s.core.waitForThreads();
+  EXPECT_EQ(ScriptVerdict("split_pieces"), "ok");
+}
+
 // The process's memory in use, sampled until the watch ends: its growth over the start.
 class MemoryWatch {
  public:

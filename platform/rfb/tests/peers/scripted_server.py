@@ -434,6 +434,66 @@ def sc_tight_forms(p):
     p.drain()
 
 
+def split_pieces(directory):
+    """Raw, Hextile and ZRLE on a 64x48 picture; the expected picture goes to split.raw."""
+    W, H = 64, 48
+    state = [7]
+
+    def noise():
+        state[0] = (state[0] * 1103515245 + 12345) & 0xFFFFFFFF
+        return (state[0] >> 8) & 0xFFFFFF
+
+    pic = [noise() if (x // 4 + y // 3) % 3 else 0x204060 for y in range(H) for x in range(W)]
+    at = lambda x, y: pic[y * W + x]
+    wire = lambda c: struct.pack("<I", c | 0xAA000000)  # padding bits set
+    cpix = lambda c: struct.pack("<I", c)[:3]
+    rects = [rect(0, 0, W, 16, 0) + b"".join(wire(at(x, y)) for y in range(16) for x in range(W))]
+    # Hextile: raw tiles and background + coloured one-pixel-high subrectangles in turn
+    data = bytearray()
+    for n, tx in enumerate(range(0, W, 16)):
+        if n % 2 == 0:
+            data += b"\x01" + b"".join(wire(at(tx + x, 16 + y)) for y in range(16) for x in range(16))
+            continue
+        subs = [(x, y) for y in range(16) for x in range(16) if at(tx + x, 16 + y) != 0x204060]
+        subs = subs[:255]
+        for y in range(16):
+            for x in range(16):
+                if (x, y) not in subs:
+                    pic[(16 + y) * W + tx + x] = 0x204060
+        data += bytes([2 | 8 | 16]) + wire(0x204060) + bytes([len(subs)])
+        for x, y in subs:
+            data += wire(at(tx + x, 16 + y)) + bytes([(x << 4) | y, 0])
+    rects.append(rect(0, 16, W, 16, 5) + bytes(data))
+    # ZRLE: a raw tile, then a plain run-length tile whose runs cross rows
+    z = zlib.compressobj()
+    tiles = b"\x00" + b"".join(cpix(at(x, 32 + y)) for y in range(8) for x in range(W))
+    data = z.compress(tiles) + z.flush(zlib.Z_SYNC_FLUSH)
+    rects.append(rect(0, 32, W, 8, 16) + struct.pack(">I", len(data)) + data)
+    runs = b"\x80"
+    for i in range(0, W * 8, 40):
+        n, c = min(40, W * 8 - i), 0x10000 * i % 0xFFFFFF
+        runs += cpix(c) + bytes([n - 1])
+        for k in range(i, i + n):
+            pic[(40 + k // W) * W + k % W] = c
+    data = z.compress(runs) + z.flush(zlib.Z_SYNC_FLUSH)
+    rects.append(rect(0, 40, W, 8, 16) + struct.pack(">I", len(data)) + data)
+    with open(directory + "/split.raw.tmp", "wb") as f:
+        f.write(struct.pack("<III", 0, W, H) + b"".join(struct.pack("<I", c) for c in pic))
+    os.replace(directory + "/split.raw.tmp", directory + "/split.raw")
+    return update(*rects)
+
+
+def sc_split_pieces(p):
+    plain_session(p, 64, 48)
+    # Pieces of an odd size, each in its own segment: pixels and tiles break across reads.
+    p.s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    data = split_pieces(DIRECTORY)
+    for i in range(0, len(data), 61):
+        p.send(data[i:i + 61])
+        time.sleep(0.002)
+    p.drain()
+
+
 def tight_rect(payload, w=8, h=8):
     return update(rect(0, 0, w, h, 7) + payload)
 
@@ -593,6 +653,7 @@ SCENARIOS = {
     "cursor": cursor_session,
     "silent": silent,
     "tight_forms": sc_tight_forms,
+    "split_pieces": sc_split_pieces,
     "tight_bad_filter": hostile_update(tight_rect(b"\x40\x03" + b"\0" * 200)),
     "tight_palette_index": hostile_update(tight_palette_index()),
     "tight_zlib_garbage": hostile_update(tight_rect(b"\x00" + compact(8) + b"\xde\xad\xbe\xef" * 2)),
