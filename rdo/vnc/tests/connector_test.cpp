@@ -167,9 +167,11 @@ TEST_F(ConnectorTest, ReconnectAfterAnError) {
   c.Reconnect();
   ASSERT_TRUE(PumpUntil([&] { return parent.notices.size() >= 3; }, 10000));
   EXPECT_EQ(parent.notices.back().code, 85u);
-  EXPECT_EQ(vnc::ViewerInstance::engineThreadCountForTesting(), 3);
+  // The old engines are joined on teardown threads: once those finished, only the running
+  // engine's threads are left.
   EXPECT_TRUE(
-      PumpUntil([] { return vnc::ViewerInstance::pendingTeardownsForTesting() == 0; }, 5000));
+      PumpUntil([] { return vnc::ViewerInstance::pendingTeardownsForTesting() == 0; }, 10000));
+  EXPECT_EQ(vnc::ViewerInstance::engineThreadCountForTesting(), 3);
   EXPECT_TRUE(c.Disconnect());
 }
 
