@@ -51,8 +51,7 @@ Figures Time(int runs, const std::function<void()>& job) {
 void Print(const char* job, const Figures& f, const char* bare, const Figures& b) {
   printf("%-34s min %9.3f ms  median %9.3f ms\n", job, f.min, f.median);
   printf("%-34s min %9.3f ms  median %9.3f ms\n", bare, b.min, b.median);
-  printf("%-34s min %6.2fx       median %6.2fx\n\n", "ratio", f.min / b.min,
-         f.median / b.median);
+  printf("%-34s min %6.2fx       median %6.2fx\n\n", "ratio", f.min / b.min, f.median / b.median);
 }
 
 std::wstring Num(int i) { return std::to_wstring(i); }
@@ -62,7 +61,8 @@ std::wstring Num(int i) { return std::to_wstring(i); }
 std::wstring BuildLayout() {
   std::wstring x = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
   x += L"<Window size=\"800,600\" caption=\"0,0,0,32\" mininfo=\"400,300\">";
-  x += L"<VerticalLayout name=\"root\" bkcolor=\"#FFFFFFFF\" vscrollbar=\"true\" inset=\"4,4,4,4\">";
+  x +=
+      L"<VerticalLayout name=\"root\" bkcolor=\"#FFFFFFFF\" vscrollbar=\"true\" inset=\"4,4,4,4\">";
   for (int r = 0; r < kRows; ++r) {
     const std::wstring n = Num(r);
     x += L"<HorizontalLayout name=\"row" + n +
@@ -141,7 +141,8 @@ bool BenchBuild(int runs) {
 }
 
 std::string Description(size_t bytes, char fill) {
-  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?><UpdateDesc><File FullPathName=\"";
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><UpdateDesc><File FullPathName=\"";
   const std::string tail = "\" MD5=\"0123456789abcdef0123456789abcdef\" Size=\"1\"/></UpdateDesc>";
   std::string text = head;
   text.append(bytes > head.size() + tail.size() ? bytes - head.size() - tail.size() : 0, fill);
