@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
-
+#include <gtest/gtest.h>
 #include <psapi.h>
 #include <zlib.h>
 
