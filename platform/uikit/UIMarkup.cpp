@@ -25,11 +25,17 @@ void AppendCodePoint(std::wstring& out, unsigned long cp) {
   }
 }
 
+// The longest reference read, '&' to ';' inclusive ("&#x0010FFFF;" with leading zeros).
+constexpr size_t kMaxReferenceLength = 13;
+
 // Decodes the reference that starts at text[pos] == '&'; on success appends it and returns the
 // length consumed, else 0 (the caller keeps the '&' as text).
 size_t DecodeReference(const std::wstring& text, size_t pos, size_t end, std::wstring& out) {
-  size_t semi = text.find(L';', pos);
-  if (semi == std::wstring::npos || semi >= end || semi - pos > 12) return 0;
+  // Only the reference's own length is searched: a text of many '&' without ';' stays linear.
+  const size_t limit = std::min(end, pos + kMaxReferenceLength);
+  size_t semi = pos + 1;
+  while (semi < limit && text[semi] != L';') ++semi;
+  if (semi >= limit) return 0;
   const std::wstring ref = text.substr(pos + 1, semi - pos - 1);
   static const struct {
     const wchar_t* name;

@@ -2,9 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "foundation/core/scoped_handle.h"
 #include "platform/uikit/UIRender.h"
@@ -15,6 +17,10 @@ namespace {
 
 // Larger entries or files are refused: skins and their pictures are far smaller.
 constexpr size_t kMaxBytes = 256u * 1024 * 1024;
+// Deflate cannot expand beyond about 1032:1; a larger declared size is a lie.
+constexpr size_t kMaxDeflateRatio = 1032;
+// The first output buffer of an entry; it doubles as data arrives, up to the declared size.
+constexpr size_t kFirstOutput = 64 * 1024;
 
 WORD Read16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 DWORD Read32(const BYTE* p) {
@@ -63,6 +69,34 @@ bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& out) {
     done += got;
   }
   return true;
+}
+
+// Inflates a raw deflate stream that must give exactly `declared` bytes. Memory follows what
+// the stream actually produces, never the size the archive claims.
+bool InflateEntry(const BYTE* src, size_t srcSize, size_t declared, std::vector<BYTE>& data) {
+  data.clear();
+  if (declared / kMaxDeflateRatio > srcSize + 1) return false;
+  z_stream zs = {};
+  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
+  zs.next_in = const_cast<Bytef*>(src);
+  zs.avail_in = static_cast<uInt>(srcSize);
+  // One byte past the declared size, so that a longer stream shows up as damage.
+  const size_t limit = declared + 1;
+  size_t produced = 0;
+  int rc = Z_OK;
+  for (size_t room = std::min(limit, kFirstOutput);; room = std::min(limit, room * 2)) {
+    data.resize(room);
+    zs.next_out = data.data() + produced;
+    zs.avail_out = static_cast<uInt>(room - produced);
+    rc = inflate(&zs, Z_NO_FLUSH);
+    produced = room - zs.avail_out;
+    // Anything but a full buffer short of the limit ends it: the stream's end, damage, or input
+    // that ran out early.
+    if (rc != Z_OK || produced < room || room == limit) break;
+  }
+  inflateEnd(&zs);
+  data.resize(produced);
+  return rc == Z_STREAM_END && produced == declared;
 }
 
 struct ImageDeleter {
@@ -213,24 +247,18 @@ bool CZipArchiveUI::ReadEntry(LPCTSTR pstrName, std::vector<BYTE>& out) const {
   if (dataStart > m_size || m_size - dataStart < e->compressedSize) return false;
   const BYTE* src = m_pData + dataStart;
 
-  std::vector<BYTE> data(e->size);
-  if (e->method == 0) {
-    if (e->compressedSize != e->size) return false;
-    if (e->size > 0) memcpy(data.data(), src, e->size);
-  } else if (e->method == 8) {
-    z_stream zs = {};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
-    zs.next_in = const_cast<Bytef*>(src);
-    zs.avail_in = e->compressedSize;
-    BYTE spare = 0;  // an empty entry still needs somewhere to point
-    zs.next_out = e->size > 0 ? data.data() : &spare;
-    zs.avail_out = e->size;
-    const int rc = inflate(&zs, Z_FINISH);
-    const uLong produced = zs.total_out;
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END || produced != e->size) return false;
-  } else {
-    return false;
+  std::vector<BYTE> data;
+  try {
+    if (e->method == 0) {
+      if (e->compressedSize != e->size) return false;
+      data.assign(src, src + e->size);
+    } else if (e->method == 8) {
+      if (!InflateEntry(src, e->compressedSize, e->size, data)) return false;
+    } else {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;  // an entry too large for this process is as unreadable as a damaged one
   }
   const uLong crc = crc32(crc32(0L, Z_NULL, 0), data.data(), static_cast<uInt>(data.size()));
   if (crc != e->crc) return false;

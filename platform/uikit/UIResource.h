@@ -55,8 +55,9 @@ class UILIB_API CZipArchiveUI {
   bool IsOpen() const;
   int GetEntryCount() const;
   bool HasEntry(LPCTSTR pstrName) const;
-  // False for a missing entry, an unsupported method, a damaged entry or a CRC mismatch;
-  // `out` is then empty.
+  // False for a missing entry, an unsupported method, a damaged entry, a CRC mismatch or a
+  // declared size beyond deflate's 1032:1 (or 256 MiB); `out` is then empty. Memory follows
+  // the bytes that actually inflate, not the declared size.
   bool ReadEntry(LPCTSTR pstrName, std::vector<BYTE>& out) const;
 
  private:

@@ -10,7 +10,30 @@
 namespace DuiLib {
 namespace attr {
 
-inline bool IsTrue(LPCTSTR v) { return v && _wcsicmp(v, L"true") == 0; }
+inline wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? c + (L'a' - L'A') : c; }
+
+// Attribute, element and class names are ASCII: they compare case-blind on A-Z alone, without
+// the C runtime's locale machinery (which once took most of a layout build). The same answer
+// as _wcsicmp in the "C" locale. A null name equals only a null name.
+inline bool NameIs(LPCTSTR a, LPCTSTR b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  for (;; ++a, ++b) {
+    const wchar_t x = AsciiLower(*a);
+    if (x != AsciiLower(*b)) return false;
+    if (x == 0) return true;
+  }
+}
+
+// Whether `name` starts with `prefix`, compared as NameIs does.
+inline bool NameStartsWith(LPCTSTR name, LPCTSTR prefix) {
+  if (name == nullptr || prefix == nullptr) return false;
+  for (; *prefix != 0; ++name, ++prefix) {
+    if (AsciiLower(*name) != AsciiLower(*prefix)) return false;
+  }
+  return true;
+}
+
+inline bool IsTrue(LPCTSTR v) { return v && NameIs(v, L"true"); }
 
 // "#AARRGGBB", "0xAARRGGBB" or a decimal number; "#RRGGBB" gets an opaque alpha.
 inline DWORD ParseColor(LPCTSTR v) {

@@ -12,7 +12,7 @@ namespace DuiLib {
 
 LPCTSTR CLabelUI::GetClass() const { return _T("LabelUI"); }
 LPVOID CLabelUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("Label")) == 0) return static_cast<CLabelUI*>(this);
+  if (attr::NameIs(pstrName, _T("Label"))) return static_cast<CLabelUI*>(this);
   return CControlUI::GetInterface(pstrName);
 }
 void CLabelUI::SetTextStyle(UINT uStyle) {
@@ -56,7 +56,7 @@ SIZE CLabelUI::EstimateSize(SIZE szAvailable) {
 }
 
 void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("align")) == 0) {
+  if (attr::NameIs(pstrName, _T("align"))) {
     if (_tcsstr(pstrValue, _T("left")) != NULL) {
       m_uTextStyle &= ~(DT_CENTER | DT_RIGHT);
       m_uTextStyle |= DT_LEFT;
@@ -78,7 +78,7 @@ void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
       m_uTextStyle |= DT_BOTTOM;
     }
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("valign")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("valign"))) {
     if (_tcsstr(pstrValue, _T("top")) != NULL) {
       m_uTextStyle &= ~(DT_BOTTOM | DT_VCENTER);
       m_uTextStyle |= DT_TOP;
@@ -92,13 +92,13 @@ void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
       m_uTextStyle |= DT_BOTTOM;
     }
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("endellipsis")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("endellipsis"))) {
     if (attr::IsTrue(pstrValue))
       m_uTextStyle |= DT_END_ELLIPSIS;
     else
       m_uTextStyle &= ~DT_END_ELLIPSIS;
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("singleline")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("singleline"))) {
     if (attr::IsTrue(pstrValue)) {
       m_uTextStyle |= DT_SINGLELINE;
       m_uTextStyle &= ~DT_WORDBREAK;
@@ -107,15 +107,15 @@ void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
       m_uTextStyle |= DT_WORDBREAK;
     }
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("font")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("font"))) {
     SetFont(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("textcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("textcolor"))) {
     SetTextColor(attr::ParseColor(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("disabledtextcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("disabledtextcolor"))) {
     SetDisabledTextColor(attr::ParseColor(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("textpadding")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("textpadding"))) {
     SetTextPadding(attr::ParseRect(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("showhtml")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("showhtml"))) {
     SetShowHtml(attr::IsTrue(pstrValue));
   } else {
     CControlUI::SetAttribute(pstrName, pstrValue);
@@ -152,7 +152,7 @@ void CLabelUI::PaintText(HDC hDC) {
 CTextUI::CTextUI() { m_uTextStyle = DT_WORDBREAK; }
 LPCTSTR CTextUI::GetClass() const { return _T("TextUI"); }
 LPVOID CTextUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("Text")) == 0) return static_cast<CTextUI*>(this);
+  if (attr::NameIs(pstrName, _T("Text"))) return static_cast<CTextUI*>(this);
   return CLabelUI::GetInterface(pstrName);
 }
 UINT CTextUI::GetControlFlags() const { return 0; }
@@ -179,7 +179,7 @@ SIZE CTextUI::EstimateSize(SIZE szAvailable) {
 CButtonUI::CButtonUI() { m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER; }
 LPCTSTR CButtonUI::GetClass() const { return _T("ButtonUI"); }
 LPVOID CButtonUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("Button")) == 0) return static_cast<CButtonUI*>(this);
+  if (attr::NameIs(pstrName, _T("Button"))) return static_cast<CButtonUI*>(this);
   return CLabelUI::GetInterface(pstrName);
 }
 UINT CButtonUI::GetControlFlags() const {
@@ -310,27 +310,27 @@ void CButtonUI::SetFocusedTextColor(DWORD c) {
 SIZE CButtonUI::EstimateSize(SIZE szAvailable) { return CLabelUI::EstimateSize(szAvailable); }
 
 void CButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("normalimage")) == 0)
+  if (attr::NameIs(pstrName, _T("normalimage")))
     SetNormalImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("hotimage")) == 0)
+  else if (attr::NameIs(pstrName, _T("hotimage")))
     SetHotImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("pushedimage")) == 0)
+  else if (attr::NameIs(pstrName, _T("pushedimage")))
     SetPushedImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("focusedimage")) == 0)
+  else if (attr::NameIs(pstrName, _T("focusedimage")))
     SetFocusedImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("disabledimage")) == 0)
+  else if (attr::NameIs(pstrName, _T("disabledimage")))
     SetDisabledImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("hotforeimage")) == 0)
+  else if (attr::NameIs(pstrName, _T("hotforeimage")))
     SetHotForeImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("pushedforeimage")) == 0)
+  else if (attr::NameIs(pstrName, _T("pushedforeimage")))
     m_sPushedForeImage = pstrValue;
-  else if (_tcsicmp(pstrName, _T("hotbkcolor")) == 0)
+  else if (attr::NameIs(pstrName, _T("hotbkcolor")))
     SetHotBkColor(attr::ParseColor(pstrValue));
-  else if (_tcsicmp(pstrName, _T("hottextcolor")) == 0)
+  else if (attr::NameIs(pstrName, _T("hottextcolor")))
     SetHotTextColor(attr::ParseColor(pstrValue));
-  else if (_tcsicmp(pstrName, _T("pushedtextcolor")) == 0)
+  else if (attr::NameIs(pstrName, _T("pushedtextcolor")))
     SetPushedTextColor(attr::ParseColor(pstrValue));
-  else if (_tcsicmp(pstrName, _T("focusedtextcolor")) == 0)
+  else if (attr::NameIs(pstrName, _T("focusedtextcolor")))
     SetFocusedTextColor(attr::ParseColor(pstrValue));
   else
     CLabelUI::SetAttribute(pstrName, pstrValue);
@@ -394,7 +394,7 @@ COptionUI::~COptionUI() {
 
 LPCTSTR COptionUI::GetClass() const { return _T("OptionUI"); }
 LPVOID COptionUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("Option")) == 0) return static_cast<COptionUI*>(this);
+  if (attr::NameIs(pstrName, _T("Option"))) return static_cast<COptionUI*>(this);
   return CButtonUI::GetInterface(pstrName);
 }
 
@@ -483,19 +483,19 @@ void COptionUI::SetSelectedBkColor(DWORD c) {
 SIZE COptionUI::EstimateSize(SIZE szAvailable) { return CButtonUI::EstimateSize(szAvailable); }
 
 void COptionUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("group")) == 0)
+  if (attr::NameIs(pstrName, _T("group")))
     SetGroup(pstrValue);
-  else if (_tcsicmp(pstrName, _T("selected")) == 0)
+  else if (attr::NameIs(pstrName, _T("selected")))
     Selected(attr::IsTrue(pstrValue), false);
-  else if (_tcsicmp(pstrName, _T("selectedimage")) == 0)
+  else if (attr::NameIs(pstrName, _T("selectedimage")))
     SetSelectedImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("selectedhotimage")) == 0)
+  else if (attr::NameIs(pstrName, _T("selectedhotimage")))
     SetSelectedHotImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("selectedforeimage")) == 0)
+  else if (attr::NameIs(pstrName, _T("selectedforeimage")))
     m_sSelectedForeImage = pstrValue;
-  else if (_tcsicmp(pstrName, _T("selectedbkcolor")) == 0)
+  else if (attr::NameIs(pstrName, _T("selectedbkcolor")))
     SetSelectedBkColor(attr::ParseColor(pstrValue));
-  else if (_tcsicmp(pstrName, _T("selectedtextcolor")) == 0)
+  else if (attr::NameIs(pstrName, _T("selectedtextcolor")))
     SetSelectedTextColor(attr::ParseColor(pstrValue));
   else
     CButtonUI::SetAttribute(pstrName, pstrValue);
@@ -537,7 +537,7 @@ void COptionUI::PaintText(HDC hDC) {
 
 LPCTSTR CCheckBoxUI::GetClass() const { return _T("CheckBoxUI"); }
 LPVOID CCheckBoxUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("CheckBox")) == 0) return static_cast<CCheckBoxUI*>(this);
+  if (attr::NameIs(pstrName, _T("CheckBox"))) return static_cast<CCheckBoxUI*>(this);
   return COptionUI::GetInterface(pstrName);
 }
 
@@ -567,7 +567,7 @@ bool CCheckBoxUI::GetCheck() const { return IsSelected(); }
 
 LPCTSTR CProgressUI::GetClass() const { return _T("ProgressUI"); }
 LPVOID CProgressUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("Progress")) == 0) return static_cast<CProgressUI*>(this);
+  if (attr::NameIs(pstrName, _T("Progress"))) return static_cast<CProgressUI*>(this);
   return CLabelUI::GetInterface(pstrName);
 }
 bool CProgressUI::IsHorizontal() const { return m_bHorizontal; }
@@ -592,15 +592,15 @@ void CProgressUI::SetValue(int n) {
 }
 
 void CProgressUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("foreimage")) == 0)
+  if (attr::NameIs(pstrName, _T("foreimage")))
     SetForeImage(pstrValue);
-  else if (_tcsicmp(pstrName, _T("hor")) == 0)
+  else if (attr::NameIs(pstrName, _T("hor")))
     SetHorizontal(attr::IsTrue(pstrValue));
-  else if (_tcsicmp(pstrName, _T("min")) == 0)
+  else if (attr::NameIs(pstrName, _T("min")))
     SetMinValue(attr::ParseInt(pstrValue));
-  else if (_tcsicmp(pstrName, _T("max")) == 0)
+  else if (attr::NameIs(pstrName, _T("max")))
     SetMaxValue(attr::ParseInt(pstrValue));
-  else if (_tcsicmp(pstrName, _T("value")) == 0)
+  else if (attr::NameIs(pstrName, _T("value")))
     SetValue(attr::ParseInt(pstrValue));
   else
     CLabelUI::SetAttribute(pstrName, pstrValue);

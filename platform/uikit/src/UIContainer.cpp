@@ -22,8 +22,8 @@ CContainerUI::~CContainerUI() {
 LPCTSTR CContainerUI::GetClass() const { return _T("ContainerUI"); }
 
 LPVOID CContainerUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("IContainer")) == 0) return static_cast<IContainerUI*>(this);
-  if (_tcsicmp(pstrName, _T("Container")) == 0) return static_cast<CContainerUI*>(this);
+  if (attr::NameIs(pstrName, _T("IContainer"))) return static_cast<IContainerUI*>(this);
+  if (attr::NameIs(pstrName, _T("Container"))) return static_cast<CContainerUI*>(this);
   return CControlUI::GetInterface(pstrName);
 }
 
@@ -269,20 +269,20 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint) {
 }
 
 void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("inset")) == 0) {
+  if (attr::NameIs(pstrName, _T("inset"))) {
     SetInset(attr::ParseRect(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("mousechild")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("mousechild"))) {
     SetMouseChildEnabled(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("childpadding")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("childpadding"))) {
     SetChildPadding(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("vscrollbar")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("vscrollbar"))) {
     EnableScrollBar(attr::IsTrue(pstrValue), GetHorizontalScrollBar() != NULL);
-  } else if (_tcsicmp(pstrName, _T("hscrollbar")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("hscrollbar"))) {
     EnableScrollBar(GetVerticalScrollBar() != NULL, attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("vscrollbarstyle")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("vscrollbarstyle"))) {
     m_sVerticalScrollBarStyle = pstrValue;
     if (m_pVerticalScrollBar) m_pVerticalScrollBar->ApplyAttributeList(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("hscrollbarstyle")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("hscrollbarstyle"))) {
     m_sHorizontalScrollBarStyle = pstrValue;
     if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->ApplyAttributeList(pstrValue);
   } else {
@@ -686,7 +686,7 @@ SIZE LayoutBox(CContainerUI* self, const RECT& rc, SIZE scroll, int childPadding
 
 LPCTSTR CVerticalLayoutUI::GetClass() const { return _T("VerticalLayoutUI"); }
 LPVOID CVerticalLayoutUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("VerticalLayout")) == 0) return static_cast<CVerticalLayoutUI*>(this);
+  if (attr::NameIs(pstrName, _T("VerticalLayout"))) return static_cast<CVerticalLayoutUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
 void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
@@ -699,7 +699,7 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
 
 LPCTSTR CHorizontalLayoutUI::GetClass() const { return _T("HorizontalLayoutUI"); }
 LPVOID CHorizontalLayoutUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("HorizontalLayout")) == 0)
+  if (attr::NameIs(pstrName, _T("HorizontalLayout")))
     return static_cast<CHorizontalLayoutUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
@@ -715,7 +715,7 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
 
 LPCTSTR CTabLayoutUI::GetClass() const { return _T("TabLayoutUI"); }
 LPVOID CTabLayoutUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("TabLayout")) == 0) return static_cast<CTabLayoutUI*>(this);
+  if (attr::NameIs(pstrName, _T("TabLayout"))) return static_cast<CTabLayoutUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
 
@@ -781,7 +781,7 @@ void CTabLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
 }
 
 void CTabLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("selectedid")) == 0) {
+  if (attr::NameIs(pstrName, _T("selectedid"))) {
     SelectItem(attr::ParseInt(pstrValue));
   } else {
     CContainerUI::SetAttribute(pstrName, pstrValue);
@@ -790,7 +790,7 @@ void CTabLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
 
 LPCTSTR CAnimationTabLayoutUI::GetClass() const { return _T("AnimationTabLayoutUI"); }
 LPVOID CAnimationTabLayoutUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("AnimationTabLayout")) == 0)
+  if (attr::NameIs(pstrName, _T("AnimationTabLayout")))
     return static_cast<CAnimationTabLayoutUI*>(this);
   return CTabLayoutUI::GetInterface(pstrName);
 }
@@ -799,7 +799,7 @@ LPVOID CAnimationTabLayoutUI::GetInterface(LPCTSTR pstrName) {
 
 LPCTSTR CChildLayoutUI::GetClass() const { return _T("ChildLayoutUI"); }
 LPVOID CChildLayoutUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("ChildLayout")) == 0) return static_cast<CChildLayoutUI*>(this);
+  if (attr::NameIs(pstrName, _T("ChildLayout"))) return static_cast<CChildLayoutUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
 
@@ -813,7 +813,7 @@ void CChildLayoutUI::Init() {
 }
 
 void CChildLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("xmlfile")) == 0)
+  if (attr::NameIs(pstrName, _T("xmlfile")))
     SetChildLayoutXML(pstrValue);
   else
     CContainerUI::SetAttribute(pstrName, pstrValue);

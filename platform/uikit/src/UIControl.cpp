@@ -19,7 +19,7 @@ void CControlUI::SetName(LPCTSTR pstrName) { m_sName = pstrName; }
 LPCTSTR CControlUI::GetClass() const { return _T("ControlUI"); }
 
 LPVOID CControlUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("Control")) == 0) return this;
+  if (attr::NameIs(pstrName, _T("Control"))) return this;
   return NULL;
 }
 
@@ -395,78 +395,78 @@ CDuiString CControlUI::GetVirtualWnd() const {
 void CControlUI::SetVirtualWnd(LPCTSTR pstrValue) { m_sVirtualWnd = pstrValue; }
 
 void CControlUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("pos")) == 0) {
+  if (attr::NameIs(pstrName, _T("pos"))) {
     RECT rc = attr::ParseRect(pstrValue);
     SIZE szXY = {rc.left, rc.top};
     m_rcFloatPos = rc;
     m_cXY = szXY;
     SetFixedWidth(rc.right - rc.left);
     SetFixedHeight(rc.bottom - rc.top);
-  } else if (_tcsicmp(pstrName, _T("padding")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("padding"))) {
     SetPadding(attr::ParseRect(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("bkcolor")) == 0 || _tcsicmp(pstrName, _T("bkcolor1")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("bkcolor")) || attr::NameIs(pstrName, _T("bkcolor1"))) {
     SetBkColor(attr::ParseColor(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("bkcolor2")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("bkcolor2"))) {
     SetBkColor2(attr::ParseColor(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("bkcolor3")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("bkcolor3"))) {
     SetBkColor3(attr::ParseColor(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("gradient")) == 0) {
-    SetGradientVertical(_tcsicmp(pstrValue, _T("horizontal")) != 0);
-  } else if (_tcsicmp(pstrName, _T("bordercolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("gradient"))) {
+    SetGradientVertical(!attr::NameIs(pstrValue, _T("horizontal")));
+  } else if (attr::NameIs(pstrName, _T("bordercolor"))) {
     SetBorderColor(attr::ParseColor(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("focusbordercolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("focusbordercolor"))) {
     SetFocusBorderColor(attr::ParseColor(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("colorhsl")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("colorhsl"))) {
     SetColorHSL(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("bordersize")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("bordersize"))) {
     SetBorderSize(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("borderround")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("borderround"))) {
     SetBorderRound(attr::ParseSize(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("bkimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("bkimage"))) {
     SetBkImage(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("foreimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("foreimage"))) {
     SetForeImage(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("width")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("width"))) {
     SetFixedWidth(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("height")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("height"))) {
     SetFixedHeight(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("minwidth")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("minwidth"))) {
     SetMinWidth(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("minheight")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("minheight"))) {
     SetMinHeight(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("maxwidth")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("maxwidth"))) {
     SetMaxWidth(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("maxheight")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("maxheight"))) {
     SetMaxHeight(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("name")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("name"))) {
     SetName(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("text")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("text"))) {
     SetText(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("textresource")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("textresource"))) {
     SetTextResource(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("tooltip")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("tooltip"))) {
     SetToolTip(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("userdata")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("userdata"))) {
     SetUserData(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("tag")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("tag"))) {
     SetTag(static_cast<UINT_PTR>(_wcstoui64(pstrValue, nullptr, 10)));
-  } else if (_tcsicmp(pstrName, _T("enabled")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("enabled"))) {
     SetEnabled(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("mouse")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("mouse"))) {
     SetMouseEnabled(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("keyboard")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("keyboard"))) {
     SetKeyboardEnabled(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("visible")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("visible"))) {
     SetVisible(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("float")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("float"))) {
     SetFloat(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("shortcut")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("shortcut"))) {
     SetShortcut(pstrValue[0]);
-  } else if (_tcsicmp(pstrName, _T("menu")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("menu"))) {
     SetContextMenuUsed(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("virtualwnd")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("virtualwnd"))) {
     SetVirtualWnd(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("style")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("style"))) {
     if (m_pManager != NULL) {
       LPCTSTR style = m_pManager->GetStyle(pstrValue);
       if (style != NULL) ApplyAttributeList(style);

@@ -20,7 +20,7 @@ std::vector<std::pair<std::wstring, CDialogBuilder::PFN_CREATE>>& ExtraCreators(
   return creators;
 }
 
-bool Is(LPCTSTR a, LPCTSTR b) { return _wcsicmp(a, b) == 0; }
+bool Is(LPCTSTR a, LPCTSTR b) { return attr::NameIs(a, b); }
 
 template <class T>
 CControlUI* New() {

@@ -234,7 +234,7 @@ CEditUI::~CEditUI() {
 LPCTSTR CEditUI::GetClass() const { return _T("EditUI"); }
 
 LPVOID CEditUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("Edit")) == 0) return static_cast<CEditUI*>(this);
+  if (attr::NameIs(pstrName, _T("Edit"))) return static_cast<CEditUI*>(this);
   return CLabelUI::GetInterface(pstrName);
 }
 
@@ -470,35 +470,35 @@ void CEditUI::DoEvent(TEventUI& event) {
 }
 
 void CEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("readonly")) == 0) {
+  if (attr::NameIs(pstrName, _T("readonly"))) {
     SetReadOnly(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("numberonly")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("numberonly"))) {
     SetNumberOnly(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("password")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("password"))) {
     SetPasswordMode(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("maxchar")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("maxchar"))) {
     // Negative, zero and huge values all mean the largest limit.
     long long value = pstrValue != NULL ? _wtoi64(pstrValue) : 0;
     SetMaxChar(value <= 0 || value > kMaxChars ? kMaxChars : static_cast<UINT>(value));
-  } else if (_tcsicmp(pstrName, _T("normalimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("normalimage"))) {
     m_sNormalImage = pstrValue;
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("hotimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("hotimage"))) {
     m_sHotImage = pstrValue;
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("focusedimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("focusedimage"))) {
     m_sFocusedImage = pstrValue;
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("disabledimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("disabledimage"))) {
     m_sDisabledImage = pstrValue;
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("nativebkcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("nativebkcolor"))) {
     SetNativeEditBkColor(attr::ParseColor(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("tiptext")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("tiptext"))) {
     SetTipText(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("tiptextcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("tiptextcolor"))) {
     SetTipTextColor(attr::ParseColor(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("disablechinesecharacters")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("disablechinesecharacters"))) {
     // Accepted: the skins carry it; the native edit takes any text.
   } else {
     CLabelUI::SetAttribute(pstrName, pstrValue);

@@ -19,7 +19,7 @@ CGifAnimUI::~CGifAnimUI() {
 LPCTSTR CGifAnimUI::GetClass() const { return _T("GifAnimUI"); }
 
 LPVOID CGifAnimUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("GifAnim")) == 0) return static_cast<CGifAnimUI*>(this);
+  if (attr::NameIs(pstrName, _T("GifAnim"))) return static_cast<CGifAnimUI*>(this);
   return CControlUI::GetInterface(pstrName);
 }
 
@@ -122,11 +122,11 @@ void CGifAnimUI::DoPaint(HDC hDC, const RECT& rcPaint) {
 }
 
 void CGifAnimUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("bkimage")) == 0) {
+  if (attr::NameIs(pstrName, _T("bkimage"))) {
     SetBkImage(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("autoplay")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("autoplay"))) {
     SetAutoPlay(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("autosize")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("autosize"))) {
     SetAutoSize(attr::IsTrue(pstrValue));
   } else {
     CControlUI::SetAttribute(pstrName, pstrValue);

@@ -10,6 +10,7 @@
 
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/UIResource.h"
+#include "platform/uikit/src/UIAttrParse.h"
 #include "platform/uikit/src/UIGdi.h"
 
 namespace DuiLib {
@@ -394,7 +395,7 @@ void CPaintManagerUI::ReleaseFonts() {
 
 void CPaintManagerUI::AddDefaultAttributeList(LPCTSTR name, LPCTSTR list) {
   for (auto& e : m_aDefaultAttrs) {
-    if (_wcsicmp(e.first.c_str(), name) == 0) {
+    if (attr::NameIs(e.first.c_str(), name)) {
       e.second = list;
       return;
     }
@@ -404,7 +405,7 @@ void CPaintManagerUI::AddDefaultAttributeList(LPCTSTR name, LPCTSTR list) {
 
 LPCTSTR CPaintManagerUI::GetDefaultAttributeList(LPCTSTR name) const {
   for (const auto& e : m_aDefaultAttrs) {
-    if (_wcsicmp(e.first.c_str(), name) == 0) return e.second.c_str();
+    if (attr::NameIs(e.first.c_str(), name)) return e.second.c_str();
   }
   if (m_pParentResourcePM != NULL) return m_pParentResourcePM->GetDefaultAttributeList(name);
   return NULL;
@@ -412,7 +413,7 @@ LPCTSTR CPaintManagerUI::GetDefaultAttributeList(LPCTSTR name) const {
 
 bool CPaintManagerUI::RemoveDefaultAttributeList(LPCTSTR name) {
   for (auto it = m_aDefaultAttrs.begin(); it != m_aDefaultAttrs.end(); ++it) {
-    if (_wcsicmp(it->first.c_str(), name) == 0) {
+    if (attr::NameIs(it->first.c_str(), name)) {
       m_aDefaultAttrs.erase(it);
       return true;
     }
@@ -716,7 +717,7 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromPoint(CControlUI* pThis, 
 
 CControlUI* CALLBACK CPaintManagerUI::__FindControlsFromClass(CControlUI* pThis, LPVOID pData) {
   auto* s = static_cast<ClassSearch*>(pData);
-  if (_wcsicmp(pThis->GetClass(), s->pstrClass) != 0) return NULL;
+  if (!attr::NameIs(pThis->GetClass(), s->pstrClass)) return NULL;
   if (s->pFound != NULL) {
     s->pFound->push_back(pThis);
     return NULL;

@@ -70,7 +70,7 @@ CRichEditUI::~CRichEditUI() { DestroyNativeWindow(); }
 LPCTSTR CRichEditUI::GetClass() const { return _T("RichEditUI"); }
 
 LPVOID CRichEditUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("RichEdit")) == 0) return static_cast<CRichEditUI*>(this);
+  if (attr::NameIs(pstrName, _T("RichEdit"))) return static_cast<CRichEditUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
 
@@ -335,31 +335,31 @@ void CRichEditUI::DoEvent(TEventUI& event) {
 }
 
 void CRichEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("readonly")) == 0) {
+  if (attr::NameIs(pstrName, _T("readonly"))) {
     SetReadOnly(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("multiline")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("multiline"))) {
     SetMultiLine(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("vscrollbar")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("vscrollbar"))) {
     // The box's own scroll bar, not the container's.
     m_bVScrollBar = attr::IsTrue(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("autovscroll")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("autovscroll"))) {
     m_bAutoVScroll = attr::IsTrue(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("hscrollbar")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("hscrollbar"))) {
     m_bHScrollBar = attr::IsTrue(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("autohscroll")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("autohscroll"))) {
     m_bAutoHScroll = attr::IsTrue(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("wantreturn")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("wantreturn"))) {
     m_bWantReturn = attr::IsTrue(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("maxchar")) == 0 || _tcsicmp(pstrName, _T("limittext")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("maxchar")) || attr::NameIs(pstrName, _T("limittext"))) {
     SetLimitText(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("font")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("font"))) {
     SetFont(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("textcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("textcolor"))) {
     SetTextColor(attr::ParseColor(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("textpadding")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("textpadding"))) {
     m_rcTextPadding = attr::ParseRect(pstrValue);
     PlaceNativeWindow();
-  } else if (_tcsicmp(pstrName, _T("text")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("text"))) {
     SetText(pstrValue);
   } else {
     CContainerUI::SetAttribute(pstrName, pstrValue);

@@ -57,7 +57,7 @@ CScrollBarUI::CScrollBarUI() {}
 LPCTSTR CScrollBarUI::GetClass() const { return _T("ScrollBarUI"); }
 
 LPVOID CScrollBarUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("ScrollBar")) == 0) return static_cast<CScrollBarUI*>(this);
+  if (attr::NameIs(pstrName, _T("ScrollBar"))) return static_cast<CScrollBarUI*>(this);
   return CControlUI::GetInterface(pstrName);
 }
 
@@ -318,30 +318,29 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
 void CScrollBarUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   // "<part><state>image", for example "thumbhotimage".
   for (int p = 0; p < kPartCount; ++p) {
-    size_t partLen = _tcslen(kPartNames[p]);
-    if (_tcsnicmp(pstrName, kPartNames[p], partLen) != 0) continue;
+    if (!attr::NameStartsWith(pstrName, kPartNames[p])) continue;
     for (int s = 0; s < kStateCount; ++s) {
       CDuiString name = kPartNames[p];
       name += kStateNames[s];
       name += _T("image");
-      if (_tcsicmp(pstrName, name) != 0) continue;
+      if (!attr::NameIs(pstrName, name)) continue;
       m_sImages[p][s] = pstrValue;
       if (pstrValue != NULL && *pstrValue != 0) m_bSkinned = true;
       Invalidate();
       return;
     }
   }
-  if (_tcsicmp(pstrName, _T("hor")) == 0) {
+  if (attr::NameIs(pstrName, _T("hor"))) {
     SetHorizontal(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("linesize")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("linesize"))) {
     SetLineSize(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("range")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("range"))) {
     SetScrollRange(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("value")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("value"))) {
     SetScrollPos(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("showbutton1")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("showbutton1"))) {
     SetShowButton1(attr::IsTrue(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("showbutton2")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("showbutton2"))) {
     SetShowButton2(attr::IsTrue(pstrValue));
   } else {
     CControlUI::SetAttribute(pstrName, pstrValue);

@@ -14,7 +14,7 @@ LPCTSTR CSliderUI::GetClass() const { return _T("SliderUI"); }
 UINT CSliderUI::GetControlFlags() const { return IsEnabled() ? UIFLAG_TABSTOP : 0; }
 
 LPVOID CSliderUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("Slider")) == 0) return static_cast<CSliderUI*>(this);
+  if (attr::NameIs(pstrName, _T("Slider"))) return static_cast<CSliderUI*>(this);
   return CProgressUI::GetInterface(pstrName);
 }
 
@@ -203,15 +203,15 @@ void CSliderUI::DoEvent(TEventUI& event) {
 }
 
 void CSliderUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("step")) == 0) {
+  if (attr::NameIs(pstrName, _T("step"))) {
     SetChangeStep(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("thumbsize")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("thumbsize"))) {
     SetThumbSize(attr::ParseSize(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("thumbimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("thumbimage"))) {
     SetThumbImage(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("thumbhotimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("thumbhotimage"))) {
     SetThumbHotImage(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("thumbpushedimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("thumbpushedimage"))) {
     SetThumbPushedImage(pstrValue);
   } else {
     CProgressUI::SetAttribute(pstrName, pstrValue);

@@ -130,6 +130,46 @@ TEST_F(BuilderTest, StylesDefaultsAndAttributeOrder) {
   EXPECT_EQ(pm.GetFont(-1), pm.GetDefaultFontInfo()->hFont);
 }
 
+// Attribute names reach their setters in any ASCII case, through each class's own names and
+// its base classes'; only A-Z fold, so a look-alike with another letter is ignored.
+TEST_F(BuilderTest, AttributeNamesCompareWithoutCase) {
+  CPaintManagerUI pm;
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(
+      L"<Window><VerticalLayout NAME=\"v\" ChildPadding=\"7\" INSET=\"1,2,3,4\">"
+      L"<Button Name=\"b\" WIDTH=\"33\" TextColor=\"#FF010203\" hotBkColor=\"#FF040506\" "
+      L"Enabled=\"FALSE\" Gradient=\"HORIZONTAL\"/>"
+      L"<Option name=\"o\" Group=\"g\" SELECTED=\"True\"/>"
+      L"<ScrollBar name=\"s\" Hor=\"TRUE\"/>"
+      L"<Label name=\"k\" w\u0130dth=\"44\" \u212Aeyboard=\"false\"/>"
+      L"</VerticalLayout></Window>",
+      (LPCTSTR)NULL, NULL, &pm);
+  ASSERT_NE(root, nullptr);
+  pm.AttachDialog(root);
+  auto* v = static_cast<CVerticalLayoutUI*>(pm.FindControl(L"v"));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->GetChildPadding(), 7);
+  EXPECT_EQ(v->GetInset().bottom, 4);
+  auto* b = static_cast<CButtonUI*>(pm.FindControl(L"b"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetFixedWidth(), 33);
+  EXPECT_EQ(b->GetTextColor(), 0xFF010203u);
+  EXPECT_EQ(b->GetHotBkColor(), 0xFF040506u);
+  EXPECT_FALSE(b->IsEnabled());
+  EXPECT_FALSE(b->IsGradientVertical());
+  auto* o = static_cast<COptionUI*>(pm.FindControl(L"o"));
+  ASSERT_NE(o, nullptr);
+  EXPECT_STREQ(o->GetGroup(), L"g");
+  EXPECT_TRUE(o->IsSelected());
+  auto* sb = static_cast<CScrollBarUI*>(pm.FindControl(L"s"));
+  ASSERT_NE(sb, nullptr);
+  EXPECT_TRUE(sb->IsHorizontal());
+  CControlUI* k = pm.FindControl(L"k");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->GetFixedWidth(), 0);
+  EXPECT_TRUE(k->IsKeyboardEnabled());
+}
+
 TEST_F(BuilderTest, LayoutLookupThroughIndexAndZip) {
   struct Case {
     const wchar_t* label;

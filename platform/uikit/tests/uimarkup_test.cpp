@@ -139,6 +139,44 @@ TEST(CMarkupTest, DeepNestingDoesNotExhaustTheStack) {
   EXPECT_EQ(depth - 1, levels);
 }
 
+// References are read up to their longest form only; an update description made of '&' without
+// ';' once made every '&' search the rest of the document.
+TEST(CMarkupTest, ReferencesAreBoundedByTheirLongestForm) {
+  struct Row {
+    const char* label;
+    const wchar_t* value;
+    const wchar_t* expected;
+  };
+  const Row rows[] = {
+      {"longest form still read", L"&#x0000041;&#0000000066;", L"AB"},
+      {"one character too long", L"&#x0000000041;", L"&#x0000000041;"},
+      {"';' only after the value", L"a &amp b", L"a &amp b"},
+      {"';' far away", L"&amp                  ;", L"&amp                  ;"},
+      {"'&' at the very end", L"x&", L"x&"},
+  };
+  for (const Row& r : rows) {
+    CMarkup m;
+    const std::wstring xml = std::wstring(L"<a v=\"") + r.value + L"\">" + r.value + L"</a>";
+    ASSERT_TRUE(m.Load(xml.c_str())) << r.label;
+    EXPECT_STREQ(r.expected, m.GetRoot().GetAttributeValue(L"v")) << r.label;
+    EXPECT_STREQ(r.expected, m.GetRoot().GetValue()) << r.label;
+  }
+
+  // About 1 MB of '&' without ';' in a value and in text, read as an update description is.
+  const size_t half = 512 * 1024;
+  const std::string doc = "<UpdateDesc><File FullPathName=\"" + std::string(half, '&') + "\">" +
+                          std::string(half, '&') + "</File></UpdateDesc>";
+  CMarkup m;
+  const ULONGLONG start = GetTickCount64();
+  ASSERT_TRUE(
+      m.LoadFromMem(reinterpret_cast<const BYTE*>(doc.data()), static_cast<DWORD>(doc.size())));
+  const ULONGLONG elapsed = GetTickCount64() - start;
+  EXPECT_LT(elapsed, 5000u);  // minutes when every '&' searched the rest of the document
+  CMarkupNode file = m.GetRoot().GetChild();
+  EXPECT_EQ(std::wstring(half, L'&'), file.GetAttributeValue(L"FullPathName"));
+  EXPECT_EQ(std::wstring(half, L'&'), file.GetValue());
+}
+
 TEST(CMarkupTest, LoadFromMemoryEncodings) {
   struct Row {
     const char* label;

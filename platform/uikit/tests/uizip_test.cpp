@@ -1,6 +1,11 @@
+#include <windows.h>
 #include <gtest/gtest.h>
+#include <psapi.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/uikit/UICore.h"
@@ -21,6 +26,74 @@ std::string BigLayout() {
   for (int i = 0; i < 2000; ++i) big += "<Label text='x'/>";
   return big + "</Window>";
 }
+
+std::string RawDeflate(const std::string& data) {
+  z_stream zs = {};
+  deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&zs, static_cast<uLong>(data.size())), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+void Patch32(std::string& zip, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The single entry's central record claims another uncompressed size.
+std::string WithDeclaredSize(std::string zip, uint32_t size) {
+  Patch32(zip, zip.find("PK\x01\x02") + 24, size);
+  return zip;
+}
+
+// The single stored entry's bytes are to be read as a raw deflate stream.
+std::string AsDeflated(std::string zip) {
+  zip[zip.find("PK\x01\x02") + 10] = 8;
+  zip[zip.find("PK\x03\x04") + 8] = 8;
+  return zip;
+}
+
+SIZE_T WorkingSet() {
+  PROCESS_MEMORY_COUNTERS pmc = {};
+  pmc.cb = sizeof(pmc);
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+  return pmc.WorkingSetSize;
+}
+
+// The largest working-set growth while it watches, sampled every millisecond (Wine keeps no
+// peak of its own that a test could reset).
+class MemoryWatch {
+ public:
+  MemoryWatch() : base_(WorkingSet()), peak_(base_) {
+    thread_ = std::thread([this] {
+      while (!done_) {
+        const SIZE_T now = WorkingSet();
+        if (now > peak_) peak_ = now;
+        Sleep(1);
+      }
+    });
+  }
+  ~MemoryWatch() { Stop(); }
+  SIZE_T GrowthBytes() {
+    Stop();
+    return peak_ - base_;
+  }
+
+ private:
+  void Stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  const SIZE_T base_;
+  std::atomic<SIZE_T> peak_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 class ResourceTest : public testing::Test {
  protected:
@@ -141,6 +214,44 @@ TEST_F(ResourceTest, DamagedArchivesFailQuietly) {
   std::vector<BYTE> bytes;
   EXPECT_TRUE(zip.ReadEntry(L"a.txt", bytes));
   EXPECT_TRUE(zip.ReadEntry(L"b.txt", bytes));
+}
+
+// Declared sizes from the archive are not trusted: a small archive that claims a huge entry, or
+// whose stream runs on past its claim, is refused without memory or time in proportion to the
+// claim. Entries at deflate's best ratio still read.
+TEST_F(ResourceTest, EntrySizesOutOfProportionAreRefusedCheaply) {
+  struct Row {
+    const char* label;
+    std::string zip;
+    size_t size;  // expected bytes when the entry reads, else 0
+  };
+  const size_t kClaim = 200u << 20;
+  // A short stream followed by padding, so that the claim passes the ratio rule.
+  const std::string shortStream = RawDeflate("a few bytes of text") + std::string(256 << 10, 'x');
+  const Row rows[] = {
+      {"claims 200 MiB, holds a few bytes",
+       WithDeclaredSize(MakeZip({{"e.bin", "a few bytes of text", true}}), kClaim), 0},
+      {"claims 200 MiB, stream ends after a few bytes",
+       WithDeclaredSize(AsDeflated(MakeZip({{"e.bin", shortStream, false}})), kClaim), 0},
+      {"claims 1 KiB, inflates to 64 MiB",
+       WithDeclaredSize(MakeZip({{"e.bin", std::string(64u << 20, '\0'), true}}), 1024), 0},
+      {"8 MiB of zeros at deflate's best ratio",
+       MakeZip({{"e.bin", std::string(8u << 20, '\0'), true}}), 8u << 20},
+  };
+  for (const Row& r : rows) {
+    CZipArchiveUI zip;
+    ASSERT_TRUE(zip.Open(r.zip.data(), r.zip.size())) << r.label;
+    std::vector<BYTE> bytes;
+    MemoryWatch watch;
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(r.size > 0, zip.ReadEntry(L"e.bin", bytes)) << r.label;
+    EXPECT_LT(GetTickCount64() - start, 5000u) << r.label;
+    EXPECT_EQ(r.size, bytes.size()) << r.label;
+    // The claims are 200 MiB; a refused entry costs a small buffer.
+    if (r.size == 0) {
+      EXPECT_LT(watch.GrowthBytes(), SIZE_T{32} << 20) << r.label;
+    }
+  }
 }
 
 TEST_F(ResourceTest, FileLookupOrder) {
