@@ -14,6 +14,8 @@ set(UIKIT_WINDOW_SOURCES
 )
 # Rich edit, slider and animated GIF.
 list(APPEND UIKIT_WINDOW_SOURCES src/UIRichEdit.cpp src/UISlider.cpp src/UIGifAnim.cpp)
+# HTML text, tile layout and the ActiveX host.
+list(APPEND UIKIT_WINDOW_SOURCES src/UIHtmlText.cpp)
 
 if(QUENTA_TESTS)
   quenta_add_test(uikit_window_tests
@@ -45,4 +47,11 @@ if(QUENTA_TESTS)
   set_tests_properties(uikit_demo_screenshot PROPERTIES
     FIXTURES_REQUIRED wine TIMEOUT 120 LABELS screen
     ENVIRONMENT "QUENTA_BUILD_DIR=${CMAKE_BINARY_DIR};QUENTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endif()
+
+# HTML text, tile layout and the ActiveX host.
+if(QUENTA_TESTS)
+  quenta_add_test(uikit_kit3_tests
+    SOURCES tests/html_text_test.cpp tests/uikit_test_util.cpp
+    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
 endif()
