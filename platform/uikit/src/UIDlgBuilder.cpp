@@ -50,6 +50,7 @@ const struct {
     {_T("RichEdit"), &New<CRichEditUI>},
     {_T("Slider"), &New<CSliderUI>},
     {_T("GifAnim"), &New<CGifAnimUI>},
+    {_T("TileLayout"), &New<CTileLayoutUI>},
 };
 
 }  // namespace
