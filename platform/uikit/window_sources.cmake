@@ -15,7 +15,7 @@ set(UIKIT_WINDOW_SOURCES
 # Rich edit, slider and animated GIF.
 list(APPEND UIKIT_WINDOW_SOURCES src/UIRichEdit.cpp src/UISlider.cpp src/UIGifAnim.cpp)
 # HTML text, tile layout and the ActiveX host.
-list(APPEND UIKIT_WINDOW_SOURCES src/UIHtmlText.cpp src/UITileLayout.cpp)
+list(APPEND UIKIT_WINDOW_SOURCES src/UIHtmlText.cpp src/UITileLayout.cpp src/UIActiveX.cpp)
 
 if(QUENTA_TESTS)
   quenta_add_test(uikit_window_tests
@@ -52,6 +52,7 @@ endif()
 # HTML text, tile layout and the ActiveX host.
 if(QUENTA_TESTS)
   quenta_add_test(uikit_kit3_tests
-    SOURCES tests/html_text_test.cpp tests/tile_layout_test.cpp tests/uikit_test_util.cpp
+    SOURCES tests/html_text_test.cpp tests/tile_layout_test.cpp tests/activex_test.cpp
+            tests/uikit_test_util.cpp
     LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
 endif()

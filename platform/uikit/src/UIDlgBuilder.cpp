@@ -51,6 +51,7 @@ const struct {
     {_T("Slider"), &New<CSliderUI>},
     {_T("GifAnim"), &New<CGifAnimUI>},
     {_T("TileLayout"), &New<CTileLayoutUI>},
+    {_T("ActiveX"), &New<CActiveXUI>},
 };
 
 }  // namespace
