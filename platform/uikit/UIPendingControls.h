@@ -549,13 +549,14 @@ class UILIB_API CGifAnimUI : public CControlUI {
 
 class CActiveXSite;
 
-// "ActiveX" (built and registered): hosts a windowed ActiveX control in a child window of its own
-// (the host, class "ActiveXHost"), through an OLE in-place site. The host follows the control's
-// position and visibility (a hidden tab page hides it). With delayed creation on (the default) the
-// object is made when the control is first placed while visible; with it off, at once when the
-// control has a window, else when it joins one. Closing or destroying the host releases the
-// object; CreateControl may then be called again. The object is released when the control
-// goes. COM must be initialised on the UI thread. Attributes: clsid, delaycreate.
+// "ActiveX" (built and registered): hosts a windowed ActiveX control in a child window of its
+// own (the host, class "ActiveXHost"), through an OLE in-place site. The host follows the
+// control's position and visibility (a hidden tab page hides it). With delayed creation on
+// (the default) the object is made when the control is first placed while visible; with it
+// off, at once when the control has a window, else when it joins one. Closing or destroying
+// the host releases the object; CreateControl may then be called again. The object is
+// released when the control goes. COM must be initialised on the UI thread.
+// Attributes: clsid, delaycreate.
 class UILIB_API CActiveXUI : public CControlUI, public IMessageFilterUI {
  public:
   CActiveXUI();
