@@ -31,7 +31,10 @@ class UILIB_API CLabelUI : public CControlUI {
   // Unset text colours take the manager's defaults (which the getters then report).
   void FillDefaultTextColors();
   // Draws the text inside the text padding in dwColor; nothing without text or manager.
-  void PaintTextIn(HDC hDC, DWORD dwColor);
+  // With "showhtml" the text is the kit's HTML text; pLinks (nLinks slots) then receives its
+  // link rectangles and nLinks their count.
+  void PaintTextIn(HDC hDC, DWORD dwColor, RECT* pLinks = nullptr, CDuiString* sLinks = nullptr,
+                   int* nLinks = nullptr);
 
   DWORD m_dwTextColor = 0;
   DWORD m_dwDisabledTextColor = 0;
@@ -41,14 +44,33 @@ class UILIB_API CLabelUI : public CControlUI {
   bool m_bShowHtml = false;
 };
 
-// A label that wraps over several lines.
+// A label that wraps over several lines. With "showhtml" its links show the hand cursor and a
+// click on one sends "link" (wParam: the link's index in drawing order).
 class UILIB_API CTextUI : public CLabelUI {
  public:
+  static constexpr int kMaxLinks = 8;
+
   CTextUI();
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
   UINT GetControlFlags() const override;
   SIZE EstimateSize(SIZE szAvailable) override;
+  void DoEvent(TEventUI& event) override;
+  void PaintText(HDC hDC) override;
+
+  // Links found at the last paint.
+  int GetLinkCount() const { return m_nLinks; }
+  // The target of a link, null for an index out of range.
+  const CDuiString* GetLinkContent(int iIndex) const;
+  RECT GetLinkRect(int iIndex) const;
+  // Index of the link at pt, -1 when none.
+  int LinkAt(POINT pt) const;
+
+ protected:
+  int m_nLinks = 0;
+  RECT m_rcLinks[kMaxLinks]{};
+  CDuiString m_sLinks[kMaxLinks];
+  int m_nHoverLink = -1;
 };
 
 // Sends "click" when the mouse is released over it, or on Space/Return while focused.

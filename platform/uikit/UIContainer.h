@@ -167,8 +167,12 @@ class UILIB_API CChildLayoutUI : public CContainerUI {
   CDuiString m_pstrXMLFile;
 };
 
-// Tile layout with "itemsize", "columns" and "ychildpadding". Declared for the window code;
-// the builder does not create it yet.
+// Children in rows of equal cells ("TileLayout"). With a positive item width ("itemsize") the
+// column count follows the width, (childpadding + view width) / (childpadding / 2 + item
+// width), at least 1; otherwise it is "columns" (0 counts as 1) and the cells share the
+// width. Columns that would not fit close their gaps up to nothing. Rows are as high as the
+// item height, else as their tallest child, with "ychildpadding" between them; the rows
+// scroll like any container's content.
 class UILIB_API CTileLayoutUI : public CContainerUI {
  public:
   LPCTSTR GetClass() const override;
@@ -177,14 +181,18 @@ class UILIB_API CTileLayoutUI : public CContainerUI {
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
   SIZE GetItemSize() const;
   void SetItemSize(SIZE szItem);
+  // The column count of the last layout (before one: the one asked for, at least 1).
   int GetColumns() const;
   void SetColumns(int nCols);
   int GetChildVPadding() const;
   void SetChildVPadding(int iPadding);
+  // The column count for a view width, by the rule above.
+  static int ColumnsFor(int nViewWidth, SIZE szItem, int nColumns, int iChildPadding);
 
  protected:
   SIZE m_szItem{};
-  int m_nColumns = 1;
+  int m_nColumns = 1;     // the count in use
+  int m_nColumnsSet = 1;  // "columns"
   int m_iChildVPadding = 0;
 };
 

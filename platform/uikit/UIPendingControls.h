@@ -1,19 +1,21 @@
-// Stock controls whose behaviour is not built yet: their classes, names and virtual slots are
-// declared so that window code compiles against them. None of them is registered with the
-// builder, so a layout that names one creates nothing for it; constructing one in code fails
-// to link until its implementation lands.
+// Stock controls beyond the basic ones. Edit, RichEdit, ScrollBar, Slider, GifAnim and ActiveX
+// are built and registered with the builder. Declared without bodies: the list family and the
+// combo (CListElementUI to CComboBoxUI); their classes, names and virtual slots let window code
+// compile, none of them is registered, so a layout that names one creates nothing for it, and
+// constructing one in code fails to link until its implementation lands.
 #pragma once
 
-#include "platform/uikit/UICommonControls.h"
-
+#include <ole2.h>
 #include <richedit.h>
+
+#include "foundation/core/scoped_handle.h"
+#include "platform/uikit/UICommonControls.h"
 
 namespace DuiLib {
 
 class CScrollBarUI;
 class CEditWnd;
 class CComboWnd;
-class CActiveXWnd;
 
 // "Edit" (built and registered): a box drawn as a label whose native "EditWnd" child (a
 // superclass of "Edit") covers its text area while it has the focus, and closes itself when it
@@ -623,29 +625,59 @@ class UILIB_API CGifAnimUI : public CControlUI {
   bool m_bAutoSize = false;
 };
 
-// "ActiveX": hosts a windowed ActiveX control created by CLSID.
+class CActiveXSite;
+
+// "ActiveX" (built and registered): hosts a windowed ActiveX control in a child window of its
+// own (the host, class "ActiveXHost"), through an OLE in-place site. The host follows the
+// control's position and visibility (a hidden tab page hides it). With delayed creation on
+// (the default) the object is made when the control is first placed while visible; with it
+// off, at once when the control has a window, else when it joins one. Closing or destroying
+// the host releases the object; CreateControl may then be called again. The object is
+// released when the control goes. COM must be initialised on the UI thread.
+// Attributes: clsid, delaycreate.
 class UILIB_API CActiveXUI : public CControlUI, public IMessageFilterUI {
  public:
   CActiveXUI();
   ~CActiveXUI() override;
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
+  // The host window, null while no object is hosted.
   virtual HWND GetHostWindow() const;
   virtual bool IsDelayCreate() const;
   virtual void SetDelayCreate(bool bDelayCreate = true);
+  // Makes (or, delayed, remembers) the object of a class; a hosted object goes first. False
+  // when the class cannot be made; the control is then empty.
   virtual bool CreateControl(const CLSID clsid);
+  // The class as text ("{...}" or a ProgID); false when it does not parse.
   virtual bool CreateControl(LPCTSTR pstrCLSID);
+  // QueryInterface on the hosted object; E_PENDING without one.
   virtual HRESULT GetControl(const IID iid, LPVOID* ppRet);
   virtual CLSID GetClisd() const;
   void SetVisible(bool bVisible = true) override;
   void SetInternVisible(bool bVisible = true) override;
   void SetPos(RECT rc, bool bNeedInvalidate = true) override;
+  void DoInit() override;
+  void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
   void DoPaint(HDC hDC, const RECT& rcPaint) override;
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
  protected:
-  HWND m_hwndHost = NULL;
+  friend class CActiveXSite;
+  bool DoCreateControl();
+  // Deactivates, closes and releases the object, then destroys the host window.
+  void ReleaseControl();
+  // Moves, shows or hides the host window and the object as the control is.
+  void PlaceHost();
+  static LRESULT CALLBACK HostWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+  quenta::ScopedWindow m_hwndHost;  // released unclosed when the window goes by itself
+  CLSID m_clsid{};
+  bool m_bDelayCreate = true;
+  bool m_bCreatePending = false;        // a class waits for its window or first placing
+  quenta::ComPtr<CActiveXSite> m_site;  // while an object is hosted
+  quenta::ComPtr<IOleObject> m_oleObject;
+  quenta::ComPtr<IOleInPlaceObject> m_inPlaceObject;
 };
 
 }  // namespace DuiLib

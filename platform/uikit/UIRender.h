@@ -102,6 +102,25 @@ class UILIB_API CRenderEngine {
   // DT_CALCRECT nothing is drawn and rc receives the measured size.
   static void DrawText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText,
                        DWORD dwTextColor, int iFont, UINT uStyle);
+  // The kit's HTML text: plain text with tags, drawn inside rc in the DT_* style (left, centre
+  // or right per line; top, vcenter or bottom for the whole block; DT_SINGLELINE keeps lines
+  // from wrapping; DT_CALCRECT measures into rc and draws nothing). Tags:
+  //   <b>..</b> bold, <i>..</i> italic, <u>..</u> underline, <s>..</s> selected (highlighted),
+  //   <c #RRGGBB>..</c> or <c #AARRGGBB> colour, <f n>..</f> font index n of the manager,
+  //   <a>..</a> or <a target>..</a> link, <i name> image (as DrawImageString names it),
+  //   <n> line break, <p>..</p> paragraph (starts a new line with a gap).
+  // Each tag may also be written in braces ("{b}bold{/b}"), which layouts need no escapes for.
+  // A tag the kit does not know, an opening tag that is never closed and a closing tag without
+  // its opening one are drawn as text. Links draw in the manager's link colour, in its hover
+  // colour while the mouse is over them. With pLinks, one rectangle per link and line is
+  // stored, at most nLinkRects of them (sLinks gets each link's target); nLinkRects receives
+  // the count stored.
+  static void DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText,
+                           DWORD dwTextColor, RECT* pLinks, CDuiString* sLinks, int& nLinkRects,
+                           int iFont, UINT uStyle);
+  // The same without link collection.
+  static void DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText,
+                           DWORD dwTextColor, int iFont, UINT uStyle);
   // The dotted focus rectangle of the system look.
   static void DrawFocusRect(HDC hDC, const RECT& rc);
 };

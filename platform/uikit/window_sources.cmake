@@ -16,6 +16,8 @@ set(UIKIT_WINDOW_SOURCES
 list(APPEND UIKIT_WINDOW_SOURCES src/UIRichEdit.cpp src/UISlider.cpp src/UIGifAnim.cpp)
 # Lists and combo boxes.
 list(APPEND UIKIT_WINDOW_SOURCES src/UIList.cpp src/UICombo.cpp)
+# HTML text, tile layout and the ActiveX host.
+list(APPEND UIKIT_WINDOW_SOURCES src/UIHtmlText.cpp src/UITileLayout.cpp src/UIActiveX.cpp)
 
 if(QUENTA_TESTS)
   quenta_add_test(uikit_window_tests
@@ -55,4 +57,12 @@ if(QUENTA_TESTS)
     SOURCES tests/list_combo_test.cpp tests/uikit_test_util.cpp
     LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb
     SCREEN)
+endif()
+
+# HTML text, tile layout and the ActiveX host.
+if(QUENTA_TESTS)
+  quenta_add_test(uikit_kit3_tests
+    SOURCES tests/html_text_test.cpp tests/tile_layout_test.cpp tests/activex_test.cpp
+            tests/uikit_test_util.cpp
+    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
 endif()

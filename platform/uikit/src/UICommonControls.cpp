@@ -128,7 +128,9 @@ void CLabelUI::FillDefaultTextColors() {
   if (m_dwDisabledTextColor == 0) m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
 }
 
-void CLabelUI::PaintTextIn(HDC hDC, DWORD dwColor) {
+void CLabelUI::PaintTextIn(HDC hDC, DWORD dwColor, RECT* pLinks, CDuiString* sLinks, int* nLinks) {
+  int linkSlots = nLinks != nullptr ? *nLinks : 0;
+  if (nLinks != nullptr) *nLinks = 0;
   if (m_pManager == NULL) return;
   CDuiString text = GetText();
   if (text.IsEmpty()) return;
@@ -137,6 +139,12 @@ void CLabelUI::PaintTextIn(HDC hDC, DWORD dwColor) {
   rc.right -= m_rcTextPadding.right;
   rc.top += m_rcTextPadding.top;
   rc.bottom -= m_rcTextPadding.bottom;
+  if (m_bShowHtml) {
+    CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, text, GetAdjustColor(dwColor), pLinks, sLinks,
+                                linkSlots, m_iFont, m_uTextStyle);
+    if (nLinks != nullptr) *nLinks = linkSlots;
+    return;
+  }
   CRenderEngine::DrawText(hDC, m_pManager, rc, text, GetAdjustColor(dwColor), m_iFont,
                           m_uTextStyle);
 }
@@ -155,7 +163,82 @@ LPVOID CTextUI::GetInterface(LPCTSTR pstrName) {
   if (attr::NameIs(pstrName, _T("Text"))) return static_cast<CTextUI*>(this);
   return CLabelUI::GetInterface(pstrName);
 }
-UINT CTextUI::GetControlFlags() const { return 0; }
+UINT CTextUI::GetControlFlags() const { return IsEnabled() && m_nLinks > 0 ? UIFLAG_SETCURSOR : 0; }
+
+const CDuiString* CTextUI::GetLinkContent(int iIndex) const {
+  if (iIndex < 0 || iIndex >= m_nLinks) return nullptr;
+  return &m_sLinks[iIndex];
+}
+
+RECT CTextUI::GetLinkRect(int iIndex) const {
+  if (iIndex < 0 || iIndex >= m_nLinks) return RECT{};
+  return m_rcLinks[iIndex];
+}
+
+int CTextUI::LinkAt(POINT pt) const {
+  for (int i = 0; i < m_nLinks; ++i) {
+    if (::PtInRect(&m_rcLinks[i], pt)) return i;
+  }
+  return -1;
+}
+
+void CTextUI::PaintText(HDC hDC) {
+  if (m_pManager == NULL) return;
+  FillDefaultTextColors();
+  m_nLinks = kMaxLinks;
+  PaintTextIn(hDC, IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor, m_rcLinks, m_sLinks,
+              &m_nLinks);
+}
+
+void CTextUI::DoEvent(TEventUI& event) {
+  if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
+    if (m_pParent != NULL)
+      m_pParent->DoEvent(event);
+    else
+      CLabelUI::DoEvent(event);
+    return;
+  }
+  switch (event.Type) {
+    case UIEVENT_SETCURSOR:
+      if (IsEnabled() && LinkAt(event.ptMouse) >= 0) {
+        ::SetCursor(::LoadCursor(NULL, IDC_HAND));
+        return;
+      }
+      break;
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_DBLCLICK:
+      if (IsEnabled() && LinkAt(event.ptMouse) >= 0) return;
+      break;
+    case UIEVENT_BUTTONUP:
+      if (IsEnabled() && m_pManager != NULL) {
+        const int link = LinkAt(event.ptMouse);
+        if (link >= 0) {
+          m_pManager->SendNotify(this, _T("link"), static_cast<WPARAM>(link));
+          return;
+        }
+      }
+      break;
+    case UIEVENT_MOUSEMOVE:
+      if (m_nLinks > 0) {
+        const int link = IsEnabled() ? LinkAt(event.ptMouse) : -1;
+        if (link != m_nHoverLink) {
+          m_nHoverLink = link;
+          Invalidate();
+        }
+        return;
+      }
+      break;
+    case UIEVENT_MOUSELEAVE:
+      if (m_nHoverLink >= 0) {
+        m_nHoverLink = -1;
+        Invalidate();
+      }
+      break;
+    default:
+      break;
+  }
+  CLabelUI::DoEvent(event);
+}
 
 SIZE CTextUI::EstimateSize(SIZE szAvailable) {
   if (m_cxyFixed.cy != 0 || m_pManager == NULL) return m_cxyFixed;
@@ -168,8 +251,12 @@ SIZE CTextUI::EstimateSize(SIZE szAvailable) {
   // Before the window exists there is no paint DC: measure on the screen's.
   HDC hdc = m_pManager->GetPaintDC();
   HDC screen = hdc == NULL ? ::GetDC(NULL) : NULL;
-  CRenderEngine::DrawText(hdc != NULL ? hdc : screen, m_pManager, rc, text, 0, m_iFont,
-                          DT_CALCRECT | (m_uTextStyle & ~DT_VCENTER & ~DT_BOTTOM));
+  const UINT style = DT_CALCRECT | (m_uTextStyle & ~DT_VCENTER & ~DT_BOTTOM);
+  if (m_bShowHtml)
+    CRenderEngine::DrawHtmlText(hdc != NULL ? hdc : screen, m_pManager, rc, text, 0, m_iFont,
+                                style);
+  else
+    CRenderEngine::DrawText(hdc != NULL ? hdc : screen, m_pManager, rc, text, 0, m_iFont, style);
   if (screen != NULL) ::ReleaseDC(NULL, screen);
   return SIZE{m_cxyFixed.cx, rc.bottom - rc.top + m_rcTextPadding.top + m_rcTextPadding.bottom};
 }

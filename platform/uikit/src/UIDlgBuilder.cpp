@@ -58,6 +58,8 @@ const struct {
     {_T("ListContainerElement"), &New<CListContainerElementUI>},
     {_T("Combo"), &New<CComboUI>},
     {_T("ComboBox"), &New<CComboBoxUI>},
+    {_T("TileLayout"), &New<CTileLayoutUI>},
+    {_T("ActiveX"), &New<CActiveXUI>},
 };
 
 }  // namespace

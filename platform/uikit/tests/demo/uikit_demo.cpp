@@ -256,6 +256,8 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
               hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
       <Option name="tab.more" group="tabs" width="90" height="32" text="更多控件" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
               hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
+      <Option name="tab.tiles" group="tabs" width="90" height="32" text="服务器" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
+              hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
       <Control/>
     </HorizontalLayout>
     <Control height="1" bkcolor="#FFD5DDE8"/>
@@ -329,6 +331,11 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
                 bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" textpadding="8,0,8,0" maxchar="255"/>
         </HorizontalLayout>
       </VerticalLayout>
+      <VerticalLayout childpadding="8">
+        <Text name="demo.html" height="24" showhtml="true" singleline="true" textcolor="#FF555555"
+              text="{b}我的服务器{/b}：{c #FF2B9E4A}9 台在线{/c}，{c #FFD9534F}3 台离线{/c}　{a groups}管理分组{/a}"/>
+        <TileLayout name="demo.tiles" itemsize="100,46" childpadding="10" ychildpadding="8" vscrollbar="true"/>
+      </VerticalLayout>
     </TabLayout>
     <HorizontalLayout height="52" inset="0,10,16,12" childpadding="10">
       <Control/>
@@ -367,8 +374,9 @@ class DemoWindow : public WindowImplBase {
       rich->SetSelectionCharFormat(cf);
       rich->SetSel(0, 0);
     }
-    LPCTSTR tabs[] = {L"tab.basic", L"tab.advanced", L"tab.more"};
-    if (startPage_ > 0 && startPage_ < 3) {
+    AddTiles();
+    LPCTSTR tabs[] = {L"tab.basic", L"tab.advanced", L"tab.more", L"tab.tiles"};
+    if (startPage_ > 0 && startPage_ < 4) {
       auto* option = static_cast<COptionUI*>(m_PaintManager.FindControl(tabs[startPage_]));
       if (option != NULL) option->Selected(true);
     }
@@ -379,6 +387,7 @@ class DemoWindow : public WindowImplBase {
       if (msg.pSender->GetName() == L"tab.basic") pages->SelectItem(0);
       if (msg.pSender->GetName() == L"tab.advanced") pages->SelectItem(1);
       if (msg.pSender->GetName() == L"tab.more") pages->SelectItem(2);
+      if (msg.pSender->GetName() == L"tab.tiles") pages->SelectItem(3);
     }
     if ((msg.sType == L"slidervaluechanging" || msg.sType == L"valuechanged") &&
         msg.pSender->GetName() == L"demo.slider") {
@@ -392,6 +401,42 @@ class DemoWindow : public WindowImplBase {
     WindowImplBase::Notify(msg);
   }
   HWND GetShadowWindow() { return m_PaintManager.GetShadow()->GetHWND(); }
+  // Twelve server tiles: a status dot, a name and an address each.
+  void AddTiles() {
+    auto* tiles = static_cast<CTileLayoutUI*>(m_PaintManager.FindControl(L"demo.tiles"));
+    if (tiles == NULL) return;
+    const wchar_t* names[] = {L"办公室电脑", L"机房服务器", L"家里的电脑", L"测试机 A",
+                              L"测试机 B",   L"数据库",     L"文件服务器", L"财务部",
+                              L"设计部",     L"备份服务器", L"跳板机",     L"会议室"};
+    for (int i = 0; i < 12; ++i) {
+      const bool online = i % 4 != 3;
+      auto* tile = new CVerticalLayoutUI;
+      tile->ApplyAttributeList(
+          L"bkcolor=\"#FFFFFFFF\" bordersize=\"1\" bordercolor=\"#FFC9D2DE\" "
+          L"borderround=\"6,6\" inset=\"8,5,8,5\"");
+      auto* top = new CHorizontalLayoutUI;
+      top->ApplyAttributeList(L"height=\"20\"");
+      auto* dot = new CControlUI;
+      dot->ApplyAttributeList(online ? L"width=\"8\" padding=\"0,6,6,6\" bkcolor=\"#FF2B9E4A\" "
+                                       L"borderround=\"4,4\""
+                                     : L"width=\"8\" padding=\"0,6,6,6\" bkcolor=\"#FFD9534F\" "
+                                       L"borderround=\"4,4\"");
+      auto* name = new CLabelUI;
+      name->ApplyAttributeList(online ? L"font=\"2\" textcolor=\"#FF333333\""
+                                      : L"font=\"2\" textcolor=\"#FF999999\"");
+      name->SetText(names[i]);
+      auto* address = new CLabelUI;
+      address->ApplyAttributeList(L"height=\"16\" textcolor=\"#FF888888\"");
+      CDuiString text;
+      text.Format(L"192.168.10.%d", 21 + i);
+      address->SetText(text);
+      top->Add(dot);
+      top->Add(name);
+      tile->Add(top);
+      tile->Add(address);
+      tiles->Add(tile);
+    }
+  }
   void OnFinalMessage(HWND hWnd) override {
     WindowImplBase::OnFinalMessage(hWnd);
     ::PostQuitMessage(0);

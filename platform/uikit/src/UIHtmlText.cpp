@@ -1,0 +1,488 @@
+// The kit's HTML text: tags are read into tokens, paired (unpaired ones become text), laid
+// out into lines of pieces, then drawn.
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "foundation/core/scoped_handle.h"
+#include "platform/uikit/UIManager.h"
+#include "platform/uikit/UIRender.h"
+#include "platform/uikit/UIResource.h"
+#include "platform/uikit/src/UIAttrParse.h"
+#include "platform/uikit/src/UIGdi.h"
+
+namespace DuiLib {
+
+namespace {
+
+// A tag longer than this is not a tag.
+constexpr size_t kMaxTagLength = 260;
+// Background of <s> text.
+constexpr DWORD kSelectedBkColor = 0xFFBAE4FF;
+
+struct Token {
+  bool isTag = false;
+  size_t begin = 0;  // source range [begin, end)
+  size_t end = 0;
+  wchar_t name = 0;  // tags: b, i, u, s, c, f, a, n, p, or 'I' for an image
+  bool closing = false;
+  std::wstring arg;
+};
+
+bool IsPaired(wchar_t name) {
+  return name == L'b' || name == L'i' || name == L'u' || name == L's' || name == L'c' ||
+         name == L'f' || name == L'a' || name == L'p';
+}
+
+// Reads the tag starting at text[pos], '<' or '{' (layouts write "{b}" to spare the XML
+// escapes); false when it is not a tag the kit knows.
+bool ReadTag(const std::wstring& text, size_t pos, Token& tok) {
+  const wchar_t open = text[pos];
+  const wchar_t end = open == L'<' ? L'>' : L'}';
+  const size_t close = text.find(end, pos + 1);
+  if (close == std::wstring::npos || close - pos > kMaxTagLength) return false;
+  std::wstring body = text.substr(pos + 1, close - pos - 1);
+  if (body.find(open) != std::wstring::npos) return false;
+  bool closing = false;
+  if (!body.empty() && body[0] == L'/') {
+    closing = true;
+    body.erase(0, 1);
+  }
+  if (body.empty()) return false;
+  const wchar_t name = static_cast<wchar_t>(towlower(body[0]));
+  std::wstring arg;
+  if (body.size() > 1) {
+    if (body[1] != L' ') return false;  // a longer name: unknown
+    const size_t start = body.find_first_not_of(L' ', 1);
+    const size_t stop = body.find_last_not_of(L' ');
+    if (start != std::wstring::npos) arg = body.substr(start, stop - start + 1);
+  }
+  tok = Token{};
+  tok.isTag = true;
+  tok.begin = pos;
+  tok.end = close + 1;
+  tok.closing = closing;
+  tok.arg = arg;
+  switch (name) {
+    case L'b':
+    case L'u':
+    case L's':
+      if (!arg.empty()) return false;
+      break;
+    case L'i':
+      if (!arg.empty() && closing) return false;
+      break;
+    case L'c':
+      if (!closing && (arg.empty() || !(arg[0] == L'#' || iswdigit(arg[0])))) return false;
+      if (closing && !arg.empty()) return false;
+      break;
+    case L'f':
+      if (!closing && (arg.empty() || !iswdigit(arg[0]))) return false;
+      if (closing && !arg.empty()) return false;
+      break;
+    case L'a':
+      if (closing && !arg.empty()) return false;
+      break;
+    case L'n':
+      if (closing || !arg.empty()) return false;
+      break;
+    case L'p':
+      if (!arg.empty()) return false;
+      break;
+    default:
+      return false;
+  }
+  tok.name = (name == L'i' && !arg.empty()) ? L'I' : name;
+  return true;
+}
+
+// Splits the text into text and tag tokens; tags that do not pair turn into text.
+std::vector<Token> Tokenize(const std::wstring& text) {
+  std::vector<Token> tokens;
+  size_t textStart = 0;
+  auto flushText = [&](size_t end) {
+    if (end > textStart) {
+      Token t;
+      t.begin = textStart;
+      t.end = end;
+      tokens.push_back(t);
+    }
+  };
+  size_t pos = 0;
+  while (pos < text.size()) {
+    Token tag;
+    if ((text[pos] == L'<' || text[pos] == L'{') && ReadTag(text, pos, tag)) {
+      flushText(pos);
+      tokens.push_back(tag);
+      pos = tag.end;
+      textStart = pos;
+    } else {
+      ++pos;
+    }
+  }
+  flushText(text.size());
+  // Pair opening and closing tags by name; what stays unpaired is text. <p> needs no close.
+  std::vector<size_t> open[128];
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    Token& t = tokens[i];
+    if (!t.isTag || !IsPaired(t.name)) continue;
+    std::vector<size_t>& stack = open[t.name];
+    if (!t.closing) {
+      stack.push_back(i);
+    } else if (!stack.empty()) {
+      stack.pop_back();
+    } else {
+      t.isTag = false;
+    }
+  }
+  for (wchar_t name : {L'b', L'i', L'u', L's', L'c', L'f', L'a'}) {
+    for (size_t i : open[name]) tokens[i].isTag = false;
+  }
+  return tokens;
+}
+
+struct FontKey {
+  int index;
+  bool bold;
+  bool italic;
+  bool underline;
+  bool operator==(const FontKey& o) const {
+    return index == o.index && bold == o.bold && italic == o.italic && underline == o.underline;
+  }
+};
+
+// Fonts of one drawing: the manager's, or made from them with the tags' changes.
+class FontSet {
+ public:
+  FontSet(HDC dc, CPaintManagerUI* pm) : m_dc(dc), m_pm(pm) {}
+  struct Entry {
+    FontKey key;
+    HFONT font;
+    quenta::ScopedGdiObject<HFONT> owned;
+    TEXTMETRIC tm;
+  };
+  const Entry& Get(const FontKey& key) {
+    for (const auto& e : m_entries) {
+      if (e->key == key) return *e;
+    }
+    auto e = std::make_unique<Entry>();
+    e->key = key;
+    HFONT base = CResourceUI::GetFont(m_pm, key.index);
+    LOGFONTW lf{};
+    ::GetObjectW(base, sizeof(lf), &lf);
+    e->font = base;
+    const bool bold = lf.lfWeight >= FW_BOLD;
+    if ((key.bold && !bold) || (key.italic && !lf.lfItalic) || (key.underline && !lf.lfUnderline)) {
+      if (key.bold) lf.lfWeight = FW_BOLD;
+      if (key.italic) lf.lfItalic = TRUE;
+      if (key.underline) lf.lfUnderline = TRUE;
+      e->owned.reset(::CreateFontIndirectW(&lf));
+      if (e->owned) e->font = e->owned.get();
+    }
+    gdi::ScopedSelect select(m_dc, e->font);
+    ::GetTextMetricsW(m_dc, &e->tm);
+    m_entries.push_back(std::move(e));
+    return *m_entries.back();
+  }
+
+ private:
+  HDC m_dc;
+  CPaintManagerUI* m_pm;
+  std::vector<std::unique_ptr<Entry>> m_entries;
+};
+
+struct Piece {
+  bool image = false;
+  std::wstring text;  // text, or the image name
+  FontKey font{};
+  DWORD color = 0;
+  int link = -1;  // link number in order of appearance
+  bool selected = false;
+  int x = 0;  // from the line's left
+  int cx = 0;
+  int ascent = 0;
+  int descent = 0;
+};
+
+struct Line {
+  std::vector<Piece> pieces;
+  int cx = 0;
+  int ascent = 0;
+  int descent = 0;
+  int gapBefore = 0;  // paragraph spacing
+  int top = 0;        // from the block's top, set after layout
+};
+
+}  // namespace
+
+void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText,
+                                 DWORD dwTextColor, int iFont, UINT uStyle) {
+  int none = 0;
+  DrawHtmlText(hDC, pManager, rc, pstrText, dwTextColor, nullptr, nullptr, none, iFont, uStyle);
+}
+
+void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText,
+                                 DWORD dwTextColor, RECT* pLinks, CDuiString* sLinks,
+                                 int& nLinkRects, int iFont, UINT uStyle) {
+  const int linkCapacity = pLinks != nullptr ? std::max(0, nLinkRects) : 0;
+  nLinkRects = 0;
+  if (hDC == nullptr || pstrText == nullptr) return;
+  const std::wstring text(pstrText);
+  const std::vector<Token> tokens = Tokenize(text);
+  const bool wrap = (uStyle & DT_SINGLELINE) == 0;
+  const bool measure = (uStyle & DT_CALCRECT) != 0;
+  const int maxWidth = std::max(1L, rc.right - rc.left);
+
+  FontSet fonts(hDC, pManager);
+  // Style state while walking the tokens.
+  int bold = 0, italic = 0, underline = 0, selected = 0;
+  std::vector<DWORD> colors{dwTextColor};
+  std::vector<int> fontStack{iFont};
+  std::vector<int> linkStack;
+  std::vector<std::wstring> linkTargets;
+
+  std::vector<Line> lines(1);
+  auto newLine = [&](int gap) {
+    lines.emplace_back();
+    lines.back().gapBefore = gap;
+  };
+  auto addPiece = [&](Piece p) {
+    Line& line = lines.back();
+    p.x = line.cx;
+    line.cx += p.cx;
+    line.ascent = std::max(line.ascent, p.ascent);
+    line.descent = std::max(line.descent, p.descent);
+    line.pieces.push_back(std::move(p));
+  };
+  auto currentKey = [&]() {
+    return FontKey{fontStack.back(), bold > 0, italic > 0, underline > 0};
+  };
+
+  for (const Token& t : tokens) {
+    if (t.isTag) {
+      const int delta = t.closing ? -1 : 1;
+      switch (t.name) {
+        case L'b':
+          bold += delta;
+          break;
+        case L'i':
+          italic += delta;
+          break;
+        case L'u':
+          underline += delta;
+          break;
+        case L's':
+          selected += delta;
+          break;
+        case L'c':
+          if (t.closing)
+            colors.pop_back();
+          else
+            colors.push_back(attr::ParseColor(t.arg.c_str()));
+          break;
+        case L'f':
+          if (t.closing)
+            fontStack.pop_back();
+          else
+            fontStack.push_back(_wtoi(t.arg.c_str()));
+          break;
+        case L'a':
+          if (t.closing) {
+            linkStack.pop_back();
+          } else {
+            linkStack.push_back(static_cast<int>(linkTargets.size()));
+            linkTargets.push_back(t.arg);
+          }
+          break;
+        case L'n':
+          newLine(0);
+          break;
+        case L'p': {
+          const int gap = fonts.Get(currentKey()).tm.tmHeight / 2;
+          if (!lines.back().pieces.empty() || lines.size() > 1) newLine(t.closing ? 0 : gap);
+          break;
+        }
+        case L'I': {
+          const TImageInfo* image = pManager != nullptr ? pManager->GetImageEx(t.arg.c_str())
+                                                        : CResourceUI::GetImage(t.arg.c_str());
+          if (image == nullptr) break;
+          Piece p;
+          p.image = true;
+          p.text = t.arg;
+          p.cx = image->nX;
+          p.ascent = image->nY;
+          p.link = linkStack.empty() ? -1 : linkStack.back();
+          if (wrap && lines.back().cx > 0 && lines.back().cx + p.cx > maxWidth) newLine(0);
+          addPiece(std::move(p));
+          break;
+        }
+        default:
+          break;
+      }
+      continue;
+    }
+    // Text: split at line feeds, wrap at the width.
+    const FontKey key = currentKey();
+    const FontSet::Entry& font = fonts.Get(key);
+    gdi::ScopedSelect select(hDC, font.font);
+    size_t pos = t.begin;
+    while (pos < t.end) {
+      size_t stop = pos;
+      while (stop < t.end && text[stop] != L'\n' && text[stop] != L'\r') ++stop;
+      while (pos < stop) {
+        // Leading spaces of a wrapped line are dropped.
+        if (wrap && lines.back().cx == 0 && lines.size() > 1 && text[pos] == L' ' &&
+            lines.back().pieces.empty()) {
+          ++pos;
+          continue;
+        }
+        const int len = static_cast<int>(std::min<size_t>(stop - pos, 32767));
+        int fit = len;
+        SIZE size{};
+        if (wrap) {
+          const int room = std::max(0, maxWidth - lines.back().cx);
+          ::GetTextExtentExPointW(hDC, text.c_str() + pos, len, room, &fit, nullptr, &size);
+          if (fit < len) {
+            // Break after the last space that fits, else where the width ends.
+            int brk = fit;
+            while (brk > 0 && text[pos + brk - 1] != L' ') --brk;
+            if (brk > 0) fit = brk;
+            if (fit == 0) {
+              if (lines.back().cx > 0) {
+                newLine(0);
+                continue;
+              }
+              fit = 1;
+            }
+          }
+        }
+        ::GetTextExtentPoint32W(hDC, text.c_str() + pos, fit, &size);
+        Piece p;
+        p.text.assign(text, pos, fit);
+        p.font = key;
+        p.color = colors.back();
+        p.link = linkStack.empty() ? -1 : linkStack.back();
+        p.selected = selected > 0;
+        p.cx = size.cx;
+        p.ascent = font.tm.tmAscent;
+        p.descent = font.tm.tmDescent;
+        addPiece(std::move(p));
+        pos += fit;
+        if (pos < stop) newLine(0);
+      }
+      if (stop < t.end) {
+        // "\r\n" is one break.
+        if (text[stop] == L'\r' && stop + 1 < t.end && text[stop + 1] == L'\n') ++stop;
+        newLine(0);
+      }
+      pos = stop + 1;
+    }
+  }
+
+  // Empty lines keep the height of the base font.
+  const TEXTMETRIC& baseTm = fonts.Get(FontKey{iFont, false, false, false}).tm;
+  int height = 0, width = 0;
+  for (Line& line : lines) {
+    if (line.ascent == 0 && line.descent == 0) {
+      line.ascent = baseTm.tmAscent;
+      line.descent = baseTm.tmDescent;
+    }
+    height += line.gapBefore;
+    line.top = height;
+    height += line.ascent + line.descent;
+    width = std::max(width, line.cx);
+  }
+  if (measure) {
+    rc.right = rc.left + std::min(width, wrap ? maxWidth : width);
+    rc.bottom = rc.top + height;
+    return;
+  }
+
+  int top = rc.top;
+  if ((uStyle & DT_VCENTER) != 0)
+    top = rc.top + (rc.bottom - rc.top - height) / 2;
+  else if ((uStyle & DT_BOTTOM) != 0)
+    top = rc.bottom - height;
+  auto lineLeft = [&](const Line& line) {
+    if ((uStyle & DT_CENTER) != 0)
+      return static_cast<int>(rc.left + (rc.right - rc.left - line.cx) / 2);
+    if ((uStyle & DT_RIGHT) != 0) return static_cast<int>(rc.right - line.cx);
+    return static_cast<int>(rc.left);
+  };
+
+  // One rectangle per link and line.
+  struct LinkRect {
+    int link;
+    RECT rc;
+  };
+  std::vector<LinkRect> linkRects;
+  for (const Line& line : lines) {
+    const int left = lineLeft(line);
+    for (const Piece& p : line.pieces) {
+      if (p.link < 0) continue;
+      RECT r = {left + p.x, top + line.top, left + p.x + p.cx,
+                top + line.top + line.ascent + line.descent};
+      if (!linkRects.empty() && linkRects.back().link == p.link &&
+          linkRects.back().rc.top == r.top) {
+        linkRects.back().rc.right = r.right;
+      } else {
+        linkRects.push_back(LinkRect{p.link, r});
+      }
+    }
+  }
+  int hotLink = -1;
+  if (pManager != nullptr) {
+    const POINT pt = pManager->GetMousePos();
+    for (const LinkRect& lr : linkRects) {
+      RECT visible{};
+      if (::IntersectRect(&visible, &lr.rc, &rc) && ::PtInRect(&visible, pt)) hotLink = lr.link;
+    }
+  }
+  for (const LinkRect& lr : linkRects) {
+    if (nLinkRects >= linkCapacity) break;
+    RECT visible{};
+    if (!::IntersectRect(&visible, &lr.rc, &rc)) continue;
+    pLinks[nLinkRects] = visible;
+    if (sLinks != nullptr) sLinks[nLinkRects] = linkTargets[lr.link].c_str();
+    ++nLinkRects;
+  }
+
+  const DWORD linkColor = pManager != nullptr ? pManager->GetDefaultLinkFontColor() : 0xFF0000FFu;
+  const DWORD linkHoverColor =
+      pManager != nullptr ? pManager->GetDefaultLinkHoverFontColor() : 0xFFD3215Fu;
+  const int saved = ::SaveDC(hDC);
+  ::IntersectClipRect(hDC, rc.left, rc.top, rc.right, rc.bottom);
+  const int oldMode = ::SetBkMode(hDC, TRANSPARENT);
+  const COLORREF oldColor = ::GetTextColor(hDC);
+  for (const Line& line : lines) {
+    const int y = top + line.top;
+    if (y >= rc.bottom) break;
+    if (y + line.ascent + line.descent <= rc.top) continue;
+    const int left = lineLeft(line);
+    for (const Piece& p : line.pieces) {
+      const int x = left + p.x;
+      if (x >= rc.right) break;
+      const int pieceTop = y + line.ascent - p.ascent;
+      if (p.image) {
+        RECT box = {x, pieceTop, x + p.cx, pieceTop + p.ascent};
+        DrawImageString(hDC, pManager, box, rc, p.text.c_str());
+        continue;
+      }
+      if (p.selected) {
+        RECT bk = {x, y, x + p.cx, y + line.ascent + line.descent};
+        DrawColor(hDC, bk, kSelectedBkColor);
+      }
+      DWORD color = p.color;
+      if (p.link >= 0) color = p.link == hotLink ? linkHoverColor : linkColor;
+      ::SetTextColor(hDC, RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF));
+      gdi::ScopedSelect select(hDC, fonts.Get(p.font).font);
+      ::TextOutW(hDC, x, pieceTop, p.text.c_str(), static_cast<int>(p.text.size()));
+    }
+  }
+  ::SetTextColor(hDC, oldColor);
+  ::SetBkMode(hDC, oldMode);
+  ::RestoreDC(hDC, saved);
+}
+
+}  // namespace DuiLib
