@@ -11,6 +11,16 @@ namespace DuiLib {
 
 namespace {
 
+// Row text, with the kit's HTML tags when the list shows HTML ("itemshowhtml").
+void DrawRowText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCTSTR text, DWORD color,
+                 const TListInfoUI& info) {
+  if (info.bShowHtml) {
+    CRenderEngine::DrawHtmlText(hDC, manager, rc, text, color, info.nFont, info.uTextStyle);
+  } else {
+    CRenderEngine::DrawText(hDC, manager, rc, text, color, info.nFont, info.uTextStyle);
+  }
+}
+
 bool IsMouseEvent(const TEventUI& event) {
   return event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND;
 }
@@ -297,10 +307,8 @@ void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
   if (m_sText.IsEmpty() || m_pOwner == NULL) return;
   TListInfoUI* pInfo = m_pOwner->GetListInfo();
   RECT rc = Deflate(rcItem, pInfo->rcTextPadding);
-  // HTML rows draw their text plainly until the kit has an HTML renderer.
-  CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText,
-                          RowTextColor(pInfo, IsEnabled(), m_bSelected, m_uButtonState),
-                          pInfo->nFont, pInfo->uTextStyle);
+  DrawRowText(hDC, m_pManager, rc, m_sText,
+              RowTextColor(pInfo, IsEnabled(), m_bSelected, m_uButtonState), *pInfo);
 }
 
 // ---------------------------------------------------------------- CListTextElementUI
@@ -351,8 +359,7 @@ void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
   DWORD color = RowTextColor(pInfo, IsEnabled(), m_bSelected, m_uButtonState);
   if (pInfo->nColumns <= 0) {
     RECT rc = Deflate(rcItem, pInfo->rcTextPadding);
-    CRenderEngine::DrawText(hDC, m_pManager, rc, GetText(0), color, pInfo->nFont,
-                            pInfo->uTextStyle);
+    DrawRowText(hDC, m_pManager, rc, GetText(0), color, *pInfo);
     return;
   }
   for (int i = 0; i < pInfo->nColumns; ++i) {
@@ -360,7 +367,7 @@ void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
     RECT rc = Deflate(cell, pInfo->rcTextPadding);
     LPCTSTR text = GetText(i);
     if (rc.right <= rc.left || text[0] == 0) continue;
-    CRenderEngine::DrawText(hDC, m_pManager, rc, text, color, pInfo->nFont, pInfo->uTextStyle);
+    DrawRowText(hDC, m_pManager, rc, text, color, *pInfo);
   }
 }
 
@@ -603,7 +610,11 @@ void CListHeaderItemUI::PaintText(HDC hDC) {
   DWORD color = m_dwTextColor;
   if (color == 0 && m_pManager != NULL) color = m_pManager->GetDefaultFontColor();
   RECT rc = Deflate(m_rcItem, m_rcTextPadding);
-  CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle);
+  if (m_bShowHtml) {
+    CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle);
+  } else {
+    CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle);
+  }
 }
 
 void CListHeaderItemUI::PaintStatusImage(HDC hDC) {
