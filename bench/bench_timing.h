@@ -40,6 +40,27 @@ inline Times Measure(int runs, const std::function<void()>& job) {
   return {seconds.front(), seconds[seconds.size() / 2]};
 }
 
+// Runs a job and its bare cost alternately, `runs` times each (one untimed warm-up of each
+// first), so that a loaded machine's slow moments fall on both alike.
+inline void MeasurePair(int runs, const std::function<void()>& job,
+                        const std::function<void()>& bare, Times* jobTimes, Times* bareTimes) {
+  job();
+  bare();
+  std::vector<double> a, b;
+  for (int i = 0; i < runs; ++i) {
+    double start = NowSeconds();
+    job();
+    a.push_back(NowSeconds() - start);
+    start = NowSeconds();
+    bare();
+    b.push_back(NowSeconds() - start);
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  *jobTimes = {a.front(), a[a.size() / 2]};
+  *bareTimes = {b.front(), b[b.size() / 2]};
+}
+
 // Prints one line per pair: the job, its bare cost and the ratios. `bytes` (0: none) adds
 // throughput. Returns the median ratio.
 inline double Report(const char* job, const Times& measured, const char* bare, const Times& base,
