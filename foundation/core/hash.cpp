@@ -1,7 +1,8 @@
 #include "foundation/core/hash.h"
 
-#include <wincrypt.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,23 +15,8 @@
 
 namespace {
 
-constexpr DWORD kCrcChunk = 512 * 1024;
-
-struct Crc32Table {
-  uint32_t entries[256];
-  Crc32Table() {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-      entries[i] = c;
-    }
-  }
-};
-
-const Crc32Table& CrcTable() {
-  static const Crc32Table table;
-  return table;
-}
+// Small enough that a block read is still in the cache when it is digested.
+constexpr DWORD kChunk = 256 * 1024;
 
 // Logs a failed call on a file with the system's error text; the error stays the last one.
 void LogFileFailure(const char* call, const std::wstring& path) {
@@ -53,18 +39,36 @@ quenta::ScopedHandle OpenForReading(const std::wstring& path) {
   return file;
 }
 
+// Reads the file in blocks up to the size it had when opened (a file that keeps growing
+// does not keep the reader going); `digest` takes each block. False (logged) on a failed read.
+template <typename Digest>
+bool ReadInBlocks(HANDLE file, const std::wstring& path, BYTE* buffer, Digest&& digest) {
+  LARGE_INTEGER size = {};
+  if (!GetFileSizeEx(file, &size)) {
+    LogFileFailure("GetFileSizeEx", path);
+    return false;
+  }
+  ULONGLONG left = static_cast<ULONGLONG>(size.QuadPart);
+  while (left > 0) {
+    const DWORD want = left < kChunk ? static_cast<DWORD>(left) : kChunk;
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, want, &got, nullptr)) {
+      LogFileFailure("ReadFile", path);
+      return false;
+    }
+    if (got == 0) break;  // the file shrank meanwhile
+    if (!digest(buffer, got)) return false;
+    left -= got;
+  }
+  return true;
+}
+
 // Logs a refused CryptoAPI call; Md5Hex then gives an empty text.
 std::wstring CryptoFailure(const char* call) {
   CoreLog("hash: %s failed: %s", call, Win32ErrorTextUtf8(GetLastError()).c_str());
   return std::wstring();
 }
 
-struct CryptProvTraits {
-  using Handle = HCRYPTPROV;
-  static Handle Invalid() { return 0; }
-  static bool IsValid(Handle h) { return h != 0; }
-  static void Close(Handle h) { CryptReleaseContext(h, 0); }
-};
 struct CryptHashTraits {
   using Handle = HCRYPTHASH;
   static Handle Invalid() { return 0; }
@@ -75,64 +79,51 @@ struct CryptHashTraits {
 }  // namespace
 
 uint32_t Crc32Update(const void* bytes, size_t length, uint32_t running) {
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  const Crc32Table& t = CrcTable();
-  for (size_t i = 0; i < length; ++i) running = (running >> 8) ^ t.entries[(running ^ p[i]) & 0xFF];
-  return running;
+  // zlib keeps its running value inverted; ours is the raw register.
+  const auto* p = static_cast<const Bytef*>(bytes);
+  uLong crc = ~running;
+  while (length > 0) {
+    const uInt piece = static_cast<uInt>(std::min<size_t>(length, 1u << 30));
+    crc = crc32(crc, p, piece);
+    p += piece;
+    length -= piece;
+  }
+  return ~static_cast<uint32_t>(crc);
 }
 
 uint32_t FileCrc32(const std::wstring& path) {
   quenta::ScopedHandle file = OpenForReading(path);
   if (!file) return 0;
-  LARGE_INTEGER size = {};
-  if (!GetFileSizeEx(file.get(), &size)) {
-    LogFileFailure("GetFileSizeEx", path);
-    return 0;
-  }
-  std::vector<uint8_t> chunk(kCrcChunk);
-  uint32_t crc = 0xFFFFFFFFu;
-  ULONGLONG left = static_cast<ULONGLONG>(size.QuadPart);
-  while (left > 0) {
-    const DWORD want = left < kCrcChunk ? static_cast<DWORD>(left) : kCrcChunk;
-    DWORD got = 0;
-    if (!ReadFile(file.get(), chunk.data(), want, &got, nullptr)) {
-      LogFileFailure("ReadFile", path);
-      return 0;
-    }
-    if (got == 0) break;  // the file shrank meanwhile
-    crc = Crc32Update(chunk.data(), got, crc);
-    left -= got;
-  }
-  return ~crc;
+  std::vector<uint8_t> chunk(kChunk);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  const bool read = ReadInBlocks(file.get(), path, chunk.data(), [&crc](const BYTE* p, DWORD n) {
+    crc = crc32(crc, p, n);
+    return true;
+  });
+  if (!read) return 0;
+  return static_cast<uint32_t>(crc);
 }
 
-std::wstring Md5Hex(const void* bytes, size_t length) {
-  if (length > MAXDWORD) {
-    SetLastError(ERROR_ARITHMETIC_OVERFLOW);
-    return CryptoFailure("hashing more than 4 GiB");
+namespace {
+
+bool AcquireProvider(quenta::ScopedResource<quenta::CryptProviderTraits>* prov) {
+  if (CryptAcquireContextW(prov->receive(), nullptr, MS_DEF_PROV_W, PROV_RSA_FULL,
+                           CRYPT_VERIFYCONTEXT)) {
+    return true;
   }
-  quenta::ScopedResource<CryptProvTraits> prov;
-  if (!CryptAcquireContextW(prov.receive(), nullptr, MS_DEF_PROV_W, PROV_RSA_FULL,
-                            CRYPT_VERIFYCONTEXT)) {
-    if (GetLastError() != static_cast<DWORD>(NTE_BAD_KEYSET) ||
-        !CryptAcquireContextW(prov.receive(), nullptr, MS_DEF_PROV_W, PROV_RSA_FULL,
-                              CRYPT_NEWKEYSET)) {
-      return CryptoFailure("CryptAcquireContextW");
-    }
+  if (GetLastError() == static_cast<DWORD>(NTE_BAD_KEYSET) &&
+      CryptAcquireContextW(prov->receive(), nullptr, MS_DEF_PROV_W, PROV_RSA_FULL,
+                           CRYPT_NEWKEYSET)) {
+    return true;
   }
-  quenta::ScopedResource<CryptHashTraits> hash;
-  if (!CryptCreateHash(prov.get(), CALG_MD5, 0, 0, hash.receive())) {
-    return CryptoFailure("CryptCreateHash");
-  }
-  // Zero bytes are hashed too: the MD5 of nothing is a digest like any other.
-  static const BYTE kNothing = 0;
-  const BYTE* data = length ? static_cast<const BYTE*>(bytes) : &kNothing;
-  if (!CryptHashData(hash.get(), data, static_cast<DWORD>(length), 0)) {
-    return CryptoFailure("CryptHashData");
-  }
+  CryptoFailure("CryptAcquireContextW");
+  return false;
+}
+
+std::wstring HashHex(HCRYPTHASH hash) {
   BYTE value[32] = {};
   DWORD valueLength = sizeof(value);
-  if (!CryptGetHashParam(hash.get(), HP_HASHVAL, value, &valueLength, 0) || valueLength != 16) {
+  if (!CryptGetHashParam(hash, HP_HASHVAL, value, &valueLength, 0) || valueLength != 16) {
     return CryptoFailure("CryptGetHashParam");
   }
   static const wchar_t kHex[] = L"0123456789abcdef";
@@ -142,6 +133,60 @@ std::wstring Md5Hex(const void* bytes, size_t length) {
     text += kHex[value[i] & 0x0F];
   }
   return text;
+}
+
+}  // namespace
+
+Md5Digester::Md5Digester() { AcquireProvider(&provider_); }
+
+std::wstring Md5Digester::BytesHex(const void* bytes, size_t length) {
+  if (!provider_) return std::wstring();
+  if (length > MAXDWORD) {
+    SetLastError(ERROR_ARITHMETIC_OVERFLOW);
+    return CryptoFailure("hashing more than 4 GiB");
+  }
+  quenta::ScopedResource<CryptHashTraits> hash;
+  if (!CryptCreateHash(provider_.get(), CALG_MD5, 0, 0, hash.receive())) {
+    return CryptoFailure("CryptCreateHash");
+  }
+  // Zero bytes are hashed too: the MD5 of nothing is a digest like any other.
+  static const BYTE kNothing = 0;
+  const BYTE* data = length ? static_cast<const BYTE*>(bytes) : &kNothing;
+  if (!CryptHashData(hash.get(), data, static_cast<DWORD>(length), 0)) {
+    return CryptoFailure("CryptHashData");
+  }
+  return HashHex(hash.get());
+}
+
+std::wstring Md5Digester::FileHex(const std::wstring& path) {
+  if (!provider_) return std::wstring();
+  quenta::ScopedHandle file = OpenForReading(path);
+  if (!file) return std::wstring();
+  quenta::ScopedResource<CryptHashTraits> hash;
+  if (!CryptCreateHash(provider_.get(), CALG_MD5, 0, 0, hash.receive())) {
+    return CryptoFailure("CryptCreateHash");
+  }
+  try {
+    if (chunk_.size() < kChunk) chunk_.resize(kChunk);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    LogFileFailure("a read buffer", path);
+    return std::wstring();
+  }
+  bool refused = false;
+  const bool read = ReadInBlocks(file.get(), path, reinterpret_cast<BYTE*>(&chunk_[0]),
+                                 [&hash, &refused](const BYTE* p, DWORD n) {
+                                   refused = !CryptHashData(hash.get(), p, n, 0);
+                                   return !refused;
+                                 });
+  if (refused) return CryptoFailure("CryptHashData");
+  if (!read) return std::wstring();
+  return HashHex(hash.get());
+}
+
+std::wstring Md5Hex(const void* bytes, size_t length) {
+  Md5Digester digester;
+  return digester.BytesHex(bytes, length);
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
@@ -174,15 +219,8 @@ bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
 }
 
 std::wstring FileMd5Hex(const std::wstring& path) {
-  try {
-    std::string bytes;
-    if (!ReadWholeFile(path, &bytes)) return std::wstring();
-    return Md5Hex(bytes.data(), bytes.size());
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    LogFileFailure("holding the file in memory", path);
-    return std::wstring();
-  }
+  Md5Digester digester;
+  return digester.FileHex(path);
 }
 
 // ---- CMD5: RFC 1321 ----

@@ -25,8 +25,10 @@ bool FindInSection(const std::string& text, size_t pos, const char* key, std::st
     size_t line_end = pos;
     while (line_end < text.size() && !IsLineEnd(text[line_end])) ++line_end;
     if (text[pos] != ';') {
-      const size_t equals = text.find('=', pos);
-      if (equals != std::string::npos && equals < line_end) {
+      // Only this line: a search to the text's end per line is quadratic in the file.
+      const char* found = static_cast<const char*>(memchr(text.data() + pos, '=', line_end - pos));
+      if (found != nullptr) {
+        const size_t equals = static_cast<size_t>(found - text.data());
         size_t key_end = equals;
         while (key_end > pos && IsBlank(text[key_end - 1])) --key_end;
         if (key_end - pos == key_length && text.compare(pos, key_length, key) == 0) {

@@ -1,6 +1,8 @@
 // Helpers shared by the session database's source files (not part of the store's interface).
 #pragma once
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -47,6 +49,31 @@ class Transaction {
  private:
   CppSQLite3DB& db_;
   bool done_ = false;
+};
+
+// A read transaction around a group of reads: one shared lock and one look at the file
+// instead of one per statement. Inside a transaction already, it adds nothing.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(CppSQLite3DB& db) : db_(db) {
+    if (sqlite3_get_autocommit(db_.handle()) == 0) return;
+    db_.execDML("BEGIN;");
+    open_ = true;
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  ~ReadTransaction() {
+    if (!open_ || sqlite3_get_autocommit(db_.handle()) != 0) return;
+    try {
+      db_.execDML("COMMIT;");
+    } catch (const CppSQLite3Exception& e) {
+      ReportDbError("Read transaction end", e.errorMessage());
+    }
+  }
+
+ private:
+  CppSQLite3DB& db_;
+  bool open_ = false;
 };
 
 // Seconds since 1970-01-01 00:00 UTC.

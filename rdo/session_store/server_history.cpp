@@ -133,6 +133,7 @@ bool ServerHistoryEntry::HasSavedVncPassword() const {
 namespace mvrdo {
 
 using db_internal::Guarded;
+using db_internal::ReadTransaction;
 using db_internal::Transaction;
 
 namespace {
@@ -252,6 +253,7 @@ void DBInterface_Imple::ReadProtocolRows(ServerHistoryEntry& entry) {
 bool DBInterface_Imple::GetServerByIp(const std::string& ip, ServerHistoryEntry& entry) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Guarded("GetServerByIp", [&] {
+    ReadTransaction transaction(db_);
     CppSQLite3Statement select =
         db_.compileStatement("select * from t_servhist where outnet_ip=? limit 1");
     select.bind(1, ip);
@@ -268,6 +270,8 @@ bool DBInterface_Imple::GetServerByIp(const std::string& ip, ServerHistoryEntry&
 bool DBInterface_Imple::LoadServerHistory(std::vector<ServerHistoryEntry>& list) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Guarded("LoadServerHistory", [&] {
+    // One read transaction for the servers and their per-protocol rows.
+    ReadTransaction transaction(db_);
     // Collect first: the per-protocol reads run their own statements.
     CppSQLite3Query rows =
         db_.execQuery("select * from t_servhist order by update_dtime desc limit 100");

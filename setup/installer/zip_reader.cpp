@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -42,40 +43,29 @@ std::wstring DecodeName(const unsigned char* p, size_t length, bool utf8) {
   return name;
 }
 
-bool Inflate(const unsigned char* in, size_t inSize, size_t outSize, std::string* out) {
-  // Deflate cannot expand beyond about 1032:1; a larger declared size is a lie.
-  if (outSize / 1032 > inSize + 1) return false;
-  z_stream stream = {};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
-  stream.next_in = const_cast<Bytef*>(in);
-  stream.avail_in = static_cast<uInt>(inSize);
-  // One spare byte so data longer than the recorded size shows up as an error.
-  std::string buffer(outSize + 1, '\0');
-  stream.next_out = reinterpret_cast<Bytef*>(&buffer[0]);
-  stream.avail_out = static_cast<uInt>(buffer.size());
-  const int result = inflate(&stream, Z_FINISH);
-  const size_t produced = buffer.size() - stream.avail_out;
-  inflateEnd(&stream);
-  if (result != Z_STREAM_END || produced != outSize) return false;
-  out->assign(buffer.data(), outSize);
-  return true;
-}
+constexpr size_t kChunk = 256 * 1024;
+constexpr size_t kStoredPiece = 1u << 20;
 
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  quenta::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+// Writes one piece to a file; false (last error set) when the system refuses.
+bool WriteAll(HANDLE file, const unsigned char* bytes, size_t length) {
+  while (length > 0) {
+    const DWORD piece = static_cast<DWORD>(std::min<size_t>(length, kStoredPiece));
     DWORD written = 0;
-    if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+    if (!WriteFile(file, bytes, piece, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
       return false;
     }
-    done += written;
+    bytes += written;
+    length -= written;
   }
   return true;
 }
+
+struct InflateEnd {
+  z_stream* stream;
+  ~InflateEnd() { inflateEnd(stream); }
+};
 
 }  // namespace
 
@@ -94,6 +84,7 @@ bool ZipArchive::Open(const void* data, size_t size) {
   data_ = static_cast<const unsigned char*>(data);
   size_ = size;
   entries_.clear();
+  data_offsets_.clear();
   if (!data_ || size_ < kEndRecordSize) return false;
   // The end record sits in the last 22 bytes plus a comment of up to 65535 bytes.
   size_t end = std::string::npos;
@@ -137,7 +128,29 @@ bool ZipArchive::Open(const void* data, size_t size) {
     entries.push_back(std::move(entry));
     at += total;
   }
+  // Every entry's record (local header, name, extra field, data) must lie before the
+  // directory and apart from every other: shared or overlapping records are refused.
+  std::vector<size_t> offsets(entries.size(), 0);
+  std::vector<std::pair<uint64_t, uint64_t>> records;  // [start, end)
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t offset = entries[i].local_header_offset;
+    uint64_t recordEnd = uint64_t{offset} + kLocalHeaderSize + entries[i].compressed_size;
+    if (offset <= directoryOffset && directoryOffset - offset >= kLocalHeaderSize &&
+        Read32(data_ + offset) == kLocalHeader) {
+      const size_t dataStart =
+          offset + kLocalHeaderSize + Read16(data_ + offset + 26) + Read16(data_ + offset + 28);
+      offsets[i] = dataStart;
+      recordEnd = uint64_t{dataStart} + entries[i].compressed_size;
+    }
+    if (recordEnd > directoryOffset) return false;
+    records.emplace_back(offset, recordEnd);
+  }
+  std::sort(records.begin(), records.end());
+  for (size_t i = 1; i < records.size(); ++i) {
+    if (records[i].first < records[i - 1].second) return false;
+  }
   entries_ = std::move(entries);
+  data_offsets_ = std::move(offsets);
   return true;
 }
 
@@ -152,29 +165,65 @@ bool ZipArchive::Read(size_t index, std::string* out) const {
 }
 
 bool ZipArchive::ReadEntry(size_t index, std::string* out) const {
-  if (index >= entries_.size()) return false;
+  out->clear();
+  const StreamResult result = Stream(index, [out](const unsigned char* bytes, size_t length) {
+    out->append(reinterpret_cast<const char*>(bytes), length);
+    return true;
+  });
+  if (result != StreamResult::kOk) out->clear();
+  return result == StreamResult::kOk;
+}
+
+ZipArchive::StreamResult ZipArchive::Stream(size_t index, const Sink& sink) const {
+  if (index >= entries_.size()) return StreamResult::kBadData;
   const Entry& entry = entries_[index];
-  if (entry.flags & kFlagEncrypted) return false;
-  const size_t offset = entry.local_header_offset;
-  if (offset > size_ || size_ - offset < kLocalHeaderSize ||
-      Read32(data_ + offset) != kLocalHeader) {
-    return false;
+  const size_t dataStart = data_offsets_[index];
+  if ((entry.flags & kFlagEncrypted) || dataStart == 0 || entry.size > kMaxEntrySize) {
+    return StreamResult::kBadData;
   }
-  const size_t dataStart =
-      offset + kLocalHeaderSize + Read16(data_ + offset + 26) + Read16(data_ + offset + 28);
-  if (dataStart > size_ || size_ - dataStart < entry.compressed_size) return false;
   const unsigned char* in = data_ + dataStart;
+  uLong crc = crc32(0L, Z_NULL, 0);
   if (entry.method == 0) {
-    if (entry.compressed_size != entry.size) return false;
-    out->assign(reinterpret_cast<const char*>(in), entry.size);
-  } else if (entry.method == Z_DEFLATED) {
-    if (!Inflate(in, entry.compressed_size, entry.size, out)) return false;
-  } else {
-    return false;
+    if (entry.compressed_size != entry.size) return StreamResult::kBadData;
+    for (size_t done = 0; done < entry.size;) {
+      const size_t piece = std::min<size_t>(entry.size - done, kStoredPiece);
+      crc = crc32(crc, in + done, static_cast<uInt>(piece));
+      if (!sink(in + done, piece)) return StreamResult::kSinkFailed;
+      done += piece;
+    }
+    return crc == entry.crc32 ? StreamResult::kOk : StreamResult::kBadData;
   }
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out->data()),
-                          static_cast<uInt>(out->size()));
-  return crc == entry.crc32;
+  if (entry.method != Z_DEFLATED) return StreamResult::kBadData;
+  if (entry.size / kMaxRatio > uint64_t{entry.compressed_size} + 1) return StreamResult::kBadData;
+  z_stream stream = {};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return StreamResult::kBadData;
+  InflateEnd end{&stream};
+  if (chunk_.size() < kChunk) chunk_.resize(kChunk);
+  stream.next_in = const_cast<Bytef*>(in);
+  stream.avail_in = entry.compressed_size;
+  uint64_t produced = 0;
+  for (;;) {
+    stream.next_out = chunk_.data();
+    stream.avail_out = static_cast<uInt>(chunk_.size());
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    if (result != Z_OK && result != Z_STREAM_END) return StreamResult::kBadData;
+    const size_t got = chunk_.size() - stream.avail_out;
+    produced += got;
+    // Judged on what arrived so far: more than recorded, or more than deflate can expand to.
+    const uint64_t consumed = entry.compressed_size - stream.avail_in;
+    if (produced > entry.size || produced / kMaxRatio > consumed + 1) {
+      return StreamResult::kBadData;
+    }
+    if (got > 0) {
+      crc = crc32(crc, chunk_.data(), static_cast<uInt>(got));
+      if (!sink(chunk_.data(), got)) return StreamResult::kSinkFailed;
+    }
+    if (result == Z_STREAM_END) break;
+    // No progress with input left to give: the data is cut short.
+    if (got == 0 && stream.avail_in == 0) return StreamResult::kBadData;
+  }
+  if (produced != entry.size || crc != entry.crc32) return StreamResult::kBadData;
+  return StreamResult::kOk;
 }
 
 bool ZipArchive::Extract(size_t index, const std::wstring& baseFolder) const {
@@ -186,15 +235,33 @@ bool ZipArchive::Extract(size_t index, const std::wstring& baseFolder) const {
     return false;
   }
   if (entry.is_folder) return CreateDirectoryPath(target);
-  std::string bytes;
-  if (!Read(index, &bytes)) {
-    // Damaged data, a wrong size or checksum, or a method we cannot unpack.
-    SetLastError(ERROR_CRC);
-    return false;
-  }
   const size_t slash = target.find_last_of(L'\\');
   if (slash == std::wstring::npos || !CreateDirectoryPath(target.substr(0, slash))) return false;
-  return WriteWholeFile(target, bytes);
+  // The entry goes to a file of its own first and replaces the target only once it has passed
+  // its checks: a damaged entry in an upgrade leaves the installed file as it was.
+  const std::wstring partial = target + L".partial";
+  StreamResult result = StreamResult::kBadData;
+  {
+    quenta::ScopedHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    try {
+      result = Stream(index, [&file](const unsigned char* bytes, size_t length) {
+        return WriteAll(file.get(), bytes, length);
+      });
+    } catch (const std::bad_alloc&) {
+      result = StreamResult::kBadData;
+    }
+  }
+  if (result == StreamResult::kOk &&
+      MoveFileExW(partial.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  const DWORD error = result == StreamResult::kBadData ? ERROR_CRC : GetLastError();
+  DeleteFileW(partial.c_str());
+  SetLastError(error);
+  return false;
 }
 
 }  // namespace setup

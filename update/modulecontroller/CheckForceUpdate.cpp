@@ -91,11 +91,13 @@ int CCheckForceUpdate::Check(const std::wstring& folder, const std::wstring& man
   if (!FileExists(manifestPath)) return 0;
   std::vector<ManifestEntry> entries;
   if (!LoadManifest(manifestPath, entries)) return 0;
+  // One crypto provider for the whole check: acquiring one per file costs milliseconds each.
+  Md5Digester digester;
   for (const ManifestEntry& entry : entries) {
     std::wstring path;
     if (!update_path::JoinInsideFolder(folder, entry.fileName, &path)) return 0;
     if (!FileExists(path)) return 0;
-    const std::string md5 = UnicodeToUtf8(GetFileMd5Hex(path));
+    const std::string md5 = UnicodeToUtf8(digester.FileHex(path));
     if (md5.empty() || md5 != entry.md5) return 0;
   }
   return 1;

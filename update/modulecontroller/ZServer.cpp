@@ -129,6 +129,8 @@ int ZServer::ParseUpdateDesc(const std::string& text, std::vector<UpdateFileItem
 bool SelectFilesToDownload(const std::wstring& installDir,
                            const std::vector<UpdateFileItem>& listed,
                            std::vector<UpdateFileItem>& selected, long long& totalBytes) {
+  // One crypto provider for the whole list: acquiring one per file costs milliseconds each.
+  Md5Digester digester;
   for (const UpdateFileItem& item : listed) {
     std::wstring local;
     if (!update_path::JoinInsideFolder(installDir, item.m_strFullPathName, &local)) {
@@ -136,7 +138,7 @@ bool SelectFilesToDownload(const std::wstring& installDir,
       continue;
     }
     if (GetFileAttributesW(local.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      const std::string md5 = UnicodeToUtf8(GetFileMd5Hex(local));
+      const std::string md5 = UnicodeToUtf8(digester.FileHex(local));
       // Hex digits compare without regard to case: "AB" and "ab" are the same digest.
       if (!md5.empty() && _stricmp(md5.c_str(), item.m_strMd5.c_str()) == 0) continue;
     }

@@ -158,6 +158,25 @@ TEST_F(DownloadListTest, SelectsMissingAndChangedFilesAndDropsHostilePaths) {
   EXPECT_EQ(total, 1 + 12 + 13);
 }
 
+// 400 unchanged files: one crypto provider for the list, not one per file (~8 ms each
+// under Wine, about 3 s for this list).
+TEST_F(DownloadListTest, ALongListOfUnchangedFilesIsQuick) {
+  std::vector<UpdateFileItem> listed;
+  for (int i = 0; i < 400; ++i) {
+    const std::wstring name = L"f" + std::to_wstring(i) + L".bin";
+    const std::string content = "content " + std::to_string(i);
+    ASSERT_TRUE(quenta::test::WriteFileBytes(dir_.Join(name), content));
+    listed.push_back({name, Md5(content), L"u", 1});
+  }
+  std::vector<UpdateFileItem> selected;
+  long long total = 0;
+  const ULONGLONG start = GetTickCount64();
+  ASSERT_TRUE(SelectFilesToDownload(dir_.path(), listed, selected, total));
+  EXPECT_LT(GetTickCount64() - start, 1500u);
+  EXPECT_TRUE(selected.empty());
+  EXPECT_EQ(total, 0);
+}
+
 TEST_F(DownloadListTest, BuildsTheListFromTheServedDescription) {
   ASSERT_TRUE(update_test::UseTestServer());
   ASSERT_TRUE(update_test::ServeFile("/files/same.dll", "same content"));

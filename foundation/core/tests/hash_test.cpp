@@ -67,6 +67,10 @@ struct FileVector {
 
 TEST(FileDigests, FilesAroundTheReadBlockSize) {
   const FileVector kFiles[] = {
+      {262143, 0xD98EFAE2, "6d439a42530298b65b0e6c8ee5beec8a"},
+      {262144, 0xF2B4E4C4, "1263279dba60eb00ea8c55c6fe44e9bd"},
+      {262145, 0x3D254B43, "6cdfe9da7e5d08db0e0dc8e06a116ef9"},
+      {786433, 0x4979FE13, "fce696b8de6a2c47944515c93a08395e"},
       {524287, 0x6745308E, "c6b1ef2fa845caf7045df2c01d565dee"},
       {524288, 0x5BB6815D, "a6c1f95c80d20038eea373251c67b711"},  // one block exactly
       {524289, 0x59E7E1E6, "358e6323c2df596c7a850b3798b70bf5"},  // one byte into a second
@@ -80,6 +84,37 @@ TEST(FileDigests, FilesAroundTheReadBlockSize) {
     EXPECT_EQ(FileCrc32(path), f.crc);
     EXPECT_EQ(quenta::test::Narrow(GetFileMd5Hex(path)), f.md5);
   }
+}
+
+TEST(Crc32, PiecewiseUpdateMatchesOneShot) {
+  const std::string data = Content(100000);
+  uint32_t running = 0xFFFFFFFFu;
+  for (size_t i = 0; i < data.size(); i += 999) {
+    running = Crc32Update(data.data() + i, std::min<size_t>(999, data.size() - i), running);
+  }
+  EXPECT_EQ(running, Crc32Update(data.data(), data.size(), 0xFFFFFFFFu));
+  EXPECT_EQ(Crc32Update(data.data(), 0, 0x12345678u), 0x12345678u);
+}
+
+// One provider for a run of files: each digest as from a fresh provider, and a run of
+// 300 files costs far less than acquiring a provider per file did under Wine (~8 ms each).
+TEST(FileDigests, OneDigesterForManyFiles) {
+  ScopedTempDir dir;
+  const std::wstring a = dir.Join(L"a.bin");
+  const std::wstring b = dir.Join(L"b.bin");
+  const std::wstring missing = dir.Join(L"missing.bin");
+  ASSERT_TRUE(WriteFileBytes(a, "abc"));
+  ASSERT_TRUE(WriteFileBytes(b, Content(1048577)));
+  Md5Digester digester;
+  ASSERT_TRUE(digester.ok());
+  const ULONGLONG start = GetTickCount64();
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(digester.FileHex(a), L"900150983cd24fb0d6963f7d28e17f72");
+    ASSERT_EQ(digester.FileHex(missing), L"");
+    ASSERT_EQ(digester.BytesHex("abc", 3), L"900150983cd24fb0d6963f7d28e17f72");
+  }
+  EXPECT_LT(GetTickCount64() - start, 1500u);
+  EXPECT_EQ(quenta::test::Narrow(digester.FileHex(b)), "5b46cf1995bad6d869629a251749d156");
 }
 
 TEST(FileDigests, EmptyAndMissingFiles) {

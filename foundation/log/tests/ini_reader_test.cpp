@@ -1,6 +1,7 @@
 // The configuration-file reader and the OutFlag words.
 #include "foundation/log/ini_reader.h"
 
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +75,20 @@ TEST(IniReader, ReadsOnlyTheFirst32767Bytes) {
   const std::string path = Narrow(dir.Join(L"big.ini"));
   EXPECT_EQ(ReadIniInt(path.c_str(), "s", "a", 0), 1);
   EXPECT_EQ(ReadIniInt(path.c_str(), "s", "k", -1), -1);
+}
+
+// Lines without "=" before the key: each line is searched on its own, not to the text's end.
+// A search past the line makes this 1 MB text cost about 250 GB of scanning.
+TEST(IniReader, LinesWithoutEqualsCostLinearTime) {
+  std::string text = "[s]\n";
+  for (int i = 0; i < 500000; ++i) text += "x\n";
+  text += "k=5\n";
+  std::string value;
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_TRUE(FindIniValue(text, "s", "k", &value));
+  EXPECT_FALSE(FindIniValue(text, "s", "missing", &value));
+  EXPECT_LT(GetTickCount64() - start, 2000u);
+  EXPECT_EQ(value, "5");
 }
 
 TEST(IniReader, NumbersFollowTheCLibrary) {

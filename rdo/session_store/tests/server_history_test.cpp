@@ -1,3 +1,6 @@
+#include "rdo/session_store/server_history.h"
+
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +12,6 @@
 #include <vector>
 
 #include "rdo/session_store/db_interface.h"
-#include "rdo/session_store/server_history.h"
 #include "rdo/session_store/tests/counted_com.h"
 #include "rdo/session_store/tests/db_test_util.h"
 
@@ -321,6 +323,32 @@ TEST_F(ServerTableTest, LoadGivesTheHundredNewestNewestFirstAppended) {
     EXPECT_EQ(1149 - i, list[i + 1].GetServerData()->update_dtime) << i;
     EXPECT_EQ("172.16.0." + std::to_string(149 - i), list[i + 1].GetServerData()->outnet_ip);
   }
+}
+
+// 100 servers with a row in every protocol table: about 400 reads, in one read transaction
+// instead of one autocommit read each.
+TEST_F(ServerTableTest, LoadReadsEveryProtocolRowAtOnce) {
+  for (int i = 0; i < 100; ++i) {
+    const int kinds[] = {kProtocolRdp, kProtocolVnc, kProtocolSsh};
+    ServerHistoryEntry e = MakeServer(kinds[i % 3], 1, "172.17.0." + std::to_string(i), i);
+    ASSERT_TRUE(db_.InsertServer(e));
+  }
+  std::vector<ServerHistoryEntry> list;
+  const ULONGLONG start = GetTickCount64();
+  ASSERT_TRUE(db_.LoadServerHistory(list));
+  EXPECT_LT(GetTickCount64() - start, 2000u);
+  ASSERT_EQ(100u, list.size());
+  for (const ServerHistoryEntry& e : list) {
+    ASSERT_NE(nullptr, e.GetServerData());
+    EXPECT_TRUE(e.GetRdpData() || e.GetSshData() || e.GetVncData()) << e.GetServerData()->outnet_ip;
+  }
+  // The store is still open for writing afterwards: the read transaction ended.
+  ServerHistoryEntry later = MakeServer(1, 1, "172.17.1.1", 1);
+  EXPECT_TRUE(db_.InsertServer(later));
+  ServerHistoryEntry found;
+  EXPECT_TRUE(db_.GetServerByIp("172.17.1.1", found));
+  ServerHistoryEntry after = MakeServer(2, 1, "172.17.1.2", 2);
+  EXPECT_TRUE(db_.InsertServer(after));
 }
 
 TEST_F(ServerTableTest, AFailedProtocolRowLeavesNothingWritten) {

@@ -1,8 +1,11 @@
 #include "setup/installer/zip_reader.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <thread>
 
 #include "setup/installer/tests/setup_test_util.h"
 #include "tests/support/test_support.h"
@@ -17,6 +20,31 @@ using test::FileExists;
 std::string Fixture(const wchar_t* name) {
   return ReadFileBytes(
       quenta::test::BuildPath(std::wstring(L"setup/installer/zip_fixtures/") + name));
+}
+
+SIZE_T WorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof(counters);
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return counters.WorkingSetSize;  // Wine fills in the working set, not the private bytes
+}
+
+// The largest growth of the working set while `job` runs, in MiB, sampled every millisecond.
+double PeakGrowthMib(const std::function<void()>& job) {
+  const SIZE_T base = WorkingSet();
+  std::atomic<SIZE_T> peak{base};
+  std::atomic<bool> done{false};
+  std::thread sampler([&] {
+    while (!done) {
+      const SIZE_T now = WorkingSet();
+      if (now > peak) peak = now;
+      Sleep(1);
+    }
+  });
+  job();
+  done = true;
+  sampler.join();
+  return static_cast<double>(peak - base) / (1 << 20);
 }
 
 TEST(ZipReaderTest, ResolveEntryPathRefusesNamesThatLeaveTheBase) {
@@ -157,6 +185,62 @@ TEST(ZipReaderTest, AFileHeldOpenIsAFailure) {
   EXPECT_FALSE(archive.Extract(0, temp.path()));
   CloseHandle(held);
   EXPECT_EQ("locked", ReadFileBytes(target));
+}
+
+TEST(ZipReaderTest, OverlappingRecordsAreRefused) {
+  // 1024 names for one 1 MiB record would unpack 1 GiB from 57 KB; overlapping data would
+  // read one entry's record as another's data.
+  for (const wchar_t* name : {L"shared_record.zip", L"overlapping_data.zip"}) {
+    SCOPED_TRACE(quenta::test::Narrow(name));
+    const std::string bytes = Fixture(name);
+    ASSERT_FALSE(bytes.empty());
+    ZipArchive archive;
+    EXPECT_FALSE(archive.Open(bytes.data(), bytes.size()));
+    EXPECT_EQ(0u, archive.count());
+  }
+}
+
+TEST(ZipReaderTest, EntriesThatInflateBeyondTheirBoundsStopEarly) {
+  // About 1 MiB of deflate data that inflates to 1 GiB: refused whether its recorded size
+  // says so (beyond the largest entry) or lies (cut off once the output passes 1 MiB).
+  for (const wchar_t* name : {L"bomb_declared.zip", L"bomb_lying.zip"}) {
+    SCOPED_TRACE(quenta::test::Narrow(name));
+    const std::string bytes = Fixture(name);
+    ZipArchive archive;
+    ASSERT_TRUE(archive.Open(bytes.data(), bytes.size()));
+    ScopedTempDir temp;
+    const ULONGLONG start = GetTickCount64();
+    size_t streamed = 0;
+    EXPECT_EQ(ZipArchive::StreamResult::kBadData,
+              archive.Stream(0, [&streamed](const unsigned char*, size_t length) {
+                streamed += length;
+                return true;
+              }));
+    EXPECT_LE(streamed, 2u << 20);
+    SetLastError(0);
+    EXPECT_FALSE(archive.Extract(0, temp.path()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_CRC), GetLastError());
+    EXPECT_FALSE(FileExists(temp.Join(L"bomb.bin")));
+    std::string content;
+    EXPECT_FALSE(archive.Read(0, &content));
+    EXPECT_LT(GetTickCount64() - start, 5000u);
+  }
+}
+
+TEST(ZipReaderTest, MemoryStaysBoundedByTheChunkNotTheEntry) {
+  // 64 MiB of zeros from 64 KiB: unpacking it whole would take 64 MiB or more.
+  const std::string bytes = Fixture(L"big_zeros.zip");
+  ZipArchive archive;
+  ASSERT_TRUE(archive.Open(bytes.data(), bytes.size()));
+  ASSERT_EQ(64u << 20, archive.entry(0).size);
+  ScopedTempDir temp;
+  bool extracted = false;
+  const double growth = PeakGrowthMib([&] { extracted = archive.Extract(0, temp.path()); });
+  EXPECT_TRUE(extracted);
+  EXPECT_LT(growth, 24.0);
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  ASSERT_TRUE(GetFileAttributesExW(temp.Join(L"big.bin").c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(64u << 20, data.nFileSizeLow);
 }
 
 }  // namespace
