@@ -376,6 +376,9 @@ TEST_F(SetupProgramTest, ADamagedEntryKeepsTheInstalledProduct) {
   EXPECT_EQ(static_cast<DWORD>(kExitInstallFailed),
             Run(BuildPath(L"setup/installer/setup_badcrc.exe"), L"-ss"));
   EXPECT_TRUE(FileExists(default_ + L"\\tenrik.exe"));
+  // The damaged entry's installed file stays as it was.
+  EXPECT_TRUE(FileExists(default_ + L"\\res\\readme.txt"));
+  EXPECT_FALSE(FileExists(default_ + L"\\res\\readme.txt.partial"));
   EXPECT_NE(L"<missing>", test::ReadProductValue(L"DisplayName"));
   EXPECT_NE(L"<missing>", test::ReadRunValue(L"tenrik"));
 }
