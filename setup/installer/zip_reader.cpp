@@ -242,8 +242,8 @@ bool ZipArchive::Extract(size_t index, const std::wstring& baseFolder) const {
   const std::wstring partial = target + L".partial";
   StreamResult result = StreamResult::kBadData;
   {
-    quenta::ScopedHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    quenta::ScopedHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     try {
       result = Stream(index, [&file](const unsigned char* bytes, size_t length) {
