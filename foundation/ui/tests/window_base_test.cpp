@@ -198,6 +198,40 @@ TEST_F(WindowBase, ControlAccessReachesTheControls) {
   ui_test::Pump(50);
 }
 
+TEST_F(WindowBase, ComboAndListOperationsReachTheirRows) {
+  auto* frame = new SampleFrame();
+  ASSERT_NE(frame->Open(), nullptr);
+  ASSERT_NE(frame->FindCombo(L"page.combo"), nullptr);
+  EXPECT_EQ(frame->FindCombo(L"page.list"), nullptr) << "a list is no combo";
+  frame->AddComboItemWithTag(L"page.combo", L"北京", 11);
+  frame->AddComboItemWithTag(L"page.combo", L"上海", 22);
+  frame->AddComboItemWithUserData(L"page.combo", L"广州", L"gz");
+  EXPECT_TRUE(frame->SetComboSelByText(L"page.combo", L"上海"));
+  EXPECT_EQ(std::wstring(frame->GetComboText(L"page.combo")), L"上海");
+  UINT_PTR tag = 0;
+  EXPECT_EQ(frame->GetComboSelTag(L"page.combo", tag), 1);
+  EXPECT_EQ(tag, 22u);
+  EXPECT_TRUE(frame->SetComboSelByTag(L"page.combo", 11));
+  EXPECT_EQ(std::wstring(frame->GetComboText(L"page.combo")), L"北京");
+  frame->SetComboSel(L"page.combo", 2);
+  CDuiString data;
+  EXPECT_EQ(frame->GetComboSelUserData(L"page.combo", data), 2);
+  EXPECT_EQ(std::wstring(data), L"gz");
+  EXPECT_FALSE(frame->SetComboSelByText(L"page.combo", L"深圳"));
+  frame->SetComboSel(L"page.combo", 9);  // out of range: nothing changes
+  EXPECT_EQ(frame->GetComboSelTag(L"page.combo", tag), 2);
+
+  frame->SelectListItem(L"page.list", 1);
+  EXPECT_EQ(std::wstring(frame->GetListItemUserData(L"page.list", 1)), L"b");
+  EXPECT_EQ(std::wstring(frame->GetListItemUserData(L"page.list", 5)), L"");
+  EXPECT_TRUE(frame->CheckCtrlNextTabPermition(L"page.list", VK_DOWN)) << "at the last row";
+  EXPECT_FALSE(frame->CheckCtrlNextTabPermition(L"page.list", VK_UP));
+  frame->RemoveAllListItems(L"page.list");
+  EXPECT_EQ(frame->GetItemCount(L"page.list"), 0);
+  frame->CloseFrame(1);
+  ui_test::Pump(50);
+}
+
 TEST_F(WindowBase, TheCloseButtonInAnyCaseEndsAModalWindowWithTwo) {
   auto* owner = new SampleFrame();
   ASSERT_NE(owner->Open(), nullptr);
