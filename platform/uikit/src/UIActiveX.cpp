@@ -139,7 +139,7 @@ CActiveXUI::~CActiveXUI() { ReleaseControl(); }
 
 LPCTSTR CActiveXUI::GetClass() const { return _T("ActiveXUI"); }
 LPVOID CActiveXUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("ActiveX")) == 0) return static_cast<CActiveXUI*>(this);
+  if (attr::NameIs(pstrName, _T("ActiveX"))) return static_cast<CActiveXUI*>(this);
   return CControlUI::GetInterface(pstrName);
 }
 
@@ -326,9 +326,9 @@ void CActiveXUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool
 void CActiveXUI::DoPaint(HDC hDC, const RECT& rcPaint) { CControlUI::DoPaint(hDC, rcPaint); }
 
 void CActiveXUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("clsid")) == 0) {
+  if (attr::NameIs(pstrName, _T("clsid"))) {
     CreateControl(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("delaycreate")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("delaycreate"))) {
     SetDelayCreate(attr::IsTrue(pstrValue));
   } else {
     CControlUI::SetAttribute(pstrName, pstrValue);

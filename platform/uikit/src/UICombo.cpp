@@ -200,8 +200,8 @@ CComboUI::~CComboUI() {
 LPCTSTR CComboUI::GetClass() const { return _T("ComboUI"); }
 
 LPVOID CComboUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("Combo")) == 0) return static_cast<CComboUI*>(this);
-  if (_tcsicmp(pstrName, _T("IListOwner")) == 0) return static_cast<IListOwnerUI*>(this);
+  if (attr::NameIs(pstrName, _T("Combo"))) return static_cast<CComboUI*>(this);
+  if (attr::NameIs(pstrName, _T("IListOwner"))) return static_cast<IListOwnerUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
 
@@ -481,30 +481,30 @@ void CComboUI::DoEvent(TEventUI& event) {
 void CComboUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   if (SetListInfoAttribute(m_ListInfo, pstrName, pstrValue)) {
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("textpadding")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("textpadding"))) {
     m_rcTextPadding = attr::ParseRect(pstrValue);
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("textcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("textcolor"))) {
     m_dwFaceTextColor = attr::ParseColor(pstrValue);
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("normalimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("normalimage"))) {
     m_sNormalImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("hotimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("hotimage"))) {
     m_sHotImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("pushedimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("pushedimage"))) {
     m_sPushedImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("focusedimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("focusedimage"))) {
     m_sFocusedImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("disabledimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("disabledimage"))) {
     m_sDisabledImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("dropbox")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("dropbox"))) {
     m_sDropBoxAttributes = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("dropboxsize")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("dropboxsize"))) {
     SetDropBoxSize(attr::ParseSize(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("dropboxoffset")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("dropboxoffset"))) {
     SIZE off = attr::ParseSize(pstrValue);
     m_ptDropOffset = POINT{off.cx, off.cy};
-  } else if (_tcsicmp(pstrName, _T("dropboxbackgroundtransparent")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("dropboxbackgroundtransparent"))) {
     // Accepted for old skins; the drop list always paints its background.
   } else {
     CContainerUI::SetAttribute(pstrName, pstrValue);
@@ -561,10 +561,10 @@ CComboBoxUI::CComboBoxUI() {}
 LPCTSTR CComboBoxUI::GetClass() const { return _T("ComboBoxUI"); }
 
 void CComboBoxUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("arrowimage")) == 0) {
+  if (attr::NameIs(pstrName, _T("arrowimage"))) {
     m_sArrowImage = pstrValue;
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("arrowwidth")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("arrowwidth"))) {
     m_nArrowWidth = std::max(0, attr::ParseInt(pstrValue));
     Invalidate();
   } else {

@@ -145,49 +145,49 @@ int ListFontHeight(CPaintManagerUI* pManager, int iFont) {
 }
 
 bool SetListInfoAttribute(TListInfoUI& info, LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("itemfont")) == 0) {
+  if (attr::NameIs(pstrName, _T("itemfont"))) {
     info.nFont = attr::ParseInt(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemalign")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemalign"))) {
     SetAlign(info.uTextStyle, pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemendellipsis")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemendellipsis"))) {
     if (attr::IsTrue(pstrValue))
       info.uTextStyle |= DT_END_ELLIPSIS;
     else
       info.uTextStyle &= ~DT_END_ELLIPSIS;
-  } else if (_tcsicmp(pstrName, _T("itemtextpadding")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemtextpadding"))) {
     info.rcTextPadding = attr::ParseRect(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemtextcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemtextcolor"))) {
     info.dwTextColor = attr::ParseColor(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itembkcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itembkcolor"))) {
     info.dwBkColor = attr::ParseColor(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itembkimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itembkimage"))) {
     info.sBkImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("itemaltbk")) == 0 ||
-             _tcsicmp(pstrName, _T("alternatebk")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemaltbk")) ||
+             attr::NameIs(pstrName, _T("alternatebk"))) {
     info.bAlternateBk = attr::IsTrue(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemselectedtextcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemselectedtextcolor"))) {
     info.dwSelectedTextColor = attr::ParseColor(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemselectedbkcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemselectedbkcolor"))) {
     info.dwSelectedBkColor = attr::ParseColor(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemselectedimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemselectedimage"))) {
     info.sSelectedImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("itemhottextcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemhottextcolor"))) {
     info.dwHotTextColor = attr::ParseColor(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemhotbkcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemhotbkcolor"))) {
     info.dwHotBkColor = attr::ParseColor(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemhotimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemhotimage"))) {
     info.sHotImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("itemdisabledtextcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemdisabledtextcolor"))) {
     info.dwDisabledTextColor = attr::ParseColor(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemdisabledbkcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemdisabledbkcolor"))) {
     info.dwDisabledBkColor = attr::ParseColor(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemdisabledimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemdisabledimage"))) {
     info.sDisabledImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("itemlinecolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemlinecolor"))) {
     info.dwLineColor = attr::ParseColor(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("itemshowhtml")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("itemshowhtml"))) {
     info.bShowHtml = attr::IsTrue(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("multiexpanding")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("multiexpanding"))) {
     info.bMultiExpandable = attr::IsTrue(pstrValue);
   } else {
     return false;
@@ -202,8 +202,8 @@ CListElementUI::CListElementUI() {}
 LPCTSTR CListElementUI::GetClass() const { return _T("ListElementUI"); }
 
 LPVOID CListElementUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("ListItem")) == 0) return static_cast<IListItemUI*>(this);
-  if (_tcsicmp(pstrName, _T("ListElement")) == 0) return static_cast<CListElementUI*>(this);
+  if (attr::NameIs(pstrName, _T("ListItem"))) return static_cast<IListItemUI*>(this);
+  if (attr::NameIs(pstrName, _T("ListElement"))) return static_cast<CListElementUI*>(this);
   return CControlUI::GetInterface(pstrName);
 }
 
@@ -267,7 +267,7 @@ void CListElementUI::DoEvent(TEventUI& event) {
 }
 
 void CListElementUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("selected")) == 0) {
+  if (attr::NameIs(pstrName, _T("selected"))) {
     Select(attr::IsTrue(pstrValue));
   } else {
     CControlUI::SetAttribute(pstrName, pstrValue);
@@ -281,7 +281,7 @@ CListLabelElementUI::CListLabelElementUI() {}
 LPCTSTR CListLabelElementUI::GetClass() const { return _T("ListLabelElementUI"); }
 
 LPVOID CListLabelElementUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("ListLabelElement")) == 0)
+  if (attr::NameIs(pstrName, _T("ListLabelElement")))
     return static_cast<CListLabelElementUI*>(this);
   return CListElementUI::GetInterface(pstrName);
 }
@@ -319,7 +319,7 @@ CListTextElementUI::~CListTextElementUI() {}
 LPCTSTR CListTextElementUI::GetClass() const { return _T("ListTextElementUI"); }
 
 LPVOID CListTextElementUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("ListTextElement")) == 0) return static_cast<CListTextElementUI*>(this);
+  if (attr::NameIs(pstrName, _T("ListTextElement"))) return static_cast<CListTextElementUI*>(this);
   return CListLabelElementUI::GetInterface(pstrName);
 }
 
@@ -378,8 +378,8 @@ CListContainerElementUI::CListContainerElementUI() {}
 LPCTSTR CListContainerElementUI::GetClass() const { return _T("ListContainerElementUI"); }
 
 LPVOID CListContainerElementUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("ListItem")) == 0) return static_cast<IListItemUI*>(this);
-  if (_tcsicmp(pstrName, _T("ListContainerElement")) == 0)
+  if (attr::NameIs(pstrName, _T("ListItem"))) return static_cast<IListItemUI*>(this);
+  if (attr::NameIs(pstrName, _T("ListContainerElement")))
     return static_cast<CListContainerElementUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
@@ -449,7 +449,7 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
 }
 
 void CListContainerElementUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("selected")) == 0) {
+  if (attr::NameIs(pstrName, _T("selected"))) {
     Select(attr::IsTrue(pstrValue));
   } else {
     CContainerUI::SetAttribute(pstrName, pstrValue);
@@ -471,7 +471,7 @@ CListHeaderItemUI::CListHeaderItemUI() {}
 LPCTSTR CListHeaderItemUI::GetClass() const { return _T("ListHeaderItemUI"); }
 
 LPVOID CListHeaderItemUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("ListHeaderItem")) == 0) return static_cast<CListHeaderItemUI*>(this);
+  if (attr::NameIs(pstrName, _T("ListHeaderItem"))) return static_cast<CListHeaderItemUI*>(this);
   return CControlUI::GetInterface(pstrName);
 }
 
@@ -569,34 +569,34 @@ SIZE CListHeaderItemUI::EstimateSize(SIZE szAvailable) {
 }
 
 void CListHeaderItemUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("dragable")) == 0) {
+  if (attr::NameIs(pstrName, _T("dragable"))) {
     m_bDragable = attr::IsTrue(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("sepwidth")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("sepwidth"))) {
     m_iSepWidth = attr::ParseInt(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("sepimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("sepimage"))) {
     m_sSepImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("align")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("align"))) {
     SetAlign(m_uTextStyle, pstrValue);
-  } else if (_tcsicmp(pstrName, _T("endellipsis")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("endellipsis"))) {
     if (attr::IsTrue(pstrValue))
       m_uTextStyle |= DT_END_ELLIPSIS;
     else
       m_uTextStyle &= ~DT_END_ELLIPSIS;
-  } else if (_tcsicmp(pstrName, _T("font")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("font"))) {
     m_iFont = attr::ParseInt(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("textcolor")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("textcolor"))) {
     m_dwTextColor = attr::ParseColor(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("textpadding")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("textpadding"))) {
     m_rcTextPadding = attr::ParseRect(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("showhtml")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("showhtml"))) {
     m_bShowHtml = attr::IsTrue(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("normalimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("normalimage"))) {
     m_sNormalImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("hotimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("hotimage"))) {
     m_sHotImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("pushedimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("pushedimage"))) {
     m_sPushedImage = pstrValue;
-  } else if (_tcsicmp(pstrName, _T("focusedimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("focusedimage"))) {
     m_sFocusedImage = pstrValue;
   } else {
     CControlUI::SetAttribute(pstrName, pstrValue);
@@ -649,7 +649,7 @@ CListHeaderUI::CListHeaderUI() {}
 LPCTSTR CListHeaderUI::GetClass() const { return _T("ListHeaderUI"); }
 
 LPVOID CListHeaderUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("ListHeader")) == 0) return static_cast<CListHeaderUI*>(this);
+  if (attr::NameIs(pstrName, _T("ListHeader"))) return static_cast<CListHeaderUI*>(this);
   return CHorizontalLayoutUI::GetInterface(pstrName);
 }
 
@@ -683,9 +683,9 @@ CListUI::CListUI() {
 LPCTSTR CListUI::GetClass() const { return _T("ListUI"); }
 
 LPVOID CListUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("List")) == 0) return static_cast<CListUI*>(this);
-  if (_tcsicmp(pstrName, _T("IList")) == 0) return static_cast<IListUI*>(this);
-  if (_tcsicmp(pstrName, _T("IListOwner")) == 0) return static_cast<IListOwnerUI*>(this);
+  if (attr::NameIs(pstrName, _T("List"))) return static_cast<CListUI*>(this);
+  if (attr::NameIs(pstrName, _T("IList"))) return static_cast<IListUI*>(this);
+  if (attr::NameIs(pstrName, _T("IListOwner"))) return static_cast<IListOwnerUI*>(this);
   return CVerticalLayoutUI::GetInterface(pstrName);
 }
 
@@ -921,12 +921,12 @@ void CListUI::DoEvent(TEventUI& event) {
 void CListUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   if (SetListInfoAttribute(m_ListInfo, pstrName, pstrValue)) {
     Invalidate();
-  } else if (_tcsicmp(pstrName, _T("header")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("header"))) {
     m_pHeader->SetVisible(_tcsicmp(pstrValue, _T("hidden")) != 0);
-  } else if (_tcsicmp(pstrName, _T("headerbkimage")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("headerbkimage"))) {
     m_pHeader->SetBkImage(pstrValue);
-  } else if (_tcsicmp(pstrName, _T("vscrollbarstyle")) == 0 ||
-             _tcsicmp(pstrName, _T("hscrollbarstyle")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("vscrollbarstyle")) ||
+             attr::NameIs(pstrName, _T("hscrollbarstyle"))) {
     m_pList->SetAttribute(pstrName, pstrValue);
   } else {
     CVerticalLayoutUI::SetAttribute(pstrName, pstrValue);

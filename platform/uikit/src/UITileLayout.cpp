@@ -8,7 +8,7 @@ namespace DuiLib {
 
 LPCTSTR CTileLayoutUI::GetClass() const { return _T("TileLayoutUI"); }
 LPVOID CTileLayoutUI::GetInterface(LPCTSTR pstrName) {
-  if (_tcsicmp(pstrName, _T("TileLayout")) == 0) return static_cast<CTileLayoutUI*>(this);
+  if (attr::NameIs(pstrName, _T("TileLayout"))) return static_cast<CTileLayoutUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
 
@@ -104,11 +104,11 @@ void CTileLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
 }
 
 void CTileLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  if (_tcsicmp(pstrName, _T("itemsize")) == 0) {
+  if (attr::NameIs(pstrName, _T("itemsize"))) {
     SetItemSize(attr::ParseSize(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("columns")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("columns"))) {
     SetColumns(attr::ParseInt(pstrValue));
-  } else if (_tcsicmp(pstrName, _T("ychildpadding")) == 0) {
+  } else if (attr::NameIs(pstrName, _T("ychildpadding"))) {
     SetChildVPadding(attr::ParseInt(pstrValue));
   } else {
     CContainerUI::SetAttribute(pstrName, pstrValue);
