@@ -162,8 +162,7 @@ bool SetListInfoAttribute(TListInfoUI& info, LPCTSTR pstrName, LPCTSTR pstrValue
     info.dwBkColor = attr::ParseColor(pstrValue);
   } else if (attr::NameIs(pstrName, _T("itembkimage"))) {
     info.sBkImage = pstrValue;
-  } else if (attr::NameIs(pstrName, _T("itemaltbk")) ||
-             attr::NameIs(pstrName, _T("alternatebk"))) {
+  } else if (attr::NameIs(pstrName, _T("itemaltbk")) || attr::NameIs(pstrName, _T("alternatebk"))) {
     info.bAlternateBk = attr::IsTrue(pstrValue);
   } else if (attr::NameIs(pstrName, _T("itemselectedtextcolor"))) {
     info.dwSelectedTextColor = attr::ParseColor(pstrValue);
