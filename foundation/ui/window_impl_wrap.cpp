@@ -23,6 +23,22 @@ namespace {
 
 constexpr UINT kListRowHeight = 30;
 
+// A combo row made by element name, as a layout would, filled and added; nothing when there is
+// no combo.
+template <typename Fill>
+void AddComboRow(CComboUI* combo, LPCTSTR name, LPCTSTR text, Fill fill) {
+  if (combo == nullptr) return;
+  CControlUI* row = CDialogBuilder::CreateStockControl(_T("ListLabelElement"));
+  if (row == nullptr) {
+    quenta::ui::UiLog(L"the kit has no list rows: combo %s keeps its items", name);
+    return;
+  }
+  row->SetText(text);
+  fill(row);
+  row->SetFixedHeight(kListRowHeight);
+  if (!combo->Add(row)) delete row;
+}
+
 bool NameIs(CControlUI* control, LPCTSTR name) {
   return control != nullptr && control->GetName().CompareNoCase(name) == 0;
 }
@@ -370,31 +386,10 @@ int CWindowImplWrap::GetComboSelUserData(LPCTSTR name, CDuiString& data) {
   return selected;
 }
 void CWindowImplWrap::AddComboItemWithTag(LPCTSTR name, LPCTSTR text, UINT_PTR tag) {
-  CComboUI* combo = FindCombo(name);
-  if (combo == nullptr) return;
-  // Made by element name, as a layout would: the row class comes with the kit's lists.
-  CControlUI* item = CDialogBuilder::CreateStockControl(_T("ListLabelElement"));
-  if (item == nullptr) {
-    quenta::ui::UiLog(L"the kit has no list rows: combo %s keeps its items", name);
-    return;
-  }
-  item->SetText(text);
-  item->SetTag(tag);
-  item->SetFixedHeight(kListRowHeight);
-  if (!combo->Add(item)) delete item;
+  AddComboRow(FindCombo(name), name, text, [tag](CControlUI* row) { row->SetTag(tag); });
 }
 void CWindowImplWrap::AddComboItemWithUserData(LPCTSTR name, LPCTSTR text, LPCTSTR data) {
-  CComboUI* combo = FindCombo(name);
-  if (combo == nullptr) return;
-  CControlUI* item = CDialogBuilder::CreateStockControl(_T("ListLabelElement"));
-  if (item == nullptr) {
-    quenta::ui::UiLog(L"the kit has no list rows: combo %s keeps its items", name);
-    return;
-  }
-  item->SetText(text);
-  item->SetUserData(data);
-  item->SetFixedHeight(kListRowHeight);
-  if (!combo->Add(item)) delete item;
+  AddComboRow(FindCombo(name), name, text, [data](CControlUI* row) { row->SetUserData(data); });
 }
 
 // ---- containers and tabs
