@@ -91,7 +91,8 @@ DumpReport PrepareDumpReport(CUIModuleController& controller, const ReportFolder
   const quenta::product::CrashReportArgs& record = controller.record();
   DumpReport report;
   report.dump_path = VetReportPaths(record, folders).dump_path;
-  report.file_name = DumpFileName(record.filepath);
+  // A refused path gives nothing away: the registration then names no file.
+  if (!report.dump_path.empty()) report.file_name = DumpFileName(UnicodeToUtf8(report.dump_path));
   report.dump_time = record.dump_time;
   report.user_id = record.user_id;
   report.version = ReadProductVersion();
@@ -108,13 +109,16 @@ ServiceReply ReadServiceReply(const std::string& text) {
   try {
     reply.is_object = true;
     const Json::Value& code = root["code"];
-    // Only an explicit "no error" counts: a reply that does not say is not a success.
+    // The service's contract: only a true or non-zero "code" reports a failure. A text, array
+    // or object there is read as no code at all rather than thrown on.
     if (code.isBool()) {
       reply.accepted = !code.asBool();
     } else if (code.isIntegral()) {
       reply.accepted = code.isUInt64() ? code.asUInt64() == 0 : code.asInt64() == 0;
     } else if (code.isDouble()) {
       reply.accepted = code.asDouble() == 0.0;
+    } else {
+      reply.accepted = true;
     }
     const Json::Value& id = root["id"];
     if (id.isString()) {
@@ -241,14 +245,8 @@ bool CDumpUploader::SendShard(const BYTE* bytes, size_t length) {
     if (diagnostics_) printf("code: refused\n");
     return false;
   }
-  // The service names the file in its first reply; later replies must name the same file,
-  // or the shards would end up in different files.
-  if (reply.file_id.empty()) return false;
-  if (file_id_.empty()) {
-    file_id_ = reply.file_id;
-  } else if (reply.file_id != file_id_) {
-    return false;
-  }
+  // Each reply names the file the following shards and the registration belong to.
+  file_id_ = reply.file_id;
   return true;
 }
 

@@ -28,7 +28,7 @@ constexpr int kRequestTimeoutMs = 10000;  // each of resolve, connect, send and 
 // What one report sends; UTF-8 texts, copied by value.
 struct DumpReport {
   std::wstring dump_path;    // the vetted dump (VetReportPaths); empty: nothing is uploaded
-  std::string file_name;     // the record's dump path after its last backslash
+  std::string file_name;     // the vetted dump path after its last backslash; empty if refused
   std::string dump_time;     // the record's, unchanged
   std::string user_id;       // the record's; left out of the registration when empty
   std::string version;       // the product's "DisplayVersion"
@@ -45,9 +45,10 @@ struct DumpReport {
 // adapters into the controller's machine facts). Contact and description stay empty.
 DumpReport PrepareDumpReport(CUIModuleController& controller, const ReportFolders& folders);
 
-// How a service reply reads. Accepted only for a JSON object whose "code" is false or a zero
-// number; a missing "code", null, text, array or object is a refusal. The file id is "id"
-// as text (a string, or an integer's decimal text); empty for any other type. Never throws.
+// How a service reply reads: a JSON object is accepted unless its "code" is true or a non-zero
+// number ("code" false, 0, missing or null is success; a text, array or object in its place
+// counts as missing). Anything but a JSON object is a failure. The file id is "id" as text (a
+// string, or an integer's decimal text); empty when missing or of any other type. Never throws.
 struct ServiceReply {
   bool is_object = false;
   bool accepted = false;
@@ -70,8 +71,8 @@ class CDumpUploader {
 
   // Sends the dump shard by shard. True when every shard was taken (or the dump is empty);
   // false when the dump cannot be opened or read to its end, a request fails, a reply is
-  // refused, or a reply does not carry the file id (the first shard's id is kept and every
-  // later reply must repeat it), or Stop came. Nothing is retried.
+  // refused, or Stop came. Each accepted reply's "id" becomes the file id that the next shard
+  // and the registration carry (empty when the reply has none). Nothing is retried.
   bool UploadDump();
   // Registers the dump (also after a failed or empty upload). True when the reply is accepted.
   bool SendDumpInfo();

@@ -225,8 +225,6 @@ TEST_F(DumpUploaderTest, FailureAtTheSecondShardStopsTheUploadAndKeepsTheFirstId
       {"code true with the id", R"({"path":"/dfsfilemgr","body":{"code":true,"id":"F-7"}})"},
       {"not JSON", R"({"path":"/dfsfilemgr","body":"<html>busy</html>"})"},
       {"empty body", R"({"path":"/dfsfilemgr","body":""})"},
-      {"no id", R"({"path":"/dfsfilemgr","body":{"code":false}})"},
-      {"another id", R"({"path":"/dfsfilemgr","body":{"code":false,"id":"F-8"}})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -248,32 +246,69 @@ TEST_F(DumpUploaderTest, FailureAtTheSecondShardStopsTheUploadAndKeepsTheFirstId
   }
 }
 
-TEST_F(DumpUploaderTest, HostileRepliesNeverCountAsSuccessOrThrow) {
+// Each accepted reply names the file: a reply without "id" leaves the following shards and the
+// registration without one, and a new "id" is carried from then on.
+TEST_F(DumpUploaderTest, EachShardReplyNamesTheFileId) {
+  const struct {
+    const char* label;
+    const char* second;    // the reply to shard 2
+    const char* third_id;  // the "id" of shard 3; nullptr: absent
+    const char* final_id;  // the registration's "id"
+  } cases[] = {
+      {"no id", R"({"code":false})", nullptr, ""},
+      {"another id", R"({"code":false,"id":"F-8"})", "F-8", "F-8"},
+      {"no code at all", R"({"id":"F-7"})", "F-7", "F-7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(ApiControl(L"/_reset"));
+    ASSERT_TRUE(ApiScript(R"({"path":"/dfsfilemgr","body":{"code":false,"id":"F-7"}})"));
+    ASSERT_TRUE(ApiScript(std::string(R"({"path":"/dfsfilemgr","body":)") + c.second + "}"));
+    // The third reply repeats what the third shard carried.
+    const std::string third =
+        c.third_id ? std::string(R"(,"id":")") + c.third_id + "\"" : std::string();
+    ASSERT_TRUE(ApiScript(R"({"path":"/dfsfilemgr","body":{"code":null)" + third + "}}"));
+    ASSERT_TRUE(ApiScript(R"({"path":"/dfsfilemgr","body":{}})"));
+    CDumpUploader uploader(ReportFor(25000));
+    EXPECT_TRUE(uploader.UploadDump());
+    EXPECT_TRUE(uploader.SendDumpInfo());
+    const Json::Value log = ApiLog();
+    ASSERT_EQ(log.size(), 4u);  // every shard went, then the registration
+    EXPECT_EQ(Param(log[1], "id"), "F-7");
+    EXPECT_EQ(HasParam(log[2], "id"), c.third_id != nullptr);
+    if (c.third_id) EXPECT_EQ(Param(log[2], "id"), c.third_id);
+    EXPECT_EQ(Param(log[3], "action"), "updateDumpInfo");
+    EXPECT_EQ(Param(log[3], "id"), c.final_id);
+  }
+}
+
+TEST_F(DumpUploaderTest, RepliesFollowTheServiceContractAndNeverThrow) {
   const struct {
     const char* label;
     const char* body;  // JSON text of the "body" member of the script
     int upload;        // expected UploadDump of a one-shard dump
     int registration;  // expected SendDumpInfo with the same reply (it needs no id)
+    const char* id;    // the file id after the upload
   } cases[] = {
-      {"no code", R"({"id":"x"})", 0, 0},
-      {"code null", R"({"code":null,"id":"x"})", 0, 0},
-      {"code as text", R"({"code":"false","id":"x"})", 0, 0},
-      {"code as array", R"({"code":[false],"id":"x"})", 0, 0},
-      {"code as object", R"({"code":{"v":0},"id":"x"})", 0, 0},
-      {"code 2", R"({"code":2,"id":"x"})", 0, 0},
-      {"code huge", R"({"code":18446744073709551615,"id":"x"})", 0, 0},
-      {"code -1", R"({"code":-1,"id":"x"})", 0, 0},
-      {"code 0.5", R"({"code":0.5,"id":"x"})", 0, 0},
-      {"id as array", R"({"code":false,"id":["x"]})", 0, 1},
-      {"id as object", R"({"code":false,"id":{"x":1}})", 0, 1},
-      {"id as bool", R"({"code":false,"id":true})", 0, 1},
-      {"id null", R"({"code":false,"id":null})", 0, 1},
-      {"id empty", R"({"code":false,"id":""})", 0, 1},
-      {"reply is an array", R"([{"code":false,"id":"x"}])", 0, 0},
-      {"reply is a JSON string", R"("\"{}\"")", 0, 0},
-      {"reply is a number", R"(0)", 0, 0},
-      {"code 0 and text id", R"({"code":0,"id":"x"})", 1, 1},
-      {"numeric id", R"({"code":false,"id":12345})", 1, 1},
+      {"no code", R"({"id":"x"})", 1, 1, "x"},
+      {"code null", R"({"code":null,"id":"x"})", 1, 1, "x"},
+      {"code as text reads as no code", R"({"code":"true","id":"x"})", 1, 1, "x"},
+      {"code as array", R"({"code":[true],"id":"x"})", 1, 1, "x"},
+      {"code as object", R"({"code":{"v":1},"id":"x"})", 1, 1, "x"},
+      {"code true", R"({"code":true,"id":"x"})", 0, 0, ""},
+      {"code 2", R"({"code":2,"id":"x"})", 0, 0, ""},
+      {"code huge", R"({"code":18446744073709551615,"id":"x"})", 0, 0, ""},
+      {"code -1", R"({"code":-1,"id":"x"})", 0, 0, ""},
+      {"code 0.5", R"({"code":0.5,"id":"x"})", 0, 0, ""},
+      {"id as array", R"({"code":false,"id":["x"]})", 1, 1, ""},
+      {"id as object", R"({"code":false,"id":{"x":1}})", 1, 1, ""},
+      {"id as bool", R"({"code":false,"id":true})", 1, 1, ""},
+      {"id null", R"({"code":false,"id":null})", 1, 1, ""},
+      {"reply is an array", R"([{"code":false,"id":"x"}])", 0, 0, ""},
+      {"reply is a JSON string", R"("\"{}\"")", 0, 0, ""},
+      {"reply is a number", R"(0)", 0, 0, ""},
+      {"code 0 and text id", R"({"code":0,"id":"x"})", 1, 1, "x"},
+      {"numeric id", R"({"code":false,"id":12345})", 1, 1, "12345"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -282,6 +317,7 @@ TEST_F(DumpUploaderTest, HostileRepliesNeverCountAsSuccessOrThrow) {
     ASSERT_TRUE(ApiScript(std::string(R"({"path":"/dfsfilemgr","body":)") + c.body + "}"));
     CDumpUploader uploader(ReportFor(100));
     EXPECT_EQ(uploader.UploadDump(), c.upload != 0);
+    EXPECT_EQ(uploader.file_id(), c.id);
     EXPECT_EQ(uploader.SendDumpInfo(), c.registration != 0);
     EXPECT_EQ(ApiLog().size(), 2u);
   }

@@ -133,11 +133,14 @@ TEST(ReportFacts, PreparedReportCarriesTheRecordAndThisMachine) {
   EXPECT_EQ(report.cpu_id, CpuIdHashOf(MachineFacts::GetMachineId(), facts.GetFirstMac()));
   EXPECT_EQ(controller.GetCpuIdHash(), report.cpu_id);  // the same in every run
 
-  // A record naming a file outside the dump folders uploads nothing.
+  // A record naming a file outside the dump folders uploads nothing, and the registration
+  // names no file taken from the refused path.
   record.filepath = Narrow(folders.reporter_dir + L"secret.dmp");
   ASSERT_TRUE(controller.ParseCommandLine(quenta::product::CrashReportToJson(record)));
-  EXPECT_EQ(PrepareDumpReport(controller, folders).dump_path, L"");
-  EXPECT_EQ(PrepareDumpReport(controller, folders).error_number, "");
+  const DumpReport refused = PrepareDumpReport(controller, folders);
+  EXPECT_EQ(refused.dump_path, L"");
+  EXPECT_EQ(refused.error_number, "");
+  EXPECT_EQ(refused.file_name, "");
 }
 
 }  // namespace
