@@ -1,0 +1,507 @@
+// The report window: built in this process to read what it shows, and the real qvbugreport.exe
+// started the way the launcher starts it (through qvbugreport_starter), driven with window
+// messages, against the test file service; a screenshot of the window with Chinese text.
+#include "bugreport/report_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bugreport/report_app.h"
+#include "bugreport/report_controller.h"
+#include "bugreport/report_facts.h"
+#include "foundation/net/tests/api_server_client.h"
+#include "foundation/product/crash_report_args.h"
+#include "foundation/ui/ui_resource_manager.h"
+#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/silent_peer.h"
+#include "tests/support/test_support.h"
+
+namespace bugreport {
+namespace {
+
+using quenta::net::test::ApiControl;
+using quenta::net::test::ApiLog;
+using quenta::product::CrashReportArgs;
+using quenta::test::BuildPath;
+using quenta::test::Narrow;
+using quenta::test::ReadFileBytes;
+using quenta::test::ScopedTempDir;
+using quenta::test::Widen;
+using quenta::test::WriteFileBytes;
+
+// Client points of controls the out-of-process tests press (checked against the layout by
+// TheWindowShowsTheDumpAndTheModule).
+constexpr POINT kSendButtonAt = {463, 420};
+constexpr POINT kContactEditAt = {340, 198};
+const wchar_t kContact[] = L"\u5F20\u4E09 13800000000";  // 张三
+const wchar_t kDescription[] =
+    L"\u6253\u5F00\u8FDC\u7A0B\u684C\u9762\u65F6\u5D29\u6E83\uFF0C\u6BCF\u6B21\u90FD\u80FD"
+    L"\u91CD\u73B0\u3002";  // 打开远程桌面时崩溃，每次都能重现。
+
+std::string DumpBytes(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + 5) % 251);
+  return bytes;
+}
+
+std::string Param(const Json::Value& entry, const std::string& name, bool* found = nullptr) {
+  if (found) *found = false;
+  for (const Json::Value& pair : entry["params"]) {
+    if (pair[0].asString() == name) {
+      if (found) *found = true;
+      return pair[1].asString();
+    }
+  }
+  return std::string();
+}
+
+// Dispatches this thread's messages for `ms`; true when WM_QUIT came.
+bool Pump(DWORD ms) {
+  bool quit = false;
+  const DWORD start = GetTickCount();
+  do {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        continue;
+      }
+      if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    Sleep(10);
+  } while (GetTickCount() - start < ms);
+  return quit;
+}
+
+// ------------------------------------------------------------------ in this process
+
+TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {
+  DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  DuiLib::CPaintManagerUI::SetResourceDll(GetModuleHandleW(nullptr));
+  quenta::ui::UseControllerSubject<CUIModuleController>();
+  ASSERT_EQ(quenta::ui::LoadProgramSkin(GetModuleHandleW(nullptr), L"[Test]::Load xml failed!"),
+            quenta::ui::SkinLoad::kLoaded);
+
+  ScopedTempDir temp;
+  ReportFolders folders;
+  folders.reporter_dir = temp.path() + L"\\";
+  ASSERT_TRUE(CreateDirectoryW((folders.reporter_dir + L"dump").c_str(), nullptr));
+  const std::wstring dump = folders.reporter_dir + L"dump\\20261217_010203.dmp";
+  ASSERT_TRUE(WriteFileBytes(dump, "abc"));
+  CrashReportArgs record;
+  record.dump_time = "2026-12-17 01:02:03";
+  record.filepath = Narrow(dump);
+  record.appname = Narrow(folders.reporter_dir + L"missing.exe");  // nothing to restart
+  record.modelname = Narrow(L"\u6A21\u5757.dll");
+  ASSERT_TRUE(CUIModuleController::Instance()->ParseCommandLine(
+      quenta::product::CrashReportToJson(record)));
+
+  auto* window = new CMFrameWnd(folders);
+  ASSERT_NE(window->Create(nullptr, kReportWindowTitle, 0x96C80000, 0, 0, 0, kReportWindowWidth,
+                           kReportWindowHeight),
+            nullptr);
+  const HWND hwnd = window->GetHWND();
+  Pump(200);
+  wchar_t className[64] = {};
+  GetClassNameW(hwnd, className, 64);
+  EXPECT_STREQ(className, L"VRKYYUPDATE");
+  EXPECT_EQ(reinterpret_cast<UINT_PTR>(GetPropW(hwnd, L"{38A0CB6E-619F-492F-97D1-C05462255A60}")),
+            0x5462Bu);
+  RECT client = {};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, 560);
+  EXPECT_EQ(client.bottom, 450);
+
+  // The error number is the dump's upper-case MD5; the module is the record's.
+  EXPECT_EQ(Narrow(window->GetCtrlText(L"ui.ctrl.label.fail.num").GetData()),
+            "900150983CD24FB0D6963F7D28E17F72");
+  EXPECT_EQ(window->GetCtrlText(L"ui.ctrl.label.module"), L"\u6A21\u5757.dll");
+  EXPECT_EQ(window->GetCtrlText(L"ui.text.appname"), kReportWindowTitle);
+  EXPECT_EQ(window->GetCtrlText(L"ui.ctrl.btn.page1.send"),
+            L"\u53D1\u9001\u9519\u8BEF\u62A5\u544A");
+  auto* contact = static_cast<DuiLib::CEditUI*>(
+      window->FindCtrl(L"ui.ctrl.edit.contact.information")->GetInterface(L"Edit"));
+  ASSERT_NE(contact, nullptr);
+  EXPECT_EQ(contact->GetMaxChar(), kMaxContactChars);
+  EXPECT_NE(window->FindRichEdit(L"ui.ctrl.rich.describe"), nullptr);
+  EXPECT_FALSE(window->IsCtrlVisible(L"ui.ctrl.btn.fail.info"));
+
+  // Where the other tests press.
+  const RECT send = window->FindCtrl(L"ui.ctrl.btn.page1.send")->GetPos();
+  EXPECT_TRUE(PtInRect(&send, kSendButtonAt))
+      << send.left << "," << send.top << " " << send.right << "," << send.bottom;
+  const RECT edit = contact->GetPos();
+  EXPECT_TRUE(PtInRect(&edit, kContactEditAt))
+      << edit.left << "," << edit.top << " " << edit.right << "," << edit.bottom;
+
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  bool quit = false;
+  for (int i = 0; i < 50 && !quit; ++i) quit = Pump(50);
+  EXPECT_TRUE(quit) << "destroying the window ends the message loop";
+  EXPECT_FALSE(IsWindow(hwnd));
+  DuiLib::CUIResourceManager::GetInstance()->Release();
+}
+
+// ------------------------------------------------------------------ the real program
+
+// qvbugreport.exe and the recorder (as "tenrik.exe") in an install folder with blanks and
+// Chinese characters, a dump of 25000 bytes in its "dump" folder.
+class InstalledReporter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = temp_.Join(L"\u4E91 \u5BA2\u6237\u7AEF") + L"\\";  // 云 客户端
+    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((dir_ + L"dump").c_str(), nullptr));
+    ASSERT_TRUE(Copy(L"bugreport/qvbugreport.exe", dir_ + L"qvbugreport.exe"));
+    ASSERT_TRUE(Copy(L"bugreport/restart_recorder.exe", dir_ + L"tenrik.exe"));
+    dump_ = dir_ + L"dump\\20261217_010203.dmp";
+    ASSERT_TRUE(WriteFileBytes(dump_, DumpBytes(25000)));
+    record_.dump_time = "2026-12-17 01:02:03";
+    record_.user_id = "u42";
+    record_.filepath = Narrow(dump_);
+    record_.appname = Narrow(dir_ + L"tenrik.exe");
+    record_.modelname = "ui.dll";
+    ASSERT_GT(quenta::net::test::ApiServerPort(), 0) << "the test API server is not running";
+    ASSERT_TRUE(ApiControl(L"/_reset"));
+    UseService(L"http://127.0.0.1:" + std::to_wstring(quenta::net::test::ApiServerPort()));
+  }
+
+  void TearDown() override {
+    for (HANDLE starter : starters_) {
+      if (WaitForSingleObject(starter, 0) != WAIT_OBJECT_0) {
+        // A reporter left open: close its window so that it ends.
+        HWND window = FindWindowW(kReportWindowClass, nullptr);
+        if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+        WaitForSingleObject(starter, 20000);
+      }
+      CloseHandle(starter);
+    }
+    SetEnvironmentVariableW(L"QUENTA_API_BASE", nullptr);
+  }
+
+  // The service the reporter's children reach (the override is read from the environment).
+  static void UseService(const std::wstring& base) {
+    SetEnvironmentVariableW(L"QUENTA_API_BASE", base.c_str());
+  }
+
+  static bool Copy(const std::wstring& built, const std::wstring& to) {
+    return CopyFileW(BuildPath(built).c_str(), to.c_str(), FALSE) != FALSE;
+  }
+
+  // Starts the reporter through the starter; the index of the starter.
+  size_t Start() {
+    const std::wstring recordFile =
+        temp_.Join(L"record" + std::to_wstring(starters_.size()) + L".json");
+    EXPECT_TRUE(WriteFileBytes(recordFile, quenta::product::CrashReportToJson(record_)));
+    std::wstring command = L"\"" + BuildPath(L"bugreport/qvbugreport_starter.exe") + L"\" \"" +
+                           dir_ + L"qvbugreport.exe\" \"" + recordFile + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    EXPECT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               temp_.path().c_str(), &si, &pi));
+    if (pi.hThread) CloseHandle(pi.hThread);
+    starters_.push_back(pi.hProcess);
+    return starters_.size() - 1;
+  }
+
+  // The starter's exit code (the reporter's), or -1 when it did not end in time.
+  DWORD ExitCode(size_t starter, DWORD ms = 30000) {
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(starters_[starter], ms) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(starters_[starter], &code);
+    }
+    return code;
+  }
+
+  // The report window once it is shown (null after 30 s).
+  static HWND WaitForWindow() {
+    for (int i = 0; i < 600; ++i) {
+      HWND window = FindWindowW(kReportWindowClass, nullptr);
+      if (window && IsWindowVisible(window)) {
+        Sleep(300);  // the first layout and paint
+        return window;
+      }
+      Sleep(50);
+    }
+    return nullptr;
+  }
+
+  static int CountWindows() {
+    int count = 0;
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+          wchar_t name[64] = {};
+          GetClassNameW(window, name, 64);
+          if (wcscmp(name, kReportWindowClass) == 0) ++*reinterpret_cast<int*>(param);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+  }
+
+  static bool Press(HWND window, POINT at) {
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_MOUSEMOVE, 0, where, SMTO_ABORTIFHUNG, 5000, &result) &&
+           SendMessageTimeoutW(window, WM_LBUTTONDOWN, MK_LBUTTON, where, SMTO_ABORTIFHUNG, 5000,
+                               &result) &&
+           SendMessageTimeoutW(window, WM_LBUTTONUP, 0, where, SMTO_ABORTIFHUNG, 5000, &result);
+  }
+
+  // Types the contact and the description into the window's native boxes.
+  static void FillIn(HWND window) {
+    ASSERT_TRUE(Press(window, kContactEditAt));
+    HWND edit = nullptr;
+    for (int i = 0; i < 100 && !edit; ++i) {
+      edit = FindWindowExW(window, nullptr, L"EditWnd", nullptr);
+      if (!edit) Sleep(20);
+    }
+    ASSERT_NE(edit, nullptr) << "the contact box did not open";
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kContact));
+    HWND rich = FindWindowExW(window, nullptr, L"RICHEDIT50W", nullptr);
+    if (!rich) rich = FindWindowExW(window, nullptr, L"RichEdit20W", nullptr);
+    ASSERT_NE(rich, nullptr) << "no description box";
+    SendMessageW(rich, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kDescription));
+  }
+
+  // The lines the restarted program wrote (one per start).
+  std::string Restarts(const std::wstring& program = L"tenrik.exe") {
+    return ReadFileBytes(dir_ + program + L".started.txt");
+  }
+  static int Lines(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+  }
+
+  ScopedTempDir temp_;
+  std::wstring dir_;
+  std::wstring dump_;
+  CrashReportArgs record_;
+  std::vector<HANDLE> starters_;  // owned
+};
+
+TEST_F(InstalledReporter, SendUploadsRegistersRestartsAndEnds) {
+  const size_t starter = Start();
+  const HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(FillIn(window));
+  ASSERT_TRUE(Press(window, kSendButtonAt));
+  EXPECT_EQ(ExitCode(starter), 0u);
+  EXPECT_EQ(Lines(Restarts()), 1) << Restarts();
+
+  const Json::Value log = ApiLog();
+  ASSERT_EQ(log.size(), 4u) << log.toStyledString();
+  const std::string bytes = DumpBytes(25000);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(log[i]["method"].asString(), "POST");
+    EXPECT_EQ(log[i]["signature"].asString(), "ok");
+    EXPECT_EQ(Param(log[i], "shard_num"), std::to_string(i + 1));
+  }
+  const Json::Value& registration = log[3];
+  EXPECT_EQ(Param(registration, "action"), "updateDumpInfo");
+  EXPECT_EQ(Param(registration, "id"), "dfs-1");
+  EXPECT_EQ(Param(registration, "file_size"), "25000");
+  EXPECT_EQ(Param(registration, "file_name"), "20261217_010203.dmp");
+  EXPECT_EQ(Param(registration, "file_md5"), DumpErrorNumber(dump_));
+  EXPECT_EQ(Param(registration, "user_id"), "u42");
+  EXPECT_EQ(Param(registration, "module"), "tenrik.exe");
+  EXPECT_EQ(Param(registration, "contact"), Narrow(kContact));
+  EXPECT_EQ(Param(registration, "descript"), Narrow(kDescription));
+  // UTF-8 on the wire, percent-encoded.
+  EXPECT_NE(registration["query"].asString().find("contact=%E5%BC%A0%E4%B8%89"), std::string::npos);
+}
+
+TEST_F(InstalledReporter, EveryWayOutRestartsOnceWithoutARequest) {
+  const struct {
+    const char* label;
+    UINT message;
+    WPARAM wParam;
+  } cases[] = {
+      {"close button", 0, 0},
+      {"Alt+F4", WM_SYSCOMMAND, SC_CLOSE},
+      {"WM_CLOSE from outside", WM_CLOSE, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteFileW((dir_ + L"tenrik.exe.started.txt").c_str());
+    ASSERT_TRUE(ApiControl(L"/_reset"));
+    const size_t starter = Start();
+    const HWND window = WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    if (c.message == 0) {
+      RECT rc = {};
+      GetClientRect(window, &rc);
+      ASSERT_TRUE(Press(window, POINT{rc.right - 1 - 4 - 13, 16}));  // the close button
+    } else {
+      PostMessageW(window, c.message, c.wParam, 0);
+    }
+    EXPECT_EQ(ExitCode(starter), 0u);
+    EXPECT_EQ(Lines(Restarts()), 1) << Restarts();
+    EXPECT_EQ(ApiLog().size(), 0u);
+  }
+}
+
+TEST_F(InstalledReporter, ProgramsTheGuardRefusesAreNotStarted) {
+  ScopedTempDir elsewhere;
+  ASSERT_TRUE(Copy(L"bugreport/restart_recorder.exe", elsewhere.Join(L"tenrik.exe")));
+  // A batch file beside the reporter that would leave a mark.
+  const std::wstring mark = dir_ + L"batch-ran.txt";
+  ASSERT_TRUE(WriteFileBytes(dir_ + L"tenrik.bat", "echo ran > \"" + Narrow(mark) + "\"\r\n"));
+  const struct {
+    const char* label;
+    std::wstring appname;
+  } cases[] = {
+      {"batch file", dir_ + L"tenrik.bat"},
+      {"outside the reporter's folder", elsewhere.Join(L"tenrik.exe")},
+      {"climbing out", dir_ + L"..\\tenrik.exe"},
+      {"empty", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    record_.appname = Narrow(c.appname);
+    const size_t starter = Start();
+    const HWND window = WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(ExitCode(starter), 0u);
+  }
+  Sleep(1000);  // anything wrongly started has had time to run
+  EXPECT_EQ(ReadFileBytes(elsewhere.Join(L"tenrik.exe.started.txt")), "");
+  EXPECT_EQ(Restarts(), "");
+  EXPECT_EQ(ReadFileBytes(mark), "");
+}
+
+TEST_F(InstalledReporter, ASecondReporterEndsAtOnceWithoutAWindow) {
+  const size_t first = Start();
+  const HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  const size_t second = Start();
+  EXPECT_EQ(ExitCode(second), 0u);
+  EXPECT_EQ(CountWindows(), 1);
+  EXPECT_EQ(WaitForSingleObject(starters_[first], 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(first), 0u);
+  EXPECT_EQ(Lines(Restarts()), 1);
+}
+
+TEST_F(InstalledReporter, NoRecordMeansNoWindow) {
+  const struct {
+    const char* label;
+    const wchar_t* arguments;
+  } cases[] = {{"no arguments", L""}, {"not JSON", L" not-json"}, {"empty object", L" {}"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::wstring command = L"\"" + dir_ + L"qvbugreport.exe\"" + c.arguments;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               dir_.c_str(), &si, &pi));
+    CloseHandle(pi.hThread);
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(pi.hProcess, &code);
+    }
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 0u);
+  }
+  EXPECT_EQ(Restarts(), "");
+}
+
+// A service that takes the request and never answers: the window keeps answering messages
+// while it sends, and closing it still restarts the program and ends the reporter.
+TEST_F(InstalledReporter, ASilentServiceDoesNotFreezeTheWindow) {
+  quenta::test::SilentPeer peer;
+  ASSERT_NE(peer.port(), 0);
+  UseService(L"http://127.0.0.1:" + std::to_wstring(peer.port()));
+  const size_t starter = Start();
+  const HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Press(window, kSendButtonAt));
+  ASSERT_TRUE(peer.WaitForRequest(15000));
+  for (int i = 0; i < 5; ++i) {
+    DWORD_PTR result = 0;
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result));
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    Sleep(200);
+  }
+  const DWORD closing = GetTickCount();
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(ExitCode(starter), 0u);
+  EXPECT_LT(GetTickCount() - closing, 10000u) << "closing waits a bounded time for the send";
+  EXPECT_EQ(Lines(Restarts()), 1);
+}
+
+// ------------------------------------------------------------------ screenshot
+
+// The screen's pixels of an area (the window and its shadow), as a PNG.
+bool SaveScreenPng(RECT area, const std::wstring& path) {
+  const int w = area.right - area.left;
+  const int h = area.bottom - area.top;
+  uikit_test::Canvas canvas(w, h);
+  HDC screen = GetDC(nullptr);
+  const bool copied = BitBlt(canvas.dc(), 0, 0, w, h, screen, area.left, area.top, SRCCOPY) != 0;
+  ReleaseDC(nullptr, screen);
+  if (!copied) return false;
+  std::vector<uint32_t> argb;
+  argb.reserve(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) argb.push_back(0xFF000000u | canvas.Rgb(x, y));
+  }
+  return WriteFileBytes(path, uikit_test::MakePng(w, h, argb));
+}
+
+// A light backdrop over the (black) test screen, so that the shadow shows as on a desktop.
+class Backdrop {
+ public:
+  Backdrop() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = CreateSolidBrush(RGB(0xE9, 0xEE, 0xF2));
+    wc.lpszClassName = L"BugreportTestBackdrop";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, L"",
+                            WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                            GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr);
+    SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Pump(200);
+  }
+  ~Backdrop() {
+    if (hwnd_) DestroyWindow(hwnd_);
+  }
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(InstalledReporter, ScreenshotWithChineseText) {
+  if (quenta::test::GetEnv(L"QUENTA_SCREEN") != L"1") GTEST_SKIP() << "needs the test screen";
+  Backdrop backdrop;
+  record_.modelname = "ui.dll";
+  const size_t starter = Start();
+  const HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(FillIn(window));
+  // Leave the description box with the caret, so the contact box shows its text.
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(800);
+  RECT rc = {};
+  GetWindowRect(window, &rc);
+  InflateRect(&rc, 12, 12);
+  CreateDirectoryW(BuildPath(L"screenshots").c_str(), nullptr);
+  EXPECT_TRUE(SaveScreenPng(rc, BuildPath(L"screenshots\\qvbugreport.png")));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(starter), 0u);
+}
+
+}  // namespace
+}  // namespace bugreport
