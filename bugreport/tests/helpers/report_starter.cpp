@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/core/scoped_handle.h"
 #include "foundation/product/crash_report_args.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
@@ -33,10 +34,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
                       &si, &pi)) {
     return 1000;
   }
-  CloseHandle(pi.hThread);
+  const quenta::ScopedHandle thread(pi.hThread);
+  const quenta::ScopedHandle process(pi.hProcess);
   DWORD code = STILL_ACTIVE;
-  if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
-    GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
+  if (WaitForSingleObject(process.get(), 120000) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process.get(), &code);
+  }
   return static_cast<int>(code);
 }
