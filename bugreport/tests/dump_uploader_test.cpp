@@ -276,7 +276,9 @@ TEST_F(DumpUploaderTest, EachShardReplyNamesTheFileId) {
     ASSERT_EQ(log.size(), 4u);  // every shard went, then the registration
     EXPECT_EQ(Param(log[1], "id"), "F-7");
     EXPECT_EQ(HasParam(log[2], "id"), c.third_id != nullptr);
-    if (c.third_id) EXPECT_EQ(Param(log[2], "id"), c.third_id);
+    if (c.third_id) {
+      EXPECT_EQ(Param(log[2], "id"), c.third_id);
+    }
     EXPECT_EQ(Param(log[3], "action"), "updateDumpInfo");
     EXPECT_EQ(Param(log[3], "id"), c.final_id);
   }
