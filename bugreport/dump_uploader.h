@@ -78,7 +78,7 @@ class CDumpUploader {
   bool SendDumpInfo();
 
   // Any thread: makes the running and later calls end now. A request in flight is cancelled
-  // (its handle closed), so a silent service does not hold the caller for its time-outs.
+  // (its wait wakes at once), so a silent service does not hold the caller for its time-outs.
   void Stop();
   // Progress lines and the signer's intermediate texts to standard output (they hold the
   // user's contact and description): for diagnosis only, off by default.

@@ -371,9 +371,7 @@ TEST_F(DumpUploaderTest, StoppedUploaderSendsNothing) {
 
 // A service that takes the request and never answers would hold the worker for the 10 s
 // time-outs; Stop from another thread must end the request in flight at once.
-// Off: Wine's WinHTTP does not end a synchronous wait for the reply when another thread
-// closes the request handle (the wait runs to its 10 s time-out), so this cannot pass here yet.
-TEST_F(DumpUploaderTest, DISABLED_StopWakesARequestBlockedOnASilentService) {
+TEST_F(DumpUploaderTest, StopWakesARequestBlockedOnASilentService) {
   const struct {
     const char* label;
     bool upload;  // else the registration

@@ -3,7 +3,10 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwctype>
+#include <initializer_list>
+#include <vector>
 
 #include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
@@ -35,10 +38,167 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
+// Added to WinHTTP's own time-outs to bound each wait here: WinHTTP ends a step at its own
+// limit, and this one only catches a step that never completes.
+constexpr DWORD kStepSlackMs = 10000;
+// How long closing a request waits for its closing notice. WinHTTP may hold a cancelled step
+// open much longer (Wine ends it only at the peer's close or the time-out); the state then
+// stays with the callback, which frees it at the notice.
+constexpr DWORD kCloseWaitMs = 500;
+
+// What the status callback of one request writes. Shared by the client and the callback:
+// each holds one reference, and the callback drops its own at HANDLE_CLOSING, the last
+// notice a handle gets, so a completion that arrives after a cancel never touches freed
+// memory. Buffers WinHTTP reads or fills in the background live here for the same reason.
+struct RequestState {
+  std::atomic<int> references{2};
+  quenta::ScopedHandle completed{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset
+  quenta::ScopedHandle closed{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  // Written by the callback before it sets `completed`.
+  DWORD status = 0;          // the completion that arrived
+  DWORD error = 0;           // its error, for WINHTTP_CALLBACK_STATUS_REQUEST_ERROR
+  DWORD count = 0;           // bytes available or read
+  std::vector<BYTE> body;    // the request body, sent from here
+  std::vector<BYTE> buffer;  // read into here
+
+  void Release() {
+    if (--references == 0) delete this;
+  }
+};
+
+void CALLBACK OnRequestStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
+                              DWORD length) {
+  auto* state = reinterpret_cast<RequestState*>(context);
+  if (!state) return;
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      break;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+      state->count = info && length >= sizeof(DWORD) ? *static_cast<DWORD*>(info) : 0;
+      break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      state->count = length;
+      break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      state->error = info ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError : ERROR_GEN_FAILURE;
+      break;
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+      SetEvent(state->closed.get());
+      state->Release();
+      return;
+    default:
+      return;  // progress notices
+  }
+  state->status = status;
+  SetEvent(state->completed.get());
+}
+
+// step's limit plus the slack; no limit when WinHTTP has none either.
+DWORD StepLimit(std::initializer_list<int> timeouts) {
+  DWORD sum = kStepSlackMs;
+  for (int t : timeouts) {
+    if (t <= 0) return INFINITE;
+    sum += static_cast<DWORD>(t);
+  }
+  return sum;
+}
+
 }  // namespace
 
+class WinHttpClient::Request {
+ public:
+  Request() = default;
+  ~Request() { Close(); }
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+
+  // Takes an open request handle and sets up its callback; false (the handle closed) when
+  // that fails.
+  bool Adopt(HINTERNET handle, const std::vector<BYTE>& body) {
+    Close();
+    auto* state = new RequestState();
+    if (!state->completed || !state->closed) {
+      WinHttpCloseHandle(handle);
+      delete state;
+      SetLastError(ERROR_OUTOFMEMORY);
+      return false;
+    }
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(state);
+    if (!WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context)) ||
+        WinHttpSetStatusCallback(
+            handle, OnRequestStatus,
+            WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+            0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+      const DWORD error = GetLastError();
+      // No callback will come: both references are this one's.
+      WinHttpSetStatusCallback(handle, nullptr, 0, 0);
+      WinHttpCloseHandle(handle);
+      delete state;
+      SetLastError(error);
+      return false;
+    }
+    state->body = body;
+    handle_ = handle;
+    state_ = state;
+    return true;
+  }
+
+  HINTERNET get() const { return handle_; }
+  RequestState* state() const { return state_; }
+  // A step was left running (cancelled or past its limit): the handle is good for nothing else.
+  bool stuck() const { return stuck_; }
+
+  // Call before starting a step, so a stale completion is not taken for its own.
+  void Arm() { ResetEvent(state_->completed.get()); }
+
+  // Waits for the step started after Arm: true when `expected` arrived; otherwise false with
+  // the reason in *error (WinHTTP's, ERROR_CANCELLED, or ERROR_WINHTTP_TIMEOUT).
+  bool Await(DWORD expected, DWORD limitMs, HANDLE cancel, DWORD* error) {
+    HANDLE events[2] = {cancel, state_->completed.get()};
+    // The cancel comes first, so it wins over a completion that arrived with it.
+    const DWORD count = cancel ? 2 : 1;
+    const DWORD woke = WaitForMultipleObjects(count, cancel ? events : events + 1, FALSE, limitMs);
+    if (woke == WAIT_OBJECT_0 + count - 1) {
+      if (state_->status == expected) return true;
+      *error = state_->status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR
+                   ? state_->error
+                   : ERROR_WINHTTP_INCORRECT_HANDLE_STATE;
+      return false;
+    }
+    stuck_ = true;
+    *error = woke == WAIT_TIMEOUT    ? ERROR_WINHTTP_TIMEOUT
+             : woke == WAIT_OBJECT_0 ? ERROR_CANCELLED
+                                     : GetLastError();
+    return false;
+  }
+
+  // Closes the handle, then waits a bounded time for its closing notice before letting go of
+  // the state (which the callback frees if it comes later).
+  void Close() {
+    if (!handle_) return;
+    const DWORD error = GetLastError();
+    WinHttpCloseHandle(handle_);
+    handle_ = nullptr;
+    WaitForSingleObject(state_->closed.get(), kCloseWaitMs);
+    state_->Release();
+    state_ = nullptr;
+    stuck_ = false;
+    SetLastError(error);
+  }
+
+ private:
+  HINTERNET handle_ = nullptr;     // owned; closed by Close
+  RequestState* state_ = nullptr;  // one reference owned
+  bool stuck_ = false;
+};
+
 WinHttpClient::WinHttpClient(const std::wstring& url, ProgressCallback progress)
-    : url_(url), progress_(std::move(progress)) {}
+    : cancelEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      url_(url),
+      progress_(std::move(progress)) {
+  if (!cancelEvent_) RecordError("creating the cancel event", GetLastError());
+}
 
 WinHttpClient::~WinHttpClient() = default;
 
@@ -90,16 +250,9 @@ std::wstring WinHttpClient::TrimString(const std::wstring& text, const std::wstr
 }
 
 void WinHttpClient::Cancel() {
-  std::lock_guard<std::mutex> hold(cancelLock_);
   cancelled_ = true;
-  // Closing wakes the call blocked on the handle; the owner's thread asks for the handle
-  // before every call and gets none from now on.
-  if (active_) active_->reset();
-}
-
-void* WinHttpClient::RequestForCall(const quenta::ScopedWinHttpHandle& request) {
-  std::lock_guard<std::mutex> hold(cancelLock_);
-  return cancelled_ ? nullptr : request.get();
+  // Wakes the owner's thread in whatever step it waits for; it closes the request itself.
+  if (cancelEvent_) SetEvent(cancelEvent_.get());
 }
 
 bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect) {
@@ -114,10 +267,16 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
   }
 
   statusCode_.clear();  // a response of an earlier call must not pass for this one's
+  if (cancelled_) {
+    lastError_ = ERROR_CANCELLED;
+    return false;
+  }
 
   if (!session_) {
+    // Asynchronous, so that a cancel can end a step blocked on a silent server: a closed
+    // handle does not end a blocked synchronous call everywhere.
     session_.reset(WinHttpOpen(userAgent_.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
     if (!session_) {
       RecordError("WinHttpOpen", GetLastError());
       return false;
@@ -150,19 +309,25 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
   std::wstring object(parts.lpszUrlPath, parts.dwUrlPathLength);
   object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
+  // Declared before the request: the request closes first.
   InternetHandle connection(WinHttpConnect(session_.get(), host_.c_str(), parts.nPort, 0));
   if (!connection) {
     RecordError("WinHttpConnect", GetLastError());
     return false;
   }
   const DWORD secure = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-  auto openRequest = [&]() {
-    InternetHandle request(WinHttpOpenRequest(
-        connection.get(), verb.c_str(), object.empty() ? nullptr : object.c_str(), nullptr,
-        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, secure));
-    if (!request) {
+  const std::vector<BYTE> noBody;
+  auto openRequest = [&](Request& request) {
+    HINTERNET handle = WinHttpOpenRequest(connection.get(), verb.c_str(),
+                                          object.empty() ? nullptr : object.c_str(), nullptr,
+                                          WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, secure);
+    if (!handle) {
       RecordError("WinHttpOpenRequest", GetLastError());
-      return request;
+      return false;
+    }
+    if (!request.Adopt(handle, hasRequestData_ ? requestData_ : noBody)) {
+      RecordError("setting up the request's notices", GetLastError());
+      return false;
     }
     // The receive time-out also bounds the wait for the response head (Wine keeps a
     // separate, longer default for that wait).
@@ -184,44 +349,26 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
         RecordError("adding the cookies", GetLastError());
       }
     }
-    return request;
+    return true;
   };
 
-  InternetHandle request = openRequest();
-  if (!request) return false;
-  // Cancel reaches the request through active_ while this call runs.
-  struct Registration {
-    WinHttpClient* client;
-    ~Registration() {
-      std::lock_guard<std::mutex> hold(client->cancelLock_);
-      client->active_ = nullptr;
-    }
-  } registration{this};
-  {
-    std::lock_guard<std::mutex> hold(cancelLock_);
-    active_ = &request;
-  }
+  Request request;
+  if (!openRequest(request)) return false;
   bool received = false;
-  for (int attempt = 0; attempt < 3 && !received; ++attempt) {
-    void* handle = RequestForCall(request);
-    if (!handle) break;
-    Attempt result = TryOnce(handle, verb, disableRedirect);
+  for (int attempt = 0; attempt < 3 && !received && !cancelled_; ++attempt) {
+    Attempt result = TryOnce(request, verb, disableRedirect);
     if (result == Attempt::kReceived) {
       received = true;
     } else if (result == Attempt::kReceiveFailed && verb == L"POST") {
       // The server may have acted on the body already: never send a POST twice.
       break;
-    } else if (result != Attempt::kSendFailed && attempt < 2) {
+    } else if ((result != Attempt::kSendFailed || request.stuck()) && attempt < 2 && !cancelled_) {
       // A fresh handle, so that a late answer to the last attempt is not taken for the
       // answer to the next. After a failed send the handle stays: it may carry the proxy
       // that the fall-back chose for the next attempt.
-      InternetHandle next = openRequest();
-      if (!next) break;
-      std::lock_guard<std::mutex> hold(cancelLock_);
-      request = std::move(next);
+      if (!openRequest(request)) break;
     }
   }
-  std::lock_guard<std::mutex> hold(cancelLock_);
   if (cancelled_) {
     lastError_ = ERROR_CANCELLED;
     return false;
@@ -229,54 +376,66 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
   return received;
 }
 
-bool WinHttpClient::SendWithBody(void* request) {
-  LPVOID body =
-      hasRequestData_ && !requestData_.empty() ? requestData_.data() : WINHTTP_NO_REQUEST_DATA;
-  const DWORD bodySize = static_cast<DWORD>(hasRequestData_ ? requestData_.size() : 0);
-  return WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodySize, bodySize,
-                            0) != FALSE;
+bool WinHttpClient::SendWithBody(Request& request, const char* step) {
+  RequestState* state = request.state();
+  LPVOID body = state->body.empty() ? WINHTTP_NO_REQUEST_DATA : state->body.data();
+  const DWORD bodySize = static_cast<DWORD>(state->body.size());
+  request.Arm();
+  if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodySize, bodySize,
+                          reinterpret_cast<DWORD_PTR>(state))) {
+    RecordError(step, GetLastError());
+    return false;
+  }
+  DWORD error = 0;
+  if (!request.Await(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE,
+                     StepLimit({connectTimeout_, sendTimeout_}), cancelEvent_.get(), &error)) {
+    RecordError(step, error);
+    return false;
+  }
+  return true;
 }
 
-WinHttpClient::Attempt WinHttpClient::TryOnce(void* request, const std::wstring& verb,
+WinHttpClient::Attempt WinHttpClient::TryOnce(Request& request, const std::wstring& verb,
                                               bool disableRedirect) {
   if (!proxy_.empty()) {
     WINHTTP_PROXY_INFO info{};
     info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
     info.lpszProxy = const_cast<LPWSTR>(proxy_.c_str());
-    if (!WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof(info))) {
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_PROXY, &info, sizeof(info))) {
       RecordError("setting the proxy", GetLastError());
     }
-    if (!proxyUser_.empty() &&
-        !WinHttpSetOption(request, WINHTTP_OPTION_PROXY_USERNAME,
-                          const_cast<wchar_t*>(proxyUser_.c_str()),
-                          static_cast<DWORD>(proxyUser_.size()))) {
+    if (!proxyUser_.empty() && !WinHttpSetOption(request.get(), WINHTTP_OPTION_PROXY_USERNAME,
+                                                 const_cast<wchar_t*>(proxyUser_.c_str()),
+                                                 static_cast<DWORD>(proxyUser_.size()))) {
       RecordError("setting the proxy user", GetLastError());
     }
-    if (!proxyPassword_.empty() &&
-        !WinHttpSetOption(request, WINHTTP_OPTION_PROXY_PASSWORD,
-                          const_cast<wchar_t*>(proxyPassword_.c_str()),
-                          static_cast<DWORD>(proxyPassword_.size()))) {
+    if (!proxyPassword_.empty() && !WinHttpSetOption(request.get(), WINHTTP_OPTION_PROXY_PASSWORD,
+                                                     const_cast<wchar_t*>(proxyPassword_.c_str()),
+                                                     static_cast<DWORD>(proxyPassword_.size()))) {
       RecordError("setting the proxy password", GetLastError());
     }
   }
   if (disableRedirect) {
     DWORD feature = WINHTTP_DISABLE_REDIRECTS;
-    if (!WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof(feature))) {
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &feature,
+                          sizeof(feature))) {
       RecordError("disabling redirects", GetLastError());
     }
   }
 
-  bool sent = false;
-  if (SendWithBody(request)) {
-    sent = true;
-  } else {
-    RecordError("WinHttpSendRequest", GetLastError());
-    SendThroughIeProxy(request, sent);
-  }
+  bool sent = SendWithBody(request, "WinHttpSendRequest");
+  if (!sent && !request.stuck()) SendThroughIeProxy(request, sent);
   if (!sent) return Attempt::kSendFailed;
 
-  if (!WinHttpReceiveResponse(request, nullptr)) {
+  request.Arm();
+  DWORD error = 0;
+  if (!WinHttpReceiveResponse(request.get(), nullptr)) {
     RecordError("WinHttpReceiveResponse", GetLastError());
+    return Attempt::kReceiveFailed;
+  }
+  if (!request.Await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, StepLimit({receiveTimeout_}),
+                     cancelEvent_.get(), &error)) {
+    RecordError("WinHttpReceiveResponse", error);
     return Attempt::kReceiveFailed;
   }
 
@@ -296,7 +455,7 @@ WinHttpClient::Attempt WinHttpClient::TryOnce(void* request, const std::wstring&
   return Attempt::kReceived;
 }
 
-void WinHttpClient::SendThroughIeProxy(void* request, bool& sent) {
+void WinHttpClient::SendThroughIeProxy(Request& request, bool& sent) {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG ie{};
   if (!WinHttpGetIEProxyConfigForCurrentUser(&ie)) {
     RecordError("WinHttpGetIEProxyConfigForCurrentUser", GetLastError());
@@ -318,28 +477,25 @@ void WinHttpClient::SendThroughIeProxy(void* request, bool& sent) {
     }
     const GlobalText foundProxy(found.lpszProxy);
     const GlobalText foundBypass(found.lpszProxyBypass);
-    if (!WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &found, sizeof(found))) {
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_PROXY, &found, sizeof(found))) {
       RecordError("setting the automatic proxy", GetLastError());
       return;
     }
-    if (SendWithBody(request)) {
-      sent = true;
-    } else {
-      RecordError("WinHttpSendRequest through the automatic proxy", GetLastError());
-    }
+    sent = SendWithBody(request, "WinHttpSendRequest through the automatic proxy");
   } else if (ieProxy) {
     // Used by the next attempt.
     WINHTTP_PROXY_INFO info{};
     info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
     info.lpszProxy = ieProxy.get();
     info.lpszProxyBypass = ieBypass.get();
-    if (!WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof(info))) {
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_PROXY, &info, sizeof(info))) {
       RecordError("setting the system proxy", GetLastError());
     }
   }
 }
 
-void WinHttpClient::ReadHeaders(void* request) {
+void WinHttpClient::ReadHeaders(Request& requestHandle) {
+  HINTERNET request = requestHandle.get();
   DWORD size = 0;
   WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
                       WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
@@ -382,31 +538,44 @@ void WinHttpClient::ReadHeaders(void* request) {
   }
 }
 
-void WinHttpClient::ReadBody(void* request) {
+void WinHttpClient::ReadBody(Request& request) {
   std::vector<BYTE> bytes;
   bytes.reserve(10240);
   long long received = 0;
+  RequestState* state = request.state();
+  const DWORD limit = StepLimit({receiveTimeout_});
   for (;;) {
-    DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request, &available)) {
+    DWORD error = 0;
+    request.Arm();
+    if (!WinHttpQueryDataAvailable(request.get(), nullptr)) {
       RecordError("WinHttpQueryDataAvailable", GetLastError());
       break;
     }
+    if (!request.Await(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, limit, cancelEvent_.get(), &error)) {
+      RecordError("WinHttpQueryDataAvailable", error);
+      break;
+    }
+    const DWORD available = state->count;
     OnProgress(received);
     if (available == 0) break;
-    size_t offset = bytes.size();
-    const size_t needed = offset + static_cast<size_t>(available);
+    // WinHTTP fills the state's buffer, which outlives a read left running by a cancel.
+    state->buffer.resize(available);
+    request.Arm();
+    if (!WinHttpReadData(request.get(), state->buffer.data(), available, nullptr)) {
+      RecordError("WinHttpReadData", GetLastError());
+      break;
+    }
+    if (!request.Await(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, limit, cancelEvent_.get(), &error)) {
+      RecordError("WinHttpReadData", error);
+      break;
+    }
+    const DWORD read = std::min(state->count, available);
+    if (read == 0) break;
+    const size_t needed = bytes.size() + read;
     if (bytes.capacity() < needed) {
       bytes.reserve(std::max(bytes.capacity() * 2, needed + 1));
     }
-    bytes.resize(offset + available);
-    DWORD read = 0;
-    if (!WinHttpReadData(request, bytes.data() + offset, available, &read)) {
-      RecordError("WinHttpReadData", GetLastError());
-      bytes.resize(offset);
-      break;
-    }
-    bytes.resize(offset + read);
+    bytes.insert(bytes.end(), state->buffer.begin(), state->buffer.begin() + read);
     received += read;
   }
   OnProgress(received);

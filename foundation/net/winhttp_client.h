@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,9 +35,10 @@ class WinHttpClient {
   // A POST is sent again only when sending failed, never after the server took it.
   bool SendRequest(const std::wstring& verb, bool disableRedirect);
 
-  // Any thread: ends a running SendRequest now and makes later ones fail at once. Closes the
-  // request handle from the calling thread, which wakes a send or a wait for the reply that is
-  // blocked on a silent server; SendRequest then returns false with ERROR_CANCELLED.
+  // Any thread: ends a running SendRequest now and makes later ones fail at once. The request
+  // runs asynchronously and every wait for it also waits for the cancel, so a send or a wait
+  // for the reply that is blocked on a silent server ends at once; SendRequest then closes the
+  // request and returns false with ERROR_CANCELLED.
   void Cancel();
 
   // The response body, zero-terminated; the client owns it. Empty text before a response.
@@ -76,24 +77,22 @@ class WinHttpClient {
   static std::wstring TrimString(const std::wstring& text, const std::wstring& set);
 
  private:
+  // One asynchronous request handle with the state its status callback writes.
+  class Request;
   enum class Attempt { kReceived, kSendFailed, kReceiveFailed, kRejected };
-  Attempt TryOnce(void* request, const std::wstring& verb, bool disableRedirect);
-  // WinHttpSendRequest with the request body (if any).
-  bool SendWithBody(void* request);
-  void SendThroughIeProxy(void* request, bool& sent);
-  void ReadHeaders(void* request);
-  void ReadBody(void* request);
+  Attempt TryOnce(Request& request, const std::wstring& verb, bool disableRedirect);
+  // Sends the request with its body (if any) and waits for the send to complete.
+  bool SendWithBody(Request& request, const char* step);
+  void SendThroughIeProxy(Request& request, bool& sent);
+  void ReadHeaders(Request& request);
+  void ReadBody(Request& request);
   void DecodeBody();
   // Keeps error as the last error and logs the step that failed with its text.
   void RecordError(const char* step, DWORD error);
 
-  // The handle of the running request for one call; null once Cancel closed it.
-  void* RequestForCall(const quenta::ScopedWinHttpHandle& request);
-
-  ScopedWinHttpHandle session_;  // from WinHttpOpen
-  std::mutex cancelLock_;        // guards cancelled_, active_ and the handle active_ holds
-  bool cancelled_ = false;
-  quenta::ScopedWinHttpHandle* active_ = nullptr;  // borrowed: the running request's owner
+  ScopedWinHttpHandle session_;  // from WinHttpOpen, asynchronous
+  std::atomic<bool> cancelled_{false};
+  quenta::ScopedHandle cancelEvent_;  // manual-reset, set by Cancel for good
   std::wstring url_;
   std::wstring host_;
   std::wstring responseHeader_;

@@ -3,7 +3,10 @@
 
 #include <wininet.h>
 
+#include <atomic>
+#include <cstring>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "foundation/core/file_util.h"
@@ -65,7 +68,126 @@ DWORD Clamp32(unsigned long long value) {
   return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(value);
 }
 
+// Added to WinINet's own time-outs to bound each wait here: WinINet ends a step at its own
+// limit, and this one only catches a step that never completes.
+constexpr DWORD kStepSlackMs = 10000;
+// How long closing a request waits for its closing notice. WinINet may hold a cancelled step
+// open much longer (Wine ends it only at the peer's close or the time-out); the state then
+// stays with the callback, which frees it at the notice.
+constexpr DWORD kCloseWaitMs = 500;
+constexpr DWORD kBlockSize = 4096;
+
+// What the status callback of one request writes. Shared by the connection and the callback:
+// each holds one reference, and the callback drops its own at INTERNET_STATUS_HANDLE_CLOSING,
+// the last notice a handle gets, so a completion that arrives after a cancel never touches
+// freed memory. What WinINet reads or fills in the background lives here for the same reason.
+struct RequestState {
+  std::atomic<int> references{2};
+  quenta::ScopedHandle completed{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset
+  quenta::ScopedHandle closed{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  DWORD error = 0;  // the completed step's error; 0 for success. Written before `completed`.
+  DWORD read = 0;   // bytes the last read delivered
+  std::wstring headers;
+  std::string payload;
+  std::vector<char> buffer = std::vector<char>(kBlockSize);
+
+  void Release() {
+    if (--references == 0) delete this;
+  }
+};
+
+void CALLBACK OnRequestStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
+  // The session and the connection carry no context: only the request's notices count.
+  auto* state = reinterpret_cast<RequestState*>(context);
+  if (!state) return;
+  if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
+    const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);
+    state->error = !result            ? ERROR_INTERNET_INTERNAL_ERROR
+                   : result->dwResult ? 0
+                   : result->dwError  ? result->dwError
+                                      : ERROR_INTERNET_INTERNAL_ERROR;
+    SetEvent(state->completed.get());
+  } else if (status == INTERNET_STATUS_HANDLE_CLOSING) {
+    SetEvent(state->closed.get());
+    state->Release();
+  }
+}
+
 }  // namespace
+
+class CHttpConnect::Request {
+ public:
+  Request() = default;
+  ~Request() { Close(); }
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+
+  // Opens the request on connection (whose session has the status callback); false with the
+  // last error set on failure.
+  bool Open(HINTERNET connection, const wchar_t* verb, const std::wstring& path, DWORD flags) {
+    auto* state = new RequestState();
+    if (!state->completed || !state->closed) {
+      delete state;
+      SetLastError(ERROR_OUTOFMEMORY);
+      return false;
+    }
+    handle_ = HttpOpenRequestW(connection, verb, path.c_str(), L"HTTP/1.1", nullptr, nullptr, flags,
+                               reinterpret_cast<DWORD_PTR>(state));
+    if (!handle_) {
+      const DWORD error = GetLastError();
+      delete state;  // no handle, so no notice will come
+      SetLastError(error);
+      return false;
+    }
+    state_ = state;
+    return true;
+  }
+
+  HINTERNET get() const { return handle_; }
+  RequestState* state() const { return state_; }
+
+  // Runs one step: start() makes the call; a call that went on in the background is waited
+  // for until it completes, cancel is set, or limitMs pass. False with the last error set
+  // (WinINet's, ERROR_CANCELLED or ERROR_INTERNET_TIMEOUT).
+  template <typename Start>
+  bool Run(Start start, DWORD limitMs, HANDLE cancel) {
+    ResetEvent(state_->completed.get());  // a stale completion must not pass for this one's
+    if (start()) return true;
+    if (GetLastError() != ERROR_IO_PENDING) return false;
+    HANDLE events[2] = {cancel, state_->completed.get()};
+    // The cancel comes first, so it wins over a completion that arrived with it.
+    const DWORD count = cancel ? 2 : 1;
+    const DWORD woke = WaitForMultipleObjects(count, cancel ? events : events + 1, FALSE, limitMs);
+    if (woke == WAIT_OBJECT_0 + count - 1) {
+      if (state_->error == 0) return true;
+      SetLastError(state_->error);
+      return false;
+    }
+    if (woke == WAIT_TIMEOUT) {
+      SetLastError(ERROR_INTERNET_TIMEOUT);
+    } else if (woke == WAIT_OBJECT_0) {
+      SetLastError(ERROR_CANCELLED);
+    }
+    return false;
+  }
+
+  // Closes the handle, then waits a bounded time for its closing notice before letting go of
+  // the state (which the callback frees if it comes later). Keeps the last error.
+  void Close() {
+    if (!handle_) return;
+    const DWORD error = GetLastError();
+    InternetCloseHandle(handle_);
+    handle_ = nullptr;
+    WaitForSingleObject(state_->closed.get(), kCloseWaitMs);
+    state_->Release();
+    state_ = nullptr;
+    SetLastError(error);
+  }
+
+ private:
+  HINTERNET handle_ = nullptr;     // owned; closed by Close
+  RequestState* state_ = nullptr;  // one reference owned
+};
 
 bool SplitHttpUrl(const std::wstring& url, HttpUrlParts* parts) {
   HttpUrlParts out;
@@ -112,29 +234,52 @@ bool SplitHttpUrl(const std::wstring& url, HttpUrlParts* parts) {
   return true;
 }
 
+CHttpConnect::CHttpConnect() : cancelEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  if (!cancelEvent_) LogFailure(L"创建取消事件失败");
+}
+
 CHttpConnect::~CHttpConnect() { CloseHandles(); }
 
 void CHttpConnect::Cancel() {
-  std::lock_guard<std::mutex> hold(requestLock_);
   cancelled_ = true;
-  // Closing the handle ends a call blocked on it at once; the owner's thread asks for the
-  // handle before every call and gets none from now on.
-  request_.reset();
-}
-
-void* CHttpConnect::RequestForCall() {
-  std::lock_guard<std::mutex> hold(requestLock_);
-  if (cancelled_) return nullptr;
-  return request_.get();
+  // Wakes the owner's thread in whatever step it waits for; it closes the request itself.
+  if (cancelEvent_) SetEvent(cancelEvent_.get());
 }
 
 void CHttpConnect::CloseHandles() {
-  {
-    std::lock_guard<std::mutex> hold(requestLock_);
-    request_.reset();
-  }
+  request_.reset();
   connection_.reset();
   root_.reset();
+}
+
+bool CHttpConnect::Send(const std::wstring& headers, const std::string& payload) {
+  RequestState* state = request_->state();
+  state->headers = headers;
+  state->payload = payload;
+  HINTERNET request = request_->get();
+  return request_->Run(
+      [&] {
+        return HttpSendRequestW(request, state->headers.empty() ? nullptr : state->headers.c_str(),
+                                static_cast<DWORD>(state->headers.size()),
+                                state->payload.empty() ? nullptr : &state->payload[0],
+                                static_cast<DWORD>(state->payload.size()));
+      },
+      kConnectTimeoutMs + 2 * kReceiveTimeoutMs + kStepSlackMs, cancelEvent_.get());
+}
+
+bool CHttpConnect::Read(char* out, DWORD size, DWORD* read) {
+  RequestState* state = request_->state();
+  HINTERNET request = request_->get();
+  const DWORD want = size < kBlockSize ? size : kBlockSize;
+  state->read = 0;
+  // WinINet fills the state's buffer and count, which outlive a read left running by a cancel.
+  if (!request_->Run(
+          [&] { return InternetReadFile(request, state->buffer.data(), want, &state->read); },
+          kReceiveTimeoutMs + kStepSlackMs, cancelEvent_.get()))
+    return false;
+  *read = state->read < want ? state->read : want;
+  memcpy(out, state->buffer.data(), *read);
+  return true;
 }
 
 bool CHttpConnect::Fail(const wchar_t* step) {
@@ -147,8 +292,22 @@ bool CHttpConnect::Fail(const wchar_t* step) {
 
 bool CHttpConnect::Open(const std::wstring& url, const wchar_t* verb) {
   CloseHandles();
-  root_.reset(InternetOpenW(L"Http-connect", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  if (cancelled_) {
+    SetLastError(ERROR_CANCELLED);
+    LogFailure(kCancelledText);
+    return false;
+  }
+  // Asynchronous, so that a cancel can end a step blocked on a silent peer: a closed handle
+  // does not end a blocked synchronous call everywhere.
+  root_.reset(InternetOpenW(L"Http-connect", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
+                            INTERNET_FLAG_ASYNC));
   if (!root_) {
+    LogFailure(L"初始化HTTP接口失败");
+    return false;
+  }
+  // The connection and the request take the callback over from the session.
+  if (InternetSetStatusCallbackW(root_.get(), OnRequestStatus) ==
+      INTERNET_INVALID_STATUS_CALLBACK) {
     LogFailure(L"初始化HTTP接口失败");
     return false;
   }
@@ -177,23 +336,16 @@ bool CHttpConnect::Open(const std::wstring& url, const wchar_t* verb) {
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
                 INTERNET_FLAG_NO_COOKIES;
   if (parts.secure) flags |= INTERNET_FLAG_SECURE;
-  quenta::ScopedWinInetHandle request(HttpOpenRequestW(connection_.get(), verb, parts.path.c_str(),
-                                                       L"HTTP/1.1", nullptr, nullptr, flags, 0));
-  if (!request) {
+  auto request = std::make_unique<Request>();
+  if (!request->Open(connection_.get(), verb, parts.path, flags)) {
     LogFailure(L"初始化HTTP请求失败");
     return false;
   }
   // Set on the request as well: not every WinINet passes the session's time-outs down to it.
-  InternetSetOptionW(request.get(), INTERNET_OPTION_SEND_TIMEOUT, &receiveTimeout,
+  InternetSetOptionW(request->get(), INTERNET_OPTION_SEND_TIMEOUT, &receiveTimeout,
                      sizeof(receiveTimeout));
-  InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout,
+  InternetSetOptionW(request->get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout,
                      sizeof(receiveTimeout));
-  std::lock_guard<std::mutex> hold(requestLock_);
-  if (cancelled_) {
-    SetLastError(ERROR_CANCELLED);
-    LogFailure(kCancelledText);
-    return false;
-  }
   request_ = std::move(request);
   return true;
 }
@@ -224,16 +376,15 @@ bool CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
     _snwprintf(text, 63, L"Range: bytes=%I64u-\r\n", existing);
     text[63] = L'\0';
     range = text;
-    if (!HttpAddRequestHeadersW(RequestForCall(), range.c_str(), static_cast<DWORD>(range.size()),
+    if (!HttpAddRequestHeadersW(request_->get(), range.c_str(), static_cast<DWORD>(range.size()),
                                 HTTP_ADDREQ_FLAG_ADD))
       return Fail(L"发送HTTP请求失败");
   }
-  if (!HttpSendRequestW(RequestForCall(), nullptr, 0, nullptr, 0))
-    return Fail(L"发送HTTP请求失败1");
+  if (!Send(std::wstring(), std::string())) return Fail(L"发送HTTP请求失败1");
   if (Cancelled()) return Fail(kCancelledText);
 
   DWORD status = 0;
-  if (!QueryNumber(RequestForCall(), HTTP_QUERY_STATUS_CODE, &status))
+  if (!QueryNumber(request_->get(), HTTP_QUERY_STATUS_CODE, &status))
     return Fail(L"查询HTTP返回头失败");
   lastStatus_ = status;
   if (status == 404) {
@@ -249,7 +400,7 @@ bool CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
   if (status == 206) {
     std::wstring contentRange;
     unsigned long long first = 0;
-    if (existing == 0 || !QueryText(RequestForCall(), HTTP_QUERY_CONTENT_RANGE, &contentRange) ||
+    if (existing == 0 || !QueryText(request_->get(), HTTP_QUERY_CONTENT_RANGE, &contentRange) ||
         !ContentRangeStart(contentRange, &first) || first != existing) {
       SetLastError(ERROR_INVALID_DATA);
       return Fail(L"断点续传的起点不符");
@@ -260,7 +411,7 @@ bool CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
 
   std::wstring lengthText;
   unsigned long long length = 0;
-  if (!QueryText(RequestForCall(), HTTP_QUERY_CONTENT_LENGTH, &lengthText)) {
+  if (!QueryText(request_->get(), HTTP_QUERY_CONTENT_LENGTH, &lengthText)) {
     return Fail(L"查询文件大小失败");
   }
   if (!ParseDecimal(lengthText, &length)) {
@@ -291,15 +442,14 @@ bool CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
 
   unsigned long long done = start;
   bool complete = false;
-  std::vector<char> block(4096);
+  std::vector<char> block(kBlockSize);
   for (;;) {
     if (Cancelled()) {
       UPLOG(L"download cancelled at %I64u of %I64u bytes", done, total);
       break;
     }
     DWORD read = 0;
-    if (!InternetReadFile(RequestForCall(), block.data(), static_cast<DWORD>(block.size()),
-                          &read)) {
+    if (!Read(block.data(), static_cast<DWORD>(block.size()), &read)) {
       LogFailure(Cancelled() ? kCancelledText : L"读取数据失败");
       break;
     }
@@ -349,15 +499,13 @@ std::string CHttpConnect::RequestW(const std::wstring& url, int method,
     return std::string();
   }
   std::string payload = method == 1 ? std::string() : W2A(body);
-  if (!HttpSendRequestW(RequestForCall(), headers.empty() ? nullptr : headers.c_str(),
-                        static_cast<DWORD>(headers.size()), payload.empty() ? nullptr : &payload[0],
-                        static_cast<DWORD>(payload.size()))) {
+  if (!Send(headers, payload)) {
     LogFailure(Cancelled() ? kCancelledText : L"发送HTTP请求失败");
     errorText_ = kFailureText;
     return std::string();
   }
   DWORD status = 0;
-  if (!QueryNumber(RequestForCall(), HTTP_QUERY_STATUS_CODE, &status)) {
+  if (!QueryNumber(request_->get(), HTTP_QUERY_STATUS_CODE, &status)) {
     LogFailure(L"查询HTTP返回头失败");
     errorText_ = kFailureText;
     return std::string();
@@ -369,10 +517,10 @@ std::string CHttpConnect::RequestW(const std::wstring& url, int method,
     return std::string();
   }
   std::string result;
-  char block[4096];
+  char block[kBlockSize];
   for (;;) {
     DWORD read = 0;
-    if (!InternetReadFile(RequestForCall(), block, sizeof(block), &read)) {
+    if (!Read(block, sizeof(block), &read)) {
       LogFailure(Cancelled() ? kCancelledText : L"读取数据失败");
       break;
     }

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
+#include <memory>
 #include <string>
 
 #include "foundation/core/scoped_handle.h"
@@ -52,7 +52,7 @@ class CHttpConnect : public IHttpInterface {
   static constexpr DWORD kConnectTimeoutMs = 15000;
   static constexpr DWORD kReceiveTimeoutMs = 30000;
 
-  CHttpConnect() = default;
+  CHttpConnect();
   ~CHttpConnect() override;
   CHttpConnect(const CHttpConnect&) = delete;
   CHttpConnect& operator=(const CHttpConnect&) = delete;
@@ -87,29 +87,36 @@ class CHttpConnect : public IHttpInterface {
   // must outlive the operation).
   void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
-  // Any thread: ends the running operation now and every later one at once. Closes the
-  // request handle here, which wakes a send or read blocked on a silent peer instead of
-  // leaving it to its time-out. The operation then fails as cancelled.
+  // Any thread: ends the running operation now and every later one at once. The request runs
+  // asynchronously and every wait for it also waits for the cancel, so a send or read blocked
+  // on a silent peer ends at once instead of at its time-out. The operation then closes the
+  // request and fails as cancelled.
   void Cancel();
 
   // The status code of the last reply (0 before any).
   DWORD last_status() const { return lastStatus_; }
 
  private:
+  // One asynchronous request handle with the state its status callback writes.
+  class Request;
+
   bool Open(const std::wstring& url, const wchar_t* verb);
   void CloseHandles();
   bool Cancelled() const { return cancelled_.load() || (cancel_ && cancel_->load()); }
-  // The request handle for one call on the owner's thread; null once Cancel closed it.
-  void* RequestForCall();
+  // Sends the request and waits for the reply head; false with the last error set.
+  bool Send(const std::wstring& headers, const std::string& payload);
+  // Reads up to size bytes of the body into out; *read is 0 at its end.
+  bool Read(char* out, DWORD size, DWORD* read);
   bool Fail(const wchar_t* step);
 
   HWND notifyWnd_ = nullptr;
   UINT notifyMsg_ = 0;
-  quenta::ScopedWinInetHandle root_;
+  // Closed in reverse order: the request, then the connection, then the session.
+  quenta::ScopedWinInetHandle root_;  // asynchronous
   quenta::ScopedWinInetHandle connection_;
-  std::mutex requestLock_;               // guards request_ against Cancel's close
-  quenta::ScopedWinInetHandle request_;  // guarded by requestLock_
+  std::unique_ptr<Request> request_;  // owner's thread only
   std::atomic<bool> cancelled_{false};
+  quenta::ScopedHandle cancelEvent_;  // manual-reset, set by Cancel for good
   std::wstring host_;
   std::wstring path_;
   std::wstring errorText_;

@@ -207,10 +207,9 @@ TEST_F(QueueTest, RemoveTaskEndsTheRunningTransfer) {
   EXPECT_EQ(recorder.Count(kFinish), 0u);
 }
 
-// Off under Wine: its WinINet does not end a blocked read when another thread closes the
-// request handle; the read ends only at the 30 s receive time-out. On Windows the close wakes
-// the read at once.
-TEST_F(QueueTest, DISABLED_RemoveTaskWakesATransferBlockedOnASilentPeer) {
+// A peer that stops answering holds a read for the 30 s receive time-out; removing the task
+// must end the transfer at once.
+TEST_F(QueueTest, RemoveTaskWakesATransferBlockedOnASilentPeer) {
   // The peer sends the head and part of the body, then holds the connection silent: the
   // transfer is in progress, with its local file open, until something ends it.
   quenta::test::SilentPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" +

@@ -234,10 +234,8 @@ TEST_F(HttpConnectTest, CancelStopsARunningTransfer) {
 }
 
 // A peer that stops answering holds a read for the 30 s receive time-out; a cancel from
-// another thread closes the request handle and must end the download at once.
-// Off under Wine: its WinINet does not end a blocked read when another thread closes the request
-// handle (the read runs to the receive time-out), so this cannot pass here.
-TEST_F(HttpConnectTest, DISABLED_CancelWakesATransferBlockedOnASilentPeer) {
+// another thread must end the download at once.
+TEST_F(HttpConnectTest, CancelWakesATransferBlockedOnASilentPeer) {
   const struct {
     const char* label;
     std::string reply;

@@ -7,6 +7,7 @@
 
 #include "foundation/net/http_header_scan.h"
 #include "foundation/net/tests/api_server_client.h"
+#include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"
 
 namespace quenta::net {
@@ -218,6 +219,54 @@ TEST_F(WinHttpClientTest, ClosedPortFailsAfterBoundedAttempts) {
   EXPECT_NE(client.GetLastErrorCode(), 0u);
   EXPECT_EQ(client.GetStatusCode(), L"");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// A peer that stops answering holds a step for the receive time-out; a cancel from another
+// thread must end the request at once, whichever step it waits in.
+TEST_F(WinHttpClientTest, CancelWakesARequestBlockedOnASilentPeer) {
+  const struct {
+    const char* label;
+    std::string reply;
+  } cases[] = {
+      {"silent before the reply head", ""},
+      {"silent inside the body",
+       "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(5000, 'b')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    quenta::test::SilentPeer peer(c.reply);
+    ASSERT_NE(peer.port(), 0);
+    struct Run {
+      explicit Run(const std::wstring& url) : client(url) {}
+      WinHttpClient client;
+      bool result = true;
+    } run(peer.Url(L"/held"));
+    run.client.SetTimeouts(30000, 30000, 30000, 30000);
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* param) -> DWORD {
+          Run* r = static_cast<Run*>(param);
+          r->result = r->client.SendRequest(L"GET", true);
+          return 0;
+        },
+        &run, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(peer.WaitForRequest(10000));
+    // Let the client settle into its wait; cancelled earlier it would only test the flag.
+    Sleep(300);
+    const ULONGLONG start = GetTickCount64();
+    run.client.Cancel();
+    const DWORD wait = WaitForSingleObject(thread, 40000);
+    const ULONGLONG took = GetTickCount64() - start;
+    CloseHandle(thread);
+    ASSERT_EQ(wait, WAIT_OBJECT_0);
+    EXPECT_LT(took, 3000u);
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(run.client.GetLastErrorCode(), static_cast<DWORD>(ERROR_CANCELLED));
+    // Cancelled for good: a later request fails at once.
+    EXPECT_FALSE(run.client.SendRequest(L"GET", true));
+    EXPECT_EQ(run.client.GetLastErrorCode(), static_cast<DWORD>(ERROR_CANCELLED));
+  }
 }
 
 TEST_F(WinHttpClientTest, LongUrlsAreNotCut) {
