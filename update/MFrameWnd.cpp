@@ -84,6 +84,14 @@ void CMFrameWnd::OnInitWindow() {
   InitCtrl();
 }
 
+void CMFrameWnd::OnWindowFirstLayoutFinished(TNotifyUI& msg) {
+  CWindowImplWrap::OnWindowFirstLayoutFinished(msg);
+  if (!m_checkAfterFirstLayout) return;
+  m_checkAfterFirstLayout = false;
+  ::UpdateWindow(m_hWnd);
+  NotifyObservers(Controller()->subject(), kNoticeCheck, 0, 0);
+}
+
 void CMFrameWnd::EndProgram(int exitCode) {
   SetProgramExitCode(exitCode);
   m_ending = true;
@@ -184,8 +192,9 @@ void CMFrameWnd::InitCtrl() {
       EndProgram(kExitDone);
       break;
     case InitAction::kShowSearchPage:
+      // The second query blocks this thread: ask once the search page has been drawn.
       ShowPage(0);
-      NotifyObservers(controller->subject(), kNoticeCheck, 0, 0);
+      m_checkAfterFirstLayout = true;
       break;
     case InitAction::kShowNewVersionPage:
       m_nUpdateState = 2;
@@ -610,7 +619,8 @@ void CMFrameWnd::ApplyPackage(const std::wstring& packagePath) {
     }
     wchar_t manager[MAX_PATH] = {};
     const std::wstring managerPath = m_strInstallPath + L"\\mvcloudmgr.exe";
-    if (managerPath.size() < MAX_PATH) {
+    // The manager lies outside this suite; a missing one is not started (and not reported).
+    if (managerPath.size() < MAX_PATH && IsFile(managerPath)) {
       wcscpy_s(manager, managerPath.c_str());
       ShellExecuteW(nullptr, L"open", manager, nullptr, nullptr, SW_SHOW);
     }

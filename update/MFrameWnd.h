@@ -60,6 +60,7 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
   LPCTSTR GetWindowClassName() const override;  // "VRKYYUPDATE"
   DuiLib::CDuiString GetSkinFile() override;    // "IDX_MAINFRAME"
   void OnInitWindow() override;
+  void OnWindowFirstLayoutFinished(DuiLib::TNotifyUI& msg) override;
   void OnBNClick(DuiLib::TNotifyUI& msg) override;
   LRESULT OnTimer(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
   LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
@@ -120,6 +121,7 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
   bool m_closing = false;
   bool m_applying = false;
   bool m_ending = false;
+  bool m_checkAfterFirstLayout = false;
   std::wstring m_packagePath;
 
   quenta::ScopedHandle m_stopPackage;  // manual-reset event

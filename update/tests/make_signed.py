@@ -84,8 +84,8 @@ def main(argv):
         with tempfile.TemporaryDirectory() as folder:
             with open(os.path.join(folder, "client.dat"), "wb") as f:
                 f.write(b"intact")
-            run(sys.executable, tool, folder, "--key", key, "--out",
-                os.path.join(out, "secure_client"), "client.dat")
+            run(sys.executable, tool, folder, "client.dat", "--key", key, "--out",
+                os.path.join(out, "secure_client"))
         return 0
     sys.stderr.write(__doc__)
     return 2
