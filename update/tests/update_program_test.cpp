@@ -4,6 +4,7 @@
 // build's screenshot folder when the test runs on the test screen.
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <functional>
 #include <string>
@@ -26,6 +27,10 @@ using quenta::test::WriteFileBytes;
 namespace product = quenta::product;
 
 constexpr DWORD kExitNoUpgrade = 40;
+
+bool CreateDirectoryPathForTest(const std::wstring& path) {
+  return SHCreateDirectoryExW(nullptr, path.c_str(), nullptr) == ERROR_SUCCESS;
+}
 
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -421,6 +426,73 @@ TEST_F(UpdateProgram, UnknownOptionEndsAtOnce) {
   EXPECT_EQ(Run(L"-c -u"), 0u);
   EXPECT_EQ(Run(L""), 0u);
   EXPECT_EQ(quenta::net::test::ApiLog().size(), 0u);
+}
+
+TEST_F(UpdateProgram, FailingFullPackageKeepsItAndReportsNothing) {
+  const std::string package = ReadFileBytes(BuildPath(L"update/signing/package_good.exe"));
+  ASSERT_TRUE(update_test::ServeFile("/files/qvpc_setup.exe", package));
+  Release(R"({"release": {"version": "9.0.0.1", "isupdate": 1, "updatetype": 3,
+              "package": "/files/qvpc_setup.exe"}})");
+  // The package stand-in ends with 5, as a failed silent install does.
+  const std::wstring packageDir = install_ + L"\\temp\\package";
+  ASSERT_TRUE(CreateDirectoryPathForTest(packageDir));
+  ASSERT_TRUE(WriteFileBytes(packageDir + L"\\package.exitcode", "5"));
+  HANDLE process = Start(L"-u");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+      },
+      30000));
+  ui_test::Pump(300);
+  ClickAt(window, kResultPageButton.x, kResultPageButton.y);
+  ASSERT_TRUE(WaitFor([&] { return Exists(packageDir + L"\\package.calls.txt"); }, 30000));
+  ui_test::Pump(1500);
+  EXPECT_EQ(update_test::Requests("/statistics").size(), 0u) << "no success report";
+  EXPECT_TRUE(Exists(packageDir + L"\\qvpc_setup.exe")) << "kept for a retry";
+  EXPECT_EQ(InstalledVersion(), L"2.0.0.0");
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(Finish(process, 20000), 0u) << "the failure page can be closed";
+}
+
+TEST_F(UpdateProgram, ClosingDuringADownloadEndsCleanly) {
+  ASSERT_TRUE(update_test::ServeFile("/files/a.bin", "slow"));
+  ASSERT_TRUE(quenta::net::test::ApiScript(
+      R"({"path": "/files/a.bin", "delay_ms": 8000, "body": "slow"})"));
+  Release(R"({"release": {"version": "2.0.0.0", "updatetype": 1},
+              "description": [{"name": "tenrik.exe", "path": "/files/a.bin"}]})");
+  HANDLE process = Start(L"-f");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+      },
+      30000));
+  ui_test::Pump(1000);
+  // The close button is disabled meanwhile; a close from outside still ends the program
+  // without a crash while the transfer is under way.
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ui_test::Pump(500);
+  EXPECT_TRUE(IsWindow(window)) << "Alt+F4 is the disabled close button";
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(Finish(process, 20000), 0u);
+  EXPECT_FALSE(Exists(install_ + L"\\tenrik.exe"));
+}
+
+TEST_F(UpdateProgram, NoInstallPathShowsTheFailureAndCloses) {
+  {
+    quenta::ScopedRegKey key = product::OpenUninstallKey(product::kProductKeyName, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(RegDeleteValueW(key.get(), L"InstallPath"), ERROR_SUCCESS);
+  }
+  HANDLE process = Start(L"-uf");
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] { return (box = FindProcessWindow(GetProcessId(process), L"#32770")) != nullptr; },
+      30000));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(Finish(process), 0u) << "not 40: nothing was checked";
+  EXPECT_EQ(update_test::Requests("/updatemgr").size(), 0u);
 }
 
 }  // namespace
