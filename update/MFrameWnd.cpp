@@ -491,8 +491,8 @@ void CMFrameWnd::OnDownLoadStop(DWORD idLow, DWORD idHigh) {
 void CMFrameWnd::StartPackageDownload() {
   QUENTA_CHECK_OWNER_THREAD(m_thread);
   const UpdateInfo info = Controller()->GetUpdateInfo();
-  if (info.m_bNeedUpdate == 0) return;
-  m_downloadFailed = false;
+  // One run at a time: a second click while files come in starts nothing.
+  if (info.m_bNeedUpdate == 0 || !m_pending.empty() || m_applying) return;
   auto addTask = [this](const std::wstring& url, const std::wstring& finalPath,
                         const std::string& md5) {
     if (!m_downloads->IsRunning()) m_downloads->Start(1);

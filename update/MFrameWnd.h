@@ -117,7 +117,6 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
     std::wstring finalPath;
   };
   std::map<LONGLONG, PendingFile> m_pending;
-  bool m_downloadFailed = false;
   bool m_closing = false;
   bool m_applying = false;
   bool m_ending = false;
