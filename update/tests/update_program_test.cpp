@@ -370,12 +370,13 @@ TEST_F(UpdateProgram, RepairWithSingleFilesInstallsThemUnderTheirNames) {
       30000));
   ui_test::Pump(1500);
   Shot(L"update_progress_page", window);
-  ASSERT_TRUE(WaitFor(
-      [&] { return ReadFileBytes(install_ + L"\\tenrik.exe") == "the new launcher"; }, 30000));
+  // The application ends with the downloaded tree deleted.
+  ASSERT_TRUE(WaitFor([&] { return !Exists(install_ + L"\\temp\\update\\qvpc"); }, 30000))
+      << "the downloaded tree is gone";
+  EXPECT_EQ(ReadFileBytes(install_ + L"\\tenrik.exe"), "the new launcher");
   EXPECT_EQ(ReadFileBytes(install_ + L"\\res\\界面.dat"), slow);
   EXPECT_FALSE(Exists(install_ + L"\\tenrik.exe.temp"));
   EXPECT_FALSE(Exists(install_ + L"\\res\\界面.dat.temp"));
-  EXPECT_FALSE(Exists(install_ + L"\\temp\\update\\qvpc")) << "the downloaded tree is gone";
   ui_test::Pump(800);
   Shot(L"update_repaired_page", window);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
