@@ -58,6 +58,32 @@ add_library(quenta_stb INTERFACE)
 target_include_directories(quenta_stb SYSTEM INTERFACE "${_hdr}")
 add_library(stb::stb ALIAS quenta_stb)
 
+# Code signing of the shipped programs: given a PKCS#12 file (certificate and key), every
+# program that quenta_ship_program handles is signed with it (Authenticode, SHA-256) after it
+# was stripped. Releases are signed with one certificate: the updater runs a downloaded full
+# package only when it carries the updater's own certificate. Without the setting nothing is
+# signed (development builds).
+set(QUENTA_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file with the code-signing certificate and key")
+set(QUENTA_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the PKCS#12 password (optional)")
+function(quenta_sign_program target)
+  if(NOT QUENTA_SIGN_PKCS12)
+    return()
+  endif()
+  find_program(OSSLSIGNCODE osslsigncode REQUIRED)
+  set(_pass)
+  if(QUENTA_SIGN_PASSWORD_FILE)
+    set(_pass -readpass "${QUENTA_SIGN_PASSWORD_FILE}")
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${OSSLSIGNCODE} sign -pkcs12 "${QUENTA_SIGN_PKCS12}" ${_pass} -h sha256
+            -n "${QUENTA_PUBLISHER}" -in $<TARGET_FILE_NAME:${target}>
+            -out $<TARGET_FILE_NAME:${target}>.signed
+    COMMAND ${CMAKE_COMMAND} -E rename $<TARGET_FILE_NAME:${target}>.signed
+            $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()
+
 # quenta_ship_program(TARGET): a program that goes to users is shipped without its debug
 # information; that stays beside it in the build folder (NAME.debug, named in the program's
 # .gnu_debuglink) for reading crash dumps.
@@ -70,6 +96,7 @@ function(quenta_ship_program target)
             $<TARGET_FILE_NAME:${target}>
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
     VERBATIM)
+  quenta_sign_program(${target})
   if(QUENTA_TESTS)
     add_test(NAME ${target}_ships_without_debug_info
       COMMAND sh -c "h=$(${CMAKE_OBJDUMP} -h \"$1\") && echo \"$h\" | grep -q gnu_debuglink && ! echo \"$h\" | grep -q ' [.]debug_' && [ -s \"$1.debug\" ]" sh

@@ -2,6 +2,10 @@
 
 #include <mutex>
 
+#ifndef QUENTA_DOWNLOAD_PAGE
+#define QUENTA_DOWNLOAD_PAGE L"https://www.quenta.cn/download/"
+#endif
+
 // The build defines the key (one setting for this reader and the installer's payload build).
 #ifndef QUENTA_MANIFEST_KEY
 #error QUENTA_MANIFEST_KEY must be defined by the build
@@ -26,5 +30,11 @@ void SetManifestKeyForTesting(const std::string& key) {
   if (!g_key) g_key = new std::string();
   *g_key = key;
 }
+
+}  // namespace update_settings
+
+namespace update_settings {
+
+std::wstring GetDownloadPageUrl() { return QUENTA_DOWNLOAD_PAGE; }
 
 }  // namespace update_settings

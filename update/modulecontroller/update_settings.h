@@ -15,3 +15,10 @@ std::string GetManifestKey();
 void SetManifestKeyForTesting(const std::string& key);
 
 }  // namespace update_settings
+
+namespace update_settings {
+
+// The product's download page (HTTPS), opened from the updater's manual-update options.
+std::wstring GetDownloadPageUrl();
+
+}  // namespace update_settings

@@ -1,0 +1,130 @@
+// The updater's only window: its start-up runs the mode's work (version query, installed-file
+// check, relaunch, reports) and its five pages show searching, the result, the download
+// progress, the end and the release notes. It owns the download queue and applies what was
+// downloaded.
+//
+// Threads: everything here runs on the UI thread except the ZDownLoadNotify operations, which
+// the queue calls on its notification thread: they only post the notice to the window
+// (kMsgDownloadProgress / Finish / Stop), where controls are changed and tasks removed. A full
+// package is checked and run on a package thread that posts its end (kMsgPackageDone). The
+// queue and that thread are stopped when the native window goes, before its controls do.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/core/scoped_handle.h"
+#include "foundation/ui/window_impl_wrap.h"
+#include "update/HttpDownLoader/DownLoader.h"
+#include "update/app/package_apply.h"
+#include "update/app/update_app.h"
+#include "update/modulecontroller/StatisticsReporter.h"
+
+namespace update_app {
+
+// Posted by the download callbacks and the package thread (clear of the kit's and the
+// subject's message numbers).
+constexpr UINT kMsgDownloadProgress = WM_APP + 0x110;  // wParam done, lParam total
+constexpr UINT kMsgDownloadFinish = WM_APP + 0x111;    // wParam id low, lParam id high
+constexpr UINT kMsgDownloadStop = WM_APP + 0x112;      // wParam id low, lParam id high
+constexpr UINT kMsgPackageDone = WM_APP + 0x113;       // wParam PackageVerdict, lParam exit code
+
+// The timer that shows the manual-download option.
+constexpr UINT_PTR kManualOptionTimer = 8888;
+
+// The window property every updater window carries.
+constexpr wchar_t kWindowMarker[] = L"{38A0CB6E-619F-492F-97D1-C05462255A60}";
+constexpr INT_PTR kWindowMarkerValue = 345643;
+
+// Pages beyond 0-10: the failure states.
+constexpr int kPageDownloadFailed = 11;
+constexpr int kPageUpdateFailed = 12;
+
+// The exit code the program returns once its message loop has ended.
+int ProgramExitCode();
+void SetProgramExitCode(int code);
+
+}  // namespace update_app
+
+class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
+ public:
+  CMFrameWnd();
+  ~CMFrameWnd() override;
+
+  LPCTSTR GetWindowClassName() const override;  // "VRKYYUPDATE"
+  DuiLib::CDuiString GetSkinFile() override;    // "IDX_MAINFRAME"
+  void OnInitWindow() override;
+  void OnWindowFirstLayoutFinished(DuiLib::TNotifyUI& msg) override;
+  void OnBNClick(DuiLib::TNotifyUI& msg) override;
+  LRESULT OnTimer(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  void CloseFrame(UINT code) override;
+  void HandleUIMessage(WORD code, WORD subCode, LPARAM lParam, BOOL& bHandled) override;
+  void HandleUIMessageEx(WORD code, WORD subCode, LPARAM lParam, BOOL& bHandled) override;
+  LRESULT OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+
+  // ZDownLoadNotify (notification thread): post to the window.
+  void OnDownLoadProgress(DWORD idLow, DWORD idHigh, DWORD done, DWORD total) override;
+  void OnDownLoadFinish(DWORD idLow, DWORD idHigh) override;
+  void OnDownLoadStop(DWORD idLow, DWORD idHigh) override;
+
+  void InitCtrl();
+  // True once the window has decided to end the program (it is then never shown).
+  bool ending() const { return m_ending; }
+  int ShowPage(int state);
+  static int GetInstallPath(std::wstring& path);
+  static int GetInstalledVersion(std::wstring& version);
+
+  // The download run and its ends (UI thread).
+  void StartPackageDownload();
+  void ApplyPackage(const std::wstring& packagePath);
+
+ private:
+  void EndProgram(int exitCode);
+  void SetProgress(int value);
+  void AskRepair();
+  void DownloadFinished(LONGLONG taskId);
+  void DownloadStopped(LONGLONG taskId);
+  void PackageDone(update_app::PackageVerdict verdict, DWORD exitCode);
+  void ShowFailure(int page);
+  void StopPackageThread();
+
+  std::unique_ptr<ZDownLoadManager> m_downloads;  // owned; gone before the controls
+  HWND m_notifyWnd = nullptr;  // read by the notification thread; set once at start-up
+  int m_nFinishedFiles = 0;
+  int m_nTotalFiles = 0;
+  long long m_nTotalBytes = 0;
+  long long m_nFinishedBytes = 0;
+  long long m_nCurrentFileBytes = 0;
+  DuiLib::CProgressUI* m_pProgress = nullptr;  // borrowed from the layout
+  std::wstring m_strInstallPath;
+  std::wstring m_strCurVersion;
+  std::string m_strCpuId;
+  int m_nTimerTicks = 0;
+  int m_nUpdateState = 0;
+  CStatisticsReporter m_reporter;
+
+  // Tasks of the running download: id -> the file's listed MD5 (empty for the full package)
+  // and its final path.
+  struct PendingFile {
+    std::string md5;
+    std::wstring finalPath;
+  };
+  std::map<LONGLONG, PendingFile> m_pending;
+  bool m_closing = false;
+  bool m_applying = false;
+  bool m_ending = false;
+  bool m_checkAfterFirstLayout = false;
+  std::wstring m_packagePath;
+
+  quenta::ScopedHandle m_stopPackage;  // manual-reset event
+  std::thread m_packageThread;
+
+  DUI_DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,229 @@
+// Applying packages: work folders, the incremental tree copy, the full package's gate with the
+// tests' signed copies of a recording package, and ending the product's processes.
+#include "update/app/package_apply.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/core/file_util.h"
+#include "foundation/core/hash.h"
+#include "foundation/core/process_util.h"
+#include "foundation/core/string_util.h"
+#include "tests/support/test_support.h"
+
+namespace update_app {
+namespace {
+
+using quenta::test::BuildPath;
+using quenta::test::Narrow;
+using quenta::test::ReadFileBytes;
+using quenta::test::ScopedTempDir;
+using quenta::test::WriteFileBytes;
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsDir(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring Signed(const wchar_t* name) {
+  return BuildPath(std::wstring(L"update/signing/") + name);
+}
+
+TEST(UpdateWorkFolders, BuildTempDirPerKind) {
+  ScopedTempDir temp;
+  const std::wstring base = temp.Join(L"Quenta/qvpc");
+  const struct {
+    const char* label;
+    int kind;
+    const wchar_t* tail;
+  } cases[] = {
+      {"package", kTempPackage, L"\\temp\\package"},
+      {"update", kTempUpdate, L"\\temp\\update"},
+      {"normal", kTempNormal, L"\\temp\\normal"},
+      {"other kinds add nothing", 9, L"\\temp\\"},
+  };
+  std::wstring backslashed = base;
+  std::replace(backslashed.begin(), backslashed.end(), L'/', L'\\');
+  for (const auto& c : cases) {
+    EXPECT_EQ(Narrow(BuildTempDir(base, c.kind, false)), Narrow(backslashed + c.tail)) << c.label;
+  }
+  EXPECT_FALSE(Exists(temp.Join(L"Quenta"))) << "nothing made without the create flag";
+  const std::wstring made = BuildTempDir(base, kTempUpdate, true);
+  EXPECT_TRUE(IsDir(backslashed + L"\\temp")) << "the levels above are made";
+  EXPECT_FALSE(Exists(made)) << "the kind's own folder is left to the download queue";
+}
+
+TEST(UpdateTreeCopy, ListCopyAndFinish) {
+  ScopedTempDir temp;
+  const std::wstring install = temp.Join(L"qvpc");
+  const std::wstring source = temp.Join(L"temp\\update\\qvpc");
+  ASSERT_TRUE(CreateDirectoryW(install.c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(install + L"\\version.ini", "[config]\r\nversion=1.0.0.1\r\n"));
+  ASSERT_TRUE(WriteFileBytes(install + L"\\tenrik.exe", "old"));
+  for (const wchar_t* dir :
+       {L"temp", L"temp\\update", L"temp\\update\\qvpc", L"temp\\update\\qvpc\\res",
+        L"temp\\update\\qvpc\\res\\deep", L"temp\\update\\qvpc\\.svn"})
+    ASSERT_TRUE(CreateDirectoryW(temp.Join(dir).c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(source + L"\\tenrik.exe", "new launcher"));
+  ASSERT_TRUE(WriteFileBytes(source + L"\\res\\deep\\界面.dat", "deep"));
+  ASSERT_TRUE(WriteFileBytes(source + L"\\.svn\\entries", "hidden"));
+
+  std::vector<UpdateFileItem> files;
+  EXPECT_FALSE(ListFiles(L"", files));
+  ASSERT_TRUE(ListFiles(source + L"\\", files));
+  std::vector<std::string> names;
+  for (const auto& f : files) names.push_back(Narrow(f.m_strFullPathName));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"res\\deep\\界面.dat", "tenrik.exe"}));
+
+  EXPECT_FALSE(CopyTree(L"", source).ran);
+  EXPECT_FALSE(CopyTree(install, L"").ran);
+  EXPECT_FALSE(CopyTree(source, source).ran);
+
+  // A file in use: nothing is deleted, the version stays, the tree waits for a retry.
+  HANDLE held = CreateFileW((install + L"\\tenrik.exe").c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(FinishUpdate(source, install, L"2.0.0.0"));
+  CloseHandle(held);
+  EXPECT_TRUE(Exists(source + L"\\tenrik.exe"));
+  EXPECT_NE(ReadFileBytes(install + L"\\version.ini").find("1.0.0.1"), std::string::npos);
+
+  // Then everything lands, in its own subfolder, and the version is written.
+  EXPECT_TRUE(FinishUpdate(source, install, L"2.0.0.0"));
+  EXPECT_EQ(ReadFileBytes(install + L"\\tenrik.exe"), "new launcher");
+  EXPECT_EQ(ReadFileBytes(install + L"\\res\\deep\\界面.dat"), "deep");
+  EXPECT_FALSE(Exists(install + L"\\.svn")) << "dot folders are not copied";
+  EXPECT_FALSE(Exists(source)) << "the downloaded tree is gone";
+  wchar_t version[32] = {};
+  GetPrivateProfileStringW(L"config", L"version", L"", version, 32,
+                           (install + L"\\version.ini").c_str());
+  EXPECT_STREQ(version, L"2.0.0.0");
+
+  // An empty version text leaves version.ini alone.
+  ASSERT_TRUE(CreateDirectoryPath(source));
+  ASSERT_TRUE(WriteFileBytes(source + L"\\extra.txt", "x"));
+  EXPECT_TRUE(FinishUpdate(source, install, L""));
+  GetPrivateProfileStringW(L"config", L"version", L"", version, 32,
+                           (install + L"\\version.ini").c_str());
+  EXPECT_STREQ(version, L"2.0.0.0");
+  EXPECT_TRUE(Exists(install + L"\\extra.txt"));
+}
+
+TEST(UpdatePackageName, OnlyPlainNamesFromTheNetwork) {
+  const struct {
+    const char* label;
+    const wchar_t* fileName;
+    const wchar_t* url;
+    const wchar_t* expected;  // nullptr: refused
+  } cases[] = {
+      {"reply's name", L"setup_2.0.exe", L"http://h/p/x.exe", L"setup_2.0.exe"},
+      {"climbing name falls back to the address", L"..\\..\\evil.exe", L"http://h/p/pkg.exe",
+       L"pkg.exe"},
+      {"drive name", L"C:evil.exe", L"http://h/p/pkg.exe", L"pkg.exe"},
+      {"stream", L"pkg.exe:zone", L"http://h/p/pkg.exe?x=1", L"pkg.exe"},
+      {"folder in the name", L"a/b.exe", L"http://h/p/pkg.exe", L"pkg.exe"},
+      {"both unusable", L"..", L"http://h/p/..", nullptr},
+      {"no name at all", L"", L"http://h/", nullptr},
+  };
+  for (const auto& c : cases) {
+    UpdateInfo info;
+    info.m_strFileName = c.fileName;
+    info.m_strUrl = c.url;
+    std::wstring name = L"untouched";
+    EXPECT_EQ(PackageFileName(info, &name), c.expected != nullptr) << c.label;
+    if (c.expected) {
+      EXPECT_EQ(Narrow(name), Narrow(c.expected)) << c.label;
+    }
+  }
+}
+
+TEST(UpdateFullPackageGate, RunsOnlyTheUpdatersOwnSignedPackage) {
+  const struct {
+    const char* label;
+    const wchar_t* package;
+    bool wrongCrc;
+    const wchar_t* updater;
+    PackageVerdict verdict;
+  } cases[] = {
+      {"same certificate", L"package_good.exe", false, L"update_signed.exe", PackageVerdict::kOk},
+      {"CRC mismatch", L"package_good.exe", true, L"update_signed.exe",
+       PackageVerdict::kCrcMismatch},
+      {"unsigned", L"package_unsigned.exe", false, L"update_signed.exe",
+       PackageVerdict::kNotTrusted},
+      {"other certificate", L"package_other.exe", false, L"update_signed.exe",
+       PackageVerdict::kOtherPublisher},
+      {"one byte changed after signing", L"package_changed.exe", false, L"update_signed.exe",
+       PackageVerdict::kNotTrusted},
+      {"unsigned updater trusts nobody", L"package_good.exe", false, L"package_unsigned.exe",
+       PackageVerdict::kNoPublisher},
+      {"updater of another publisher", L"package_good.exe", false, L"update_other.exe",
+       PackageVerdict::kOtherPublisher},
+  };
+  for (const auto& c : cases) {
+    ScopedTempDir temp;
+    const std::wstring package = temp.Join(L"setup.exe");
+    ASSERT_TRUE(CopyFileW(Signed(c.package).c_str(), package.c_str(), FALSE)) << c.label;
+    std::wstring crc = UIntToString(FileCrc32(package));
+    if (c.wrongCrc) crc += L"1";
+    const PackageVerdict verdict = CheckFullPackage(package, crc, Signed(c.updater));
+    EXPECT_EQ(Narrow(PackageVerdictText(verdict)), Narrow(PackageVerdictText(c.verdict)))
+        << c.label;
+    if (verdict != PackageVerdict::kOk) continue;
+    EXPECT_EQ(ShellExecuteAndWait(package, L"-ss", SW_SHOW, 30000), 0u) << c.label;
+    const std::string calls = ReadFileBytes(temp.Join(L"package.calls.txt"));
+    EXPECT_NE(calls.find("setup.exe\" -ss"), std::string::npos) << c.label << ": " << calls;
+  }
+  EXPECT_EQ(CheckFullPackage(L"C:\\no\\such\\setup.exe", L"0", Signed(L"update_signed.exe")),
+            PackageVerdict::kMissing);
+}
+
+TEST(UpdateProductProcesses, EveryNamedProcessIsEnded) {
+  ScopedTempDir temp;
+  std::vector<PROCESS_INFORMATION> started;
+  for (const wchar_t* name : {L"tenrik.exe", L"mvpc.exe", L"qvrdo.exe", L"tenrik.exe"}) {
+    const std::wstring dir = temp.Join(std::to_wstring(started.size()));
+    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+    const std::wstring exe = dir + L"\\" + name;
+    ASSERT_TRUE(CopyFileW(Signed(L"package_unsigned.exe").c_str(), exe.c_str(), FALSE));
+    std::wstring command = L"\"" + exe + L"\" -sleep";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &pi));
+    started.push_back(pi);
+  }
+  // A process of another name stays.
+  const std::wstring other = temp.Join(L"other.exe");
+  ASSERT_TRUE(CopyFileW(Signed(L"package_unsigned.exe").c_str(), other.c_str(), FALSE));
+  std::wstring command = L"\"" + other + L"\" -sleep";
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION bystander = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &bystander));
+
+  EXPECT_TRUE(EndProcessesNamed(ProductProcessNames()));
+  for (const auto& pi : started) {
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 5000), WAIT_OBJECT_0);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  EXPECT_EQ(WaitForSingleObject(bystander.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  TerminateProcess(bystander.hProcess, 0);
+  WaitForSingleObject(bystander.hProcess, 5000);
+  CloseHandle(bystander.hThread);
+  CloseHandle(bystander.hProcess);
+  EXPECT_TRUE(EndProcessesNamed(ProductProcessNames())) << "none left is success too";
+}
+
+}  // namespace
+}  // namespace update_app

@@ -1,0 +1,499 @@
+// update.exe end to end: the real program (signed with the tests' certificate) runs from a
+// scratch install folder that the product's uninstall key points at, against the test API
+// server, and the tests answer its windows like a user. Pictures of its pages go to the
+// build's screenshot folder when the test runs on the test screen.
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <functional>
+#include <string>
+
+#include "foundation/core/hash.h"
+#include "foundation/core/scoped_handle.h"
+#include "foundation/net/tests/api_server_client.h"
+#include "foundation/product/product_registry.h"
+#include "foundation/ui/tests/ui_test_util.h"
+#include "tests/support/test_support.h"
+#include "update/tests/update_test_util.h"
+
+namespace {
+
+using quenta::test::BuildPath;
+using quenta::test::Narrow;
+using quenta::test::ReadFileBytes;
+using quenta::test::ScopedTempDir;
+using quenta::test::WriteFileBytes;
+namespace product = quenta::product;
+
+constexpr DWORD kExitNoUpgrade = 40;
+
+bool CreateDirectoryPathForTest(const std::wstring& path) {
+  return SHCreateDirectoryExW(nullptr, path.c_str(), nullptr) == ERROR_SUCCESS;
+}
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WaitFor(const std::function<bool()>& ready, DWORD ms) {
+  for (DWORD waited = 0; waited < ms; waited += 100) {
+    if (ready()) return true;
+    ui_test::Pump(100);
+  }
+  return ready();
+}
+
+std::wstring TempFolder() {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH, buffer);
+  std::wstring temp(buffer, length);
+  if (!temp.empty() && temp.back() == L'\\') temp.pop_back();
+  return temp;
+}
+
+struct FoundWindow {
+  DWORD pid;
+  const wchar_t* className;
+  HWND hwnd;
+};
+
+// The first visible top-level window of the class owned by the process (any process when pid
+// is 0).
+HWND FindProcessWindow(DWORD pid, const wchar_t* className) {
+  FoundWindow found = {pid, className, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* f = reinterpret_cast<FoundWindow*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if ((f->pid == 0 || owner == f->pid) && wcscmp(name, f->className) == 0 &&
+            IsWindowVisible(hwnd)) {
+          f->hwnd = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.hwnd;
+}
+
+// A click as the user makes it, at a point of the window's client area (the skin has fixed
+// sizes).
+void ClickAt(HWND hwnd, int x, int y) {
+  const LPARAM at = MAKELPARAM(x, y);
+  PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+  ui_test::Pump(100);
+  PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ui_test::Pump(50);
+  PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
+}
+
+// Centres of the buttons of the updater's 320 x 460 window.
+constexpr POINT kResultPageButton = {160, 394};  // "升级到最新版" / "重新下载"
+constexpr POINT kDonePageButton = {160, 418};    // "确定"
+
+void Shot(const wchar_t* name, HWND hwnd) {
+  if (!ui_test::OnScreen()) return;
+  EXPECT_TRUE(ui_test::SaveScreenshot(name, ui_test::AreaAround(hwnd, 0))) << Narrow(name);
+}
+
+class UpdateProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(update_test::UseTestServer());
+    const int port = quenta::net::test::ApiServerPort();
+    SetEnvironmentVariableW(L"QUENTA_API_BASE",
+                            (L"http://127.0.0.1:" + std::to_wstring(port)).c_str());
+    install_ = temp_.Join(L"Quenta");
+    ASSERT_TRUE(CreateDirectoryW(install_.c_str(), nullptr));
+    install_ += L"\\qvpc";
+    ASSERT_TRUE(CreateDirectoryW(install_.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(BuildPath(L"update/signing/update_signed.exe").c_str(),
+                          (install_ + L"\\update.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(BuildPath(L"update/signing/secure_client").c_str(),
+                          (install_ + L"\\secure").c_str(), FALSE));
+    ASSERT_TRUE(WriteFileBytes(install_ + L"\\client.dat", "intact"));
+    ASSERT_TRUE(WriteFileBytes(install_ + L"\\version.ini", "[config]\r\nversion=2.0.0.0\r\n"));
+    SaveProductKey();
+    SetProductKey(install_, L"2.0.0.0");
+    temp_copy_ = TempFolder() + L"\\update.exe";
+    DeleteFileW(temp_copy_.c_str());
+  }
+
+  void TearDown() override {
+    for (HANDLE process : started_) {
+      if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
+      WaitForSingleObject(process, 5000);
+      CloseHandle(process);
+    }
+    // The relaunched copy, when a test left it running.
+    if (HWND left = FindProcessWindow(0, L"VRKYYUPDATE")) PostMessageW(left, WM_CLOSE, 0, 0);
+    RestoreProductKey();
+    SetEnvironmentVariableW(L"QUENTA_API_BASE", nullptr);
+  }
+
+  void SaveProductKey() {
+    quenta::ScopedRegKey key = product::OpenUninstallKey(product::kProductKeyName, KEY_READ);
+    had_key_ = static_cast<bool>(key);
+    if (had_key_) {
+      product::ReadUninstallKeyValue(product::kProductKeyName, L"InstallPath", &old_path_);
+      product::ReadUninstallKeyValue(product::kProductKeyName, L"DisplayVersion", &old_version_);
+    }
+  }
+  void SetProductKey(const std::wstring& path, const std::wstring& version) {
+    quenta::ScopedRegKey key;
+    const std::wstring name =
+        std::wstring(product::kUninstallRoot) + L"\\" + product::kProductKeyName;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE | product::kProductView, nullptr, key.receive(), nullptr),
+        ERROR_SUCCESS);
+    product::WriteRegString(key.get(), L"InstallPath", path);
+    product::WriteRegString(key.get(), L"DisplayVersion", version);
+  }
+  void RestoreProductKey() {
+    if (had_key_) {
+      SetProductKey(old_path_, old_version_);
+      return;
+    }
+    quenta::ScopedRegKey root;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, product::kUninstallRoot, 0,
+                      KEY_ALL_ACCESS | product::kProductView, root.receive()) == ERROR_SUCCESS)
+      product::DeleteRegKeyTree(root.get(), product::kProductKeyName);
+  }
+  std::wstring InstalledVersion() {
+    std::wstring version;
+    product::ReadUninstallKeyValue(product::kProductKeyName, L"DisplayVersion", &version);
+    return version;
+  }
+
+  // Starts update.exe of the install folder with the arguments; its process handle.
+  HANDLE Start(const std::wstring& arguments) {
+    std::wstring command = L"\"" + install_ + L"\\update.exe\" " + arguments;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, install_.c_str(),
+                        &si, &pi))
+      return nullptr;
+    CloseHandle(pi.hThread);
+    started_.push_back(pi.hProcess);
+    return pi.hProcess;
+  }
+  // The exit code, or -1 when the program did not end within ms.
+  DWORD Finish(HANDLE process, DWORD ms = 60000) {
+    if (process == nullptr) return static_cast<DWORD>(-2);
+    if (!WaitFor([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, ms))
+      return static_cast<DWORD>(-1);
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    return code;
+  }
+  DWORD Run(const std::wstring& arguments) { return Finish(Start(arguments)); }
+
+  void Release(const std::string& json) { ASSERT_TRUE(update_test::SetUpdate(json)); }
+
+  ScopedTempDir temp_;
+  std::wstring install_;
+  std::wstring temp_copy_;
+  std::vector<HANDLE> started_;
+  bool had_key_ = false;
+  std::wstring old_path_, old_version_;
+};
+
+TEST_F(UpdateProgram, SilentCheckWithNothingNewExits40AfterOneSignedQuery) {
+  Release(R"({"release": {"version": "2.0.0.0", "isupdate": 0, "updatetype": 3}})");
+  EXPECT_EQ(Run(L"-uf"), kExitNoUpgrade);
+  const Json::Value queries = update_test::Requests("/updatemgr");
+  ASSERT_EQ(queries.size(), 1u);
+  EXPECT_EQ(queries[0]["signature"].asString(), "ok");
+  EXPECT_EQ(queries[0]["param_check"].asString(), "ok");
+  EXPECT_EQ(update_test::ParamsOf(queries[0])["ver"], "2.0.0.0");
+  EXPECT_FALSE(Exists(temp_copy_)) << "nothing relaunched";
+}
+
+TEST_F(UpdateProgram, SilentCheckWithTheServiceDownExits40) {
+  // A port nobody listens on.
+  SetEnvironmentVariableW(L"QUENTA_API_BASE", L"http://127.0.0.1:9");
+  EXPECT_EQ(Run(L"-uf"), kExitNoUpgrade);
+}
+
+TEST_F(UpdateProgram, DamagedFilesAskForRepairAndNoCloses) {
+  Release(R"({"release": {"version": "2.0.0.0", "isupdate": 0}})");
+  ASSERT_TRUE(WriteFileBytes(install_ + L"\\client.dat", "damaged"));
+  HANDLE process = Start(L"-uf");
+  ASSERT_NE(process, nullptr);
+  const DWORD pid = GetProcessId(process);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (box = FindProcessWindow(pid, L"#32770")) != nullptr; }, 30000))
+      << "no repair question";
+  wchar_t title[32] = {};
+  GetWindowTextW(box, title, 32);
+  EXPECT_STREQ(title, L"提示");
+  Shot(L"update_repair_question", box);
+  PostMessageW(box, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(Finish(process), 0u);
+  EXPECT_FALSE(Exists(temp_copy_)) << "a declined repair relaunches nothing";
+}
+
+TEST_F(UpdateProgram, NewerVersionRelaunchesAndRunsTheSignedFullPackage) {
+  const std::string package = ReadFileBytes(BuildPath(L"update/signing/package_good.exe"));
+  ASSERT_FALSE(package.empty());
+  ASSERT_TRUE(update_test::ServeFile("/files/qvpc_setup_9.0.0.1.exe", package));
+  Release(R"({"release": {"version": "9.0.0.1", "isupdate": 1, "updatetype": 3,
+              "remark": "新版本修复了若干问题。", "package": "/files/qvpc_setup_9.0.0.1.exe"},
+              "sysdetails": false})");
+  EXPECT_EQ(Run(L"-uf,4711"), 0u);
+  ASSERT_TRUE(Exists(temp_copy_)) << "the copy in the temporary folder";
+
+  // The copy shows the new version; the user starts the upgrade.
+  HWND copy = nullptr;
+  ASSERT_TRUE(
+      WaitFor([&] { return (copy = FindProcessWindow(0, L"VRKYYUPDATE")) != nullptr; }, 30000));
+  DWORD copyPid = 0;
+  GetWindowThreadProcessId(copy, &copyPid);
+  quenta::ScopedHandle copyProcess(
+      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, copyPid));
+  ui_test::Pump(500);
+  Shot(L"update_new_version_page", copy);
+  ClickAt(copy, kResultPageButton.x, kResultPageButton.y);
+
+  const std::wstring packageDir = install_ + L"\\temp\\package\\";
+  ASSERT_TRUE(WaitFor([&] { return InstalledVersion() == L"9.0.0.1"; }, 60000))
+      << "the package did not run";
+  const std::string calls = ReadFileBytes(packageDir + L"package.calls.txt");
+  EXPECT_NE(calls.find("qvpc_setup_9.0.0.1.exe\" -ss"), std::string::npos) << calls;
+  ASSERT_TRUE(WaitFor([&] { return update_test::Requests("/statistics").size() >= 2; }, 30000));
+  const Json::Value reports = update_test::Requests("/statistics");
+  EXPECT_EQ(update_test::ParamsOf(reports[0])["action"], "update");
+  EXPECT_EQ(update_test::ParamsOf(reports[0])["result"], "1");
+  EXPECT_EQ(update_test::ParamsOf(reports[0])["new_version"], "9.0.0.1");
+  EXPECT_EQ(reports[0]["param_check"].asString(), "ok");
+  EXPECT_EQ(update_test::ParamsOf(reports[1])["action"], "checksysdetails");
+  ui_test::Pump(800);
+  Shot(L"update_done_page", copy);
+
+  // "确定" starts the launcher (absent here) and ends the copy.
+  ClickAt(copy, kDonePageButton.x, kDonePageButton.y);
+  ASSERT_TRUE(copyProcess);
+  EXPECT_EQ(WaitForSingleObject(copyProcess.get(), 30000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(copyProcess.get(), &code);
+  EXPECT_EQ(code, 0u);
+  const Json::Value queries = update_test::Requests("/updatemgr");
+  ASSERT_GE(queries.size(), 2u);
+  EXPECT_EQ(update_test::ParamsOf(queries[0])["userid"], "4711");
+}
+
+TEST_F(UpdateProgram, RefusedPackageShowsTheFailurePage) {
+  const std::string package = ReadFileBytes(BuildPath(L"update/signing/package_other.exe"));
+  ASSERT_TRUE(update_test::ServeFile("/files/qvpc_setup.exe", package));
+  Release(R"({"release": {"version": "9.0.0.1", "isupdate": 1, "updatetype": 3,
+              "package": "/files/qvpc_setup.exe"}})");
+  HANDLE process = Start(L"-u");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+      },
+      30000));
+  ui_test::Pump(300);
+  ClickAt(window, kResultPageButton.x, kResultPageButton.y);
+  // The package of another publisher is deleted, never run, and nothing is reported.
+  const std::wstring packagePath = install_ + L"\\temp\\package\\qvpc_setup.exe";
+  EXPECT_TRUE(
+      WaitFor([&] { return Exists(packagePath + L".temp") && !Exists(packagePath); }, 30000));
+  ui_test::Pump(800);
+  Shot(L"update_failure_page", window);
+  EXPECT_FALSE(Exists(install_ + L"\\temp\\package\\package.calls.txt"));
+  EXPECT_EQ(update_test::Requests("/statistics").size(), 0u);
+  EXPECT_EQ(InstalledVersion(), L"2.0.0.0");
+  // The close button works again.
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(Finish(process), 0u);
+}
+
+TEST_F(UpdateProgram, FailedDownloadShowsTheFailurePage) {
+  ASSERT_TRUE(update_test::ServeFile("/files/qvpc_setup.exe", "x"));
+  ASSERT_TRUE(quenta::net::test::ApiScript(
+      R"({"path": "/files/qvpc_setup.exe", "status": 404, "times": 0, "body": "gone"})"));
+  Release(R"({"release": {"version": "9.0.0.1", "isupdate": 1, "updatetype": 3,
+              "package": "/files/qvpc_setup.exe"}})");
+  HANDLE process = Start(L"-u");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+      },
+      30000));
+  ui_test::Pump(300);
+  ClickAt(window, kResultPageButton.x, kResultPageButton.y);
+  ui_test::Pump(3000);
+  // Closing works: the failure page enabled the close button again.
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(Finish(process, 20000), 0u) << "the window kept waiting after a failed download";
+}
+
+TEST_F(UpdateProgram, RepairWithSingleFilesInstallsThemUnderTheirNames) {
+  ASSERT_TRUE(update_test::ServeFile("/files/a.bin", "the new launcher"));
+  ASSERT_TRUE(update_test::ServeFile("/files/b.bin", std::string(300000, 'b')));
+  Release(R"({"release": {"version": "2.0.0.0", "isupdate": 0, "updatetype": 1},
+              "description": [{"name": "tenrik.exe", "path": "/files/a.bin"},
+                              {"name": "res/界面.dat", "path": "/files/b.bin"}]})");
+  // The second file comes slowly: the progress page can be seen meanwhile.
+  const std::string slow = std::string(300000, 'b');
+  std::string b64;
+  {
+    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < slow.size(); i += 3) {
+      const unsigned v =
+          (static_cast<unsigned char>(slow[i]) << 16) |
+          ((i + 1 < slow.size() ? static_cast<unsigned char>(slow[i + 1]) : 0) << 8) |
+          (i + 2 < slow.size() ? static_cast<unsigned char>(slow[i + 2]) : 0);
+      b64 += table[(v >> 18) & 63];
+      b64 += table[(v >> 12) & 63];
+      b64 += i + 1 < slow.size() ? table[(v >> 6) & 63] : '=';
+      b64 += i + 2 < slow.size() ? table[v & 63] : '=';
+    }
+  }
+  ASSERT_TRUE(quenta::net::test::ApiScript(
+      R"({"path": "/files/b.bin", "delay_ms": 4000, "body_b64": ")" + b64 + R"("})"));
+  HANDLE process = Start(L"-f");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+      },
+      30000));
+  ui_test::Pump(1500);
+  Shot(L"update_progress_page", window);
+  // The application ends with the downloaded tree deleted.
+  ASSERT_TRUE(WaitFor([&] { return !Exists(install_ + L"\\temp\\update\\qvpc"); }, 30000))
+      << "the downloaded tree is gone";
+  EXPECT_EQ(ReadFileBytes(install_ + L"\\tenrik.exe"), "the new launcher");
+  EXPECT_EQ(ReadFileBytes(install_ + L"\\res\\界面.dat"), slow);
+  EXPECT_FALSE(Exists(install_ + L"\\tenrik.exe.temp"));
+  EXPECT_FALSE(Exists(install_ + L"\\res\\界面.dat.temp"));
+  ui_test::Pump(800);
+  Shot(L"update_repaired_page", window);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(Finish(process), 0u);
+  const Json::Value queries = update_test::Requests("/updatemgr");
+  ASSERT_EQ(queries.size(), 1u);
+  EXPECT_EQ(update_test::ParamsOf(queries[0])["status"], "1") << "a repair says so";
+}
+
+TEST_F(UpdateProgram, CheckShowsTheSearchPageThenTheNewestVersion) {
+  ASSERT_TRUE(quenta::net::test::ApiScript(
+      R"([{"path": "/updatemgr", "body": {"code": 0, "data": {"version": "2.0.0.0"}}},
+          {"path": "/updatemgr", "delay_ms": 4000,
+           "body": {"code": 0, "data": {"version": "2.0.0.0"}}}])"));
+  HANDLE process = Start(L"-c");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+      },
+      30000));
+  ui_test::Pump(1000);
+  Shot(L"update_check_page", window);
+  ASSERT_TRUE(WaitFor([&] { return update_test::Requests("/updatemgr").size() == 2; }, 20000));
+  ui_test::Pump(5000);
+  Shot(L"update_newest_page", window);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(Finish(process), 0u);
+  EXPECT_FALSE(Exists(temp_copy_));
+}
+
+TEST_F(UpdateProgram, InstallModeSendsTheInstallReports) {
+  Release(R"({"sysdetails": true})");
+  EXPECT_EQ(Run(L"-install,777"), 0u);
+  const Json::Value reports = update_test::Requests("/statistics");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(update_test::ParamsOf(reports[0])["action"], "install");
+  EXPECT_EQ(update_test::ParamsOf(reports[0])["user_id"], "777");
+  EXPECT_EQ(update_test::ParamsOf(reports[1])["action"], "sysdetails");
+  for (const Json::Value& report : reports) {
+    EXPECT_EQ(report["signature"].asString(), "ok");
+    EXPECT_EQ(report["param_check"].asString(), "ok");
+  }
+  EXPECT_EQ(update_test::Requests("/updatemgr").size(), 0u) << "no version query";
+}
+
+TEST_F(UpdateProgram, UnknownOptionEndsAtOnce) {
+  EXPECT_EQ(Run(L"-c -u"), 0u);
+  EXPECT_EQ(Run(L""), 0u);
+  EXPECT_EQ(quenta::net::test::ApiLog().size(), 0u);
+}
+
+TEST_F(UpdateProgram, FailingFullPackageKeepsItAndReportsNothing) {
+  const std::string package = ReadFileBytes(BuildPath(L"update/signing/package_good.exe"));
+  ASSERT_TRUE(update_test::ServeFile("/files/qvpc_setup.exe", package));
+  Release(R"({"release": {"version": "9.0.0.1", "isupdate": 1, "updatetype": 3,
+              "package": "/files/qvpc_setup.exe"}})");
+  // The package stand-in ends with 5, as a failed silent install does.
+  const std::wstring packageDir = install_ + L"\\temp\\package";
+  ASSERT_TRUE(CreateDirectoryPathForTest(packageDir));
+  ASSERT_TRUE(WriteFileBytes(packageDir + L"\\package.exitcode", "5"));
+  HANDLE process = Start(L"-u");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+      },
+      30000));
+  ui_test::Pump(300);
+  ClickAt(window, kResultPageButton.x, kResultPageButton.y);
+  ASSERT_TRUE(WaitFor([&] { return Exists(packageDir + L"\\package.calls.txt"); }, 30000));
+  ui_test::Pump(1500);
+  EXPECT_EQ(update_test::Requests("/statistics").size(), 0u) << "no success report";
+  EXPECT_TRUE(Exists(packageDir + L"\\qvpc_setup.exe")) << "kept for a retry";
+  EXPECT_EQ(InstalledVersion(), L"2.0.0.0");
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(Finish(process, 20000), 0u) << "the failure page can be closed";
+}
+
+TEST_F(UpdateProgram, ClosingDuringADownloadEndsCleanly) {
+  ASSERT_TRUE(update_test::ServeFile("/files/a.bin", "slow"));
+  ASSERT_TRUE(quenta::net::test::ApiScript(
+      R"({"path": "/files/a.bin", "delay_ms": 8000, "body": "slow"})"));
+  Release(R"({"release": {"version": "2.0.0.0", "updatetype": 1},
+              "description": [{"name": "tenrik.exe", "path": "/files/a.bin"}]})");
+  HANDLE process = Start(L"-f");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+      },
+      30000));
+  ui_test::Pump(1000);
+  // The close button is disabled meanwhile; a close from outside still ends the program
+  // without a crash while the transfer is under way.
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ui_test::Pump(500);
+  EXPECT_TRUE(IsWindow(window)) << "Alt+F4 is the disabled close button";
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(Finish(process, 20000), 0u);
+  EXPECT_FALSE(Exists(install_ + L"\\tenrik.exe"));
+}
+
+TEST_F(UpdateProgram, NoInstallPathShowsTheFailureAndCloses) {
+  {
+    quenta::ScopedRegKey key = product::OpenUninstallKey(product::kProductKeyName, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(RegDeleteValueW(key.get(), L"InstallPath"), ERROR_SUCCESS);
+  }
+  HANDLE process = Start(L"-uf");
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] { return (box = FindProcessWindow(GetProcessId(process), L"#32770")) != nullptr; },
+      30000));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(Finish(process), 0u) << "not 40: nothing was checked";
+  EXPECT_EQ(update_test::Requests("/updatemgr").size(), 0u);
+}
+
+}  // namespace
