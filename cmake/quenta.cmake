@@ -82,6 +82,9 @@ endfunction()
 # One product version for every program's version data and for what setup registers.
 set(QUENTA_PRODUCT_VERSION "2.0.4.1" CACHE STRING "Product version (a.b.c.d) of every program")
 set(QUENTA_PUBLISHER "Quenta" CACHE STRING "Publisher in version data and the uninstall entry")
+# The product's web site (https, no trailing slash): the installer's release-notes page is its
+# "/logs".
+set(QUENTA_WEBSITE "https://www.quenta.cn" CACHE STRING "The product's web site")
 if(NOT QUENTA_PRODUCT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
   message(FATAL_ERROR "QUENTA_PRODUCT_VERSION must be four numbers a.b.c.d")
 endif()
