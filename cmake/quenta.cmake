@@ -109,6 +109,9 @@ endfunction()
 # One product version for every program's version data and for what setup registers.
 set(QUENTA_PRODUCT_VERSION "2.0.4.1" CACHE STRING "Product version (a.b.c.d) of every program")
 set(QUENTA_PUBLISHER "Quenta" CACHE STRING "Publisher in version data and the uninstall entry")
+# The product's web site (https, no trailing slash): the installer's release-notes page is its
+# "/logs".
+set(QUENTA_WEBSITE "https://www.quenta.cn" CACHE STRING "The product's web site")
 if(NOT QUENTA_PRODUCT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
   message(FATAL_ERROR "QUENTA_PRODUCT_VERSION must be four numbers a.b.c.d")
 endif()
@@ -185,13 +188,15 @@ if(QUENTA_TESTS)
 endif()
 
 # quenta_add_test(NAME SOURCES ... [LIBS ...] [SCREEN] [TIMEOUT s] [ENVIRONMENT ...]
-#                 [FIXTURES ...] [DEPENDS targets...])
+#                 [FIXTURES ...] [LOCKS ...] [DEPENDS targets...])
 # SCREEN: the test draws on the Xvfb screen (label "screen") instead of the headless prefix.
+# LOCKS: more resource locks, e.g. product_install for tests that install the product, point its
+# keys at their folder or end its processes by name.
 function(quenta_add_test name)
   if(NOT QUENTA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "SCREEN" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;FIXTURES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "SCREEN" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;FIXTURES;LOCKS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock quenta_test_main)
   if(T_DEPENDS)
@@ -212,7 +217,7 @@ function(quenta_add_test name)
     ENVIRONMENT "${_env}" LABELS "${_labels}")
   # Tests of the test API server share its log and scripts: one at a time. Tests on the screen
   # share one Xvfb display: one at a time, so no window shows up in another's screenshot.
-  set(_locks)
+  set(_locks ${T_LOCKS})
   if("api_server" IN_LIST T_FIXTURES)
     list(APPEND _locks api_server)
   endif()

@@ -17,6 +17,7 @@
 #include "setup/common/setup_paths.h"
 #include "setup/installer/folder_security.h"
 #include "setup/installer/setup_log.h"
+#include "setup/installer/wizard_rules.h"
 #include "setup/installer/zip_reader.h"
 
 namespace setup {
@@ -194,7 +195,21 @@ void ZInstallObj::HandlePack(WorkPack* pack) {
   Post(window, WM_INSTALL_FINISH, ok ? 0 : 1, 0);
 }
 
+void ZInstallObj::RemoveReplacedFolder() {
+  const std::wstring& old = replace_folder_;
+  const bool holdsProgram = FindFileKind(old + L"\\" + kLauncherName + L".exe") == kFileKindFile ||
+                            FindFileKind(old + L"\\Pellmoor.exe") == kFileKindFile;
+  if (!IsReplaceableInstallFolder(old, ShellAndSystemFolders(), holdsProgram)) {
+    SetupLog(L"the installed folder %s is not removed: no client's folder, or a protected one",
+             old.c_str());
+    return;
+  }
+  SetupLog(L"removing the installed folder %s for a fresh install", old.c_str());
+  if (!DeleteFolderTree(old)) SetupLog(L"cannot remove %s", old.c_str());
+}
+
 bool ZInstallObj::RunJob(const std::wstring& folder, HWND window) {
+  if (!replace_folder_.empty()) RemoveReplacedFolder();
   const bool folderExisted = FindFileKind(folder) != kFileKindNone;
   const bool fresh = FindFileKind(LauncherPath()) != kFileKindFile;
   // The whole folder path exists before anything is written into it.

@@ -88,10 +88,14 @@ class ZInstallObj : public CPackHandle {
   void set_desktop_shortcut(bool on) { desktop_shortcut_ = on ? 1 : 0; }
   void set_taskbar_shortcut(bool on) { taskbar_shortcut_ = on ? 1 : 0; }
   void set_autorun(bool on) { autorun_ = on ? 1 : 0; }
+  // The installed client's folder that a fresh install replaces: the job removes it just
+  // before it extracts, and only when IsReplaceableInstallFolder (wizard_rules.h) allows it.
+  void set_replace_folder(const std::wstring& folder) { replace_folder_ = folder; }
   const std::wstring& install_folder() const { return folder_; }
 
  private:
   bool RunJob(const std::wstring& folder, HWND window);
+  void RemoveReplacedFolder();
   void RemoveFreshInstall(const std::wstring& folder, bool folderExisted,
                           const std::vector<std::wstring>& written);
   std::wstring LauncherPath() const;
@@ -106,6 +110,7 @@ class ZInstallObj : public CPackHandle {
   int autorun_ = 1;
   CWorkThread thread_;
   std::wstring folder_;
+  std::wstring replace_folder_;
   HMODULE resources_;  // borrowed
 };
 

@@ -11,24 +11,29 @@
 #include <shlwapi.h>
 
 #include <clocale>
+#include <utility>
 
+#include "extra_controls/UIExtraControls.h"
 #include "foundation/core/file_util.h"
 #include "foundation/core/process_util.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/product/product_registry.h"
+#include "foundation/ui/ui_resource_manager.h"
+#include "foundation/ui/window_impl_wrap.h"
 #include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/install_job.h"
 #include "setup/installer/setup_log.h"
+#include "setup/installer/wizard_window.h"
 
 namespace setup {
 
 namespace {
 
-int RealPrompt(const wchar_t* text, const wchar_t* caption, UINT type) {
-  return MessageBoxW(nullptr, text, caption, type);
+int RealPrompt(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+  return MessageBoxW(owner, text, caption, type);
 }
 
 PromptFunction g_prompt = &RealPrompt;
@@ -123,16 +128,45 @@ InstallFolderFacts ReadInstallFolderFacts(const CUIModuleController& controller)
 }
 
 // The wizard's road after the version test: the skin, the wizard window and its message loop.
+// The window object deletes itself with its window and then ends the loop.
 void RunWizard(CUIModuleController& controller) {
-  if (!LoadSkinZipResource(controller.module())) SetupLog(L"the skin archive cannot be read");
-  SetupLog(L"the install wizard is not part of this build; nothing to do");
-  DuiLib::CResourceUI::Term();
+  HINSTANCE module = controller.module();
+  DuiLib::CPaintManagerUI::SetInstance(module);
+  DuiLib::CResourceUI::SetResourceDll(module);
+  quenta::ui::UseControllerSubject<CUIModuleController>();
+  DuiLib::RegisterExtraControls();
+  if (quenta::ui::LoadProgramSkin(module, L"Quenta安装程序::Load xml failed!") !=
+      quenta::ui::SkinLoad::kLoaded) {
+    SetupLog(L"the skin archive cannot be read");
+  }
+  auto* frame = new CMFrameWnd();
+  if (frame->Create(nullptr, L"Quenta安装程序", 0x96C80000, 0, 0, 0, 558, 410) == nullptr) {
+    SetupLog(L"the wizard window cannot be made: %s", Win32ErrorText(GetLastError()).c_str());
+    delete frame;
+  } else {
+    // Shared icons belong to the module: nothing to free.
+    for (const auto& size :
+         {std::make_pair(ICON_BIG, SM_CXICON), std::make_pair(ICON_SMALL, SM_CXSMICON)}) {
+      const int pixels = GetSystemMetrics(size.second);
+      HANDLE icon = LoadImageW(module, MAKEINTRESOURCEW(kIconResourceId), IMAGE_ICON, pixels,
+                               pixels, LR_SHARED);
+      if (icon != nullptr)
+        frame->SendMessage(WM_SETICON, size.first, reinterpret_cast<LPARAM>(icon));
+    }
+    frame->CenterWindow();
+    DuiLib::CPaintManagerUI::MessageLoop();
+  }
+  DuiLib::CUIResourceManager::GetInstance()->Release();
 }
 
 }  // namespace
 
-int ShowPrompt(const wchar_t* text, const wchar_t* caption, UINT type) {
-  return g_prompt(text, caption, type);
+int ShowPrompt(const wchar_t* text, const wchar_t* caption, UINT type, HWND owner) {
+  return g_prompt(owner, text, caption, type);
+}
+
+std::wstring DefaultInstallFolderOf(const CUIModuleController& controller) {
+  return DefaultInstallFolder(ReadInstallFolderFacts(controller));
 }
 
 void SetPromptFunctionForTesting(PromptFunction function) {
@@ -178,7 +212,7 @@ std::wstring ChooseInstallFolder(const CUIModuleController& controller) {
     if (IsUsableFolder(product.install_path)) return product.install_path;
     SetupLog(L"the recorded install folder %s is not usable", product.install_path.c_str());
   }
-  return DefaultInstallFolder(ReadInstallFolderFacts(controller));
+  return DefaultInstallFolderOf(controller);
 }
 
 std::wstring DefaultInstallFolder(const InstallFolderFacts& facts) {

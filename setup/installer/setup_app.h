@@ -21,9 +21,9 @@ enum SetupExitCode {
 };
 
 // Every message box of the installer goes through here. The function is replaceable so tests
-// can answer prompts; the real one is MessageBoxW without an owner.
-using PromptFunction = int (*)(const wchar_t* text, const wchar_t* caption, UINT type);
-int ShowPrompt(const wchar_t* text, const wchar_t* caption, UINT type);
+// can answer prompts; the real one is MessageBoxW (owned by `owner` when given).
+using PromptFunction = int (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+int ShowPrompt(const wchar_t* text, const wchar_t* caption, UINT type, HWND owner = nullptr);
 void SetPromptFunctionForTesting(PromptFunction function);  // null restores the real one
 
 // The arguments after the program name joined without separators (at most 259 characters;
@@ -54,6 +54,9 @@ struct InstallFolderFacts {
 // is shown "Program Files (x86)" as its Program Files folder; the product goes to the native
 // one.
 std::wstring DefaultInstallFolder(const InstallFolderFacts& facts);
+
+// The wizard's default folder: DefaultInstallFolder of this system's facts.
+std::wstring DefaultInstallFolderOf(const CUIModuleController& controller);
 
 // Starts a program without waiting. When this process runs elevated, the start goes through
 // the desktop shell so the program runs with the user's normal rights; when that is not

@@ -28,7 +28,7 @@ using test::FileExists;
 using test::FolderExists;
 
 // Entries of the stand-in payload the test program carries as its own "ZIP" 130.
-constexpr int kPayloadEntries = 5;
+constexpr int kPayloadEntries = 6;
 
 struct Message {
   UINT message;
@@ -207,6 +207,43 @@ TEST_F(InstallJobTest, OptionsOffLeaveOutDesktopLinkAndAutorun) {
   EXPECT_FALSE(FileExists(desktop + L"\\Quenta.lnk"));
   EXPECT_TRUE(FileExists(programs + L"\\Quenta\\Quenta.lnk"));
   EXPECT_EQ(L"<missing>", test::ReadRunValue(L"tenrik"));
+}
+
+// A fresh install replaces the installed client's folder just before it extracts, and only a
+// folder that holds a client: anything else named as the folder to replace stays.
+TEST_F(InstallJobTest, AFreshInstallReplacesOnlyAClientsFolder) {
+  struct Case {
+    const char* label;
+    const wchar_t* file;  // what the old folder holds
+    bool removed;
+  } cases[] = {
+      {"the launcher", L"tenrik.exe", true},
+      {"the older client's launcher", L"Pellmoor.exe", true},
+      {"no client", L"notes.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::RemoveInstallTraces(install_);
+    const std::wstring old = temp_.Join(L"old client");
+    quenta::test::RemoveTree(old);
+    ASSERT_TRUE(CreateDirectoryW(old.c_str(), nullptr));
+    ASSERT_TRUE(quenta::test::WriteFileBytes(old + L"\\" + c.file, "x"));
+    ASSERT_TRUE(quenta::test::WriteFileBytes(old + L"\\user.db", "keep?"));
+    ZInstallObj job;
+    job.set_replace_folder(old);
+    ASSERT_TRUE(job.Install(install_));
+    EXPECT_EQ(!c.removed, FolderExists(old));
+    EXPECT_TRUE(FileExists(install_ + L"\\tenrik.exe"));
+  }
+  // The folder being installed into may be the one replaced: it is emptied, then filled.
+  test::RemoveInstallTraces(L"");
+  ASSERT_TRUE(quenta::test::WriteFileBytes(install_ + L"\\stale.txt", "old"));
+  ASSERT_TRUE(quenta::test::WriteFileBytes(install_ + L"\\tenrik.exe", "old"));
+  ZInstallObj job;
+  job.set_replace_folder(install_);
+  ASSERT_TRUE(job.Install(install_));
+  EXPECT_FALSE(FileExists(install_ + L"\\stale.txt"));
+  EXPECT_TRUE(FileExists(install_ + L"\\secure"));
 }
 
 // A fresh system may have no 32-bit Run key yet: the autorun value still gets written.

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/core/scoped_handle.h"
 #include "foundation/product/product_registry.h"
 #include "foundation/ui/window_impl_wrap.h"
@@ -158,8 +160,8 @@ TEST(DefaultInstallFolderTest, Table) {
   }
 }
 
-// Runs the test builds of setup.exe (stand-in payload: tenrik.exe, uninstall.exe, secure,
-// res/readme.txt, LICENSE/licence.txt).
+// Runs the test builds of setup.exe (stand-in payload: tenrik.exe, uninstall.exe, update.exe,
+// secure, res/readme.txt, LICENSE/licence.txt).
 class SetupProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -392,10 +394,49 @@ TEST_F(SetupProgramTest, UnknownArgumentsInstallNothing) {
   EXPECT_TRUE(ReadFileBytes(prompts_).empty());
 }
 
-TEST_F(SetupProgramTest, NoArgumentsEndsCleanlyWithoutTheWizard) {
-  EXPECT_EQ(0u, Run(setup_, L""));
+// Without arguments the wizard shows (Windows 7 passes the version test); closing it asks,
+// and with the answer yes the program ends with 0 and installs nothing.
+TEST_F(SetupProgramTest, NoArgumentsShowsTheWizard) {
+  std::wstring command = L"\"" + setup_ + L"\"";
+  std::vector<wchar_t> buffer(command.begin(), command.end());
+  buffer.push_back(L'\0');
+  SetEnvironmentVariableW(L"QUENTA_SETUP_PROMPT_LOG", prompts_.c_str());
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  const BOOL started = CreateProcessW(setup_.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0,
+                                      nullptr, nullptr, &startup, &info);
+  SetEnvironmentVariableW(L"QUENTA_SETUP_PROMPT_LOG", nullptr);
+  ASSERT_TRUE(started);
+  quenta::ScopedHandle process(info.hProcess);
+  quenta::ScopedHandle thread(info.hThread);
+
+  HWND wizard = nullptr;
+  for (int i = 0; i < 300 && wizard == nullptr; ++i) {
+    for (HWND w = FindWindowW(L"MVINSTALL", nullptr); w != nullptr;
+         w = FindWindowExW(nullptr, w, L"MVINSTALL", nullptr)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == info.dwProcessId) wizard = w;
+    }
+    if (wizard == nullptr) Sleep(100);
+  }
+  ASSERT_NE(wizard, nullptr);
+  // The window is found while it may still be building its layout.
+  const wchar_t* marker = L"{4373AF62-1373-49E7-BA9A-E13D4C2E32D0}";
+  for (int i = 0; i < 200 && GetPropW(wizard, marker) == nullptr; ++i) Sleep(50);
+  wchar_t title[64] = {};
+  GetWindowTextW(wizard, title, 64);
+  EXPECT_STREQ(L"Quenta安装程序", title);
+  EXPECT_EQ(reinterpret_cast<HANDLE>(888888), GetPropW(wizard, marker));
+
+  PostMessageW(wizard, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.get(), 30000));
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process.get(), &code);
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ("提示|是否退出安装程序\n", ReadFileBytes(prompts_));
   EXPECT_FALSE(FolderExists(default_));
-  EXPECT_TRUE(ReadFileBytes(prompts_).empty());  // Windows 7 passes the version test
 }
 
 }  // namespace
@@ -446,7 +487,8 @@ TEST(SetupResourcesTest, TheBuiltInstallersCarryTheirResources) {
       names += payload.entry(i).name + L"|";
     }
     if (std::wstring(program).find(L"standin") != std::wstring::npos) {
-      EXPECT_EQ(L"tenrik.exe|uninstall.exe|secure|res/readme.txt|LICENSE/licence.txt|", names);
+      EXPECT_EQ(L"tenrik.exe|uninstall.exe|update.exe|secure|res/readme.txt|LICENSE/licence.txt|",
+                names);
     } else {
       EXPECT_EQ(L"" SETUP_PAYLOAD_PROGRAMS, names);
     }

@@ -1,5 +1,6 @@
 // Entry of the installer builds that tests run: the real program, with prompts answered by
-// appending "caption|text" lines (UTF-8) to the file named by QUENTA_SETUP_PROMPT_LOG.
+// appending "caption|text" lines (UTF-8) to the file named by QUENTA_SETUP_PROMPT_LOG. A
+// question is answered yes, any other box OK.
 #include <windows.h>
 
 #include <string>
@@ -8,9 +9,10 @@
 
 namespace {
 
-int RecordPrompt(const wchar_t* text, const wchar_t* caption, UINT) {
+int RecordPrompt(HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
   wchar_t path[MAX_PATH] = {};
-  if (GetEnvironmentVariableW(L"QUENTA_SETUP_PROMPT_LOG", path, MAX_PATH) == 0) return IDOK;
+  const int answer = (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+  if (GetEnvironmentVariableW(L"QUENTA_SETUP_PROMPT_LOG", path, MAX_PATH) == 0) return answer;
   const std::wstring line = std::wstring(caption) + L"|" + text + L"\n";
   const int n = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
                                     nullptr, 0, nullptr, nullptr);
@@ -24,7 +26,7 @@ int RecordPrompt(const wchar_t* text, const wchar_t* caption, UINT) {
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
   }
-  return IDOK;
+  return answer;
 }
 
 }  // namespace

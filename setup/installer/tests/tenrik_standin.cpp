@@ -1,6 +1,7 @@
-// Stand-in for the client launcher in installer tests. Started without arguments it writes
-// "started.txt" beside itself (holding its command line) and ends; with "--wait" it stays up
-// to 60 s so a test can watch the installer end it.
+// Stand-in for the client launcher (and the updater) in installer tests. Started without
+// "--wait" it writes its command line beside itself and ends: as "started.txt" when it is
+// "tenrik.exe", else as "<name>.started.txt" ("update.exe.started.txt"). With "--wait" it stays
+// up to 60 s so a test can watch the installer end it.
 #include <windows.h>
 
 #include <string>
@@ -13,7 +14,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR args, int) {
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring marker(self);
-  marker = marker.substr(0, marker.find_last_of(L'\\') + 1) + L"started.txt";
+  const size_t slash = marker.find_last_of(L'\\') + 1;
+  const std::wstring name = marker.substr(slash);
+  marker = marker.substr(0, slash) +
+           (_wcsicmp(name.c_str(), L"tenrik.exe") == 0 ? L"" : name + L".") + L"started.txt";
   HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 1;

@@ -1,0 +1,413 @@
+// The install wizard in real windows on the test screen: the start page from the registered
+// product, the custom install's folder refusal, the licence, progress and finish pages, closing
+// while the job runs, and the whole quick install clicked through with the stand-in payload.
+// The program carries the installer's resources (skin, stand-in payload, licence, strings).
+// Prompts, the folder dialog and the process exit go through the wizard's seams.
+#include "setup/installer/wizard_window.h"
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "extra_controls/UIExtraControls.h"
+#include "foundation/product/product_registry.h"
+#include "foundation/ui/tests/ui_test_util.h"
+#include "setup/common/module_controller.h"
+#include "setup/common/setup_paths.h"
+#include "setup/installer/setup_app.h"
+#include "setup/installer/tests/setup_test_util.h"
+#include "setup/installer/wizard_rules.h"
+#include "tests/support/test_support.h"
+
+namespace setup {
+namespace {
+
+using DuiLib::CControlUI;
+using quenta::product::kProductKeyName;
+using quenta::product::kProductView;
+using quenta::product::kUninstallRoot;
+using quenta::product::WriteRegString;
+using quenta::test::ReadFileBytes;
+using quenta::test::ScopedTempDir;
+using test::FileExists;
+
+struct Prompt {
+  std::wstring text;
+  std::wstring caption;
+  UINT type;
+  HWND owner;
+};
+std::vector<Prompt> g_prompts;
+int g_answer = IDYES;
+std::vector<UINT> g_exits;
+
+int RecordPrompt(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+  g_prompts.push_back({text, caption, type, owner});
+  return (type & MB_TYPEMASK) == MB_YESNO ? g_answer : IDOK;
+}
+void RecordExit(UINT code) { g_exits.push_back(code); }
+
+std::wstring ResourceString(int id) {
+  const wchar_t* text = nullptr;
+  const int n = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+  return n > 0 ? std::wstring(text, n) : std::wstring();
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms) {
+  for (DWORD waited = 0; waited < ms; waited += 50) {
+    if (done()) return true;
+    ui_test::Pump(50);
+  }
+  return done();
+}
+
+// One wizard window as the program makes it; closed (without questions) when it goes.
+class Wizard {
+ public:
+  Wizard() : frame_(new CMFrameWnd()) {
+    hwnd_ = frame_->Create(nullptr, L"Quenta安装程序", 0x96C80000, 0, 0, 0, 558, 410);
+    if (hwnd_ != nullptr) {
+      frame_->CenterWindow();
+      ui_test::Pump(300);
+    }
+  }
+  ~Wizard() {
+    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    ui_test::Pump(50);  // the quit message the window's end posts
+  }
+  Wizard(const Wizard&) = delete;
+  Wizard& operator=(const Wizard&) = delete;
+
+  bool open() const { return IsWindow(hwnd_) != FALSE; }
+  HWND hwnd() const { return hwnd_; }
+  CMFrameWnd& frame() { return *frame_; }
+  int page() { return frame_->GetTabCurSel(L"ui.tab"); }
+  void Click(const wchar_t* name) {
+    CControlUI* control = frame_->FindCtrl(name);
+    ASSERT_NE(control, nullptr) << quenta::test::Narrow(name);
+    ui_test::Click(hwnd_, control);
+    ui_test::Pump(100);
+  }
+  void Shot(const wchar_t* name) {
+    if (ui_test::OnScreen())
+      EXPECT_TRUE(ui_test::SaveScreenshot(name, ui_test::AreaAround(hwnd_, 12)));
+  }
+
+ private:
+  CMFrameWnd* frame_;  // deletes itself with its window
+  HWND hwnd_ = nullptr;
+};
+
+class WizardTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CUIModuleController::Instance()->Init(GetModuleHandleW(nullptr));
+    quenta::ui::UseControllerSubject<CUIModuleController>();
+    DuiLib::RegisterExtraControls();
+    ui_test::LoadTestSkin();
+    SetPromptFunctionForTesting(&RecordPrompt);
+    SetExitFunctionForTesting(&RecordExit);
+  }
+  void SetUp() override {
+    g_prompts.clear();
+    g_exits.clear();
+    g_answer = IDYES;
+    default_ = DefaultInstallFolderOf(*CUIModuleController::Instance());
+    test::RemoveInstallTraces(default_);
+    Reload();
+  }
+  void TearDown() override { test::RemoveInstallTraces(default_); }
+
+  // The controller reads the registered product again, as the program does at start-up.
+  static void Reload() {
+    CUIModuleController& controller = *CUIModuleController::Instance();
+    *controller.mutable_product() = quenta::product::ProductInfo();
+    controller.LoadInstalledProduct();
+  }
+  // Registers the product "qvpc" in `folder` with `version`; with `client` the folder holds a
+  // launcher.
+  void RegisterInstalled(const std::wstring& folder, const std::wstring& version, bool client) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    if (client) ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\tenrik.exe", "MZ"));
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + kProductKeyName;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | kProductView, nullptr, &key, nullptr));
+    WriteRegString(key, L"DisplayName", L"Quenta");
+    WriteRegString(key, L"DisplayVersion", version);
+    WriteRegString(key, L"InstallPath", folder);
+    RegCloseKey(key);
+    Reload();
+  }
+
+  std::wstring default_;
+  ScopedTempDir temp_;
+};
+
+TEST_F(WizardTest, StartPageFollowsTheRegisteredProduct) {
+  const std::wstring setupVersion = ResourceString(kIdsNewestVersion);
+  ASSERT_FALSE(setupVersion.empty());
+  struct Case {
+    const char* label;
+    const wchar_t* version;
+    bool client;
+    int page;
+    bool nextEnabled;
+    const wchar_t* shot;
+  } cases[] = {
+      {"newer installed: refused", L"999.0.0.0", true, kPageVersion, false,
+       L"setup_wizard_version_refused"},
+      {"older installed: version page", L"0.9.0.1", true, kPageVersion, true,
+       L"setup_wizard_version"},
+      {"registered path without files", L"0.9.0.1", false, kPageWelcome, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::RemoveInstallTraces(default_);
+    const std::wstring folder = temp_.Join(L"installed");
+    quenta::test::RemoveTree(folder);
+    RegisterInstalled(folder, c.version, c.client);
+    Wizard wizard;
+    ASSERT_TRUE(wizard.open());
+    EXPECT_EQ(c.page, wizard.page());
+    if (c.page == kPageVersion) {
+      EXPECT_EQ(VersionHintText(c.version, setupVersion, c.nextEnabled),
+                std::wstring(wizard.frame().GetCtrlText(L"ui_ctrl_Text_tabpage6_hint")));
+      CControlUI* next = wizard.frame().FindCtrl(L"ui.ctrl.tabpage6.btn.next");
+      ASSERT_NE(next, nullptr);
+      EXPECT_EQ(c.nextEnabled, next->IsEnabled());
+      EXPECT_TRUE(wizard.frame().IsCtrlVisible(L"ui_ctrl_VerticalLayout_tabpage6"));
+      // The current product's folder is offered again.
+      EXPECT_EQ(folder,
+                std::wstring(wizard.frame().GetCtrlText(L"ui_ctlr_edit_tabpage3_installdir")));
+      EXPECT_TRUE(wizard.frame().GetRadioCheck(L"ui.setcenter.radio.update.install"));
+    } else {
+      EXPECT_EQ(default_,
+                std::wstring(wizard.frame().GetCtrlText(L"ui_ctlr_edit_tabpage3_installdir")));
+    }
+    EXPECT_EQ(reinterpret_cast<HANDLE>(kWizardMarkerValue),
+              GetPropW(wizard.hwnd(), kWizardMarkerProperty));
+    if (c.shot != nullptr) wizard.Shot(c.shot);
+  }
+}
+
+TEST_F(WizardTest, TheVersionPageRadiosAreOneGroup) {
+  const std::wstring folder = temp_.Join(L"installed");
+  RegisterInstalled(folder, L"0.9.0.1", true);
+  Wizard wizard;
+  ASSERT_EQ(kPageVersion, wizard.page());
+  wizard.Click(L"ui.setcenter.radio.new.install");
+  EXPECT_TRUE(wizard.frame().GetRadioCheck(L"ui.setcenter.radio.new.install"));
+  EXPECT_FALSE(wizard.frame().GetRadioCheck(L"ui.setcenter.radio.update.install"));
+  wizard.Click(L"ui.setcenter.radio.update.install");
+  EXPECT_FALSE(wizard.frame().GetRadioCheck(L"ui.setcenter.radio.new.install"));
+  // Confirming the update install keeps the installed folder and locks it.
+  wizard.Click(L"ui.ctrl.tabpage6.btn.next");
+  EXPECT_EQ(kPageCustom, wizard.page());
+  EXPECT_TRUE(wizard.frame().update_install());
+  EXPECT_FALSE(wizard.frame().FindCtrl(L"ui_ctlr_edit_tabpage3_installdir")->IsEnabled());
+  EXPECT_FALSE(wizard.frame().IsCtrlVisible(L"ui_ctlr_btn_tabpage3_return"));
+  EXPECT_TRUE(wizard.frame().IsCtrlVisible(L"ui_ctlr_btn_tabpage3_return_1"));
+  wizard.Click(L"ui_ctlr_btn_tabpage3_return_1");
+  EXPECT_EQ(kPageVersion, wizard.page());
+}
+
+TEST_F(WizardTest, AFolderOnADriveThatIsNotFixedIsRefusedBeforeAnythingHappens) {
+  const std::wstring folder = temp_.Join(L"installed");
+  RegisterInstalled(folder, L"0.9.0.1", true);
+  Wizard wizard;
+  ASSERT_EQ(kPageVersion, wizard.page());
+  // The fresh install, which replaces the installed folder.
+  wizard.Click(L"ui.setcenter.radio.new.install");
+  wizard.Click(L"ui.ctrl.tabpage6.btn.next");
+  ASSERT_EQ(kPageCustom, wizard.page());
+  EXPECT_EQ(default_,
+            std::wstring(wizard.frame().GetCtrlText(L"ui_ctlr_edit_tabpage3_installdir")));
+  wizard.Shot(L"setup_wizard_custom");
+
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* shown;  // the edit afterwards
+  } cases[] = {
+      {L"X:\\Tools", L"X:\\Tools\\qvpc"},  // no such drive: not a fixed one
+      {L"Cache\\qvpc", L"Cache\\qvpc"},    // relative
+      {L"C:qvpc", L"C:qvpc"},              // relative to drive C's current folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(quenta::test::Narrow(c.text));
+    g_prompts.clear();
+    wizard.frame().SetCtrlText(L"ui_ctlr_edit_tabpage3_installdir", c.text);
+    wizard.Click(L"ui_ctlr_btn_tabpage3_install");
+    ASSERT_EQ(1u, g_prompts.size());
+    EXPECT_EQ(L"安装路径错误，请重新选择。", g_prompts[0].text);
+    EXPECT_EQ(L"安装提示：", g_prompts[0].caption);
+    EXPECT_EQ(wizard.hwnd(), g_prompts[0].owner);
+    EXPECT_EQ(c.shown,
+              std::wstring(wizard.frame().GetCtrlText(L"ui_ctlr_edit_tabpage3_installdir")));
+    // Nothing deleted, nothing started.
+    EXPECT_EQ(kPageCustom, wizard.page());
+    EXPECT_FALSE(wizard.frame().job_running());
+    EXPECT_TRUE(wizard.frame().job().install_folder().empty());
+    EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
+  }
+}
+
+// The fresh install over an installed client: the folder is checked first, the installed folder
+// goes only inside the job, and the new one is filled.
+TEST_F(WizardTest, AFreshInstallReplacesTheInstalledFolder) {
+  const std::wstring folder = temp_.Join(L"installed");
+  RegisterInstalled(folder, L"0.9.0.1", true);
+  ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\user.db", "old"));
+  Wizard wizard;
+  ASSERT_EQ(kPageVersion, wizard.page());
+  wizard.Click(L"ui.setcenter.radio.new.install");
+  wizard.Click(L"ui.ctrl.tabpage6.btn.next");
+  ASSERT_EQ(kPageCustom, wizard.page());
+  wizard.Click(L"ui_ctrl_check_tabpage3_createtaskbars");  // one option off
+  wizard.Click(L"ui_ctlr_btn_tabpage3_install");
+  EXPECT_TRUE(g_prompts.empty());
+  ASSERT_TRUE(WaitFor([&] { return wizard.page() == kPageFinish; }, 60000));
+  EXPECT_FALSE(test::FolderExists(folder));
+  EXPECT_TRUE(FileExists(default_ + L"\\tenrik.exe"));
+  EXPECT_EQ(default_, test::ReadProductValue(L"InstallPath"));
+  std::wstring quickLaunch;
+  ASSERT_TRUE(GetQuickLaunchDir(&quickLaunch));
+  EXPECT_FALSE(FileExists(quickLaunch + L"\\User Pinned\\TaskBar\\Quenta.lnk"));
+}
+
+TEST_F(WizardTest, TheLicenceLosesItsMarkAndGetsItsTitle) {
+  Wizard wizard;
+  ASSERT_EQ(kPageWelcome, wizard.page());
+  wizard.Shot(L"setup_wizard_welcome");
+  wizard.Click(L"ui_ctlr_btn_protocol_show");
+  ASSERT_EQ(kPageLicence, wizard.page());
+  DuiLib::CRichEditUI* edit = wizard.frame().FindRichEdit(L"ui_ctlr_richedit_tabpage2_content");
+  ASSERT_NE(edit, nullptr);
+  const std::wstring text = edit->GetText().GetData();
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(0xFEFF, text[0]);
+  EXPECT_EQ(0u, text.find(L"用户许可及服务协议"));
+  long from = -1, to = -1;
+  edit->GetSel(from, to);
+  EXPECT_EQ(0, from);  // the caret waits at the start
+  EXPECT_EQ(0, to);
+  wizard.Shot(L"setup_wizard_licence");
+  wizard.Click(L"ui.tabpage2.btn.enter");
+  EXPECT_EQ(kPageWelcome, wizard.page());
+
+  // Without the agreement nothing installs.
+  wizard.Click(L"ui_ctrl_check_tabpage1_agree");
+  EXPECT_FALSE(wizard.frame().GetCheckBoxCheck(L"ui_ctrl_check_tabpage1_agree"));
+  wizard.Click(L"ui_ctlr_btn_tabpage1_installnow");
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(L"请勾选许可协议", g_prompts[0].text);
+  EXPECT_EQ(kPageWelcome, wizard.page());
+  EXPECT_FALSE(wizard.frame().job_running());
+}
+
+TEST_F(WizardTest, ProgressAndFailurePages) {
+  Wizard wizard;
+  wizard.frame().SelectTabItem(L"ui.tab", kPageProgress);
+  PostMessageW(wizard.hwnd(), WM_INSTALL_PROGRESS, 2, 3);
+  PostMessageW(wizard.hwnd(), WM_INSTALL_PROGRESS, 2, 0);  // ignored
+  ui_test::Pump(200);
+  DuiLib::CProgressUI* bar = wizard.frame().FindProgress(L"ui_progress_tabpage4_install");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(66, bar->GetValue());
+  EXPECT_EQ(L"安装进度：67%",
+            std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress")));
+  wizard.Shot(L"setup_wizard_progress");
+
+  // A job that failed ends on the failure page, without the way into the product.
+  PostMessageW(wizard.hwnd(), WM_INSTALL_FINISH, 1, 0);
+  ui_test::Pump(200);
+  EXPECT_EQ(kPageFinish, wizard.page());
+  EXPECT_EQ(L"安装未能完成", std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage5_result")));
+  EXPECT_FALSE(wizard.frame().IsCtrlVisible(L"ui_ctlr_btn_tabpage5_confirm"));
+  EXPECT_TRUE(wizard.frame().IsCtrlVisible(L"ui_ctlr_btn_tabpage5_close"));
+  wizard.Shot(L"setup_wizard_failure");
+  wizard.Click(L"ui_ctlr_btn_tabpage5_close");
+  EXPECT_TRUE(WaitFor([&] { return !wizard.open(); }, 2000));
+  EXPECT_TRUE(g_prompts.empty());  // the finish page closes without asking
+}
+
+TEST_F(WizardTest, ClosingAsksAndWaitsForARunningJob) {
+  Wizard wizard;
+  ASSERT_EQ(kPageWelcome, wizard.page());
+  // Alt+F4 asks as the close button does; "no" keeps the wizard.
+  g_answer = IDNO;
+  SendMessageW(wizard.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(L"是否退出安装程序", g_prompts[0].text);
+  EXPECT_EQ(L"提示", g_prompts[0].caption);
+  EXPECT_TRUE(wizard.open());
+
+  // While the job extracts, "yes" lets the job end first: the window stays until it finished.
+  g_answer = IDYES;
+  wizard.Click(L"ui_ctlr_btn_tabpage1_installnow");
+  ASSERT_TRUE(wizard.frame().job_running());
+  SendMessageW(wizard.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(2u, g_prompts.size());
+  EXPECT_TRUE(wizard.open());
+  EXPECT_TRUE(WaitFor([&] { return !wizard.open(); }, 60000));
+  EXPECT_TRUE(FileExists(default_ + L"\\tenrik.exe"));
+  EXPECT_EQ(default_, test::ReadProductValue(L"InstallPath"));
+}
+
+TEST_F(WizardTest, QuickInstallClickedThrough) {
+  Wizard wizard;
+  ASSERT_EQ(kPageWelcome, wizard.page());
+  wizard.Click(L"ui_ctlr_btn_tabpage1_installnow");
+  EXPECT_TRUE(wizard.frame().job_running());
+  ASSERT_TRUE(WaitFor([&] { return wizard.page() == kPageFinish; }, 60000));
+  EXPECT_EQ(L"安装进度：100%",
+            std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress")));
+  EXPECT_EQ(L"恭喜您已安装成功",
+            std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage5_result")));
+  wizard.Shot(L"setup_wizard_finish");
+
+  // What the silent road gives: files, registration, shortcuts, autorun.
+  const std::wstring launcher = default_ + L"\\tenrik.exe";
+  EXPECT_TRUE(FileExists(launcher));
+  EXPECT_TRUE(FileExists(default_ + L"\\uninstall.exe"));
+  EXPECT_TRUE(FileExists(default_ + L"\\secure"));
+  EXPECT_TRUE(FileExists(default_ + L"\\LICENSE\\licence.txt"));
+  EXPECT_EQ(L"Quenta", test::ReadProductValue(L"DisplayName"));
+  EXPECT_EQ(ResourceString(kIdsNewestVersion), test::ReadProductValue(L"DisplayVersion"));
+  EXPECT_EQ(default_, test::ReadProductValue(L"InstallPath"));
+  EXPECT_EQ(launcher, test::ReadProductValue(L"DisplayIcon"));
+  EXPECT_EQ(L"\"" + launcher + L"\"", test::ReadRunValue(L"tenrik"));
+  std::wstring desktop, programs;
+  ASSERT_TRUE(GetDesktopDir(&desktop));
+  ASSERT_TRUE(GetCommonProgramsDir(&programs));
+  EXPECT_EQ(launcher, test::ShortcutTarget(desktop + L"\\Quenta.lnk"));
+  EXPECT_EQ(launcher, test::ShortcutTarget(programs + L"\\Quenta\\Quenta.lnk"));
+  EXPECT_EQ(default_ + L"\\uninstall.exe",
+            test::ShortcutTarget(programs + L"\\Quenta\\卸载Quenta.lnk"));
+
+  const std::string log = ReadFileBytes(default_ + L"\\log\\setup.log");
+  EXPECT_NE(log.find("installing into"), std::string::npos) << log;
+
+  // The updater was asked for the install report.
+  const std::wstring report = default_ + L"\\update.exe.started.txt";
+  ASSERT_TRUE(WaitFor([&] { return FileExists(report); }, 20000));
+  const std::string bytes = ReadFileBytes(report);
+  const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()),
+                          bytes.size() / sizeof(wchar_t));
+  EXPECT_NE(std::wstring::npos, line.find(L"-install")) << quenta::test::Narrow(line);
+  EXPECT_FALSE(FileExists(default_ + L"\\started.txt"));
+
+  // "立即体验" starts the launcher and ends the program.
+  wizard.Click(L"ui_ctlr_btn_tabpage5_confirm");
+  ASSERT_EQ(1u, g_exits.size());
+  EXPECT_EQ(0u, g_exits[0]);
+  EXPECT_TRUE(WaitFor([&] { return FileExists(default_ + L"\\started.txt"); }, 20000));
+  EXPECT_TRUE(g_prompts.empty());
+}
+
+}  // namespace
+}  // namespace setup
