@@ -7,6 +7,7 @@
 
 #include "bugreport/report_controller.h"
 #include "bugreport/report_window.h"
+#include "extra_controls/UIExtraControls.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
@@ -43,6 +44,7 @@ void SetWindowIcons(HINSTANCE instance, HWND window) {
 void ShowReportWindow(HINSTANCE instance) {
   DuiLib::CPaintManagerUI::SetInstance(instance);
   DuiLib::CPaintManagerUI::SetResourceDll(instance);
+  DuiLib::RegisterExtraControls();
   quenta::ui::UseControllerSubject<CUIModuleController>();
   // A skin that does not load leaves the window empty but still there to restart from.
   quenta::ui::LoadProgramSkin(instance, L"Quenta\u9519\u8BEF\u62A5\u544A: load xml failed!");

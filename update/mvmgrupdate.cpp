@@ -6,6 +6,7 @@
 #include <clocale>
 #include <ctime>
 
+#include "extra_controls/UIExtraControls.h"
 #include "foundation/core/file_util.h"
 #include "foundation/core/string_util.h"
 #include "foundation/ui/ui_resource_manager.h"
@@ -77,6 +78,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   controller->SetUpdateInfo(info);
   if (command.mode == UPDATE_MODE_Repair) controller->SetStatus("1");
 
+  DuiLib::RegisterExtraControls();
   quenta::ui::UseControllerSubject<CUIModuleController>();
   DuiLib::CPaintManagerUI::SetInstance(instance);
   DuiLib::CPaintManagerUI::SetResourceDll(GetModuleHandleW(nullptr));
