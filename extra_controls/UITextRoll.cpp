@@ -91,6 +91,14 @@ void CTextRollUI::PaintText(HDC hDC) {
   FillDefaultTextColors();
   const CDuiString text = GetText();
   if (text.IsEmpty()) return;
+  // A text wider than the control, or rolled past its edge, stays inside the control.
+  const int saved = ::SaveDC(hDC);
+  ::IntersectClipRect(hDC, m_rcItem.left, m_rcItem.top, m_rcItem.right, m_rcItem.bottom);
+  PaintTextClipped(hDC, text);
+  ::RestoreDC(hDC, saved);
+}
+
+void CTextRollUI::PaintTextClipped(HDC hDC, const CDuiString& text) {
   const DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
   m_bSingleLine = text.Find(L'\n') < 0;
   // A new text or font is measured again (its extent drives centring and the wrap-around).

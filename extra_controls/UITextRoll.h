@@ -46,6 +46,7 @@ class UILIB_API CTextRollUI : public CLabelUI {
   SIZE GetTextExtent() const { return SIZE{m_nTextWidth, m_nTextHeight}; }
 
  private:
+  void PaintTextClipped(HDC hDC, const CDuiString& text);
   void PaintLines(HDC hDC, DWORD color);
 
   bool m_bHorizontalCenter = true;

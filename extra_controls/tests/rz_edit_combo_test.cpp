@@ -176,3 +176,30 @@ TEST(RZCombo, TextColourFollowsTheState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RZCombo, TheSelectedRowsTextReplacesTheOwn) {
+  auto win = extra_test::OpenWindow(
+      L"<Window size=\"200,40\"><VerticalLayout bkcolor=\"#FFFFFFFF\">"
+      L"<RZCombo name=\"combo\" height=\"40\" text=\"own\" textcolor=\"#FFFF0000\" "
+      L"width=\"104\" textpadding=\"8,0,22,0\" align=\"left\" hottextcolor=\"#FF2B79D0\">"
+      L"<ListLabelElement selected=\"true\" "
+      L"text=\"\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\"/>"
+      L"</RZCombo></VerticalLayout></Window>",
+      200, 40);
+  ASSERT_NE(win, nullptr);
+  auto* combo = static_cast<CRZComboUI*>(win->Find(L"combo"));
+  ASSERT_NE(combo, nullptr);
+  Canvas canvas(200, 40);
+  Snapshot(win->GetHWND(), canvas);
+  const int ownInk = CountOf(canvas, combo->GetPos(), 0xFF0000);
+  EXPECT_GT(ownInk, 0);
+  ASSERT_TRUE(combo->SelectItem(0));
+  EXPECT_EQ(combo->GetCurSel(), 0);
+  Snapshot(win->GetHWND(), canvas);
+  EXPECT_GT(CountOf(canvas, combo->GetPos(), 0xFF0000), ownInk);  // the longer row text
+  extra_test::CloseWindow(win);
+}
+
+}  // namespace
