@@ -3,7 +3,16 @@
 // element name exactly as skins spell it. Classes created only from code get no line.
 #include "extra_controls/UIExtraControls.h"
 
+#include "extra_controls/UIChildWindow.h"
+#include "extra_controls/UIGroupBox.h"
+#include "extra_controls/UIImageList.h"
+#include "extra_controls/UIRZCombo.h"
+#include "extra_controls/UIRZEdit.h"
+#include "extra_controls/UIRZLayout.h"
+#include "extra_controls/UIRZVideoLayout.h"
 #include "extra_controls/UIRadio.h"
+#include "extra_controls/UITextRoll.h"
+#include "extra_controls/UIXEdit.h"
 
 namespace DuiLib {
 
@@ -17,6 +26,17 @@ CControlUI* Create() {
 // One line per element name.
 const ExtraControlEntry kExtraControls[] = {
     {_T("Radio"), &Create<CRadioUI>},
+    {_T("RZHorizontalLayout"), &Create<CRZHorizontalLayoutUI>},
+    {_T("RZVerticalLayout"), &Create<CRZVerticalLayoutUI>},
+    {_T("RZEdit"), &Create<CRZEditUI>},
+    {_T("RZCombo"), &Create<CRZComboUI>},
+    {_T("RZVideoSiteLayout"), &Create<CRZVideoSiteLayoutUI>},
+    {_T("RZVideoItemLayout"), &Create<CRZVideoItemLayoutUI>},
+    {_T("TextRoll"), &Create<CTextRollUI>},
+    {_T("ImageCtrl"), &Create<CImageUI>},
+    {_T("GroupBox"), &Create<CXGroupBoxUI>},
+    {_T("ChildWindow"), &Create<CChildWindowUI>},
+    {_T("XEdit"), &Create<CXEditUI>},
 };
 
 }  // namespace

@@ -28,6 +28,8 @@ class UILIB_API CLabelUI : public CControlUI {
   void PaintText(HDC hDC) override;
 
  protected:
+  // CopyControlSettings plus the label's text settings.
+  void CopyLabelSettings(const CLabelUI& other);
   // Unset text colours take the manager's defaults (which the getters then report).
   void FillDefaultTextColors();
   // Draws the text inside the text padding in dwColor; nothing without text or manager.

@@ -85,6 +85,12 @@ class UILIB_API CContainerUI : public CControlUI, public IContainerUI {
   RECT GetViewRect() const;
 
  protected:
+  // CopyControlSettings plus inset, child padding, destroy and mouse flags, scroll bars and
+  // their styles. Children are not copied.
+  void CopyContainerSettings(const CContainerUI& other);
+  // Places the container at rc and lays its children out side by side (bVertical false) or
+  // one above the other, as the horizontal and vertical layouts do.
+  void SetPosAsBox(RECT rc, bool bNeedInvalidate, bool bVertical);
   // The container's own child (subclasses may give GetItemAt another meaning).
   CControlUI* ItemAt(int iIndex) const { return static_cast<CControlUI*>(m_items.GetAt(iIndex)); }
   // Drops the child's manager and destroys it as the flags say.

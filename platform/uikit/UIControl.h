@@ -215,6 +215,11 @@ class UILIB_API CControlUI {
   CEventSource OnNotify;
 
  protected:
+  // For copies made by derived controls: takes the source's plain settings (size, padding,
+  // visibility, texts, colours, images, border). Leaves out the name, manager, parent,
+  // position, focus and delegates: they belong to the source's place in its tree.
+  void CopyControlSettings(const CControlUI& other);
+
   CPaintManagerUI* m_pManager = nullptr;  // borrowed
   CControlUI* m_pParent = nullptr;        // borrowed; owns this control
   CDuiString m_sName;

@@ -74,6 +74,11 @@ class UILIB_API CEditUI : public CLabelUI {
 
  protected:
   friend class CEditWnd;
+  // CopyLabelSettings plus the edit's settings; never the native window.
+  void CopyEditSettings(const CEditUI& other);
+  // Key filter of the native window: WM_KEYDOWN and WM_CHAR reach it first (Return excepted);
+  // true when it has handled the key, which the window then drops. By default nothing.
+  virtual bool HandleNativeKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
   // Opens the native window over the text area unless it is open.
   void OpenNativeWindow();
   // Closes it (posted: it may be running its own message).

@@ -122,6 +122,17 @@ void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   }
 }
 
+void CLabelUI::CopyLabelSettings(const CLabelUI& other) {
+  if (this == &other) return;
+  CopyControlSettings(other);
+  m_dwTextColor = other.m_dwTextColor;
+  m_dwDisabledTextColor = other.m_dwDisabledTextColor;
+  m_iFont = other.m_iFont;
+  m_uTextStyle = other.m_uTextStyle;
+  m_rcTextPadding = other.m_rcTextPadding;
+  m_bShowHtml = other.m_bShowHtml;
+}
+
 void CLabelUI::FillDefaultTextColors() {
   if (m_pManager == NULL) return;
   if (m_dwTextColor == 0) m_dwTextColor = m_pManager->GetDefaultFontColor();

@@ -684,17 +684,37 @@ SIZE LayoutBox(CContainerUI* self, const RECT& rc, SIZE scroll, int childPadding
 
 }  // namespace
 
+void CContainerUI::SetPosAsBox(RECT rc, bool bNeedInvalidate, bool bVertical) {
+  CControlUI::SetPos(rc, bNeedInvalidate);
+  RECT view = GetViewRect();
+  // Children may overflow across the main axis only when that way scrolls.
+  const bool crossScrolls =
+      bVertical ? m_pHorizontalScrollBar != nullptr : m_pVerticalScrollBar != nullptr;
+  SIZE need = LayoutBox(this, view, GetScrollPos(), m_iChildPadding, bVertical, crossScrolls);
+  ProcessScrollBar(view, need.cx, need.cy);
+}
+
+void CContainerUI::CopyContainerSettings(const CContainerUI& other) {
+  if (this == &other) return;
+  CopyControlSettings(other);
+  m_rcInset = other.m_rcInset;
+  m_iChildPadding = other.m_iChildPadding;
+  m_bAutoDestroy = other.m_bAutoDestroy;
+  m_bDelayedDestroy = other.m_bDelayedDestroy;
+  m_bMouseChildEnabled = other.m_bMouseChildEnabled;
+  m_sVerticalScrollBarStyle = other.m_sVerticalScrollBarStyle;
+  m_sHorizontalScrollBarStyle = other.m_sHorizontalScrollBarStyle;
+  // Bars of the copy's own, made with the copied styles.
+  EnableScrollBar(other.m_pVerticalScrollBar != nullptr, other.m_pHorizontalScrollBar != nullptr);
+}
+
 LPCTSTR CVerticalLayoutUI::GetClass() const { return _T("VerticalLayoutUI"); }
 LPVOID CVerticalLayoutUI::GetInterface(LPCTSTR pstrName) {
   if (attr::NameIs(pstrName, _T("VerticalLayout"))) return static_cast<CVerticalLayoutUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
 void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
-  CControlUI::SetPos(rc, bNeedInvalidate);
-  RECT view = GetViewRect();
-  SIZE need = LayoutBox(this, view, GetScrollPos(), m_iChildPadding, true,
-                        m_pHorizontalScrollBar != nullptr);
-  ProcessScrollBar(view, need.cx, need.cy);
+  SetPosAsBox(rc, bNeedInvalidate, true);
 }
 
 LPCTSTR CHorizontalLayoutUI::GetClass() const { return _T("HorizontalLayoutUI"); }
@@ -704,11 +724,7 @@ LPVOID CHorizontalLayoutUI::GetInterface(LPCTSTR pstrName) {
   return CContainerUI::GetInterface(pstrName);
 }
 void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
-  CControlUI::SetPos(rc, bNeedInvalidate);
-  RECT view = GetViewRect();
-  SIZE need = LayoutBox(this, view, GetScrollPos(), m_iChildPadding, false,
-                        m_pVerticalScrollBar != nullptr);
-  ProcessScrollBar(view, need.cx, need.cy);
+  SetPosAsBox(rc, bNeedInvalidate, false);
 }
 
 // ---------------------------------------------------------------- CTabLayoutUI

@@ -170,7 +170,15 @@ LRESULT CEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         ::InvalidateRect(m_hWnd, NULL, FALSE);
       }
       return 0;
+    case WM_CHAR:
+      if (m_pOwner != NULL && wParam != VK_RETURN &&
+          m_pOwner->HandleNativeKey(uMsg, wParam, lParam))
+        return 0;
+      break;
     case WM_KEYDOWN:
+      if (m_pOwner != NULL && wParam != VK_RETURN &&
+          m_pOwner->HandleNativeKey(uMsg, wParam, lParam))
+        return 0;
       if (wParam == VK_RETURN && m_pOwner != NULL) {
         CEditUI* owner = m_pOwner;
         if (owner->GetManager() != NULL) owner->GetManager()->SendNotify(owner, _T("return"));
@@ -230,6 +238,26 @@ CEditUI::~CEditUI() {
     if (::IsWindow(hWnd)) ::DestroyWindow(hWnd);
   }
 }
+
+void CEditUI::CopyEditSettings(const CEditUI& other) {
+  if (this == &other) return;
+  CopyLabelSettings(other);
+  m_uMaxChar = other.m_uMaxChar;
+  m_bReadOnly = other.m_bReadOnly;
+  m_bPasswordMode = other.m_bPasswordMode;
+  m_cPasswordChar = other.m_cPasswordChar;
+  m_iWindowStyls = other.m_iWindowStyls;
+  m_dwEditbkColor = other.m_dwEditbkColor;
+  m_sNormalImage = other.m_sNormalImage;
+  m_sHotImage = other.m_sHotImage;
+  m_sFocusedImage = other.m_sFocusedImage;
+  m_sDisabledImage = other.m_sDisabledImage;
+  m_sTipText = other.m_sTipText;
+  m_dwTipTextColor = other.m_dwTipTextColor;
+  m_bChildEvent = other.m_bChildEvent;
+}
+
+bool CEditUI::HandleNativeKey(UINT, WPARAM, LPARAM) { return false; }
 
 LPCTSTR CEditUI::GetClass() const { return _T("EditUI"); }
 

@@ -3,13 +3,20 @@
 // programs carry their skins. Usage: uikit_demo READY_FILE STOP_FILE [PAGE]
 //   READY_FILE: written once the window is painted ("x y width height" in screen pixels)
 //   STOP_FILE:  the demo ends when this file appears (or after 60 s)
-//   PAGE:       the tab shown first (0 settings, 1 advanced options, 2 more controls)
+//   PAGE:       the tab shown first (0 settings, 1 advanced options, 2 more controls,
+//               3 server tiles, 4 extra controls)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "extra_controls/UIChildWindow.h"
+#include "extra_controls/UIExtraControls.h"
+#include "extra_controls/UIImageList.h"
+#include "extra_controls/UIRZEdit.h"
+#include "extra_controls/UIRZVideoLayout.h"
+#include "extra_controls/UITextRoll.h"
 #include "platform/uikit/UIlib.h"
 #include "platform/uikit/tests/uikit_gif_util.h"
 #include "platform/uikit/tests/uikit_test_util.h"
@@ -230,6 +237,38 @@ std::string SpinnerGif(uint32_t matte) {
   return uikit_test::MakeGif(s, s, frames, matte);
 }
 
+// A small arrow pointing down, for the styled combo's face.
+std::string ArrowPng() {
+  Pixels p(10, 6);
+  for (int i = 0; i < 5; ++i) Line(p, 1 + i, 1 + i, 9 - i, 1 + i, 1.0, 0xFF606A78);
+  return Png(p);
+}
+
+// A person's badge: a coloured disc with a head and shoulders (the image list's pictures).
+std::string AvatarPng(uint32_t colour) {
+  const int s = 44;
+  Pixels p(s, s);
+  Disc(p, s / 2.0, s / 2.0, s / 2.0 - 1, colour);
+  Disc(p, s / 2.0, 17, 7.5, 0xFFFFFFFF);
+  for (int y = 27; y < s; ++y) {
+    for (int x = 0; x < s; ++x) {
+      double dx = (x + 0.5 - s / 2.0) / 13.0, dy = (y + 0.5 - 40.0) / 12.0;
+      double inside = std::hypot(x + 0.5 - s / 2.0, y + 0.5 - s / 2.0) < s / 2.0 - 1.5;
+      if (dx * dx + dy * dy < 1.0 && inside) p.Blend(x, y, 0xFFFFFFFF, 1.0);
+    }
+  }
+  return Png(p);
+}
+
+// One tile of the video wall, as the skin's item layout.
+const char kVideoItem[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <RZVideoItemLayout bkcolor="#FF2C3E55" bkcolor2="#FF18222E" bordersize="2" bordercolor="#FFF7F9FC" inset="8,4,8,6">
+    <Control/>
+    <Label name="video.caption" height="18" textcolor="#FFE6EEF8" font="0"/>
+  </RZVideoItemLayout>
+</Window>)";
+
 const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="480,384" caption="0,0,0,34" roundcorner="6,6" showshadow="true" shadowimage="images/shadow.png" shadowsize="12" shadowcorner="16,16,16,16">
   <Font name="微软雅黑" size="12" default="true"/>
@@ -257,6 +296,8 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
       <Option name="tab.more" group="tabs" width="90" height="32" text="更多控件" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
               hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
       <Option name="tab.tiles" group="tabs" width="90" height="32" text="服务器" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
+              hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
+      <Option name="tab.extra" group="tabs" width="90" height="32" text="扩展控件" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
               hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
       <Control/>
     </HorizontalLayout>
@@ -336,6 +377,47 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
               text="{b}我的服务器{/b}：{c #FF2B9E4A}9 台在线{/c}，{c #FFD9534F}3 台离线{/c}　{a groups}管理分组{/a}"/>
         <TileLayout name="demo.tiles" itemsize="100,46" childpadding="10" ychildpadding="8" vscrollbar="true"/>
       </VerticalLayout>
+      <VerticalLayout childpadding="8">
+        <HorizontalLayout height="28" childpadding="6">
+          <Label text="时间：" width="40" height="28" textcolor="#FF333333"/>
+          <XEdit name="demo.time" width="76" height="28" text="09:30:00" textcolor="#FF333333" bkcolor="#FFFFFFFF"
+                 bordersize="1" bordercolor="#FFC9D2DE" textpadding="10,0,6,0"/>
+          <Label text="账号：" width="40" height="28" textcolor="#FF333333" padding="8,0,0,0"/>
+          <RZEdit name="demo.account" width="116" height="28" textcolor="#FF333333" bkcolor="#FFFFFFFF"
+                  bordersize="1" bordercolor="#FFC9D2DE" textpadding="8,0,8,0"/>
+          <RZCombo name="demo.combo" width="104" height="28" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE"
+                   textpadding="8,0,22,0" align="left" textcolor="#FF333333" hottextcolor="#FF2B79D0"
+                   normalimage="file='images/arrow.png' dest='86,11,96,17'">
+            <ListLabelElement text="高清画质" selected="true"/>
+            <ListLabelElement text="流畅画质"/>
+          </RZCombo>
+        </HorizontalLayout>
+        <HorizontalLayout height="26" bkcolor="#FFFFF8E6" bordersize="1" bordercolor="#FFF0D9A8" borderround="4,4" inset="8,0,8,0">
+          <Label text="公告" width="36" height="26" textcolor="#FFB7791F" font="2"/>
+          <TextRoll name="demo.roll" height="26" textcolor="#FF8A5A12"
+                    text="系统将于今晚 22:00 维护升级，远程连接可能短暂中断，请提前保存工作。"/>
+        </HorizontalLayout>
+        <HorizontalLayout height="165">
+          <RZHorizontalLayout name="demo.split" width="236" minwidth="160" maxwidth="300" sepwidth="6">
+            <GroupBox name="demo.group" text="视频会议（4 人）" textcolor="#FF2B5D99" font="2" bkcolor="#FFF7F9FC"
+                      bordersize="1" bordercolor="#FFC9D2DE" borderround="6,6" inset="14,24,14,12">
+              <RZVideoSiteLayout name="demo.videos" columns="2" itemxml="video_item.xml"/>
+            </GroupBox>
+            <Control width="2" padding="2,12,2,12" bkcolor="#FFC9D2DE"/>
+          </RZHorizontalLayout>
+          <RZVerticalLayout name="demo.side" sepheight="4" padding="6,0,0,0">
+            <HorizontalLayout height="64" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" borderround="6,6" inset="10,10,10,10" childpadding="10">
+              <ImageCtrl name="demo.avatar" width="44" height="44"/>
+              <VerticalLayout>
+                <Label text="王晓明" height="22" font="2" textcolor="#FF333333"/>
+                <Label name="demo.avatar.state" text="在线 · 正在共享屏幕" height="20" textcolor="#FF2B9E4A"/>
+              </VerticalLayout>
+            </HorizontalLayout>
+            <Control height="8"/>
+            <ChildWindow name="demo.native" userspecifywindow="true"/>
+          </RZVerticalLayout>
+        </HorizontalLayout>
+      </VerticalLayout>
     </TabLayout>
     <HorizontalLayout height="52" inset="0,10,16,12" childpadding="10">
       <Control/>
@@ -375,11 +457,13 @@ class DemoWindow : public WindowImplBase {
       rich->SetSel(0, 0);
     }
     AddTiles();
-    LPCTSTR tabs[] = {L"tab.basic", L"tab.advanced", L"tab.more", L"tab.tiles"};
-    if (startPage_ > 0 && startPage_ < 4) {
+    LPCTSTR tabs[] = {L"tab.basic", L"tab.advanced", L"tab.more", L"tab.tiles", L"tab.extra"};
+    if (startPage_ > 0 && startPage_ < 5) {
       auto* option = static_cast<COptionUI*>(m_PaintManager.FindControl(tabs[startPage_]));
       if (option != NULL) option->Selected(true);
     }
+    // After the page switch: the kit's combo selects no row while its page is hidden.
+    AddExtraControls();
   }
   void Notify(TNotifyUI& msg) override {
     if (msg.sType == L"optselectchanged") {
@@ -388,6 +472,7 @@ class DemoWindow : public WindowImplBase {
       if (msg.pSender->GetName() == L"tab.advanced") pages->SelectItem(1);
       if (msg.pSender->GetName() == L"tab.more") pages->SelectItem(2);
       if (msg.pSender->GetName() == L"tab.tiles") pages->SelectItem(3);
+      if (msg.pSender->GetName() == L"tab.extra") pages->SelectItem(4);
     }
     if ((msg.sType == L"slidervaluechanging" || msg.sType == L"valuechanged") &&
         msg.pSender->GetName() == L"demo.slider") {
@@ -437,6 +522,82 @@ class DemoWindow : public WindowImplBase {
       tiles->Add(tile);
     }
   }
+  // The extra controls' page: the video wall's tiles, the placeholder, the picture list, the
+  // rolling notice and a native window in the child window's place.
+  void AddExtraControls() {
+    auto* videos = static_cast<CRZVideoSiteLayoutUI*>(m_PaintManager.FindControl(L"demo.videos"));
+    if (videos != NULL) {
+      const wchar_t* people[] = {L"王晓明", L"李娜", L"张伟", L"陈静"};
+      for (int i = 0; i < 4; ++i) {
+        CDuiString name;
+        name.Format(L"video.%d", i);
+        auto* tile = static_cast<CContainerUI*>(videos->InsertVideo(name));
+        if (tile != NULL && tile->GetCount() > 1) tile->GetItemAt(1)->SetText(people[i]);
+      }
+    }
+    if (auto* combo = static_cast<CComboUI*>(m_PaintManager.FindControl(L"demo.combo")))
+      combo->SelectItem(0);
+    if (auto* account = static_cast<CRZEditUI*>(m_PaintManager.FindControl(L"demo.account"))) {
+      account->setTip(L"请输入账号");
+      // As it stands after losing the focus empty: the tip in grey.
+      TEventUI event;
+      event.Type = UIEVENT_KILLFOCUS;
+      event.pSender = account;
+      account->DoEvent(event);
+    }
+    if (auto* avatar = static_cast<CImageUI*>(m_PaintManager.FindControl(L"demo.avatar"))) {
+      avatar->SetIL(
+          {L"images/avatar_away.png", L"images/avatar_online.png", L"images/avatar_busy.png"});
+      avatar->SetILCurSel(1);
+    }
+    if (auto* roll = static_cast<CTextRollUI*>(m_PaintManager.FindControl(L"demo.roll")))
+      roll->BeginTextRoll(60);
+    if (auto* child = static_cast<CChildWindowUI*>(m_PaintManager.FindControl(L"demo.native"))) {
+      native_ = MakeNativePanel(m_hWnd);
+      if (native_ != NULL) child->SetWindowHandle(native_);
+    }
+  }
+  // A plain Win32 window with its own painting, handed to the child window control.
+  static HWND MakeNativePanel(HWND parent) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = &NativePanelProc;
+    wc.hInstance = ::GetModuleHandle(NULL);
+    wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
+    wc.lpszClassName = L"QuentaDemoNativePanel";
+    ::RegisterClass(&wc);
+    return ::CreateWindowEx(0, wc.lpszClassName, L"原生窗口：远程画面", WS_CHILD | WS_VISIBLE, 0, 0,
+                            10, 10, parent, NULL, wc.hInstance, NULL);
+  }
+  static LRESULT CALLBACK NativePanelProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(hWnd, &ps);
+      RECT rc;
+      ::GetClientRect(hWnd, &rc);
+      for (int y = rc.top; y < rc.bottom; ++y) {
+        // A dark blue screen, lighter towards the top.
+        const double t = rc.bottom > 1 ? double(y) / (rc.bottom - 1) : 0;
+        HBRUSH line =
+            ::CreateSolidBrush(RGB(int(52 - 20 * t), int(86 - 32 * t), int(130 - 40 * t)));
+        RECT row = {rc.left, y, rc.right, y + 1};
+        ::FillRect(dc, &row, line);
+        ::DeleteObject(line);
+      }
+      HFONT font = ::CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                 CLEARTYPE_QUALITY, 0, L"微软雅黑");
+      HGDIOBJ old = ::SelectObject(dc, font);
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, RGB(0xE6, 0xEE, 0xF8));
+      wchar_t text[64] = {};
+      ::GetWindowTextW(hWnd, text, 64);
+      ::DrawTextW(dc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      ::SelectObject(dc, old);
+      ::DeleteObject(font);
+      ::EndPaint(hWnd, &ps);
+      return 0;
+    }
+    return ::DefWindowProc(hWnd, msg, wParam, lParam);
+  }
   void OnFinalMessage(HWND hWnd) override {
     WindowImplBase::OnFinalMessage(hWnd);
     ::PostQuitMessage(0);
@@ -444,6 +605,7 @@ class DemoWindow : public WindowImplBase {
 
  private:
   int startPage_;
+  HWND native_ = NULL;  // a child of the window: goes with it
 };
 
 // A light full-screen backdrop under the dialog: the test screen is black, where no shadow shows.
@@ -493,7 +655,13 @@ int wmain(int argc, wchar_t** argv) {
       {"images/trackfore.png", TrackPng(20, 6, 0xFF4E9DF0, 0xFF2B79D0, 0xFF2368B5), true},
       {"images/thumb.png", ThumbSprite(), true},
       {"images/spinner.gif", SpinnerGif(0xFFE6F0FB), false},
+      {"images/arrow.png", ArrowPng(), true},
+      {"images/avatar_away.png", AvatarPng(0xFFB0B8C4), true},
+      {"images/avatar_online.png", AvatarPng(0xFF3A8DE6), true},
+      {"images/avatar_busy.png", AvatarPng(0xFFD9534F), true},
+      {"video_item.xml", kVideoItem, true},
   });
+  RegisterExtraControls();
   CPaintManagerUI::SetInstance(::GetModuleHandle(NULL));
   CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size()));
 
