@@ -43,8 +43,9 @@ def kind_glyph(p, ox, oy, s, kind, color, back):
     c = s / 2.0
     w = max(1.2, s * 0.07)
     if kind == "rdp":
-        fill_round_rect(p, int(ox + s * 0.25), int(oy + s * 0.28), int(s * 0.5), int(s * 0.44), 1, color)
-        fill_round_rect(p, int(ox + s * 0.29), int(oy + s * 0.38), int(s * 0.42), int(s * 0.30), 1, back)
+        l, t, r, b = ox + s * 0.27, oy + s * 0.30, ox + s * 0.73, oy + s * 0.70
+        rect_outline(p, l, t, r, b, w, color)
+        line(p, l, t + s * 0.08, r, t + s * 0.08, w * 1.6, color)
     elif kind == "ssh":
         line(p, ox + s * 0.28, oy + s * 0.34, ox + s * 0.44, oy + c, w * 1.2, color)
         line(p, ox + s * 0.44, oy + c, ox + s * 0.28, oy + s * 0.66, w * 1.2, color)

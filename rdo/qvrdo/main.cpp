@@ -125,7 +125,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
       mvrdo::FrameBackgroundImage() = record.bk_image;
       // The window deletes itself after its last message; its destructor ends the loop.
       if (frame != nullptr &&
-          frame->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, 1138, 706) != nullptr) {
+          frame->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, mvrdo::kMainWindowWidth,
+                        mvrdo::kMainWindowHeight) != nullptr) {
+        // The kit sizes a window to its layout while creating it: the program's size wins.
+        ::SetWindowPos(*frame, nullptr, 0, 0, mvrdo::kMainWindowWidth, mvrdo::kMainWindowHeight,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         frame->SetProgramIcon();
         if (x != 0 && y != 0) {
           frame->CentreAt(x, y);

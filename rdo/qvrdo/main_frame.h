@@ -35,6 +35,9 @@ constexpr UINT kMsgTerminalText = 0x800;       // later
 constexpr UINT kMsgTerminalReady = 0x801;      // later
 constexpr UINT kMsgTerminalClosed = 0x802;     // later
 constexpr UINT kMsgTerminalConnected = 0x803;  // later
+// The main window's size as the program opens it (its skin's own size is the minimum).
+constexpr int kMainWindowWidth = 1138;
+constexpr int kMainWindowHeight = 706;
 // The relayout timer after size changes, and its delay.
 constexpr UINT_PTR kRelayoutTimer = 513;
 constexpr UINT kRelayoutDelayMs = 300;
