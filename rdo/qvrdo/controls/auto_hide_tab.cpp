@@ -111,7 +111,7 @@ void CAutoHideTabUI::SetPos(RECT rc, bool bNeedInvalidate) {
   m_nItemWidth = ComputeItemWidth(GetTabItemCount());
   for (int i = 0; i < GetTabItemCount(); ++i) {
     auto* item = static_cast<CContainerUI*>(GetItemAt(i));
-    item->SetFixedWidth(m_nItemWidth);
+    if (item->GetFixedWidth() != m_nItemWidth) item->SetFixedWidth(m_nItemWidth);
     for (int j = item->GetCount() - 1; j >= 0; --j) {
       CControlUI* child = item->GetItemAt(j);
       if (child->GetInterface(_T("Button")) == nullptr) continue;

@@ -147,6 +147,47 @@ TEST(SearchMatchTable, ContainsIgnoringCaseInUtf16) {
   EXPECT_EQ(mvrdo::SearchLowerCase(L"AbC\u5317"), L"abc\u5317");
 }
 
+// The box's lists without a window: server entries keyed by the server's row id, and the
+// history's rules for entries that are not stored yet.
+TEST(SearchBoxLists, ServerEntriesByIdAndHistoryRules) {
+  DuiLib::CSearchUI box;
+  auto entry = [](const wchar_t* show, const wchar_t* search, int id) {
+    mvrdo::SearchHistoryEntry e;
+    e.id = id;
+    e.show_text = show;
+    e.search_text = search;
+    return e;
+  };
+  EXPECT_TRUE(box.AddServerEntry(entry(L"\u5317\u4eac", L"10.0.0.1", 5)));
+  EXPECT_TRUE(box.AddServerEntry(entry(L"db", L"10.0.0.2", 6)));
+  EXPECT_FALSE(box.AddServerEntry(entry(L"db", L"10.0.0.2", -1)));    // same texts
+  EXPECT_FALSE(box.AddServerEntry(entry(L"other", L"10.0.0.9", 6)));  // same server
+  // An edit of server 6 reaches its entry, whatever its texts were.
+  box.UpdateServerEntry(entry(L"\u6570\u636e\u5e93", L"10.0.0.3", 6));
+  ASSERT_EQ(box.GetServerEntries().size(), 2u);
+  EXPECT_EQ(std::wstring(box.GetServerEntries()[1].show_text.GetData()), L"\u6570\u636e\u5e93");
+  // An entry without an id updates nothing (it used to hit the first entry with id -1).
+  box.UpdateServerEntry(entry(L"x", L"y", -1));
+  EXPECT_EQ(std::wstring(box.GetServerEntries()[0].show_text.GetData()), L"\u5317\u4eac");
+  EXPECT_TRUE(box.RemoveServerEntry(entry(L"", L"", 5)));
+  ASSERT_EQ(box.GetServerEntries().size(), 1u);
+  EXPECT_EQ(box.GetServerEntries()[0].id, 6);
+
+  // History: a new entry whose text is known (as search or show text) is not added again.
+  box.AddHistory(false, entry(L"", L"web", 1));
+  box.AddHistory(false, entry(L"\u5317\u4eac", L"10.0.0.1", 2));
+  box.AddHistory(false, entry(L"", L"web", -1));
+  box.AddHistory(false, entry(L"", L"\u5317\u4eac", -1));
+  EXPECT_EQ(box.GetHistory().size(), 2u);
+  // An entry not stored yet replaces another one not stored yet.
+  box.AddHistory(false, entry(L"", L"db", -1));
+  box.AddHistory(false, entry(L"", L"cache", -1));
+  ASSERT_EQ(box.GetHistory().size(), 3u);
+  EXPECT_EQ(std::wstring(box.GetHistory()[2].search_text.GetData()), L"cache");
+  box.RemoveHistory(false, entry(L"\u5317\u4eac", L"10.0.0.1", -1));
+  EXPECT_EQ(box.GetHistory().size(), 2u);
+}
+
 TEST(BuilderHook, CreatesTheProgramsElementNames) {
   struct Row {
     const wchar_t* element;

@@ -324,6 +324,19 @@ TEST_F(TabStripTest, ItemsTakeTheirWidthAndTheNewTabOptionItsPage) {
   EXPECT_EQ(strip_->GetTabItemCount(), 5);
   EXPECT_EQ(strip_->GetHiddenItemCount(), 1);
   EXPECT_TRUE(strip_->GetHideCombo()->IsVisible());
+
+  // Picking the hidden item in the drop-down brings it to the front of the row with its page.
+  CControlUI* hidden = strip_->GetHideCombo()->GetItemAt(0);
+  const std::wstring key = hidden->GetUserData().GetData();
+  auto* hiddenPage = reinterpret_cast<CControlUI*>(hidden->GetTag());
+  strip_->GetHideCombo()->SelectItem(0);
+  Pump(50);
+  Layout();
+  EXPECT_EQ(std::wstring(strip_->GetTabItemAt(0)->GetUserData().GetData()), key);
+  EXPECT_EQ(pages_->GetItemAt(pages_->GetCurSel()), hiddenPage);
+  EXPECT_EQ(strip_->GetTabItemCount(), 5);
+  EXPECT_EQ(strip_->GetHiddenItemCount(), 1);
+  EXPECT_EQ(strip_->GetHideCombo()->GetCurSel(), -1);
 }
 
 // ---------------------------------------------------------------- group box, child window
