@@ -433,7 +433,7 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   ui_test::Backdrop backdrop;
   CMainFrame* frame = OpenFrame();
   ui_test::Pump(500);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_main_window", ui_test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_mainframe_tiles", ui_test::AreaAround(*frame, 8)));
 
   // The popup: the history while the edit is empty, then the servers matching a text.
   frame->SearchServers(L"服务器");
@@ -443,23 +443,26 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   frame->OnSearchEmpty(empty);
   frame->search_box()->Activate();
   ui_test::Pump(400);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_search_history", ui_test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(
+      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_history", ui_test::AreaAround(*frame, 8)));
   frame->search_box()->GetEdit()->SetText(L"服务");
   frame->search_box()->FilterServerEntries();
   ui_test::Pump(400);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_search_popup", ui_test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(
+      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_popup", ui_test::AreaAround(*frame, 8)));
   frame->SearchServers(L"服务");
   ui_test::Pump(400);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_search_results", ui_test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(
+      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_results", ui_test::AreaAround(*frame, 8)));
 
   SetMessageBoxFunctionForTesting(nullptr);
   CMessageBox box;
-  ui_test::Steps steps(
-      {[&] {
-        EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_message_box", ui_test::AreaAround(box, 12)));
-        box.CloseFrame(1);
-      }},
-      400);
+  ui_test::Steps steps({[&] {
+                         EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_mainframe_message_box",
+                                                             ui_test::AreaAround(box, 12)));
+                         box.CloseFrame(1);
+                       }},
+                       400);
   box.ShowModalBox(*frame, L"是否确认删除服务器信息？", L"提示", 7);
 }
 
