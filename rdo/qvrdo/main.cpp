@@ -1,0 +1,158 @@
+// qvrdo: the remote desktop manager's start-up road, in its fixed order: crash handler (before
+// anything else), single instance, command-line record, process set-up, module controller,
+// session database, skin, history, first window, message loop, teardown.
+#include <windows.h>
+#include <objbase.h>
+#include <ole2.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
+#include "foundation/core/win32_error.h"
+#include "foundation/ui/ui_resource_manager.h"
+#include "rdo/qvrdo/command_line.h"
+#include "rdo/qvrdo/controls/qvrdo_controls.h"
+#include "rdo/qvrdo/crash_dump.h"
+#include "rdo/qvrdo/main_frame.h"
+#include "rdo/qvrdo/qvrdo_log.h"
+#include "rdo/qvrdo/session_database.h"
+#include "rdo/qvrdo/single_instance.h"
+#include "rdo/qvrdo/ui_module.h"
+#include "rdo/session_store/db_interface.h"
+
+namespace {
+
+// Installed while the program's statics are made, before wWinMain runs.
+const bool g_crashHandler = mvrdo::InstallCrashDumpFilter(true);
+
+std::wstring ModuleFolder() {
+  wchar_t path[MAX_PATH * 2] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+  std::wstring folder(path, n < MAX_PATH * 2 ? n : 0);
+  const size_t slash = folder.rfind(L'\\');
+  return slash != std::wstring::npos ? folder.substr(0, slash + 1) : std::wstring();
+}
+
+// The RDP client's server-identity warnings are lowered for this user only where the user's
+// client settings key exists already; it is never created, and the change is logged.
+void LowerRdpAuthenticationLevel() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Terminal Server Client", 0,
+                    KEY_SET_VALUE | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  quenta::ScopedRegKey owner(key);
+  const DWORD zero = 0;
+  const LSTATUS status = RegSetValueExW(key, L"AuthenticationLevelOverride", 0, REG_DWORD,
+                                        reinterpret_cast<const BYTE*>(&zero), sizeof(zero));
+  if (status == ERROR_SUCCESS) {
+    QvrdoLogApp(
+        L"AuthenticationLevelOverride set to 0 under the existing Terminal Server Client "
+        L"key");
+  } else {
+    QvrdoLogError(L"AuthenticationLevelOverride not set: %s", Win32ErrorText(status).c_str());
+  }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+  (void)g_crashHandler;
+  // The raw text: a JSON record that a second instance hands over unchanged.
+  const std::wstring raw = commandLine != nullptr ? commandLine : L"";
+  if (mvrdo::CheckSingleInstance(raw) != mvrdo::InstanceCheck::kFirst) return 0;
+
+  mvrdo::CommandLineRecord record;
+  const bool showLogin = mvrdo::ParseCommandLineRecord(WideToUtf8(raw), &record);
+
+  OleInitialize(nullptr);
+  setlocale(LC_ALL, "Chinese-simplified");
+  // The record may carry a password: only the redacted text leaves the process.
+  OutputDebugStringW(mvrdo::RedactCommandLine(raw).c_str());
+
+  const std::wstring folder = ModuleFolder();
+  mvrdo::InitManagerLog(UnicodeToAnsi(folder), "qvrdo.log");
+  LowerRdpAuthenticationLevel();
+
+  mvrdo::g_loginPhase = true;
+  ServerHistoryEntry notice;
+  std::vector<ServerHistoryEntry> history;
+  const HRESULT com = CoInitialize(nullptr);
+  mvrdo::CUIModule* module = SUCCEEDED(com) ? mvrdo::CUIModule::GetInstance() : nullptr;
+  if (module != nullptr && module->CreateMessageWindow()) {
+    module->InitModuleFolder();
+    // Without a database the road goes on: the history is empty.
+    mvrdo::OpenSessionDatabase(module->module_folder());
+    DuiLib::CPaintManagerUI::SetInstance(instance);
+    DuiLib::CPaintManagerUI::SetResourceDll(instance);
+    quenta::ui::LoadProgramSkin(instance, L"Load xml failed!");
+    mvrdo::RegisterQvrdoControls();
+    mvrdo::GetDBInterface()->LoadServerHistory(history);
+
+    int x = record.x;
+    int y = record.y;
+    bool goOn = true;
+    if (showLogin || history.empty()) {
+      ServerHistoryEntry loginEntry;
+      CBaseServerData* given = record.entry.GetServerData();
+      if (given != nullptr && !given->GetIp().empty()) {
+        ServerHistoryEntry stored;
+        const bool found = mvrdo::GetDBInterface()->GetServerByIp(given->GetIp(), stored) &&
+                           stored.GetServerData() != nullptr;
+        loginEntry = mvrdo::PrepareLoginEntry(record.entry, found ? &stored : nullptr);
+      }
+      mvrdo::FrameBackgroundImage() = record.bk_image;
+      mvrdo::LoginRequest request;
+      request.entry = loginEntry.record != nullptr ? &loginEntry : nullptr;
+      request.x = x;
+      request.y = y;
+      ServerHistoryEntry result;
+      const int answer = mvrdo::RunLoginWindow(request, &result);
+      if (answer == 1) {
+        notice = std::move(result);
+      } else if (answer != 0) {
+        goOn = false;  // cancelled: no main window
+      }
+    }
+    if (goOn) {
+      mvrdo::g_loginPhase = false;
+      auto* frame = new (std::nothrow) mvrdo::CMainFrame();
+      mvrdo::FrameBackgroundImage() = record.bk_image;
+      // The window deletes itself after its last message; its destructor ends the loop.
+      if (frame != nullptr &&
+          frame->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, mvrdo::kMainWindowWidth,
+                        mvrdo::kMainWindowHeight) != nullptr) {
+        // The kit sizes a window to its layout while creating it: the program's size wins.
+        ::SetWindowPos(*frame, nullptr, 0, 0, mvrdo::kMainWindowWidth, mvrdo::kMainWindowHeight,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        frame->SetProgramIcon();
+        if (x != 0 && y != 0) {
+          frame->CentreAt(x, y);
+        } else {
+          frame->CenterWindow();
+        }
+        module->subject().NotifyObservers(mvrdo::kNotifyOpenSession,
+                                          reinterpret_cast<LPARAM>(&notice));
+        DuiLib::CPaintManagerUI::MessageLoop();
+      } else {
+        QvrdoLogError(L"main window not created: %s", Win32ErrorText(GetLastError()).c_str());
+        delete frame;
+      }
+    }
+  } else {
+    QvrdoLogError(L"no module window (COM 0x%08x)", static_cast<unsigned>(com));
+  }
+
+  history.clear();
+  notice.ReleaseRecord();
+  DuiLib::CUIResourceManager::GetInstance()->Release();
+  DuiLib::CPaintManagerUI::Term();
+  if (SUCCEEDED(com)) CoUninitialize();
+  OleUninitialize();
+  mvutil_uninit_log();
+  OutputDebugStringW(L"The Exe Is Finish\n");
+  return 0;
+}

@@ -1,0 +1,177 @@
+// CMainFrame: qvrdo's main window. A title bar, the session tab strip over a tab layout whose
+// first page, the home page, shows the saved servers as tiles over pages with a search box; the
+// further pages are the session tabs.
+//
+// The server list: one ServerTileRecord per saved server, keyed by its row id, one tile per
+// record. Servers are opened, added, edited and deleted from the tiles; every dialog goes through
+// the login runner (RunLoginWindow) and every session through the session tabs (ISessionTabs),
+// both replaceable. UI thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "rdo/qvrdo/window_base.h"
+#include "rdo/session_store/server_history.h"
+
+namespace DuiLib {
+class CAutoHideTabUI;
+class CPagingUI;
+class CPanelButtonUI;
+class CSearchUI;
+class CServerViewUI;
+}  // namespace DuiLib
+
+namespace mvrdo {
+
+// Messages of the main window (the rows marked later are wired by the session tabs).
+constexpr UINT kMsgCloseTab = 0x5552;  // later
+constexpr UINT kMsgNewServer = 0x5553;
+constexpr UINT kMsgVncNotice = 0x4400;  // later
+constexpr UINT kMsgLoginOpened = 0x735;
+constexpr UINT kMsgLoginClosed = 0x736;
+constexpr UINT kMsgTerminalText = 0x800;       // later
+constexpr UINT kMsgTerminalReady = 0x801;      // later
+constexpr UINT kMsgTerminalClosed = 0x802;     // later
+constexpr UINT kMsgTerminalConnected = 0x803;  // later
+// The main window's size as the program opens it (its skin's own size is the minimum).
+constexpr int kMainWindowWidth = 1138;
+constexpr int kMainWindowHeight = 706;
+// The relayout timer after size changes, and its delay.
+constexpr UINT_PTR kRelayoutTimer = 513;
+constexpr UINT kRelayoutDelayMs = 300;
+// Texts other windows hand over by WM_COPYDATA: at most this many codes are kept.
+constexpr size_t kMaxTerminalTexts = 64;
+
+// The login window as the main window uses it: a server (or none), a heading, edit mode and
+// whether VNC may be chosen. Result 1: confirmed, `result` holds the entry; 2: cancelled; 0: no
+// login window (this build has none yet).
+struct LoginRequest {
+  HWND parent = nullptr;
+  const ServerHistoryEntry* entry = nullptr;  // null: a new server
+  std::wstring title;
+  bool edit_mode = false;
+  bool vnc_allowed = false;
+  int x = 0;  // centre point when the window has no owner; 0: centred on the screen
+  int y = 0;
+};
+typedef int (*LoginRunner)(const LoginRequest& request, ServerHistoryEntry* result);
+int RunLoginWindow(const LoginRequest& request, ServerHistoryEntry* result);
+// Null restores the program's runner; returns the previous one.
+LoginRunner SetLoginRunnerForTesting(LoginRunner runner);
+
+// What the main window asks of the session tabs.
+class ISessionTabs {
+ public:
+  virtual ~ISessionTabs() = default;
+  // True when a tab for that IP is open.
+  virtual bool HasTabForIp(const std::string& ip) = 0;
+  virtual void OpenSessionTab(const ServerHistoryEntry& entry) = 0;
+  // A saved record goes into the open tab of the same server.
+  virtual void RefreshOpenTab(const ServerHistoryEntry& entry) = 0;
+  virtual void CloseAllTabs() = 0;
+  // The tabs follow a new window size.
+  virtual void ResizeRdpTabs() = 0;
+};
+
+// One saved server on the list.
+struct ServerTileRecord {
+  ServerHistoryEntry entry;                 // id = the server's row id
+  DuiLib::CControlUI* item_root = nullptr;  // borrowed from the tile
+  DuiLib::CPanelButtonUI* tile = nullptr;   // borrowed: the tile in the main view
+};
+
+class CMainFrame : public CWindowImplWrap {
+ public:
+  CMainFrame();
+  // Ends the program's message loop.
+  ~CMainFrame() override;
+
+  // The tabs (owned); tests give their own before the window is created.
+  void SetSessionTabs(std::unique_ptr<ISessionTabs> tabs);
+
+  LPCTSTR GetWindowClassName() const override;  // "MAINFRAME"
+  DuiLib::CDuiString GetSkinFile() override;    // "IDX_MAINFRAME"
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  LRESULT OnWMCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  void OnInitWindow() override;
+  void OnFinalMessage(HWND hWnd) override;
+  DuiLib::CControlUI* CreateControl(LPCTSTR pstrClass) override;  // "Vnc" comes later: none
+  void HandleUIMessage(WORD code, WORD subCode, LPARAM lParam, BOOL& bHandled) override;
+  void HandleUIMessageEx(WORD, WORD, LPARAM, BOOL&) override {}
+  // Alt+F4 and the window menu ask as the close button does.
+  void OnSysClose() override;
+
+  // Notices.
+  void OnBNClick(DuiLib::TNotifyUI& msg) override;
+  virtual void OnServerTileClick(DuiLib::TNotifyUI& msg);
+  virtual void OnSearch(DuiLib::TNotifyUI& msg);
+  virtual void OnSearchEmpty(DuiLib::TNotifyUI& msg);
+  virtual void OnTabClose(DuiLib::TNotifyUI& msg);
+  virtual void OnPageChange(DuiLib::TNotifyUI& msg);
+  virtual void OnAddSearchHistory(DuiLib::TNotifyUI& msg);
+  virtual void OnRemoveSearchHistory(DuiLib::TNotifyUI& msg);
+  virtual void OnNewServer(DuiLib::TNotifyUI& msg);
+  virtual void OnPageNumChange(DuiLib::TNotifyUI& msg);
+
+  // The server list.
+  void LoadServerList();
+  void AddServerTile(ServerTileRecord* record);
+  void UpdateServerTile(ServerTileRecord* record);
+  void SaveServer(ServerHistoryEntry& entry);
+  void OpenSession(ServerHistoryEntry& entry);
+  bool FocusTabByIp(const std::string& ip);
+  void ConnectTileWithDialog(DuiLib::CControlUI* clicked);
+  void ConnectWithDialog(ServerHistoryEntry* entry, bool allowVnc);
+  bool EditServer(DuiLib::CControlUI* clicked);
+  void TouchServer(DuiLib::CControlUI* clicked);
+  bool DeleteServerTile(DuiLib::CControlUI* clicked);
+  void ExitApplication();
+  void ShowMaximizeButton(bool shown);
+  void SearchServers(const std::wstring& text);
+  void AddSearchResultTile(ServerTileRecord* record);
+
+  // For tests and diagnostics.
+  const std::map<int, std::unique_ptr<ServerTileRecord>>& server_map() const { return m_serverMap; }
+  DuiLib::CServerViewUI* server_list_view() const { return m_serverListView; }
+  DuiLib::CServerViewUI* search_result_view() const { return m_searchResultView; }
+  DuiLib::CVerticalLayoutUI* search_result_page() const { return m_searchResultPage; }
+  DuiLib::CSearchUI* search_box() const { return m_searchBox; }
+  DuiLib::CPagingUI* paging() const { return m_paging; }
+  int relayout_count() const { return m_relayoutCount; }
+  size_t terminal_text_count() const { return m_terminalTexts.size(); }
+
+ private:
+  void BuildHomePage();
+  ServerTileRecord* FindRecordByTag(DuiLib::CControlUI* control);
+  // The paging bar follows `view` (its page count; the current page selected or reset to 1).
+  void SyncPaging(DuiLib::CServerViewUI* view, bool selectCurrent);
+  bool SearchShown() const;
+  void ApplyForwardedCommandLine(const std::wstring& text);
+  void StoreTerminalText(WPARAM code, const COPYDATASTRUCT* data);
+
+  ServerHistoryEntry m_forwardedEntry;
+  std::map<int, std::unique_ptr<ServerTileRecord>> m_serverMap;
+  DuiLib::CTabLayoutUI* m_tabLayout = nullptr;
+  DuiLib::CAutoHideTabUI* m_tabStrip = nullptr;
+  DuiLib::CServerViewUI* m_serverListView = nullptr;
+  DuiLib::CServerViewUI* m_searchResultView = nullptr;
+  DuiLib::CVerticalLayoutUI* m_searchResultPage = nullptr;
+  DuiLib::CSearchUI* m_searchBox = nullptr;
+  DuiLib::CPagingUI* m_paging = nullptr;
+  HWND m_loginWindow = nullptr;
+  std::map<int, std::string> m_terminalTexts;
+  std::unique_ptr<ISessionTabs> m_tabs;
+  int m_relayoutCount = 0;
+
+  DUI_DECLARE_MESSAGE_MAP()
+};
+
+// Fills `entry` from ForwardedRequestText (a command-line record), completing it with the
+// stored server of the same IP and the protocol's defaults; empties the text. Nothing when the
+// text is no JSON.
+void ApplyForwardedRequest(ServerHistoryEntry& entry);
+
+}  // namespace mvrdo

@@ -1,0 +1,470 @@
+// The main window on a real session database: tiles over pages, saving, editing and deleting
+// through the login runner, the search and its history, the relayout timer, the close paths and
+// the message box. Screens.* take the pictures (on the test screen only).
+#include "rdo/qvrdo/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/core/string_util.h"
+#include "foundation/ui/tests/ui_test_util.h"
+#include "rdo/qvrdo/controls/qvrdo_controls.h"
+#include "rdo/qvrdo/message_box.h"
+#include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/ui_module.h"
+#include "tests/support/test_support.h"
+
+using namespace DuiLib;
+
+namespace mvrdo {
+namespace {
+
+// ---- scripted prompts and login windows
+
+struct PromptSeen {
+  std::wstring content;
+  std::wstring title;
+  int type;
+};
+std::vector<PromptSeen> g_prompts;
+int g_promptAnswer = 1;
+
+int ScriptedPrompt(HWND, const std::wstring& content, const std::wstring& title, int type) {
+  g_prompts.push_back({content, title, type});
+  return g_promptAnswer;
+}
+
+struct LoginSeen {
+  bool had_entry;
+  std::wstring title;
+  bool edit_mode;
+  bool vnc_allowed;
+  ServerHistoryEntry entry;
+};
+std::vector<LoginSeen> g_logins;
+int g_loginAnswer = 1;
+ServerHistoryEntry g_loginResult;
+
+int ScriptedLogin(const LoginRequest& request, ServerHistoryEntry* result) {
+  LoginSeen seen{
+      request.entry != nullptr, request.title, request.edit_mode, request.vnc_allowed, {}};
+  if (request.entry != nullptr) seen.entry = *request.entry;
+  g_logins.push_back(std::move(seen));
+  if (g_loginAnswer == 1) *result = g_loginResult;
+  return g_loginAnswer;
+}
+
+// Session tabs that only record.
+struct TabLog {
+  std::vector<std::string> opened;
+  int closed_all = 0;
+  int resized = 0;
+};
+class RecordingTabs : public ISessionTabs {
+ public:
+  explicit RecordingTabs(TabLog* log) : log_(log) {}
+  bool HasTabForIp(const std::string&) override { return false; }
+  void OpenSessionTab(const ServerHistoryEntry& entry) override {
+    log_->opened.push_back(entry.GetServerData()->outnet_ip);
+  }
+  void RefreshOpenTab(const ServerHistoryEntry&) override {}
+  void CloseAllTabs() override { ++log_->closed_all; }
+  void ResizeRdpTabs() override { ++log_->resized; }
+
+ private:
+  TabLog* log_;
+};
+
+ServerHistoryEntry NewServer(const char* nick, const char* ip, int protocol) {
+  ServerHistoryEntry entry;
+  entry.CreateRecord(protocol, protocol == kProtocolRdp ? 1 : 2);
+  entry.ostype = protocol == kProtocolRdp ? 1 : 2;
+  entry.GetServerData()->SetNick(nick);
+  entry.GetServerData()->SetIp(ip);
+  entry.GetServerData()->port = protocol == kProtocolRdp ? 3389 : 22;
+  return entry;
+}
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui_test::LoadTestSkin();
+    RegisterQvrdoControls();
+    ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
+    ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir_.Join(L"rdo"))));
+    g_prompts.clear();
+    g_promptAnswer = 1;
+    g_logins.clear();
+    g_loginAnswer = 1;
+    SetMessageBoxFunctionForTesting(ScriptedPrompt);
+    SetLoginRunnerForTesting(ScriptedLogin);
+  }
+
+  void TearDown() override {
+    if (frame_ != nullptr && ::IsWindow(*frame_)) ::DestroyWindow(*frame_);
+    ui_test::Pump(50);  // the frame's last messages; its WM_QUIT is swallowed here
+    SetMessageBoxFunctionForTesting(nullptr);
+    SetLoginRunnerForTesting(nullptr);
+    GetDBInterface()->Close();
+  }
+
+  // The main window as the program makes it.
+  CMainFrame* OpenFrame() {
+    frame_ = new CMainFrame();
+    frame_->SetSessionTabs(std::make_unique<RecordingTabs>(&tabs_));
+    HWND hwnd = frame_->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth,
+                               kMainWindowHeight);
+    EXPECT_NE(nullptr, hwnd);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    frame_->CenterWindow();
+    ui_test::Pump(300);
+    return frame_;
+  }
+
+  // Tags of the visible tiles of a view, in order (the add tile left out).
+  static std::vector<int> VisibleTags(CServerViewUI* view) {
+    std::vector<int> tags;
+    for (int i = 0; i < view->GetCount(); ++i) {
+      CControlUI* tile = view->GetItemAt(i);
+      if (tile != view->GetAddTile() && tile->IsVisible())
+        tags.push_back(static_cast<int>(tile->GetTag()));
+    }
+    return tags;
+  }
+
+  static CControlUI* TileButton(CMainFrame* frame, int id, LPCTSTR name) {
+    CPanelButtonUI* tile = frame->server_list_view()->FindTileByTag(static_cast<UINT_PTR>(id));
+    return tile != nullptr ? frame->GetPaintManager()->FindSubControlByName(tile, name) : nullptr;
+  }
+
+  quenta::test::ScopedTempDir dir_;
+  CMainFrame* frame_ = nullptr;  // deletes itself with its window
+  TabLog tabs_;
+};
+
+TEST_F(MainFrameTest, TwentyFiveServersShowOverPagesOldestFirst) {
+  ASSERT_TRUE(mvrdo_test::AddDemoServers(25));
+  CMainFrame* frame = OpenFrame();
+  CServerViewUI* view = frame->server_list_view();
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ(25u, frame->server_map().size());
+  EXPECT_EQ(25, view->GetTileCount());
+  const int perPage = view->GetPageSize() - 1;  // the add tile closes every page
+  ASSERT_GT(perPage, 0);
+  ASSERT_LT(perPage, 25);
+  EXPECT_EQ((25 + perPage - 1) / perPage, view->GetPageCount());
+  EXPECT_TRUE(frame->paging()->IsVisible());
+
+  // Page 1: the servers updated longest ago (ids 1, 2, ...), then the add tile.
+  std::vector<int> expected;
+  for (int id = 1; id <= perPage; ++id) expected.push_back(id);
+  EXPECT_EQ(expected, VisibleTags(view));
+  EXPECT_TRUE(view->GetAddTile()->IsVisible());
+
+  frame->paging()->SelectPage(1);  // "pagechange" reaches the window
+  ui_test::Pump(100);
+  expected.clear();
+  for (int id = perPage + 1; id <= std::min(25, 2 * perPage); ++id) expected.push_back(id);
+  EXPECT_EQ(2, view->GetCurrentPage());
+  EXPECT_EQ(expected, VisibleTags(view));
+
+  // A tile shows the server's name and address.
+  CPanelButtonUI* tile = view->FindTileByTag(2);
+  ASSERT_NE(nullptr, tile);
+  CControlUI* name = frame->GetPaintManager()->FindSubControlByName(tile, L"ui.label.servername");
+  ASSERT_NE(nullptr, name);
+  EXPECT_EQ(Utf8ToWide(mvrdo_test::DemoServerName(2)), name->GetText().GetData());
+}
+
+TEST_F(MainFrameTest, SaveEditAndDeleteReachTheDatabaseAndTheTiles) {
+  ASSERT_TRUE(mvrdo_test::AddDemoServers(3));
+  CMainFrame* frame = OpenFrame();
+  CServerViewUI* view = frame->server_list_view();
+
+  // A new server through the login runner: stored, its tile first, its session opened.
+  g_loginResult = NewServer("新的服务器", "192.168.7.7", kProtocolSsh);
+  frame->ConnectWithDialog(nullptr, false);
+  ASSERT_EQ(1u, g_logins.size());
+  EXPECT_FALSE(g_logins[0].had_entry);
+  ServerHistoryEntry stored;
+  ASSERT_TRUE(GetDBInterface()->GetServerByIp("192.168.7.7", stored));
+  EXPECT_EQ("新的服务器", stored.GetServerData()->GetNick());
+  EXPECT_EQ(4u, frame->server_map().size());
+  EXPECT_EQ(static_cast<UINT_PTR>(stored.id), view->GetItemAt(0)->GetTag());
+  EXPECT_EQ(std::vector<std::string>{"192.168.7.7"}, tabs_.opened);
+
+  // Edit: the runner sees the server in edit mode; the new name reaches row and tile.
+  CControlUI* edit = TileButton(frame, stored.id, L"ui.btn.editserver");
+  ASSERT_NE(nullptr, edit);
+  g_loginResult = stored;
+  g_loginResult.GetServerData()->SetNick("改过的名字");
+  TNotifyUI click;
+  click.sType = L"click";
+  click.pSender = edit;
+  frame->OnBNClick(click);
+  ASSERT_EQ(2u, g_logins.size());
+  EXPECT_TRUE(g_logins[1].edit_mode);
+  EXPECT_EQ(L"编辑", g_logins[1].title);
+  ServerHistoryEntry edited;
+  ASSERT_TRUE(GetDBInterface()->GetServerByIp("192.168.7.7", edited));
+  EXPECT_EQ("改过的名字", edited.GetServerData()->GetNick());
+  EXPECT_EQ(stored.id, edited.id);
+  CControlUI* name = frame->GetPaintManager()->FindSubControlByName(
+      view->FindTileByTag(static_cast<UINT_PTR>(stored.id)), L"ui.label.servername");
+  EXPECT_STREQ(L"改过的名字", name->GetText());
+  // The search box's entry of that server (found by its row id) follows the new name.
+  int named = 0;
+  for (const SearchHistoryEntry& entry : frame->search_box()->GetServerEntries()) {
+    if (entry.id == stored.id) {
+      EXPECT_STREQ(L"改过的名字", entry.show_text);
+      ++named;
+    }
+  }
+  EXPECT_EQ(1, named);
+
+  // Delete, cancelled: nothing changes.
+  g_promptAnswer = 2;
+  click.pSender = TileButton(frame, stored.id, L"ui.btn.deleteserver");
+  frame->OnBNClick(click);
+  EXPECT_EQ(L"是否确认删除服务器信息？", g_prompts.back().content);
+  EXPECT_EQ(4u, frame->server_map().size());
+  // Confirmed: row, record and tile go.
+  g_promptAnswer = 1;
+  click.pSender = TileButton(frame, stored.id, L"ui.btn.deleteserver");
+  frame->OnBNClick(click);
+  ServerHistoryEntry gone;
+  EXPECT_FALSE(GetDBInterface()->GetServerByIp("192.168.7.7", gone));
+  EXPECT_EQ(3u, frame->server_map().size());
+  EXPECT_EQ(nullptr, view->FindTileByTag(static_cast<UINT_PTR>(stored.id)));
+  EXPECT_EQ(3, view->GetTileCount());
+
+  // A cancelled dialog stores nothing.
+  g_loginAnswer = 2;
+  g_loginResult = NewServer("x", "192.168.7.8", kProtocolRdp);
+  frame->ConnectWithDialog(nullptr, false);
+  EXPECT_FALSE(GetDBInterface()->GetServerByIp("192.168.7.8", gone));
+}
+
+TEST_F(MainFrameTest, SearchMatchesNamesAndAddressesInAnyScriptAndKeepsItsHistory) {
+  // A code page without Chinese characters: a match through it would turn every one into "?".
+  ASSERT_NE(936u, GetACP());
+  ASSERT_TRUE(mvrdo_test::AddDemoServers(16));
+  CMainFrame* frame = OpenFrame();
+  CServerViewUI* results = frame->search_result_view();
+
+  struct Case {
+    const wchar_t* text;
+    std::set<int> ids;
+  };
+  // Names 1 "数据库服务器", 2 "web-01", 3 "网站前端", 13 "备份服务器"; IPs 10.0.0.<i>.
+  const Case cases[] = {
+      {L"WEB", {2}},   // ASCII, any case
+      {L"数据", {1}},  // CJK on a non-Chinese system code page: no "?" matches
+      {L"服务器", {1, 13}},
+      {L"10.0.0.1", {1, 10, 11, 12, 13, 14, 15, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.text));
+    frame->SearchServers(c.text);
+    EXPECT_TRUE(results->IsVisible());
+    EXPECT_FALSE(frame->server_list_view()->IsVisible());
+    std::set<int> found;
+    for (int i = 0; i < results->GetCount(); ++i) {
+      found.insert(static_cast<int>(results->GetItemAt(i)->GetTag()));
+    }
+    EXPECT_EQ(c.ids, found);
+  }
+  frame->SearchServers(L"nothing-like-this");
+  EXPECT_FALSE(results->IsVisible());
+  EXPECT_TRUE(frame->search_result_page()->IsVisible());
+
+  // The history: searched texts stored lower-cased, once each.
+  std::vector<SearchHistoryEntry> history;
+  ASSERT_TRUE(GetDBInterface()->LoadSearchHistory(history));
+  std::set<std::wstring> texts;
+  for (const SearchHistoryEntry& entry : history) texts.insert(entry.search_text.GetData());
+  EXPECT_EQ(5u, history.size());
+  EXPECT_EQ(1u, texts.count(L"web"));
+  EXPECT_EQ(1u, texts.count(L"数据"));
+  frame->SearchServers(L"Web");  // the same letters again: no second row
+  history.clear();
+  GetDBInterface()->LoadSearchHistory(history);
+  EXPECT_EQ(5u, history.size());
+
+  // Removing a history entry deletes its row.
+  SearchHistoryEntry web;
+  web.search_text = L"web";
+  web.show_icon = L"images/system/icon_search_text.png";
+  frame->search_box()->RemoveHistory(true, web);
+  SearchHistoryEntry row;
+  EXPECT_FALSE(GetDBInterface()->GetSearchEntry("web", row));
+}
+
+TEST_F(MainFrameTest, ABurstOfSizeChangesRelaysOutOnce) {
+  CMainFrame* frame = OpenFrame();
+  ui_test::Pump(400);
+  const int before = frame->relayout_count();
+  for (int i = 0; i < 6; ++i) {
+    ::SetWindowPos(*frame, nullptr, 0, 0, 1000 + i * 10, 700, SWP_NOMOVE | SWP_NOZORDER);
+    ui_test::Pump(30);
+  }
+  EXPECT_EQ(before, frame->relayout_count());
+  ui_test::Pump(500);
+  EXPECT_EQ(before + 1, frame->relayout_count());
+  EXPECT_EQ(frame->relayout_count(), tabs_.resized);
+}
+
+TEST_F(MainFrameTest, AltF4AsksFirstAndLeavesThroughTheExitPath) {
+  CMainFrame* frame = OpenFrame();
+  HWND hwnd = *frame;
+  g_promptAnswer = 2;
+  ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(ui_test::Pump(100)) << "no quit while the user says no";
+  ASSERT_TRUE(::IsWindow(hwnd));
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(L"是否确认退出Quenta远程桌面管理程序？", g_prompts[0].content);
+  EXPECT_EQ(7, g_prompts[0].type);
+
+  g_promptAnswer = 1;
+  ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(ui_test::Pump(200)) << "the main window ends the loop";
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(1, tabs_.closed_all);
+  frame_ = nullptr;
+  EXPECT_FALSE(GetDBInterface()->connection().isOpen()) << "the database closes on the way out";
+}
+
+TEST_F(MainFrameTest, TextsHandedOverKeepTheFirstAndStayBounded) {
+  CMainFrame* frame = OpenFrame();
+  auto send = [&](WPARAM code, const char* text) {
+    COPYDATASTRUCT data = {0, static_cast<DWORD>(strlen(text)), const_cast<char*>(text)};
+    ::SendMessageW(*frame, WM_COPYDATA, code, reinterpret_cast<LPARAM>(&data));
+  };
+  send(0x900, "first");
+  send(0x900, "second");
+  EXPECT_EQ(1u, frame->terminal_text_count());
+  for (int code = 1; code < 200; ++code) send(0x1000 + code, "x");
+  EXPECT_EQ(kMaxTerminalTexts, frame->terminal_text_count());
+}
+
+TEST_F(MainFrameTest, ForwardedRequestOpensTheDialogPrefilled) {
+  CMainFrame* frame = OpenFrame();
+  g_loginAnswer = 2;
+  const char request[] = R"({"info":{"id":"1"},"server":{"ip":"10.9.9.9","port":"x"}})";
+  COPYDATASTRUCT data = {0, static_cast<DWORD>(sizeof(request) - 1), const_cast<char*>(request)};
+  ::SendMessageW(*frame, WM_COPYDATA, kMsgForwardedRequest, reinterpret_cast<LPARAM>(&data));
+  ui_test::Pump(100);
+  ASSERT_EQ(1u, g_logins.size());
+  ASSERT_TRUE(g_logins[0].had_entry);
+  EXPECT_TRUE(g_logins[0].vnc_allowed);
+  const ServerHistoryEntry& entry = g_logins[0].entry;
+  EXPECT_EQ(kProtocolRdp, entry.protocol);
+  EXPECT_EQ("10.9.9.9", entry.GetServerData()->GetIp());
+  EXPECT_EQ(3389, entry.GetServerData()->port);  // the mistyped port counts as missing
+  EXPECT_EQ("administrator", entry.GetServerData()->GetAccount());
+  EXPECT_EQ(5900, entry.GetVncData()->vnc_port);
+  EXPECT_TRUE(ForwardedRequestText().empty());
+}
+
+// ---- the message box
+
+struct BoxCase {
+  const char* label;
+  int type;
+  const wchar_t* content;
+  const wchar_t* icon;
+  bool cancel;
+  bool rich;
+};
+
+TEST_F(MainFrameTest, MessageBoxShowsItsIconButtonsAndTextAndAltF4ClosesOnlyIt) {
+  SetMessageBoxFunctionForTesting(nullptr);
+  CMainFrame* frame = OpenFrame();
+  const BoxCase cases[] = {
+      {"question with cancel", 7, L"是否确认删除服务器信息？", L"ui.image.msgbox.question", true,
+       false},
+      {"error with both buttons", 0x12, L"连接失败", L"ui.image.msgbox.error", true, false},
+      {"warning without cancel", 0x29, L"更新服务器信息失败！", L"ui.image.msgbox.warning", false,
+       false},
+      {"information, long text", 0x21,
+       L"数据库错误：写入失败。服务器信息没有保存到本地的会话数据库中，请检查程序所在的文件夹是否"
+       L"可以写入，然后再试一次。",
+       L"ui.image.msgbox.info", false, true},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    CMessageBox box;
+    bool checked = false;
+    ui_test::Steps steps({[&] {
+      for (LPCTSTR icon : {L"ui.image.msgbox.question", L"ui.image.msgbox.warning",
+                           L"ui.image.msgbox.error", L"ui.image.msgbox.info"}) {
+        EXPECT_EQ(_tcscmp(icon, c.icon) == 0, box.IsCtrlVisible(icon)) << WideToUtf8(icon);
+      }
+      EXPECT_EQ(c.cancel, box.IsCtrlVisible(L"ui.button.cancel"));
+      EXPECT_EQ(c.rich, box.IsCtrlVisible(L"ui.richedit.content"));
+      EXPECT_EQ(!c.rich, box.IsCtrlVisible(L"ui.text.content"));
+      checked = true;
+      // Alt+F4 on the box: the box answers 2, nothing else ends.
+      ::SendMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }});
+    EXPECT_EQ(2u, box.ShowModalBox(*frame, c.content, L"提示", c.type));
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(ui_test::Pump(50)) << "the program goes on";
+    EXPECT_TRUE(::IsWindow(*frame));
+  }
+}
+
+// ---- pictures
+
+class Screens : public MainFrameTest {
+ protected:
+  void SetUp() override {
+    if (!ui_test::OnScreen()) GTEST_SKIP() << "pictures are taken on the test screen";
+    MainFrameTest::SetUp();
+  }
+};
+
+TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
+  ASSERT_TRUE(mvrdo_test::AddDemoServers(14));
+  ui_test::Backdrop backdrop;
+  CMainFrame* frame = OpenFrame();
+  ui_test::Pump(500);
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_mainframe_tiles", ui_test::AreaAround(*frame, 8)));
+
+  // The popup: the history while the edit is empty, then the servers matching a text.
+  frame->SearchServers(L"服务器");
+  frame->SearchServers(L"web");
+  TNotifyUI empty;
+  empty.pSender = frame->search_box();
+  frame->OnSearchEmpty(empty);
+  frame->search_box()->Activate();
+  ui_test::Pump(400);
+  EXPECT_TRUE(
+      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_history", ui_test::AreaAround(*frame, 8)));
+  frame->search_box()->GetEdit()->SetText(L"服务");
+  frame->search_box()->FilterServerEntries();
+  ui_test::Pump(400);
+  EXPECT_TRUE(
+      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_popup", ui_test::AreaAround(*frame, 8)));
+  frame->SearchServers(L"服务");
+  ui_test::Pump(400);
+  EXPECT_TRUE(
+      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_results", ui_test::AreaAround(*frame, 8)));
+
+  SetMessageBoxFunctionForTesting(nullptr);
+  CMessageBox box;
+  ui_test::Steps steps({[&] {
+                         EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_mainframe_message_box",
+                                                             ui_test::AreaAround(box, 12)));
+                         box.CloseFrame(1);
+                       }},
+                       400);
+  box.ShowModalBox(*frame, L"是否确认删除服务器信息？", L"提示", 7);
+}
+
+}  // namespace
+}  // namespace mvrdo
