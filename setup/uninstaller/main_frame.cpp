@@ -63,6 +63,11 @@ CDuiString CMFrameWnd::GetSkinFile() { return L"IDX_MAINFRAME"; }
 void CMFrameWnd::OnInitWindow() {
   SetPropW(m_hWnd, kWindowMarkerName, reinterpret_cast<HANDLE>(kWindowMarkerValue));
   CWindowImplWrap::OnInitWindow();  // attaches to the controller's subject
+  // The choices of page 1 are marked by their pictures; a dotted focus box would only clutter.
+  for (LPCTSTR name : {L"ui_tabpage1_radio_update", L"ui_tabpage1_radio_restore",
+                       L"ui_tabpage1_radio_unstall", kKeepCheck}) {
+    SetCtrlDrawFocusRect(name, false);
+  }
   InitStatistics();
 }
 
