@@ -76,14 +76,18 @@ TEST(Relaunch, FromTheInstallFolderTheCopyInTempRunsTheWizard) {
   EXPECT_EQ(program, ReadFileBytes(copy));
 
   WizardWindow wizard;
-  for (int waited = 0; waited < 30000 && (!wizard.hwnd || !MutexExists()); waited += 100) {
+  // The window exists before its initialisation has set the marker: wait for both.
+  auto marked = [&] {
+    return reinterpret_cast<INT_PTR>(GetPropW(wizard.hwnd, uninstall::kWindowMarkerName));
+  };
+  for (int waited = 0; waited < 30000 && (!wizard.hwnd || !MutexExists() || !marked());
+       waited += 100) {
     Sleep(100);
     EnumWindows(FindWizard, reinterpret_cast<LPARAM>(&wizard));
   }
   ASSERT_TRUE(wizard.hwnd) << "the copy shows the wizard";
   EXPECT_TRUE(MutexExists()) << "the copy was started with an argument";
-  EXPECT_EQ(uninstall::kWindowMarkerValue,
-            reinterpret_cast<INT_PTR>(GetPropW(wizard.hwnd, uninstall::kWindowMarkerName)));
+  EXPECT_EQ(uninstall::kWindowMarkerValue, marked());
   HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, wizard.pid);
   ASSERT_TRUE(process);
   wchar_t image[MAX_PATH] = {};
