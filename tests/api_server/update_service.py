@@ -25,6 +25,7 @@ EXPECTED = {
     ("/statistics", "install"): COMMON | REPORT,
     ("/statistics", "update"): COMMON | REPORT,
     ("/statistics", "abnormal"): COMMON | REPORT,
+    ("/statistics", "uninstall"): COMMON | REPORT,
     ("/statistics", "sysdetails"): COMMON | {"action", "type", "cpu_id", "soft_version",
                                              "arch_type", "sys_version", "bits", "cpu", "mem",
                                              "disk"},

@@ -1,0 +1,260 @@
+// The removal job on scratch trees (no window), the folder guard, and the running-program check.
+#include "setup/uninstaller/uninstall_job.h"
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "setup/common/module_controller.h"
+#include "setup/uninstaller/tests/uninstall_test_util.h"
+
+namespace {
+
+using setup::CheckInstallFolder;
+using setup::FolderCheck;
+using setup::UninstallResult;
+using setup::ZUninstallObj;
+using uninstall_test::FileExists;
+using uninstall_test::FolderExists;
+using uninstall_test::MessageSink;
+using uninstall_test::ScratchInstall;
+
+// Runs the job the way the wizard does (work thread, posted messages) and waits for its end.
+UninstallResult RunJob(ZUninstallObj& job, MessageSink& sink) {
+  EXPECT_TRUE(job.Start(setup::kUninstallProductName, sink.hwnd()));
+  EXPECT_TRUE(sink.WaitForFinish(60000));
+  for (const MessageSink::Message& m : sink.messages()) {
+    if (m.id == setup::WM_UNINSTALL_FINISH) return static_cast<UninstallResult>(m.wParam);
+  }
+  return UninstallResult::kFailed;
+}
+
+TEST(UninstallJob, KeepAndRemoveAllLeaveExactlyTheExpectedEntries) {
+  struct Case {
+    const char* label;
+    int removeAll;
+    std::set<std::wstring> survivors;  // below the install folder
+    bool folderStays;
+  } cases[] = {
+      // Under keep only files go, the "data" folder stays whole, "reserve" goes as a whole and
+      // a dot folder is never entered.
+      {"keep",
+       0,
+       {L".keep", L".keep\\hidden.txt", L"data", L"data\\user.db", L"data\\sub",
+        L"data\\sub\\y.txt", L"res", L"log"},
+       true},
+      {"remove all", 1, {}, false},
+  };
+  for (const Case& c : cases) {
+    ScratchInstall install;
+    install.WriteTree();
+    ZUninstallObj job(install.targets());
+    job.set_remove_all(c.removeAll);
+    MessageSink sink;
+    EXPECT_EQ(UninstallResult::kRemoved, RunJob(job, sink)) << c.label;
+    EXPECT_EQ(c.folderStays, FolderExists(install.folder())) << c.label;
+    EXPECT_EQ(c.survivors, ScratchInstall::Listing(install.folder())) << c.label;
+  }
+}
+
+TEST(UninstallJob, ProgressCountsWhatGoesAndEndsAtTheTotal) {
+  for (int removeAll : {0, 1}) {
+    ScratchInstall install;
+    install.WriteTree();
+    ZUninstallObj job(install.targets());
+    job.set_remove_all(removeAll);
+    MessageSink sink;
+    ASSERT_EQ(UninstallResult::kRemoved, RunJob(job, sink));
+    // Files of the tree (without the dot folder's, and without "data" under keep), the two
+    // start-menu links, the desktop link and the pinned link.
+    const int treeFiles = removeAll ? 8 : 6;
+    const int total = treeFiles + 2 + 2;
+    int last = -1;
+    int progressMessages = 0;
+    for (const MessageSink::Message& m : sink.messages()) {
+      if (m.id != setup::WM_UNINSTALL_PROGRESS) continue;
+      ++progressMessages;
+      EXPECT_EQ(total, static_cast<int>(m.lParam));
+      EXPECT_EQ(last + (last < 0 ? 2 : 1), static_cast<int>(m.wParam)) << "one step at a time";
+      last = static_cast<int>(m.wParam);
+    }
+    EXPECT_EQ(total, progressMessages) << removeAll;
+    EXPECT_EQ(total, last) << removeAll;
+    EXPECT_EQ(setup::WM_UNINSTALL_FINISH, sink.messages().back().id);
+  }
+}
+
+TEST(UninstallJob, ShortcutsStartMenuFolderKeyAndRunValuesGo) {
+  ScratchInstall install;
+  install.WriteTree();
+  const setup::UninstallTargets targets = install.targets();
+  ASSERT_TRUE(install.ProductKeyExists());
+  ZUninstallObj job(targets);
+  job.set_remove_all(0);  // even when the user's data stays
+  MessageSink sink;
+  ASSERT_EQ(UninstallResult::kRemoved, RunJob(job, sink));
+  EXPECT_FALSE(FileExists(targets.desktop_folder + L"\\Quenta.lnk"));
+  EXPECT_TRUE(FileExists(targets.desktop_folder + L"\\Other.lnk"));
+  EXPECT_FALSE(FolderExists(targets.programs_folder + L"\\Quenta")) << "emptied menu folder";
+  EXPECT_TRUE(FolderExists(targets.programs_folder));
+  EXPECT_FALSE(FileExists(targets.quick_launch_folder + L"\\User Pinned\\TaskBar\\Quenta.lnk"));
+  EXPECT_FALSE(install.ProductKeyExists());
+  EXPECT_FALSE(install.RunValueExists(targets.run_values[0]));
+  EXPECT_FALSE(install.RunValueExists(targets.run_values[1]));
+  EXPECT_TRUE(install.RunValueExists(L"qvpc_uninstall_test_other"));
+}
+
+TEST(UninstallJob, TheRealTargetsNameBothAutorunValues) {
+  const setup::UninstallTargets targets;
+  EXPECT_EQ(L"qvpc", targets.product_key);
+  EXPECT_EQ((std::vector<std::wstring>{L"qvpc", L"tenrik"}), targets.run_values);
+}
+
+TEST(UninstallJob, AFailedProductCheckTouchesNothingAndReportsIt) {
+  const struct {
+    const char* label;
+    const wchar_t* displayName;
+  } cases[] = {
+      {"no product", L""},
+      {"another product", L"Varkel"},
+      {"other case", L"quenta"},
+  };
+  for (const auto& c : cases) {
+    ScratchInstall install;
+    install.WriteTree();
+    install.Register(install.folder(), c.displayName);
+    const auto before = ScratchInstall::Listing(install.root());
+    ZUninstallObj job(install.targets());
+    job.set_remove_all(1);
+    MessageSink sink;
+    EXPECT_EQ(UninstallResult::kNotInstalled, RunJob(job, sink)) << c.label;
+    EXPECT_EQ(1u, sink.messages().size()) << c.label << ": only the finish";
+    EXPECT_EQ(before, ScratchInstall::Listing(install.root())) << c.label;
+    EXPECT_TRUE(install.ProductKeyExists()) << c.label;
+  }
+}
+
+// The guard is asked first, so that a broken guard fails here instead of deleting a drive.
+TEST(UninstallJob, UnsafeRegisteredFoldersAreRefusedAndSentinelsSurvive) {
+  ScratchInstall install;
+  install.WriteTree();
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  wchar_t programFiles[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH);
+  // A folder with the product's programs that is a shell folder's parent.
+  const std::wstring parentOfTemp = install.root().substr(0, install.root().find_last_of(L'\\'));
+  const struct {
+    const char* label;
+    std::wstring path;
+    FolderCheck expected;
+  } cases[] = {
+      {"empty", L"", FolderCheck::kEmpty},
+      {"drive root", L"C:\\", FolderCheck::kRoot},
+      {"bare drive", L"C:", FolderCheck::kNotAbsolute},
+      {"relative", L"Quenta Client", FolderCheck::kNotAbsolute},
+      {"dot dot", install.folder() + L"\\..", FolderCheck::kNotAbsolute},
+      {"program files", programFiles, FolderCheck::kShellFolder},
+      {"program files as typed", L"C:\\Program Files", FolderCheck::kShellFolder},
+      {"windows", windows, FolderCheck::kShellFolder},
+      {"holds the temporary folder", parentOfTemp, FolderCheck::kShellFolder},
+      {"without the programs", install.root(), FolderCheck::kNotTheProduct},
+      {"missing", install.Join(L"nothing here"), FolderCheck::kNotTheProduct},
+  };
+  const auto before = ScratchInstall::Listing(install.root());
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.expected, CheckInstallFolder(c.path, nullptr)) << c.label;
+    install.Register(c.path);
+    ZUninstallObj job(install.targets());
+    job.set_remove_all(1);
+    MessageSink sink;
+    EXPECT_EQ(UninstallResult::kUnsafeFolder, RunJob(job, sink)) << c.label;
+    EXPECT_EQ(before, ScratchInstall::Listing(install.root())) << c.label;
+    EXPECT_TRUE(install.ProductKeyExists()) << c.label;
+  }
+  std::wstring canonical;
+  EXPECT_EQ(FolderCheck::kOk, CheckInstallFolder(install.folder() + L"\\", &canonical));
+  EXPECT_EQ(install.folder(), canonical);
+}
+
+// A 130-character folder name is used whole: a shorter neighbour that it starts with stays.
+TEST(UninstallJob, ALongFolderIsTakenWholeAndItsPrefixNeighbourStays) {
+  ScratchInstall install;
+  std::wstring longFolder = install.Join(L"q");
+  longFolder += std::wstring(130 - longFolder.size(), L'x');
+  ASSERT_EQ(130u, longFolder.size());
+  const std::wstring neighbour = longFolder.substr(0, 129);
+  ASSERT_TRUE(CreateDirectoryW(neighbour.c_str(), nullptr));
+  ASSERT_TRUE(quenta::test::WriteFileBytes(neighbour + L"\\tenrik.exe", "sentinel"));
+  ASSERT_TRUE(CreateDirectoryW(longFolder.c_str(), nullptr));
+  ASSERT_TRUE(quenta::test::WriteFileBytes(longFolder + L"\\tenrik.exe", "launcher"));
+  install.Register(longFolder);
+  ASSERT_EQ(longFolder, setup::CUIModuleController::Instance()->GetProductInfo().install_path);
+  ZUninstallObj job(install.targets());
+  job.set_remove_all(1);
+  MessageSink sink;
+  EXPECT_EQ(UninstallResult::kRemoved, RunJob(job, sink));
+  EXPECT_FALSE(FolderExists(longFolder));
+  EXPECT_EQ("sentinel", quenta::test::ReadFileBytes(neighbour + L"\\tenrik.exe"));
+}
+
+TEST(UninstallJob, LinksOutOfTheFolderAreNeverFollowed) {
+  for (int removeAll : {0, 1}) {
+    ScratchInstall install;
+    install.WriteTree();
+    const std::wstring sentinel = install.Join(L"sentinel");
+    ASSERT_TRUE(CreateDirectoryW(sentinel.c_str(), nullptr));
+    ASSERT_TRUE(quenta::test::WriteFileBytes(sentinel + L"\\precious.txt", "keep me"));
+    ASSERT_TRUE(CreateDirectoryW((sentinel + L"\\data").c_str(), nullptr));
+    const std::wstring link = install.folder() + L"\\res\\outside";
+    if (!uninstall_test::MakeFolderLink(link, sentinel)) {
+      GTEST_SKIP() << "this system makes no folder links";
+    }
+    ASSERT_TRUE(FileExists(link + L"\\precious.txt")) << "the link leads to the sentinel";
+    ZUninstallObj job(install.targets());
+    job.set_remove_all(removeAll);
+    MessageSink sink;
+    EXPECT_EQ(UninstallResult::kRemoved, RunJob(job, sink));
+    EXPECT_EQ("keep me", quenta::test::ReadFileBytes(sentinel + L"\\precious.txt")) << removeAll;
+    EXPECT_TRUE(FolderExists(sentinel + L"\\data")) << removeAll;
+    if (removeAll) {
+      EXPECT_FALSE(FolderExists(install.folder())) << "the link went, not what it leads to";
+    }
+  }
+}
+
+TEST(RunningSuitePrograms, AProgramInTheFolderIsFoundOthersAreNot) {
+  ScratchInstall install;
+  install.WriteTree();
+  const std::string standin =
+      quenta::test::ReadFileBytes(quenta::test::BuildPath(L"setup/installer/tenrik_standin.exe"));
+  ASSERT_FALSE(standin.empty());
+  const std::wstring inside = install.folder() + L"\\qvrdo.exe";
+  const std::wstring outside = install.Join(L"elsewhere.exe");
+  ASSERT_TRUE(quenta::test::WriteFileBytes(inside, standin));
+  ASSERT_TRUE(quenta::test::WriteFileBytes(outside, standin));
+  EXPECT_TRUE(setup::FindRunningSuitePrograms(install.folder()).empty());
+
+  std::vector<PROCESS_INFORMATION> started;
+  for (const std::wstring& program : {inside, outside}) {
+    std::wstring command = L"\"" + program + L"\" --wait";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process));
+    CloseHandle(process.hThread);
+    started.push_back(process);
+  }
+  Sleep(300);
+  const std::vector<std::wstring> found = setup::FindRunningSuitePrograms(install.folder());
+  for (PROCESS_INFORMATION& process : started) {
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 5000);
+    CloseHandle(process.hProcess);
+  }
+  EXPECT_EQ(std::vector<std::wstring>{L"qvrdo.exe"}, found);
+}
+
+}  // namespace

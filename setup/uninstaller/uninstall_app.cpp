@@ -1,0 +1,142 @@
+#include "setup/uninstaller/uninstall_app.h"
+
+#include <windows.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include <clocale>
+
+#include "extra_controls/UIExtraControls.h"
+#include "foundation/core/file_util.h"
+#include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
+#include "foundation/core/win32_error.h"
+#include "foundation/ui/ui_prompt.h"
+#include "foundation/ui/ui_resource_manager.h"
+#include "foundation/ui/window_impl_wrap.h"
+#include "setup/common/module_controller.h"
+#include "setup/uninstaller/main_frame.h"
+#include "setup/uninstaller/uninstall_log.h"
+
+namespace uninstall {
+
+namespace {
+
+void SystemBox(const wchar_t* text, const wchar_t* title) {
+  quenta::ui::PromptRequest request;
+  request.kind = quenta::ui::PromptKind::kSystemBox;
+  request.text = text;
+  request.title = title;
+  request.flags = MB_OK;
+  quenta::ui::ShowPrompt(request);
+}
+
+void SetIcons(HWND window) {
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  // Shared icons from LoadImage live as long as the module; nothing to free.
+  HANDLE big = LoadImageW(module, MAKEINTRESOURCEW(kIconResourceId), IMAGE_ICON,
+                          GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED);
+  if (big) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  HANDLE small =
+      LoadImageW(module, MAKEINTRESOURCEW(kIconResourceId), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+  if (small) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
+}  // namespace
+
+std::wstring JoinArguments(const wchar_t* commandLine) {
+  std::wstring text;
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(commandLine, &count);
+  if (!argv) return text;
+  for (int i = 1; i < count; ++i) {
+    const size_t length = wcslen(argv[i]);
+    if (text.size() + length > 259) break;
+    text += argv[i];
+  }
+  LocalFree(argv);
+  return text;
+}
+
+Relaunch RelaunchFromTemp() {
+  wchar_t temp[MAX_PATH] = {};
+  const DWORD n = GetTempPathW(MAX_PATH - 1, temp);
+  std::wstring folder(temp, n > 0 && n < MAX_PATH ? n : 0);
+  if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  const std::wstring own = GetModulePath();
+  const std::wstring name = GetLastPathPart(own);
+  const std::wstring copy = folder + L"\\" + name;
+  if (EqualsNoCase(copy, own)) return Relaunch::kAlreadyInTemp;
+  if (folder.empty() || name.empty() || !CopyFileW(own.c_str(), copy.c_str(), FALSE)) {
+    OutputDebugStringW(L"Uninstall copy file is failed!");
+    setup::UninstallLog(L"cannot copy %s to %s: %s", own.c_str(), copy.c_str(),
+                        Win32ErrorText(GetLastError()).c_str());
+    SystemBox(L"Quenta卸载程序无法复制到临时文件夹，请关闭正在运行的卸载程序后重试。", L"注意");
+    return Relaunch::kCopyFailed;
+  }
+  const INT_PTR started = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", copy.c_str(), L"-u", nullptr, SW_SHOWNORMAL));
+  if (started <= 32) {
+    setup::UninstallLog(L"cannot start %s (%d)", copy.c_str(), static_cast<int>(started));
+    SystemBox(L"Quenta卸载程序启动失败，请稍后重试。", L"注意");
+    return Relaunch::kStartFailed;
+  }
+  PostQuitMessage(0);
+  return Relaunch::kStarted;
+}
+
+CMFrameWnd* CreateWizardWindow() {
+  auto* frame = new CMFrameWnd();
+  if (frame->Create(nullptr, L"Quenta卸载程序",
+                    WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW, 0, 0, 0,
+                    900, 600) == nullptr) {
+    setup::UninstallLog(L"the wizard window cannot be created: %s",
+                        Win32ErrorText(GetLastError()).c_str());
+    delete frame;
+    return nullptr;
+  }
+  SetIcons(frame->GetHWND());
+  frame->CenterWindow();
+  return frame;
+}
+
+int UninstallMain(HINSTANCE instance) {
+  const std::wstring command = JoinArguments(GetCommandLineW());
+  if (command.empty()) {
+    const Relaunch relaunch = RelaunchFromTemp();
+    return relaunch == Relaunch::kCopyFailed || relaunch == Relaunch::kStartFailed ? 1 : 0;
+  }
+  quenta::ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kUninstallMutexName));
+  if (!mutex) {
+    OutputDebugStringW(L"Create Mutex is failed!");
+    return 0;
+  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    SystemBox(L"Quenta卸载正在运行...", L"注意");
+    return 0;
+  }
+
+  OleInitialize(nullptr);
+  _wsetlocale(LC_ALL, L"Chinese-simplified");
+  if (SUCCEEDED(CoInitialize(nullptr))) {
+    setup::CUIModuleController& controller = *setup::CUIModuleController::Instance();
+    controller.set_module(GetModuleHandleW(nullptr));
+    controller.InitPaths();
+    // A missing key leaves the record empty; the job then removes nothing.
+    controller.LoadProductInfo(quenta::product::kProductKeyName, controller.mutable_product());
+    DuiLib::CPaintManagerUI::SetInstance(instance ? instance : GetModuleHandleW(nullptr));
+    DuiLib::CPaintManagerUI::SetResourceDll(GetModuleHandleW(nullptr));
+    DuiLib::RegisterExtraControls();
+    quenta::ui::UseControllerSubject<setup::CUIModuleController>();
+    quenta::ui::LoadProgramSkin(GetModuleHandleW(nullptr), L"[Uninstall]::Load xml failed!");
+    // Without a window nothing would end the message loop.
+    if (CreateWizardWindow() != nullptr) DuiLib::CPaintManagerUI::MessageLoop();
+    DuiLib::CUIResourceManager::GetInstance()->Release();
+    CoUninitialize();
+  }
+  OleUninitialize();
+  return 0;
+}
+
+}  // namespace uninstall

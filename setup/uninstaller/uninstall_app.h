@@ -1,0 +1,38 @@
+// The uninstaller's entry: relocation to the temporary folder, the single-instance guard, the
+// start-up order and the wizard window's message loop.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace uninstall {
+
+class CMFrameWnd;
+
+constexpr wchar_t kUninstallMutexName[] = L"CB409444-80A1-429B-A2C0-386A89E290AA";
+constexpr int kIconResourceId = 108;
+
+// The arguments after the program name joined without separators (at most 259 characters;
+// an argument that does not fit is left out).
+std::wstring JoinArguments(const wchar_t* commandLine);
+
+enum class Relaunch {
+  kStarted,        // the copy in the temporary folder runs with "-u"
+  kAlreadyInTemp,  // this program is that copy: nothing to do
+  kCopyFailed,     // the copy could not be written (an earlier copy may still run)
+  kStartFailed,    // the copy could not be started
+};
+
+// Copies this program to the temporary folder and starts the copy with "-u", so that the
+// install folder can be deleted. Tells the user when the copy cannot be made or started.
+Relaunch RelaunchFromTemp();
+
+// Creates the wizard window (class "MVINSTALL"), sets its icons and centres it. Null (logged)
+// when it cannot be created. The window object deletes itself with its window.
+CMFrameWnd* CreateWizardWindow();
+
+// The whole program; returns the exit code (1 when the relocation failed, else 0).
+int UninstallMain(HINSTANCE instance);
+
+}  // namespace uninstall

@@ -1,0 +1,388 @@
+#include "setup/uninstaller/uninstall_job.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include "foundation/core/file_util.h"
+#include "foundation/core/path_guard.h"
+#include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
+#include "foundation/core/win32_error.h"
+#include "setup/common/module_controller.h"
+#include "setup/common/setup_paths.h"
+#include "setup/uninstaller/uninstall_log.h"
+
+namespace setup {
+
+using quenta::product::DeleteRegKeyTree;
+using quenta::product::kProductView;
+using quenta::product::kRunKey;
+using quenta::product::kUninstallRoot;
+
+namespace {
+
+constexpr wchar_t kKeptEntry[] = L"data";
+constexpr wchar_t kReserveFolder[] = L"reserve";
+constexpr wchar_t kLinkName[] = L"Quenta";
+// One of these in the folder marks it as an install of this product.
+const wchar_t* const kProductPrograms[] = {L"tenrik.exe", L"uninstall.exe"};
+// Found by name wherever they run: the launcher and the older client's program.
+const wchar_t* const kNamedPrograms[] = {L"tenrik.exe", L"mvpc.exe"};
+
+bool IsDotName(const wchar_t* name) { return name[0] == L'.'; }
+
+bool IsReparsePoint(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+
+std::wstring KnownFolder(int csidl) {
+  wchar_t buffer[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return L"";
+  return buffer;
+}
+
+std::wstring Canonical(const std::wstring& path) {
+  std::wstring canonical;
+  quenta::PathRules rules;
+  rules.roots = true;
+  rules.forward_slashes = true;
+  rules.shares = true;
+  if (path.empty() || quenta::CanonicalPath(path, rules, &canonical) != quenta::PathCheck::kOk) {
+    return L"";
+  }
+  return canonical;
+}
+
+// Folders that are never an install folder, nor may lie inside one.
+std::vector<std::wstring> ProtectedFolders() {
+  static const int kFolders[] = {
+      CSIDL_WINDOWS,
+      CSIDL_SYSTEM,
+      CSIDL_SYSTEMX86,
+      CSIDL_PROGRAM_FILES,
+      CSIDL_PROGRAM_FILESX86,
+      CSIDL_PROGRAM_FILES_COMMON,
+      CSIDL_PROGRAM_FILES_COMMONX86,
+      CSIDL_PROFILE,
+      CSIDL_DESKTOPDIRECTORY,
+      CSIDL_COMMON_DESKTOPDIRECTORY,
+      CSIDL_PERSONAL,
+      CSIDL_COMMON_DOCUMENTS,
+      CSIDL_APPDATA,
+      CSIDL_LOCAL_APPDATA,
+      CSIDL_COMMON_APPDATA,
+      CSIDL_STARTMENU,
+      CSIDL_COMMON_STARTMENU,
+      CSIDL_PROGRAMS,
+      CSIDL_COMMON_PROGRAMS,
+      CSIDL_STARTUP,
+      CSIDL_COMMON_STARTUP,
+      CSIDL_FONTS,
+      CSIDL_MYPICTURES,
+      CSIDL_MYMUSIC,
+      CSIDL_MYVIDEO,
+      CSIDL_TEMPLATES,
+  };
+  std::vector<std::wstring> folders;
+  for (int csidl : kFolders) {
+    const std::wstring folder = Canonical(KnownFolder(csidl));
+    if (!folder.empty()) folders.push_back(folder);
+  }
+  // The folder of all profiles ("C:\Users"), the native Program Files of a 32-bit process and
+  // the temporary folder.
+  const std::wstring profile = Canonical(KnownFolder(CSIDL_PROFILE));
+  const size_t slash = profile.find_last_of(L'\\');
+  if (slash != std::wstring::npos && slash > 2) folders.push_back(profile.substr(0, slash));
+  wchar_t buffer[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"ProgramW6432", buffer, MAX_PATH) > 0) {
+    const std::wstring native = Canonical(buffer);
+    if (!native.empty()) folders.push_back(native);
+  }
+  if (GetTempPathW(MAX_PATH, buffer) > 0) {
+    const std::wstring temp = Canonical(buffer);
+    if (!temp.empty()) folders.push_back(temp);
+  }
+  return folders;
+}
+
+void RunShellVerb(const wchar_t* verb, const std::wstring& item) {
+  if (item.empty() || FindFileKind(item) == kFileKindNone) return;
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = verb;
+  info.lpFile = item.c_str();
+  info.nShow = SW_HIDE;
+  ShellExecuteExW(&info);  // unpinning is best effort: the shell may not know the verb
+}
+
+class ComScope {
+ public:
+  ComScope() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
+  ~ComScope() {
+    if (ok_) CoUninitialize();
+  }
+
+ private:
+  bool ok_;
+};
+
+}  // namespace
+
+FolderCheck CheckInstallFolder(const std::wstring& path, std::wstring* canonical) {
+  if (path.empty()) return FolderCheck::kEmpty;
+  quenta::PathRules rules;
+  rules.roots = true;
+  const std::wstring full = [&] {
+    std::wstring out;
+    return quenta::CanonicalPath(path, rules, &out) == quenta::PathCheck::kOk ? out : L"";
+  }();
+  if (full.empty()) return FolderCheck::kNotAbsolute;
+  if (IsDriveRoot(full)) return FolderCheck::kRoot;
+  if (SafeDeleteTarget(full).empty()) return FolderCheck::kNotAbsolute;
+  for (const std::wstring& folder : ProtectedFolders()) {
+    if (EqualsNoCase(folder, full) || quenta::IsPathInside(full, folder)) {
+      return FolderCheck::kShellFolder;
+    }
+  }
+  // A folder that is itself a link could lead anywhere.
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      IsReparsePoint(attributes)) {
+    return FolderCheck::kNotTheProduct;
+  }
+  bool holdsProgram = false;
+  for (const wchar_t* program : kProductPrograms) {
+    if (FindFileKind(full + L"\\" + program) == kFileKindFile) holdsProgram = true;
+  }
+  if (!holdsProgram) return FolderCheck::kNotTheProduct;
+  if (canonical) *canonical = full;
+  return FolderCheck::kOk;
+}
+
+UninstallTargets UninstallTargets::ForThisSystem() {
+  UninstallTargets targets;
+  GetDesktopDir(&targets.desktop_folder);
+  GetCommonProgramsDir(&targets.programs_folder);
+  GetQuickLaunchDir(&targets.quick_launch_folder);
+  return targets;
+}
+
+std::vector<std::wstring> FindRunningSuitePrograms(const std::wstring& folder) {
+  std::vector<std::wstring> found;
+  const std::wstring base = Canonical(folder);
+  const DWORD self = GetCurrentProcessId();
+  quenta::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) {
+    UninstallLog(L"cannot list the processes: %s", Win32ErrorText(GetLastError()).c_str());
+    return found;
+  }
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID == 0 || entry.th32ProcessID == self) continue;
+    bool match = false;
+    for (const wchar_t* name : kNamedPrograms) {
+      if (_wcsicmp(entry.szExeFile, name) == 0) match = true;
+    }
+    if (!match && !base.empty()) {
+      quenta::ScopedHandle process(
+          OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+      wchar_t image[MAX_PATH * 2] = {};
+      DWORD length = MAX_PATH * 2;
+      if (process && QueryFullProcessImageNameW(process.get(), 0, image, &length)) {
+        match = quenta::IsPathInside(base, std::wstring(image, length));
+      }
+    }
+    if (match) found.push_back(entry.szExeFile);
+  }
+  return found;
+}
+
+ZUninstallObj::ZUninstallObj(UninstallTargets targets) : targets_(std::move(targets)) {
+  thread_.SetPackHandle(this);
+}
+
+ZUninstallObj::~ZUninstallObj() {
+  if (thread_.IsRunning()) thread_.Stop();
+}
+
+bool ZUninstallObj::Start(const std::wstring& productName, HWND window) {
+  if (!thread_.IsRunning() && !thread_.Start()) return false;
+  InterlockedExchange(&busy_, 1);
+  WorkPack pack(kUninstallCommand, reinterpret_cast<INT_PTR>(window), 0, 1, 0, 0, 0, productName);
+  if (!thread_.PostPack(pack)) {
+    InterlockedExchange(&busy_, 0);
+    return false;
+  }
+  return true;
+}
+
+void ZUninstallObj::HandlePack(WorkPack* pack) {
+  if (!pack || pack->command != kUninstallCommand) return;
+  HWND window = reinterpret_cast<HWND>(pack->param1);
+  UninstallResult result = UninstallResult::kFailed;
+  try {
+    result = DoUninstall(pack->text, window);
+  } catch (...) {
+    UninstallLog(L"the uninstall job stopped on an exception");
+  }
+  InterlockedExchange(&busy_, 0);
+  if (window) PostMessageW(window, WM_UNINSTALL_FINISH, static_cast<WPARAM>(result), 0);
+}
+
+UninstallResult ZUninstallObj::DoUninstall(const std::wstring& productName, HWND window) {
+  const quenta::product::ProductInfo product = CUIModuleController::Instance()->GetProductInfo();
+  if (product.display_name != productName) {
+    UninstallLog(L"the registered product is \"%s\", not \"%s\": nothing is removed",
+                 product.display_name.c_str(), productName.c_str());
+    return UninstallResult::kNotInstalled;
+  }
+  std::wstring folder;
+  const FolderCheck check = CheckInstallFolder(product.install_path, &folder);
+  if (check != FolderCheck::kOk) {
+    UninstallLog(L"the registered folder \"%s\" is refused (%d): nothing is removed",
+                 product.install_path.c_str(), static_cast<int>(check));
+    return UninstallResult::kUnsafeFolder;
+  }
+  UninstallLog(L"removing %s (%s)", folder.c_str(), remove_all_ ? L"everything" : L"keeping data");
+  ComScope com;
+  total_ = 0;
+  done_ = 0;
+  window_ = window;
+
+  CountFiles(folder, total_);
+  const std::wstring desktopLink =
+      targets_.desktop_folder.empty() ? L"" : targets_.desktop_folder + L"\\" + kLinkName + L".lnk";
+  if (!desktopLink.empty()) ++total_;
+  const std::wstring menu =
+      targets_.programs_folder.empty() ? L"" : targets_.programs_folder + L"\\" + kLinkName;
+  if (!menu.empty()) CountFiles(menu, total_);
+  const std::wstring pinned =
+      targets_.quick_launch_folder.empty()
+          ? L""
+          : targets_.quick_launch_folder + L"\\User Pinned\\TaskBar\\" + kLinkName + L".lnk";
+  if (!pinned.empty()) ++total_;
+
+  if (targets_.shell_verbs) {
+    if (!menu.empty()) RunShellVerb(L"startunpin", menu + L"\\" + kLinkName + L".lnk");
+    RunShellVerb(L"taskbarunpin", pinned);
+  }
+
+  DeleteTree(this, remove_all_, folder);
+  if (remove_all_ == 0) {
+    const std::wstring reserve = folder + L"\\" + kReserveFolder;
+    const DWORD attributes = GetFileAttributesW(reserve.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      if (IsReparsePoint(attributes)) {
+        RemoveDirectoryW(reserve.c_str());
+      } else if (!DeleteFolderTree(reserve)) {
+        UninstallLog(L"cannot delete %s", reserve.c_str());
+      }
+    }
+  } else if (FindFileKind(folder) != kFileKindNone && !DeleteFolderTree(folder)) {
+    UninstallLog(L"cannot delete what is left of %s", folder.c_str());
+  }
+
+  if (!desktopLink.empty()) {
+    DeleteFileW(desktopLink.c_str());
+    ++done_;
+    Progress();
+  }
+  // The start-menu folder is the product's own: it goes with its shortcuts.
+  if (!menu.empty() && FindFileKind(menu) != kFileKindNone) DeleteTree(this, 1, menu);
+  if (!pinned.empty()) {
+    DeleteFileW(pinned.c_str());
+    ++done_;
+    Progress();
+  }
+  RemoveRegistryEntries();
+  UninstallLog(L"removed %d of %d items", done_, total_);
+  return UninstallResult::kRemoved;
+}
+
+void ZUninstallObj::RemoveRegistryEntries() {
+  quenta::ScopedRegKey uninstall;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallRoot, 0, KEY_ALL_ACCESS | kProductView,
+                    uninstall.receive()) == ERROR_SUCCESS &&
+      !targets_.product_key.empty()) {
+    DeleteRegKeyTree(uninstall.get(), targets_.product_key, kProductView);
+  }
+  quenta::ScopedRegKey run;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | kProductView, run.receive()) ==
+      ERROR_SUCCESS) {
+    for (const std::wstring& value : targets_.run_values) RegDeleteValueW(run.get(), value.c_str());
+  }
+}
+
+void ZUninstallObj::CountFiles(const std::wstring& folder, int& count) const {
+  WIN32_FIND_DATAW data = {};
+  quenta::ScopedFindHandle find(FindFirstFileW((folder + L"\\*.*").c_str(), &data));
+  if (!find) return;
+  do {
+    const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (remove_all_ == 0 && _wcsicmp(data.cFileName, kKeptEntry) == 0) continue;
+    if (isFolder) {
+      if (IsDotName(data.cFileName) || IsReparsePoint(data.dwFileAttributes)) continue;
+      CountFiles(folder + L"\\" + data.cFileName, count);
+    } else {
+      ++count;
+    }
+  } while (FindNextFileW(find.get(), &data));
+}
+
+int ZUninstallObj::DeleteTree(IDeleteFileNotify* notify, int removeAll,
+                              const std::wstring& folder) {
+  {
+    WIN32_FIND_DATAW data = {};
+    quenta::ScopedFindHandle find(FindFirstFileW((folder + L"\\*.*").c_str(), &data));
+    if (find) {
+      do {
+        const std::wstring path = folder + L"\\" + data.cFileName;
+        const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (removeAll == 0 && _wcsicmp(data.cFileName, kKeptEntry) == 0) continue;
+        if (isFolder) {
+          if (IsDotName(data.cFileName)) continue;
+          if (IsReparsePoint(data.dwFileAttributes)) {
+            // A junction or folder link leads out of the folder: only the link itself goes.
+            if (removeAll != 0 && !RemoveDirectoryW(path.c_str())) {
+              UninstallLog(L"cannot remove the link %s: %s", path.c_str(),
+                           Win32ErrorText(GetLastError()).c_str());
+            }
+            continue;
+          }
+          DeleteTree(notify, removeAll, path);
+        } else {
+          if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+            SetFileAttributesW(path.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+          }
+          if (DeleteFileW(path.c_str())) {
+            if (notify) notify->OnDeleteFile(path);
+          } else {
+            UninstallLog(L"cannot delete %s: %s", path.c_str(),
+                         Win32ErrorText(GetLastError()).c_str());
+          }
+        }
+      } while (FindNextFileW(find.get(), &data));
+    }
+  }
+  if (removeAll == 0) return 1;
+  return RemoveDirectoryW(folder.c_str()) ? 1 : 0;
+}
+
+void ZUninstallObj::OnDeleteFile(const std::wstring& path) {
+  ++done_;
+  current_file_ = path;
+  Progress();
+}
+
+void ZUninstallObj::Progress() {
+  if (window_) {
+    PostMessageW(window_, WM_UNINSTALL_PROGRESS, static_cast<WPARAM>(done_),
+                 static_cast<LPARAM>(total_));
+  }
+}
+
+}  // namespace setup
