@@ -230,16 +230,6 @@ std::wstring DefaultInstallFolder(const InstallFolderFacts& facts) {
   return root + L"\\" + quenta::product::kProductKeyName;
 }
 
-bool LoadSkinZipResource(HINSTANCE module) {
-  DuiLib::CResourceUI::SetInstance(module);
-  DuiLib::CResourceUI::SetResourceDll(module);
-  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(kSkinResourceId), L"ZIPRES");
-  HGLOBAL loaded = info ? LoadResource(module, info) : nullptr;
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes) return false;
-  return DuiLib::CResourceUI::SetResourceZip(bytes, SizeofResource(module, info));
-}
-
 bool StartProgramAsUser(const std::wstring& path) {
   const bool elevated = IsElevated();
   if (elevated && StartThroughDesktopShell(path)) {

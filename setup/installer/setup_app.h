@@ -63,11 +63,6 @@ std::wstring DefaultInstallFolderOf(const CUIModuleController& controller);
 // possible (no shell desktop, as under Wine) it is started directly. False when nothing started.
 bool StartProgramAsUser(const std::wstring& path);
 
-// Hands the skin archive (resource "ZIPRES" 129 of `module`) to the UI kit and makes `module`
-// the kit's instance and resource module. The archive stays in the mapped resource, which
-// lives as long as the module. False when the resource is missing or not an archive.
-bool LoadSkinZipResource(HINSTANCE module);
-
 // Ends running suite programs in the folder, installs the payload and, with `startLauncher`,
 // starts "tenrik.exe" from the install folder when it is there. True when the install
 // succeeded.

@@ -1,3 +1,4 @@
+#include "foundation/ui/ui_resource_manager.h"
 #include "setup/installer/setup_app.h"
 
 #include <windows.h>
@@ -500,15 +501,13 @@ TEST(SetupResourcesTest, TheSkinArchiveGoesToTheKit) {
   HMODULE module = LoadLibraryExW(BuildPath(L"setup/installer/setup_standin.exe").c_str(), nullptr,
                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_TRUE(module);
-  EXPECT_TRUE(LoadSkinZipResource(module));
+  EXPECT_EQ(quenta::ui::SkinLoad::kLoaded, quenta::ui::LoadProgramSkin(module, nullptr));
   EXPECT_TRUE(DuiLib::CResourceUI::GetResourceZip());
-  EXPECT_EQ(module, DuiLib::CResourceUI::GetResourceDll());
   DuiLib::CResourceUI::Term();
   // This test program has no skin.
-  EXPECT_FALSE(LoadSkinZipResource(GetModuleHandleW(nullptr)));
+  EXPECT_EQ(quenta::ui::SkinLoad::kNoResource,
+            quenta::ui::LoadProgramSkin(GetModuleHandleW(nullptr), nullptr));
   EXPECT_FALSE(DuiLib::CResourceUI::GetResourceZip());
-  DuiLib::CResourceUI::SetInstance(nullptr);
-  DuiLib::CResourceUI::SetResourceDll(nullptr);
   FreeLibrary(module);
 }
 
