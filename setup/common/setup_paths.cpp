@@ -29,7 +29,25 @@ bool SpecialFolder(int csidl, const wchar_t* suffix, std::wstring* out) {
   return true;
 }
 
+std::wstring KnownFolder(int csidl) {
+  wchar_t buffer[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return L"";
+  return buffer;
+}
+
 }  // namespace
+
+std::wstring CanonicalFolder(const std::wstring& path) {
+  std::wstring canonical;
+  quenta::PathRules rules;
+  rules.roots = true;
+  rules.forward_slashes = true;
+  rules.shares = true;
+  if (path.empty() || quenta::CanonicalPath(path, rules, &canonical) != quenta::PathCheck::kOk) {
+    return L"";
+  }
+  return canonical;
+}
 
 bool IsPathInside(const std::wstring& folder, const std::wstring& path) {
   return quenta::IsPathInside(folder, path);
@@ -79,6 +97,57 @@ bool GetQuickLaunchDir(std::wstring* out) {
 
 bool GetCommonProgramsDir(std::wstring* out) {
   return SpecialFolder(CSIDL_COMMON_PROGRAMS, nullptr, out);
+}
+
+std::vector<std::wstring> ProtectedFolders() {
+  static const int kFolders[] = {
+      CSIDL_WINDOWS,
+      CSIDL_SYSTEM,
+      CSIDL_SYSTEMX86,
+      CSIDL_PROGRAM_FILES,
+      CSIDL_PROGRAM_FILESX86,
+      CSIDL_PROGRAM_FILES_COMMON,
+      CSIDL_PROGRAM_FILES_COMMONX86,
+      CSIDL_PROFILE,
+      CSIDL_DESKTOPDIRECTORY,
+      CSIDL_COMMON_DESKTOPDIRECTORY,
+      CSIDL_PERSONAL,
+      CSIDL_COMMON_DOCUMENTS,
+      CSIDL_APPDATA,
+      CSIDL_LOCAL_APPDATA,
+      CSIDL_COMMON_APPDATA,
+      CSIDL_STARTMENU,
+      CSIDL_COMMON_STARTMENU,
+      CSIDL_PROGRAMS,
+      CSIDL_COMMON_PROGRAMS,
+      CSIDL_STARTUP,
+      CSIDL_COMMON_STARTUP,
+      CSIDL_FONTS,
+      CSIDL_MYPICTURES,
+      CSIDL_MYMUSIC,
+      CSIDL_MYVIDEO,
+      CSIDL_TEMPLATES,
+  };
+  std::vector<std::wstring> folders;
+  for (int csidl : kFolders) {
+    const std::wstring folder = CanonicalFolder(KnownFolder(csidl));
+    if (!folder.empty()) folders.push_back(folder);
+  }
+  // The folder of all profiles ("C:\Users"), the native Program Files of a 32-bit process and
+  // the temporary folder.
+  const std::wstring profile = CanonicalFolder(KnownFolder(CSIDL_PROFILE));
+  const size_t slash = profile.find_last_of(L'\\');
+  if (slash != std::wstring::npos && slash > 2) folders.push_back(profile.substr(0, slash));
+  wchar_t buffer[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"ProgramW6432", buffer, MAX_PATH) > 0) {
+    const std::wstring native = CanonicalFolder(buffer);
+    if (!native.empty()) folders.push_back(native);
+  }
+  if (GetTempPathW(MAX_PATH, buffer) > 0) {
+    const std::wstring temp = CanonicalFolder(buffer);
+    if (!temp.empty()) folders.push_back(temp);
+  }
+  return folders;
 }
 
 }  // namespace setup

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace setup {
 
@@ -30,6 +31,16 @@ bool IsPathInside(const std::wstring& folder, const std::wstring& path);
 
 // The drive letter as written when the path is "X:" or "X:\", else 0.
 wchar_t IsDriveRoot(const std::wstring& path);
+
+// The full, canonical form of a folder path (roots, shares and forward slashes allowed), or
+// empty when it is not an absolute, valid path.
+std::wstring CanonicalFolder(const std::wstring& path);
+
+// The folders no install folder may be or hold (canonical, no trailing backslash): Windows and
+// system, program files (native and x86, with their common files), every user's profile and the
+// folder of all profiles, desktops, documents, start menus, start-up folders, application data,
+// fonts, pictures, music, videos, templates and the temporary folder.
+std::vector<std::wstring> ProtectedFolders();
 
 // Shell folders; false with `out` untouched when the folder cannot be found.
 bool GetDesktopDir(std::wstring* out);         // the user's desktop

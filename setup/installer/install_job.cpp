@@ -199,7 +199,7 @@ void ZInstallObj::RemoveReplacedFolder() {
   const std::wstring& old = replace_folder_;
   const bool holdsProgram = FindFileKind(old + L"\\" + kLauncherName + L".exe") == kFileKindFile ||
                             FindFileKind(old + L"\\Pellmoor.exe") == kFileKindFile;
-  if (!IsReplaceableInstallFolder(old, ShellAndSystemFolders(), holdsProgram)) {
+  if (!IsReplaceableInstallFolder(old, ProtectedFolders(), holdsProgram)) {
     SetupLog(L"the installed folder %s is not removed: no client's folder, or a protected one",
              old.c_str());
     return;

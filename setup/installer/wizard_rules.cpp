@@ -122,45 +122,6 @@ bool IsReplaceableInstallFolder(const std::wstring& folder,
   return holdsProgram;
 }
 
-std::vector<std::wstring> ShellAndSystemFolders() {
-  static const int kFolders[] = {
-      CSIDL_WINDOWS,
-      CSIDL_SYSTEM,
-      CSIDL_SYSTEMX86,
-      CSIDL_PROGRAM_FILES,
-      CSIDL_PROGRAM_FILESX86,
-      CSIDL_PROGRAM_FILES_COMMON,
-      CSIDL_PROGRAM_FILES_COMMONX86,
-      CSIDL_PROFILE,
-      CSIDL_DESKTOPDIRECTORY,
-      CSIDL_COMMON_DESKTOPDIRECTORY,
-      CSIDL_PERSONAL,
-      CSIDL_COMMON_DOCUMENTS,
-      CSIDL_APPDATA,
-      CSIDL_LOCAL_APPDATA,
-      CSIDL_COMMON_APPDATA,
-      CSIDL_STARTMENU,
-      CSIDL_COMMON_STARTMENU,
-      CSIDL_PROGRAMS,
-      CSIDL_COMMON_PROGRAMS,
-  };
-  std::vector<std::wstring> folders;
-  for (int id : kFolders) {
-    wchar_t path[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0]) {
-      folders.push_back(path);
-    }
-  }
-  // The folder that holds every user's profile.
-  wchar_t profile[MAX_PATH] = {};
-  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, profile))) {
-    std::wstring parent = profile;
-    const size_t slash = parent.find_last_of(L'\\');
-    if (slash != std::wstring::npos && slash > 2) folders.push_back(parent.substr(0, slash));
-  }
-  return folders;
-}
-
 std::wstring LicenceTextFromUtf8(const std::string& bytes) {
   std::string text = bytes;
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&

@@ -44,15 +44,11 @@ FolderCheck CheckCustomInstallFolder(const std::wstring& text, const std::wstrin
 
 // Whether a fresh install may remove `folder` (the installed client's folder) before it
 // extracts: an absolute path that is no drive or share root, is none of `protectedFolders` and
-// holds none of them, and holds the product's launcher "tenrik.exe" or the older client's
-// "Pellmoor.exe" (`holdsProgram`, looked up by the caller).
+// holds none of them (setup::ProtectedFolders), and holds the product's launcher "tenrik.exe" or
+// the older client's "Pellmoor.exe" (`holdsProgram`, looked up by the caller).
 bool IsReplaceableInstallFolder(const std::wstring& folder,
                                 const std::vector<std::wstring>& protectedFolders,
                                 bool holdsProgram);
-// The shell and system folders no install folder may be or hold: Windows, system, program
-// files (native and x86, and their common files), the users' profiles and their desktops,
-// documents, start menus and application data.
-std::vector<std::wstring> ShellAndSystemFolders();
 
 // The licence as text: UTF-8 with or without a byte-order mark (the mark is dropped).
 std::wstring LicenceTextFromUtf8(const std::string& bytes);

@@ -1,4 +1,3 @@
-#include "foundation/ui/ui_resource_manager.h"
 #include "setup/installer/setup_app.h"
 
 #include <windows.h>
@@ -8,6 +7,7 @@
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/product/product_registry.h"
+#include "foundation/ui/ui_resource_manager.h"
 #include "foundation/ui/window_impl_wrap.h"
 #include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"

@@ -135,7 +135,7 @@ TEST(WizardRules, ReplaceableFolderTable) {
         << Narrow(c.folder);
   }
   // The real list names at least Windows and the program files folder.
-  const std::vector<std::wstring> real = ShellAndSystemFolders();
+  const std::vector<std::wstring> real = ProtectedFolders();
   EXPECT_GE(real.size(), 4u);
   for (const std::wstring& folder : real) {
     EXPECT_FALSE(IsReplaceableInstallFolder(folder, real, true)) << Narrow(folder);
