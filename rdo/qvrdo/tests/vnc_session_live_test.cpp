@@ -54,6 +54,28 @@ void TypeKey(WORD vk) {
   ::SendInput(2, in, sizeof(INPUT));
 }
 
+// A VNC server on 127.0.0.1 (any password serves a server that asks for none).
+ServerHistoryEntry LocalVncServer(const char* nick, UINT16 port, const char* password) {
+  ServerHistoryEntry server;
+  server.CreateRecord(kProtocolVnc, 2);
+  server.ostype = 2;
+  server.GetServerData()->SetIp("127.0.0.1");
+  server.GetServerData()->SetNick(nick);
+  server.GetServerData()->port = 22;
+  server.GetServerData()->options |= kOptionRememberPassword;
+  server.GetVncData()->vnc_port = port;
+  server.GetVncData()->SetPassword(password);
+  server.GetServerData()->StampTimes();
+  return server;
+}
+
+CPanelButtonUI* TileOf(CMainFrame* frame, const std::string& ip) {
+  for (const auto& [id, record] : frame->server_map()) {
+    if (record->entry.GetServerData()->outnet_ip == ip) return record->tile;
+  }
+  return nullptr;
+}
+
 TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   if (!ui_test::OnScreen()) GTEST_SKIP() << "runs on the test screen";
   const UINT16 port = vnc_test::PeerPort("auth");
@@ -63,17 +85,8 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
   quenta::test::ScopedTempDir dir;
   ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir.Join(L"rdo"))));
-  ASSERT_TRUE(mvrdo_test::AddDemoServers(5));
-  ServerHistoryEntry server;
-  server.CreateRecord(kProtocolVnc, 2);
-  server.ostype = 2;
-  server.GetServerData()->SetIp("127.0.0.1");
-  server.GetServerData()->SetNick("测试桌面");
-  server.GetServerData()->port = 22;
-  server.GetServerData()->options |= kOptionRememberPassword;
-  server.GetVncData()->vnc_port = port;
-  server.GetVncData()->SetPassword("pass1234");
-  server.GetServerData()->StampTimes();
+  ASSERT_TRUE(mvrdo_test::AddDemoServers(3));
+  ServerHistoryEntry server = LocalVncServer("测试桌面", port, "pass1234");
   ASSERT_TRUE(GetDBInterface()->InsertServer(server));
   SetMessageBoxFunctionForTesting(Confirm);
 
@@ -90,10 +103,7 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   auto* tabs = static_cast<SessionTabs*>(frame->session_tabs());
 
   // The server's tile, clicked.
-  CPanelButtonUI* tile = nullptr;
-  for (const auto& [id, record] : frame->server_map()) {
-    if (record->entry.GetServerData()->outnet_ip == "127.0.0.1") tile = record->tile;
-  }
+  CPanelButtonUI* tile = TileOf(frame, "127.0.0.1");
   ASSERT_NE(nullptr, tile);
   ui_test::Click(hwnd, tile);
   ASSERT_TRUE(vnc_test::PumpUntil([&] { return tabs->tabs().size() == 1; }, 3000));
@@ -166,6 +176,43 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   ASSERT_EQ(1u, g_prompts.size());
   EXPECT_EQ(L"是否确认关闭此标签？", g_prompts[0]);
   EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_closed", ui_test::AreaAround(hwnd, 8)));
+
+  // One tab per address, all on 127.0.0.1: one after the other, a server that drops the client
+  // after 1.5 s (the error page), then a desktop-like one.
+  ServerHistoryEntry closing = LocalVncServer("会断开的桌面", vnc_test::PeerPort("closing"), "x");
+  frame->OpenSession(closing);
+  ASSERT_EQ(1u, tabs->tabs().size());
+  SessionTab* dropped = tabs->tabs()[0].get();
+  EXPECT_TRUE(vnc_test::PumpUntil(
+      [&] { return tabs->StateLayout(dropped->page)->GetCurSel() == 1; }, 20000))
+      << "no error page after the server dropped the client";
+  EXPECT_EQ(L"网络异常服务器断开连接.",
+            std::wstring(tabs->FindInPage(dropped->page, L"ui.tab.error.tip")->GetText()));
+  vnc_test::Pump(300);
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_error_page", ui_test::AreaAround(hwnd, 8)));
+  tabs->CloseAllTabs();
+
+  ServerHistoryEntry desktop = LocalVncServer("演示桌面", vnc_test::PeerPort("desktop"), "x");
+  frame->OpenSession(desktop);
+  ASSERT_EQ(1u, tabs->tabs().size());
+  auto* desktopOption =
+      static_cast<CContainerUI*>(frame->tab_strip()->FindTabItem(L"127.0.0.1"))->GetItemAt(0);
+  const std::wstring desktopIcon = FormatKindIconSmall(tabs->tabs()[0]->entry, true);
+  ASSERT_TRUE(vnc_test::PumpUntil(
+      [&] { return desktopOption->GetUserData() == desktopIcon.c_str(); }, 20000));
+  vnc_test::Pump(1500);
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_desktop", ui_test::AreaAround(hwnd, 8)));
+
+  // The program's exit closes every tab without asking.
+  tabs->CloseAllTabs();
+  EXPECT_TRUE(vnc_test::PumpUntil(
+      [] {
+        return vnc::VncConnector::PendingTeardownsForTesting() == 0 &&
+               vnc::ViewerInstance::engineThreadCountForTesting() == 0;
+      },
+      10000));
+  EXPECT_EQ(0, vnc_test::CountViewerWindows());
+  EXPECT_EQ(1u, g_prompts.size());
 
   ::DestroyWindow(hwnd);
   ui_test::Pump(50);
