@@ -216,6 +216,15 @@ TEST_F(MainFrameTest, SaveEditAndDeleteReachTheDatabaseAndTheTiles) {
   CControlUI* name = frame->GetPaintManager()->FindSubControlByName(
       view->FindTileByTag(static_cast<UINT_PTR>(stored.id)), L"ui.label.servername");
   EXPECT_STREQ(L"改过的名字", name->GetText());
+  // The search box's entry of that server (found by its row id) follows the new name.
+  int named = 0;
+  for (const SearchHistoryEntry& entry : frame->search_box()->GetServerEntries()) {
+    if (entry.id == stored.id) {
+      EXPECT_STREQ(L"改过的名字", entry.show_text);
+      ++named;
+    }
+  }
+  EXPECT_EQ(1, named);
 
   // Delete, cancelled: nothing changes.
   g_promptAnswer = 2;
