@@ -49,6 +49,12 @@ ServerHistoryEntry VncServer(const std::string& ip, const char* nick = "") {
   return entry;
 }
 
+bool g_menuRdp = false;
+UINT PickClose(HWND, POINT, bool rdp) {
+  g_menuRdp = rdp;
+  return ::RegisterWindowMessageW(L"ui.menu.tabclose");
+}
+
 std::string Ip(int i) { return "10.9.0." + std::to_string(i); }
 
 class SessionTabsTest : public ::testing::Test {
@@ -339,6 +345,17 @@ TEST_F(SessionTabsTest, TabMenuCommands) {
   EXPECT_EQ(2u, g_prompts.size());
   EXPECT_EQ(nullptr, StripItem("10.9.0.1"));
   EXPECT_EQ(1, vnc_fake::State().disconnects);
+
+  // The strip item's own menu hands its pick to the same command, with the tab's address.
+  g_menuRdp = true;
+  SessionTabs::SetTabMenuFunctionForTesting(PickClose);
+  CControlUI* option = static_cast<CContainerUI*>(StripItem("10.9.0.2"))->GetItemAt(0);
+  EXPECT_TRUE(option->IsContextMenuUsed());
+  frame_->GetPaintManager()->SendNotify(option, L"menu");
+  SessionTabs::SetTabMenuFunctionForTesting(nullptr);
+  EXPECT_FALSE(g_menuRdp) << "a VNC tab offers no RDP commands";
+  EXPECT_TRUE(tabs_->tabs().empty());
+  EXPECT_EQ(3u, g_prompts.size());
 }
 
 TEST_F(SessionTabsTest, ViewerWindowFollowsTheControl) {
