@@ -250,6 +250,100 @@ def msgbox_icon(kind):
     return p
 
 
+def link_error():
+    """The error page's picture: a screen with a broken link under it."""
+    p = Pixels(96, 96)
+    fill_round_rect(p, 14, 12, 68, 48, 5, 0xFFB8C4D2)
+    fill_round_rect(p, 19, 17, 58, 38, 2, WHITE)
+    line(p, 48, 60, 48, 68, 4, 0xFFB8C4D2)
+    line(p, 34, 70, 62, 70, 4, 0xFFB8C4D2)
+    # Two link halves pulled apart, with a red cross between them.
+    arc(p, 30, 84, 7, math.pi * 0.5, math.pi * 1.5, 3, GREY)
+    line(p, 30, 77, 38, 77, 3, GREY)
+    line(p, 30, 91, 38, 91, 3, GREY)
+    arc(p, 66, 84, 7, -math.pi * 0.5, math.pi * 0.5, 3, GREY)
+    line(p, 58, 77, 66, 77, 3, GREY)
+    line(p, 58, 91, 66, 91, 3, GREY)
+    line(p, 44, 80, 52, 88, 2.5, 0xFFE5484D)
+    line(p, 52, 80, 44, 88, 2.5, 0xFFE5484D)
+    # The broken signal on the screen.
+    line(p, 30, 37, 40, 29, 3, BLUE)
+    line(p, 40, 29, 47, 35, 3, BLUE)
+    line(p, 51, 31, 58, 25, 3, BLUE)
+    line(p, 58, 25, 66, 31, 3, BLUE)
+    return p
+
+
+def lzw(indices, min_size):
+    """GIF's variable-width LZW, packed into 255-byte sub-blocks."""
+    clear, end = 1 << min_size, (1 << min_size) + 1
+    out, acc, bits = bytearray(), 0, 0
+
+    def emit(code, width):
+        nonlocal acc, bits
+        acc |= code << bits
+        bits += width
+        while bits >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            bits -= 8
+
+    table = {(i,): i for i in range(clear)}
+    width, next_code = min_size + 1, end + 1
+    emit(clear, width)
+    run = ()
+    for index in indices:
+        grown = run + (index,)
+        if grown in table:
+            run = grown
+            continue
+        emit(table[run], width)
+        if next_code < 4096:
+            table[grown] = next_code
+            next_code += 1
+            if next_code > (1 << width) and width < 12:
+                width += 1
+        else:
+            emit(clear, width)
+            table = {(i,): i for i in range(clear)}
+            width, next_code = min_size + 1, end + 1
+        run = (index,)
+    if run:
+        emit(table[run], width)
+    emit(end, width)
+    if bits:
+        out.append(acc & 0xFF)
+    blocks = bytearray()
+    for i in range(0, len(out), 255):
+        piece = out[i:i + 255]
+        blocks += bytes([len(piece)]) + piece
+    return bytes(blocks) + b"\x00"
+
+
+def connect_waiting_gif(size=32, frames=8):
+    """The connecting animation: eight dots on a ring, the bright one going round, on white."""
+    levels = 16
+    blue = ((BLUE >> 16) & 0xFF, (BLUE >> 8) & 0xFF, BLUE & 0xFF)
+    palette = b"".join(bytes(int(round(255 + (c - 255) * i / (levels - 1))) for c in blue)
+                       for i in range(levels))
+    data = bytearray(b"GIF89a" + struct.pack("<HHBBB", size, size, 0xF3, 0, 0) + palette)
+    data += b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"  # loop for ever
+    c = size / 2.0
+    for f in range(frames):
+        p = Pixels(size, size)
+        for d in range(frames):
+            age = (f - d) % frames
+            alpha = int(255 * max(0.18, 1.0 - age / float(frames)))
+            a = 2 * math.pi * d / frames
+            disc(p, c + math.cos(a) * size * 0.34, c + math.sin(a) * size * 0.34, size * 0.09,
+                 (alpha << 24) | (BLUE & 0xFFFFFF))
+        indices = [int(round(px[3] * (levels - 1))) for px in p.px]
+        data += b"\x21\xf9\x04\x04" + struct.pack("<H", 10) + b"\x00\x00"  # 100 ms a frame
+        data += b"\x2c" + struct.pack("<HHHHB", 0, 0, size, size, 0)
+        data += bytes([4]) + lzw(indices, 4)
+    return bytes(data + b"\x3b")
+
+
 def ico(sizes):
     """An .ico with 32-bit DIB images of the logo."""
     images = []
@@ -299,11 +393,14 @@ def main():
         "messagebox/error.png": msgbox_icon("error"),
         "messagebox/info.png": msgbox_icon("info"),
     }
+    pictures["control/link_error.png"] = link_error()
     for name, picture in pictures.items():
         path = os.path.join(out, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(picture.png())
+    with open(os.path.join(out, "control", "connect_waitting.gif"), "wb") as f:
+        f.write(connect_waiting_gif())
     with open(os.path.join(HERE, "..", "rdo", "qvrdo", "qvrdo.ico"), "wb") as f:
         f.write(ico([16, 32, 48]))
     return 0

@@ -16,8 +16,10 @@
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"
+#include "rdo/qvrdo/session_tabs.h"
 #include "rdo/qvrdo/single_instance.h"
 #include "rdo/qvrdo/ui_module.h"
+#include "rdo/qvrdo/vnc_control.h"
 #include "rdo/session_store/db_interface.h"
 
 using namespace DuiLib;
@@ -36,20 +38,6 @@ int NoLoginWindow(const LoginRequest&, ServerHistoryEntry*) {
 }
 
 LoginRunner g_loginRunner = NoLoginWindow;
-
-// Until the session tabs exist, opening a session is only logged.
-class NoSessionTabs : public ISessionTabs {
- public:
-  bool HasTabForIp(const std::string&) override { return false; }
-  void OpenSessionTab(const ServerHistoryEntry& entry) override {
-    CBaseServerData* base = entry.GetServerData();
-    QvrdoLogApp(L"session for %s (protocol %d) waits for the session tabs",
-                base != nullptr ? Utf8ToWide(base->outnet_ip).c_str() : L"?", entry.protocol);
-  }
-  void RefreshOpenTab(const ServerHistoryEntry&) override {}
-  void CloseAllTabs() override {}
-  void ResizeRdpTabs() override {}
-};
 
 const wchar_t kTileLook[] =
     L"width=\"218\" height=\"166\" inset=\"9,5,9,11\" mouse=\"true\" "
@@ -161,18 +149,18 @@ DUI_ON_MSGTYPE(_T("newserver"), CMainFrame::OnNewServer)
 DUI_ON_MSGTYPE(_T("pagenumchange"), CMainFrame::OnPageNumChange)
 DUI_END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() : m_tabs(std::make_unique<NoSessionTabs>()) {}
+CMainFrame::CMainFrame() : m_tabs(std::make_unique<SessionTabs>(this)) {}
 
 CMainFrame::~CMainFrame() { ::PostQuitMessage(0); }
 
 void CMainFrame::SetSessionTabs(std::unique_ptr<ISessionTabs> tabs) {
-  m_tabs = tabs ? std::move(tabs) : std::make_unique<NoSessionTabs>();
+  m_tabs = tabs ? std::move(tabs) : std::make_unique<SessionTabs>(this);
 }
 
 LPCTSTR CMainFrame::GetWindowClassName() const { return L"MAINFRAME"; }
 CDuiString CMainFrame::GetSkinFile() { return L"IDX_MAINFRAME"; }
 
-CControlUI* CMainFrame::CreateControl(LPCTSTR) { return nullptr; }
+CControlUI* CMainFrame::CreateControl(LPCTSTR pstrClass) { return CreateSessionControl(pstrClass); }
 
 void CMainFrame::OnInitWindow() {
   m_tabStrip =
@@ -389,6 +377,8 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
   bHandled = TRUE;
   switch (uMsg) {
     case kMsgCloseTab:
+      m_tabs->CloseTab(reinterpret_cast<CControlUI*>(wParam));
+      return 0;
     case kMsgTerminalText:
     case kMsgTerminalReady:
       QvrdoLogApp(L"message 0x%x waits for the session tabs", uMsg);
@@ -412,6 +402,8 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
       break;
     }
     case kMsgVncNotice:
+      m_tabs->OnVncNotice(wParam, lParam);
+      break;
     case kMsgTerminalConnected:
     case kMsgTerminalClosed:
       QvrdoLogApp(L"message 0x%x waits for the session tabs", uMsg);
@@ -441,9 +433,9 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
   return result;
 }
 
-LRESULT CMainFrame::OnWMCommand(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-  // The session tabs' menu commands come with them.
+LRESULT CMainFrame::OnWMCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   bHandled = TRUE;
+  m_tabs->OnTabMenuCommand(LOWORD(wParam), static_cast<ULONG>(lParam));
   return 0;
 }
 
@@ -498,6 +490,8 @@ void CMainFrame::OnBNClick(TNotifyUI& msg) {
     ShowMaximizeButton(true);
   } else if (NameIs(sender, L"ui.panelbtn.new")) {
     PostMessage(kMsgNewServer, 0, 0);
+  } else if (NameIs(sender, L"ui.error.tab.connect.again")) {
+    m_tabs->OnReconnectClick(sender);
   } else if (_tcscmp(sender->GetClass(), L"PanelButtonUI") == 0) {
     OnServerTileClick(msg);
   } else if (NameIs(sender, L"ui.btn.deleteserver")) {

@@ -26,9 +26,9 @@ class CServerViewUI;
 namespace mvrdo {
 
 // Messages of the main window (the rows marked later are wired by the session tabs).
-constexpr UINT kMsgCloseTab = 0x5552;  // later
+constexpr UINT kMsgCloseTab = 0x5552;
 constexpr UINT kMsgNewServer = 0x5553;
-constexpr UINT kMsgVncNotice = 0x4400;  // later
+constexpr UINT kMsgVncNotice = 0x4400;
 constexpr UINT kMsgLoginOpened = 0x735;
 constexpr UINT kMsgLoginClosed = 0x736;
 constexpr UINT kMsgTerminalText = 0x800;       // later
@@ -73,6 +73,14 @@ class ISessionTabs {
   virtual void CloseAllTabs() = 0;
   // The tabs follow a new window size.
   virtual void ResizeRdpTabs() = 0;
+  // The strip's close button of an item (0x5552, wParam the item).
+  virtual void CloseTab(DuiLib::CControlUI*) {}
+  // A VNC viewer notice (0x4400).
+  virtual void OnVncNotice(WPARAM, LPARAM) {}
+  // A click on a session page's reconnect button; false when it was none.
+  virtual bool OnReconnectClick(DuiLib::CControlUI*) { return false; }
+  // A tab menu command (WM_COMMAND); false when it was none.
+  virtual bool OnTabMenuCommand(UINT, ULONG) { return false; }
 };
 
 // One saved server on the list.
@@ -98,7 +106,7 @@ class CMainFrame : public CWindowImplWrap {
   LRESULT OnWMCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
   void OnInitWindow() override;
   void OnFinalMessage(HWND hWnd) override;
-  DuiLib::CControlUI* CreateControl(LPCTSTR pstrClass) override;  // "Vnc" comes later: none
+  DuiLib::CControlUI* CreateControl(LPCTSTR pstrClass) override;  // "Vnc": the viewer control
   void HandleUIMessage(WORD code, WORD subCode, LPARAM lParam, BOOL& bHandled) override;
   void HandleUIMessageEx(WORD, WORD, LPARAM, BOOL&) override {}
   // Alt+F4 and the window menu ask as the close button does.
@@ -141,6 +149,9 @@ class CMainFrame : public CWindowImplWrap {
   DuiLib::CSearchUI* search_box() const { return m_searchBox; }
   DuiLib::CPagingUI* paging() const { return m_paging; }
   int relayout_count() const { return m_relayoutCount; }
+  DuiLib::CTabLayoutUI* tab_layout() const { return m_tabLayout; }
+  DuiLib::CAutoHideTabUI* tab_strip() const { return m_tabStrip; }
+  ISessionTabs* session_tabs() const { return m_tabs.get(); }
   size_t terminal_text_count() const { return m_terminalTexts.size(); }
 
  private:

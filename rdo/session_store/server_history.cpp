@@ -355,3 +355,9 @@ bool DBInterface_Imple::UpdateServer(ServerHistoryEntry& entry) {
 }
 
 }  // namespace mvrdo
+
+bool ServerHistoryEntry::Matches(int wanted, std::string ip) const {
+  if (protocol != wanted) return false;
+  CBaseServerData* base = GetServerData();
+  return base != nullptr && base->outnet_ip == ip;
+}

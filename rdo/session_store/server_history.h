@@ -40,6 +40,9 @@ class ServerHistoryEntry {
   bool HasSavedPassword() const;
   // Remember bit set and an encrypted VNC password present.
   bool HasSavedVncPassword() const;
+  // The protocol equals `protocol`, and the record has a base part whose outnet IP equals `ip`
+  // exactly.
+  bool Matches(int protocol, std::string ip) const;
 
   int ostype = 0;               // 1 Windows, 2 Linux
   int protocol = 0;             // ServerProtocol

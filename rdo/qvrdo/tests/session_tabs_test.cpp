@@ -1,0 +1,425 @@
+// The session tabs and the VNC viewer control inside the main window, with a fake VNC connector
+// behind the viewer's header: limits and numbering, the VNC notices, a refused start, closing,
+// the reconnect walk and its time limit, the tab menu and the control's window placement.
+#include "rdo/qvrdo/session_tabs.h"
+
+#include <gtest/gtest.h>
+#include <winsock2.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/core/string_util.h"
+#include "foundation/ui/tests/ui_test_util.h"
+#include "rdo/qvrdo/controls/qvrdo_controls.h"
+#include "rdo/qvrdo/message_box.h"
+#include "rdo/qvrdo/server_texts.h"
+#include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/tests/fake_vnc_connector.h"
+#include "rdo/qvrdo/ui_module.h"
+#include "rdo/qvrdo/vnc_control.h"
+#include "tests/support/test_support.h"
+
+using namespace DuiLib;
+
+namespace mvrdo {
+namespace {
+
+struct PromptSeen {
+  std::wstring content;
+  std::wstring title;
+  int type;
+};
+std::vector<PromptSeen> g_prompts;
+int g_promptAnswer = 1;
+
+int ScriptedPrompt(HWND, const std::wstring& content, const std::wstring& title, int type) {
+  g_prompts.push_back({content, title, type});
+  return g_promptAnswer;
+}
+
+ServerHistoryEntry VncServer(const std::string& ip, const char* nick = "") {
+  ServerHistoryEntry entry;
+  entry.CreateRecord(kProtocolVnc, 2);
+  entry.ostype = 2;
+  entry.GetServerData()->SetIp(ip);
+  entry.GetServerData()->SetNick(nick);
+  entry.GetVncData()->vnc_port = 5901;
+  entry.GetVncData()->SetPassword("vnc-secret");
+  return entry;
+}
+
+bool g_menuRdp = false;
+UINT PickClose(HWND, POINT, bool rdp) {
+  g_menuRdp = rdp;
+  return ::RegisterWindowMessageW(L"ui.menu.tabclose");
+}
+
+std::string Ip(int i) { return "10.9.0." + std::to_string(i); }
+
+class SessionTabsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui_test::LoadTestSkin();
+    RegisterQvrdoControls();
+    ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
+    ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir_.Join(L"rdo"))));
+    g_prompts.clear();
+    g_promptAnswer = 1;
+    SetMessageBoxFunctionForTesting(ScriptedPrompt);
+    vnc_fake::Reset();
+    frame_ = new CMainFrame();
+    HWND hwnd = frame_->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth,
+                               kMainWindowHeight);
+    ASSERT_NE(nullptr, hwnd);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ui_test::Pump(200);
+    tabs_ = static_cast<SessionTabs*>(frame_->session_tabs());
+  }
+
+  void TearDown() override {
+    if (frame_ != nullptr && ::IsWindow(*frame_)) {
+      tabs_->CloseAllTabs();
+      ::DestroyWindow(*frame_);
+    }
+    ui_test::Pump(50);
+    SessionTabs::SetReconnectTimeoutForTesting(0);
+    SetMessageBoxFunctionForTesting(nullptr);
+    GetDBInterface()->Close();
+    EXPECT_EQ(0, vnc_fake::State().live_sessions) << "a session outlived its tab";
+  }
+
+  SessionTab* Open(const std::string& ip) {
+    const size_t before = tabs_->tabs().size();
+    frame_->session_tabs()->OpenSessionTab(VncServer(ip));
+    return tabs_->tabs().size() > before ? tabs_->tabs().back().get() : nullptr;
+  }
+  CControlUI* StripItem(const std::string& ip) {
+    return frame_->tab_strip()->FindTabItem(Utf8ToWide(ip).c_str());
+  }
+  CControlUI* Find(SessionTab* tab, LPCTSTR name) { return tabs_->FindInPage(tab->page, name); }
+  int State(SessionTab* tab) { return tabs_->StateLayout(tab->page)->GetCurSel(); }
+  CVncControlUI* Viewer(SessionTab* tab) { return VncControlOf(*tabs_, *tab); }
+  void Notice(const std::string& ip, int code) {
+    vnc_fake::PostNotice(*frame_, ip, code);
+    ui_test::Pump(100);
+  }
+  // The close button path: the strip posts 0x5552 with the item.
+  void CloseByStrip(const std::string& ip) {
+    ::SendMessageW(*frame_, kMsgCloseTab, reinterpret_cast<WPARAM>(StripItem(ip)), 0);
+  }
+  void ClickReconnect(SessionTab* tab) {
+    TNotifyUI click;
+    click.sType = L"click";
+    click.pSender = Find(tab, L"ui.error.tab.connect.again");
+    frame_->OnBNClick(click);
+  }
+
+  quenta::test::ScopedTempDir dir_;
+  CMainFrame* frame_ = nullptr;  // deletes itself with its window
+  SessionTabs* tabs_ = nullptr;  // owned by the frame
+};
+
+TEST_F(SessionTabsTest, OpensAVncTabOnItsViewerPage) {
+  SessionTab* tab = Open("10.9.0.1");
+  ASSERT_NE(nullptr, tab);
+  EXPECT_EQ(1, tab->number);
+  EXPECT_EQ(L"ui.error.tab1", std::wstring(tab->page->GetName().GetData()));
+  EXPECT_EQ(tab->page, frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCurSel()));
+  EXPECT_EQ(2, State(tab));
+  ASSERT_EQ(1u, vnc_fake::State().connects.size());
+  const vnc_fake::ConnectCall& call = vnc_fake::State().connects[0];
+  EXPECT_EQ(L"10.9.0.1:5901", call.host);
+  EXPECT_EQ(L"vnc-secret", call.password);
+  EXPECT_EQ(static_cast<HWND>(*frame_), call.parent);
+  EXPECT_EQ("10.9.0.1", call.tag);
+  EXPECT_EQ(1, vnc_fake::State().init_calls);
+  // The record knows its viewer control; the strip item shows the IP with the idle icon.
+  ASSERT_NE(nullptr, tab->entry.GetVncData()->control);
+  EXPECT_EQ(Viewer(tab)->placement(), tab->entry.GetVncData()->control);
+  EXPECT_EQ(L"10.9.0.1", std::wstring(Find(tab, L"ui.error.tab.connect.again")->GetUserData()));
+  ASSERT_NE(nullptr, StripItem("10.9.0.1"));
+  auto* option = static_cast<CContainerUI*>(StripItem("10.9.0.1"))->GetItemAt(0);
+  EXPECT_EQ(L"10.9.0.1", std::wstring(option->GetText().GetData()));
+  EXPECT_EQ(FormatKindIconSmall(tab->entry, false), option->GetUserData().GetData());
+  EXPECT_TRUE(g_prompts.empty());
+  EXPECT_TRUE(frame_->session_tabs()->HasTabForIp("10.9.0.1"));
+}
+
+TEST_F(SessionTabsTest, SeventeenthTabIsRefusedAndNumbersAreNeverReused) {
+  for (int i = 1; i <= 16; ++i) ASSERT_NE(nullptr, Open(Ip(i))) << i;
+  const int pages = frame_->tab_layout()->GetCount();
+  const int items =
+      frame_->tab_strip()->GetTabItemCount() + frame_->tab_strip()->GetHiddenItemCount();
+  EXPECT_EQ(nullptr, Open(Ip(17)));
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(L"只能显示16个标签页！", g_prompts[0].content);
+  EXPECT_EQ(L"提示", g_prompts[0].title);
+  EXPECT_EQ(0x29, g_prompts[0].type);
+  EXPECT_EQ(16u, tabs_->tabs().size());
+  EXPECT_EQ(pages, frame_->tab_layout()->GetCount());
+  EXPECT_EQ(items,
+            frame_->tab_strip()->GetTabItemCount() + frame_->tab_strip()->GetHiddenItemCount());
+  EXPECT_EQ(16u, vnc_fake::State().connects.size());
+  EXPECT_EQ(17, SessionTabCounter());
+
+  // After one closes a new one opens, with the next number; the closed server reopens higher.
+  CloseByStrip(Ip(3));
+  SessionTab* next = Open(Ip(17));
+  ASSERT_NE(nullptr, next);
+  EXPECT_EQ(17, next->number);
+  CloseByStrip(Ip(17));
+  SessionTab* again = Open(Ip(3));
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(L"ui.error.tab18", std::wstring(again->page->GetName().GetData()));
+
+  // The pages-per-run limit: no page beyond number 1000.
+  CloseByStrip(Ip(3));
+  g_prompts.clear();
+  SessionTabCounter() = 1001;
+  EXPECT_EQ(nullptr, Open(Ip(3)));
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(L"只能显示16个标签页！", g_prompts[0].content);
+}
+
+TEST_F(SessionTabsTest, VncNoticesSwitchThePage) {
+  vnc_fake::State().last_error = L"认证失败：密码错误";
+  const std::wstring tipText = L"很抱歉 ，连接已断开...";
+  struct Row {
+    const char* label;
+    int code;
+    int state;
+    const wchar_t* tip;  // the error tip afterwards
+    bool box;
+    bool connected_icon;
+  } rows[] = {
+      {"connected", 85, 2, tipText.c_str(), false, true},
+      {"window closed", 81, 1, L"网络异常服务器断开连接.", false, false},
+      {"disconnected", 82, 1, L"网络异常服务器断开连接.", false, false},
+      {"authentication", 83, 1, tipText.c_str(), true, false},
+      {"error", 84, 1, tipText.c_str(), true, false},
+      {"unknown code", 86, 2, tipText.c_str(), false, false},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string ip = Ip(++n);
+    SessionTab* tab = Open(ip);
+    ASSERT_NE(nullptr, tab);
+    CControlUI* button = Find(tab, L"ui.error.tab.connect.again");
+    button->SetEnabled(false);  // as after a reconnect
+    g_prompts.clear();
+    Notice(ip, row.code);
+    EXPECT_EQ(row.state, State(tab));
+    EXPECT_EQ(std::wstring(row.tip), Find(tab, L"ui.tab.error.tip")->GetText().GetData());
+    if (row.state == 1) {
+      EXPECT_TRUE(button->IsEnabled());
+      EXPECT_EQ(L"重新连接", std::wstring(button->GetText().GetData()));
+    }
+    if (row.box) {
+      ASSERT_EQ(1u, g_prompts.size());
+      EXPECT_EQ(L"认证失败：密码错误", g_prompts[0].content);
+      EXPECT_EQ(L"温馨提示", g_prompts[0].title);
+      EXPECT_EQ(0, g_prompts[0].type);
+    } else {
+      EXPECT_TRUE(g_prompts.empty());
+    }
+    auto* option = static_cast<CContainerUI*>(StripItem(ip))->GetItemAt(0);
+    EXPECT_EQ(FormatKindIconSmall(tab->entry, row.connected_icon), option->GetUserData().GetData());
+  }
+}
+
+TEST_F(SessionTabsTest, NoticeForAClosedOrUnknownTabChangesNothing) {
+  SessionTab* kept = Open("10.9.0.1");
+  ASSERT_NE(nullptr, Open("10.9.0.2"));
+  // Queued, then the tab closes before the notice is pumped.
+  vnc_fake::PostNotice(*frame_, "10.9.0.2", 83);
+  vnc_fake::PostNotice(*frame_, "10.9.0.2", 85);
+  CloseByStrip("10.9.0.2");
+  g_prompts.clear();
+  ui_test::Pump(150);
+  // A tag no tab has, and a null tag.
+  Notice("10.9.0.77", 84);
+  ::PostMessageW(*frame_, kMsgVncNotice, 84, 0);
+  ui_test::Pump(100);
+  EXPECT_TRUE(g_prompts.empty());
+  ASSERT_EQ(1u, tabs_->tabs().size());
+  EXPECT_EQ(2, State(kept));
+}
+
+TEST_F(SessionTabsTest, RefusedConnectShowsTheErrorPageAtOnce) {
+  vnc_fake::State().connect_result = false;
+  SessionTab* tab = Open("10.9.0.5");
+  ASSERT_NE(nullptr, tab);
+  EXPECT_EQ(1, State(tab));
+  CControlUI* button = Find(tab, L"ui.error.tab.connect.again");
+  EXPECT_TRUE(button->IsEnabled());
+  EXPECT_EQ(L"重新连接", std::wstring(button->GetText().GetData()));
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(L"温馨提示", g_prompts[0].title);
+  EXPECT_FALSE(g_prompts[0].content.empty());
+}
+
+TEST_F(SessionTabsTest, CloseAsksThenEndsTheSessionAndDropsItemAndPage) {
+  SessionTab* tab = Open("10.9.0.1");
+  ASSERT_NE(nullptr, Open("10.9.0.2"));
+  HWND view = vnc_fake::ViewWindowOf(&Viewer(tab)->connector());
+  ASSERT_NE(nullptr, view);
+
+  g_promptAnswer = 2;
+  CloseByStrip("10.9.0.1");
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(L"是否确认关闭此标签？", g_prompts[0].content);
+  EXPECT_EQ(7, g_prompts[0].type);
+  EXPECT_EQ(2u, tabs_->tabs().size());
+  EXPECT_NE(nullptr, StripItem("10.9.0.1"));
+  EXPECT_EQ(0, vnc_fake::State().disconnects);
+  EXPECT_TRUE(::IsWindow(view));
+
+  g_promptAnswer = 1;
+  CloseByStrip("10.9.0.1");
+  EXPECT_EQ(1, vnc_fake::State().disconnects);
+  EXPECT_FALSE(::IsWindow(view));
+  EXPECT_EQ(nullptr, StripItem("10.9.0.1"));
+  EXPECT_EQ(nullptr, frame_->GetPaintManager()->FindControl(L"ui.error.tab1"));
+  ASSERT_EQ(1u, tabs_->tabs().size());
+  EXPECT_EQ("10.9.0.2", tabs_->tabs()[0]->entry.GetServerData()->outnet_ip);
+  // A stale item (already gone) asks nothing.
+  g_prompts.clear();
+  ::SendMessageW(*frame_, kMsgCloseTab, 0, 0);
+  EXPECT_TRUE(g_prompts.empty());
+
+  // At exit every tab goes without a question.
+  tabs_->CloseAllTabs();
+  EXPECT_TRUE(tabs_->tabs().empty());
+  EXPECT_TRUE(g_prompts.empty());
+  EXPECT_EQ(0, vnc_fake::State().live_sessions);
+}
+
+TEST_F(SessionTabsTest, ReconnectWalkAndItsTimeLimit) {
+  SessionTab* first = Open("10.9.0.1");
+  SessionTab* second = Open("10.9.0.2");
+  Notice("10.9.0.2", 82);
+  ClickReconnect(second);
+  EXPECT_EQ(1, vnc_fake::State().reconnects);
+  CControlUI* button = Find(second, L"ui.error.tab.connect.again");
+  EXPECT_FALSE(button->IsEnabled());
+  EXPECT_EQ(L"正在连接", std::wstring(button->GetText().GetData()));
+  EXPECT_EQ(1, State(second)) << "the page waits for the next notice";
+  EXPECT_TRUE(Find(first, L"ui.error.tab.connect.again")->IsEnabled());
+  // The next notice gives the button back.
+  Notice("10.9.0.2", 85);
+  EXPECT_TRUE(button->IsEnabled());
+  EXPECT_EQ(2, State(second));
+
+  // A reconnect whose failure was swallowed: no notice ever comes, the time limit frees it.
+  SessionTabs::SetReconnectTimeoutForTesting(200);
+  Notice("10.9.0.2", 84);
+  ClickReconnect(second);
+  EXPECT_FALSE(button->IsEnabled());
+  ui_test::Pump(500);
+  EXPECT_TRUE(button->IsEnabled());
+  EXPECT_EQ(L"重新连接", std::wstring(button->GetText().GetData()));
+}
+
+TEST_F(SessionTabsTest, TabMenuCommands) {
+  ASSERT_NE(nullptr, Open("10.9.0.1"));
+  ASSERT_NE(nullptr, Open("10.9.0.2"));
+  const UINT close = ::RegisterWindowMessageW(L"ui.menu.tabclose");
+  const UINT disconnect = ::RegisterWindowMessageW(L"ui.menu.tabdisconnect");
+  // An address no tab has: nothing asked, nothing closed.
+  ::SendMessageW(*frame_, WM_COMMAND, close, static_cast<LPARAM>(inet_addr("10.9.0.9")));
+  EXPECT_TRUE(g_prompts.empty());
+  // Disconnect means nothing to a VNC tab.
+  ::SendMessageW(*frame_, WM_COMMAND, disconnect, static_cast<LPARAM>(inet_addr("10.9.0.1")));
+  EXPECT_TRUE(g_prompts.empty());
+  EXPECT_EQ(2u, tabs_->tabs().size());
+  // Close, refused and then confirmed.
+  g_promptAnswer = 2;
+  ::SendMessageW(*frame_, WM_COMMAND, close, static_cast<LPARAM>(inet_addr("10.9.0.1")));
+  EXPECT_EQ(2u, tabs_->tabs().size());
+  g_promptAnswer = 1;
+  ::SendMessageW(*frame_, WM_COMMAND, close, static_cast<LPARAM>(inet_addr("10.9.0.1")));
+  ASSERT_EQ(1u, tabs_->tabs().size());
+  EXPECT_EQ(2u, g_prompts.size());
+  EXPECT_EQ(nullptr, StripItem("10.9.0.1"));
+  EXPECT_EQ(1, vnc_fake::State().disconnects);
+
+  // The strip item's own menu hands its pick to the same command, with the tab's address.
+  g_menuRdp = true;
+  SessionTabs::SetTabMenuFunctionForTesting(PickClose);
+  CControlUI* option = static_cast<CContainerUI*>(StripItem("10.9.0.2"))->GetItemAt(0);
+  EXPECT_TRUE(option->IsContextMenuUsed());
+  frame_->GetPaintManager()->SendNotify(option, L"menu");
+  SessionTabs::SetTabMenuFunctionForTesting(nullptr);
+  EXPECT_FALSE(g_menuRdp) << "a VNC tab offers no RDP commands";
+  EXPECT_TRUE(tabs_->tabs().empty());
+  EXPECT_EQ(3u, g_prompts.size());
+}
+
+TEST_F(SessionTabsTest, ViewerWindowFollowsTheControl) {
+  SessionTab* tab = Open("10.9.0.1");
+  ui_test::Pump(100);
+  CVncControlUI* viewer = Viewer(tab);
+  HWND view = vnc_fake::ViewWindowOf(&viewer->connector());
+  ASSERT_NE(nullptr, view);
+  RECT pos = viewer->GetPos();
+  ASSERT_GT(pos.right - pos.left, 100);
+  RECT r;
+  ::GetWindowRect(view, &r);
+  ::MapWindowPoints(nullptr, *frame_, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(pos.left, r.left);
+  EXPECT_EQ(pos.top, r.top);
+  EXPECT_EQ(pos.right - pos.left, r.right - r.left);
+  EXPECT_TRUE(::IsWindowVisible(view));
+
+  // The home page hides the viewer window; back to the tab shows it again at the same place.
+  CControlUI* home = frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCount() - 1);
+  frame_->tab_layout()->SelectItem(home);
+  ui_test::Pump(100);
+  EXPECT_FALSE(::IsWindowVisible(view));
+  frame_->tab_layout()->SelectItem(tab->page);
+  ui_test::Pump(100);
+  EXPECT_TRUE(::IsWindowVisible(view));
+  ::GetWindowRect(view, &r);
+  EXPECT_EQ(pos.right - pos.left, r.right - r.left);
+  EXPECT_EQ(pos.bottom - pos.top, r.bottom - r.top);
+
+  // Focus goes to the viewer window.
+  viewer->SetFocus();
+  EXPECT_EQ(view, ::GetFocus());
+  // The record's placement moves the window along with the control.
+  ::SetWindowPos(view, nullptr, 0, 0, 10, 10, SWP_NOZORDER);
+  tab->entry.GetVncData()->RefreshControlPos();
+  ::GetWindowRect(view, &r);
+  EXPECT_EQ(pos.right - pos.left, r.right - r.left);
+}
+
+TEST(VncControl, WithoutSessionOrManagerOnlyTheControlChanges) {
+  vnc_fake::Reset();
+  CVncControlUI control;
+  EXPECT_STREQ(L"Vnc", control.GetClass());
+  EXPECT_EQ(&control, control.GetInterface(L"vnc"));
+  EXPECT_EQ(&control, control.GetInterface(L"CONTROL"));
+  EXPECT_EQ(nullptr, control.GetInterface(L"Button"));
+  EXPECT_EQ(static_cast<UINT>(UIFLAG_TABSTOP), control.GetControlFlags());
+  control.SetPos(RECT{1, 2, 30, 40});
+  control.SetVisible(false);
+  control.SetInternVisible(true);
+  EXPECT_EQ(29, control.GetPos().right - control.GetPos().left);
+  EXPECT_FALSE(control.IsVisible());
+  // No paint manager: no parent, and the process-wide set-up is not run.
+  EXPECT_FALSE(control.Connect(L"127.0.0.1:5901", L"", "t"));
+  ASSERT_EQ(1u, vnc_fake::State().connects.size());
+  EXPECT_EQ(nullptr, vnc_fake::State().connects[0].parent);
+  EXPECT_EQ(0, vnc_fake::State().init_calls);
+  EXPECT_EQ(nullptr, CreateSessionControl(L"Button"));
+  CControlUI* made = CreateSessionControl(L"VNC");
+  ASSERT_NE(nullptr, made);
+  EXPECT_STREQ(L"Vnc", made->GetClass());
+  delete made;
+}
+
+}  // namespace
+}  // namespace mvrdo

@@ -1,0 +1,224 @@
+// The whole road against the real VNC test server (password "pass1234"): the main window on a
+// database that holds the server, opened from its tile; the session draws inside its tab
+// (screenshot), a typed key reaches the server, the home page and back keep the keyboard in the
+// session, and closing the tab ends the connection and leaves no viewer window or thread.
+// Runs on the test screen under the screenshot host.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/core/string_util.h"
+#include "foundation/ui/tests/ui_test_util.h"
+#include "rdo/qvrdo/controls/qvrdo_controls.h"
+#include "rdo/qvrdo/message_box.h"
+#include "rdo/qvrdo/server_texts.h"
+#include "rdo/qvrdo/session_tabs.h"
+#include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/ui_module.h"
+#include "rdo/qvrdo/vnc_control.h"
+#include "rdo/vnc/tests/viewer_test_util.h"
+#include "rdo/vnc/viewer_instance.h"
+#include "tests/support/test_support.h"
+
+using namespace DuiLib;
+
+namespace mvrdo {
+namespace {
+
+std::vector<std::wstring> g_prompts;
+int Confirm(HWND, const std::wstring& content, const std::wstring&, int) {
+  g_prompts.push_back(content);
+  return 1;
+}
+
+std::string ServerLog() {
+  return quenta::test::ReadFileBytes(
+      quenta::test::BuildPath(quenta::test::GetEnv(L"VNC_PEERS_DIR") + L"/engine/auth/events.log"));
+}
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+bool FocusInside(HWND window) {
+  HWND focus = ::GetFocus();
+  return focus != nullptr && (focus == window || ::IsChild(window, focus));
+}
+
+void TypeKey(WORD vk) {
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = vk;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, in, sizeof(INPUT));
+}
+
+// A VNC server on 127.0.0.1 (any password serves a server that asks for none).
+ServerHistoryEntry LocalVncServer(const char* nick, UINT16 port, const char* password) {
+  ServerHistoryEntry server;
+  server.CreateRecord(kProtocolVnc, 2);
+  server.ostype = 2;
+  server.GetServerData()->SetIp("127.0.0.1");
+  server.GetServerData()->SetNick(nick);
+  server.GetServerData()->port = 22;
+  server.GetServerData()->options |= kOptionRememberPassword;
+  server.GetVncData()->vnc_port = port;
+  server.GetVncData()->SetPassword(password);
+  server.GetServerData()->StampTimes();
+  return server;
+}
+
+CPanelButtonUI* TileOf(CMainFrame* frame, const std::string& ip) {
+  for (const auto& [id, record] : frame->server_map()) {
+    if (record->entry.GetServerData()->outnet_ip == ip) return record->tile;
+  }
+  return nullptr;
+}
+
+TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
+  if (!ui_test::OnScreen()) GTEST_SKIP() << "runs on the test screen";
+  const UINT16 port = vnc_test::PeerPort("auth");
+  ASSERT_NE(0, port) << "the VNC peers are not running";
+  ui_test::LoadTestSkin();
+  RegisterQvrdoControls();
+  ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
+  quenta::test::ScopedTempDir dir;
+  ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir.Join(L"rdo"))));
+  ASSERT_TRUE(mvrdo_test::AddDemoServers(3));
+  ServerHistoryEntry server = LocalVncServer("测试桌面", port, "pass1234");
+  ASSERT_TRUE(GetDBInterface()->InsertServer(server));
+  SetMessageBoxFunctionForTesting(Confirm);
+
+  ui_test::Backdrop backdrop;
+  auto* frame = new CMainFrame();  // deletes itself with its window
+  HWND hwnd = frame->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth,
+                            kMainWindowHeight);
+  ASSERT_NE(nullptr, hwnd);
+  ::SetWindowPos(hwnd, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  frame->CenterWindow();
+  ::SetForegroundWindow(hwnd);
+  ui_test::Pump(400);
+  auto* tabs = static_cast<SessionTabs*>(frame->session_tabs());
+
+  // The server's tile, clicked.
+  CPanelButtonUI* tile = TileOf(frame, "127.0.0.1");
+  ASSERT_NE(nullptr, tile);
+  ui_test::Click(hwnd, tile);
+  ASSERT_TRUE(vnc_test::PumpUntil([&] { return tabs->tabs().size() == 1; }, 3000));
+  SessionTab* tab = tabs->tabs()[0].get();
+  CControlUI* item = frame->tab_strip()->FindTabItem(L"127.0.0.1");
+  ASSERT_NE(nullptr, item);
+  auto* option = static_cast<CContainerUI*>(item)->GetItemAt(0);
+  const std::wstring connectedIcon = FormatKindIconSmall(tab->entry, true);
+  ASSERT_TRUE(
+      vnc_test::PumpUntil([&] { return option->GetUserData() == connectedIcon.c_str(); }, 20000))
+      << "no connected notice";
+  EXPECT_EQ(2, tabs->StateLayout(tab->page)->GetCurSel());
+  CVncControlUI* viewer = VncControlOf(*tabs, *tab);
+  ASSERT_NE(nullptr, viewer);
+  HWND view = viewer->connector().GetViewWindow();
+  ASSERT_TRUE(::IsWindow(view));
+  EXPECT_TRUE(::IsWindowVisible(view));
+  EXPECT_EQ(hwnd, ::GetParent(view));
+  RECT placed;
+  ::GetWindowRect(view, &placed);
+  ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(viewer->GetPos().left, placed.left);
+  EXPECT_EQ(viewer->GetPos().top, placed.top);
+  EXPECT_EQ(viewer->GetPos().right, placed.right);
+  EXPECT_EQ(viewer->GetPos().bottom, placed.bottom);
+  vnc_test::Pump(1500);  // the first frame buffer update
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_session", ui_test::AreaAround(hwnd, 8)));
+
+  // A key typed into the session reaches the server.
+  viewer->SetFocus();
+  vnc_test::Pump(200);
+  ASSERT_TRUE(FocusInside(view));
+  const size_t keysBefore = Count(ServerLog(), "key 1 0x71");
+  TypeKey('Q');
+  EXPECT_TRUE(
+      vnc_test::PumpUntil([&] { return Count(ServerLog(), "key 1 0x71") > keysBefore; }, 5000))
+      << "the key did not reach the server";
+
+  // Home page and back: the session keeps the keyboard.
+  CControlUI* home = frame->tab_layout()->GetItemAt(frame->tab_layout()->GetCount() - 1);
+  frame->tab_layout()->SelectItem(home);
+  vnc_test::Pump(300);
+  EXPECT_FALSE(::IsWindowVisible(view));
+  frame->tab_strip()->SelectTabItem(L"127.0.0.1");
+  vnc_test::Pump(300);
+  EXPECT_TRUE(::IsWindowVisible(view));
+  EXPECT_TRUE(FocusInside(view)) << "focus is on " << ::GetFocus();
+  const size_t keysAfterSwitch = Count(ServerLog(), "key 1 0x71");
+  TypeKey('Q');
+  EXPECT_TRUE(
+      vnc_test::PumpUntil([&] { return Count(ServerLog(), "key 1 0x71") > keysAfterSwitch; }, 5000))
+      << "the key after the switch did not reach the server";
+
+  // Closing the tab ends the connection, on the server's side too.
+  const size_t goneBefore = Count(ServerLog(), "gone");
+  ::SendMessageW(hwnd, kMsgCloseTab, reinterpret_cast<WPARAM>(item), 0);
+  EXPECT_TRUE(tabs->tabs().empty());
+  EXPECT_EQ(nullptr, frame->tab_strip()->FindTabItem(L"127.0.0.1"));
+  EXPECT_TRUE(vnc_test::PumpUntil([&] { return Count(ServerLog(), "gone") > goneBefore; }, 10000))
+      << "the server still has the client";
+  EXPECT_TRUE(vnc_test::PumpUntil(
+      [] {
+        return vnc::VncConnector::PendingTeardownsForTesting() == 0 &&
+               vnc::ViewerInstance::engineThreadCountForTesting() == 0;
+      },
+      10000))
+      << "viewer threads left";
+  EXPECT_EQ(0, vnc_test::CountViewerWindows());
+  EXPECT_FALSE(::IsWindow(view));
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(L"是否确认关闭此标签？", g_prompts[0]);
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_closed", ui_test::AreaAround(hwnd, 8)));
+
+  // One tab per address, all on 127.0.0.1: one after the other, a server that drops the client
+  // after 1.5 s (the error page), then a desktop-like one.
+  ServerHistoryEntry closing = LocalVncServer("会断开的桌面", vnc_test::PeerPort("closing"), "x");
+  frame->OpenSession(closing);
+  ASSERT_EQ(1u, tabs->tabs().size());
+  SessionTab* dropped = tabs->tabs()[0].get();
+  EXPECT_TRUE(vnc_test::PumpUntil(
+      [&] { return tabs->StateLayout(dropped->page)->GetCurSel() == 1; }, 20000))
+      << "no error page after the server dropped the client";
+  EXPECT_EQ(L"网络异常服务器断开连接.",
+            std::wstring(tabs->FindInPage(dropped->page, L"ui.tab.error.tip")->GetText()));
+  vnc_test::Pump(300);
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_error_page", ui_test::AreaAround(hwnd, 8)));
+  tabs->CloseAllTabs();
+
+  ServerHistoryEntry desktop = LocalVncServer("演示桌面", vnc_test::PeerPort("desktop"), "x");
+  frame->OpenSession(desktop);
+  ASSERT_EQ(1u, tabs->tabs().size());
+  auto* desktopOption =
+      static_cast<CContainerUI*>(frame->tab_strip()->FindTabItem(L"127.0.0.1"))->GetItemAt(0);
+  const std::wstring desktopIcon = FormatKindIconSmall(tabs->tabs()[0]->entry, true);
+  ASSERT_TRUE(vnc_test::PumpUntil(
+      [&] { return desktopOption->GetUserData() == desktopIcon.c_str(); }, 20000));
+  vnc_test::Pump(1500);
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_desktop", ui_test::AreaAround(hwnd, 8)));
+
+  // The program's exit closes every tab without asking.
+  tabs->CloseAllTabs();
+  EXPECT_TRUE(vnc_test::PumpUntil(
+      [] {
+        return vnc::VncConnector::PendingTeardownsForTesting() == 0 &&
+               vnc::ViewerInstance::engineThreadCountForTesting() == 0;
+      },
+      10000));
+  EXPECT_EQ(0, vnc_test::CountViewerWindows());
+  EXPECT_EQ(1u, g_prompts.size());
+
+  ::DestroyWindow(hwnd);
+  ui_test::Pump(50);
+  SetMessageBoxFunctionForTesting(nullptr);
+  GetDBInterface()->Close();
+}
+
+}  // namespace
+}  // namespace mvrdo
