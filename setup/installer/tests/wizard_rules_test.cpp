@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/common/setup_paths.h"
 #include "tests/support/test_support.h"
 
 namespace setup {
