@@ -181,6 +181,7 @@ void CLoginFrame::OnInitWindow() {
   ::SetWindowTextW(m_hWnd, L"远程桌面管理软件");
   ApplyBackgroundImage();
   if (editMode != 0) ShowConfirmButtons();
+  ApplyComboDefaults();
   LoadEntry(entry);
   CWindowImplWrap::OnInitWindow();
   HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
@@ -348,7 +349,43 @@ void CLoginFrame::SelectComboItem(LPCTSTR name, int index) {
   CControlUI* control = Find(name);
   auto* combo =
       control != nullptr ? static_cast<CComboUI*>(control->GetInterface(_T("Combo"))) : nullptr;
-  if (combo != nullptr && index >= 0 && index < combo->GetCount()) combo->SelectItem(index);
+  if (combo == nullptr || index < 0 || index >= combo->GetCount()) return;
+  // The kit refuses an item that is not visible, and the items of a combo on a hidden page
+  // count as such: show the item for the moment of the choice.
+  CControlUI* item = combo->GetItemAt(index);
+  const bool shown = item->IsVisible();
+  if (!shown) item->SetInternVisible(true);
+  combo->SelectItem(index);
+  if (!shown) item->SetInternVisible(false);
+}
+
+void CLoginFrame::ApplyComboDefaults() {
+  // A tab layout built inside a hidden page starts with no page shown: show its first.
+  for (LPCTSTR name : {_T("ui.tablayout.ssh.main"), _T("ui.tablayout.ssh.loginmode")}) {
+    CControlUI* control = Find(name);
+    auto* tab = control != nullptr
+                    ? static_cast<CTabLayoutUI*>(control->GetInterface(_T("TabLayout")))
+                    : nullptr;
+    if (tab != nullptr && tab->GetCurSel() < 0) tab->SelectItem(0);
+  }
+  // The skin marks each combo's first choice on the item; the combo takes it from there.
+  const LPCTSTR names[] = {_T("ui.combo.codetypeprotocol"), _T("ui.combo.codetypeprotocol.1"),
+                           _T("ui.combo.netprotocol"),      _T("ui.combo.agenttype"),
+                           _T("ui.combo.ssh.telnetmode"),   _T("ui.combo.ssh.combaudrate"),
+                           _T("ui.combo.ssh.comdatabit"),   _T("ui.combo.ssh.comstopbit"),
+                           _T("ui.combo.ssh.comparity"),    _T("ui.combo.ssh.comflowcontrol")};
+  for (LPCTSTR name : names) {
+    CControlUI* control = Find(name);
+    auto* combo =
+        control != nullptr ? static_cast<CComboUI*>(control->GetInterface(_T("Combo"))) : nullptr;
+    if (combo == nullptr || combo->GetCurSel() >= 0) continue;
+    int chosen = 0;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      auto* item = static_cast<IListItemUI*>(combo->GetItemAt(i)->GetInterface(_T("ListItem")));
+      if (item != nullptr && item->IsSelected()) chosen = i;
+    }
+    SelectComboItem(name, chosen);
+  }
 }
 
 void CLoginFrame::SetCheckBox(LPCTSTR name, bool checked, bool notify) {
@@ -738,7 +775,10 @@ bool CLoginFrame::SetPorts(ServerHistoryEntry& target) {
   if (kind == "SSHData") own = NumberOf(TextOf(_T("ui.edit.ssh.port")));
   const int vncNumber = NumberOf(TextOf(_T("ui.edit.vnc.port")));
   // A number past 65535 is never stored, cut or handed on.
-  if (own < 0 || vncNumber < 0) return Fail(kMsgPortInvalid);
+  if (own < 0 || vncNumber < 0) {
+    portRejected_ = true;
+    return Fail(kMsgPortInvalid);
+  }
   base->port = own;
   vnc->vnc_port = VncPortFromNumber(vncNumber);
   return true;
@@ -1038,6 +1078,7 @@ bool CLoginFrame::ValidateEntry(ServerHistoryEntry& target) {
 
 void CLoginFrame::OnConfirm() {
   QUENTA_CHECK_OWNER_THREAD(m_thread);
+  portRejected_ = false;
   switch (GetSelectedKind()) {
     case 1:
       CollectVncFields();
@@ -1062,6 +1103,8 @@ void CLoginFrame::OnConfirm() {
     default:
       return;
   }
+  // A port that was refused is not confirmed with the old one still in the entry.
+  if (portRejected_) return;
   if (ValidateEntry(entry)) CloseFrame(IDOK);
 }
 

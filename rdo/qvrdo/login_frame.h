@@ -130,6 +130,7 @@ class CLoginFrame : public CWindowImplWrap {
   bool IsOptionSelected(LPCTSTR name);
   int ComboIndex(LPCTSTR name);
   void SelectComboItem(LPCTSTR name, int index);
+  void ApplyComboDefaults();
   void SetCheckBox(LPCTSTR name, bool checked, bool notify);
   void CancelConnectionCheck();
   void OnCheckResult(bool reachable, WPARAM serial);
@@ -140,7 +141,7 @@ class CLoginFrame : public CWindowImplWrap {
   std::unique_ptr<vnc::VncConnector> vncCheck_;
   std::shared_ptr<CheckTicket> checkTicket_;
   WPARAM checkSerial_ = 0;
-  bool mirroringRemember_ = false;
+  bool portRejected_ = false;
 
   DUI_DECLARE_MESSAGE_MAP()
 };
