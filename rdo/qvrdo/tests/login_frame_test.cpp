@@ -417,7 +417,8 @@ int RunModal(const LoginRequest& request, ServerHistoryEntry* result, CLoginFram
   }
   steps.push_back([] {
     if (CLoginFrame* open = FindOpenLogin()) {
-      ADD_FAILURE() << "the window was still open";
+      ADD_FAILURE() << "the window was still open: " << WideToUtf8(Status(open))
+                    << (open->vnc_check_running() ? " (VNC check running)" : "");
       open->CloseFrame(IDCANCEL);
     }
   });
@@ -632,27 +633,31 @@ class VncCheckTest : public LoginFrameTest {
                 const std::function<bool(CLoginFrame*)>& settled, DWORD waitMs) {
     CLoginFrame* f = nullptr;
     ServerHistoryEntry result;
-    return RunModal(LoginRequest{}, &result, &f,
-                    {[&] { f = FindOpenLogin(); },
-                     [&] {
-                       ASSERT_NE(f, nullptr);
-                       ClickOn(f, _T("ui.radio.vnc"));
-                     },
-                     [&] {
-                       SetText(f, _T("ui.edit.vnc.serverip"), L"127.0.0.1");
-                       SetText(f, _T("ui.edit.vnc.port"), std::to_wstring(port));
-                       SetText(f, _T("ui.edit.vnc.password"), password);
-                       ClickOn(f, _T("ui.button.vnc.login"));
-                     },
-                     [&] {
-                       if (!::IsWindow(f->GetHWND())) return;  // closed with 1 already
-                       WaitFor([&] { return !::IsWindow(f->GetHWND()) || settled(f); }, waitMs);
-                       if (!::IsWindow(f->GetHWND())) return;
-                       *status = Status(f);
-                       EXPECT_TRUE(Enabled(f, _T("ui.button.vnc.login")));
-                       EXPECT_FALSE(f->vnc_check_running()) << "the session was ended";
-                       ClickOn(f, _T("ui.login.btn.close"));
-                     }});
+    bool acted = false;
+    std::vector<std::function<void()>> steps = {
+        [&] { f = FindOpenLogin(); },
+        [&] {
+          ASSERT_NE(f, nullptr);
+          ClickOn(f, _T("ui.radio.vnc"));
+        },
+        [&] {
+          SetText(f, _T("ui.edit.vnc.serverip"), L"127.0.0.1");
+          SetText(f, _T("ui.edit.vnc.port"), std::to_wstring(port));
+          SetText(f, _T("ui.edit.vnc.password"), password);
+          ClickOn(f, _T("ui.button.vnc.login"));
+        }};
+    // Polled from the modal loop itself (a nested pump would swallow the window's end).
+    for (DWORD waited = 0; waited < waitMs; waited += 150) {
+      steps.push_back([&] {
+        if (acted || FindOpenLogin() == nullptr || !settled(f)) return;
+        acted = true;
+        *status = Status(f);
+        EXPECT_TRUE(Enabled(f, _T("ui.button.vnc.login")));
+        EXPECT_FALSE(f->vnc_check_running()) << "the session was ended";
+        ClickOn(f, _T("ui.login.btn.close"));
+      });
+    }
+    return RunModal(LoginRequest{}, &result, &f, std::move(steps));
   }
 };
 
@@ -675,6 +680,7 @@ TEST_F(VncCheckTest, WrongPasswordShowsTheConnectorsText) {
             2);
   EXPECT_FALSE(status.empty());
   EXPECT_NE(status, kMsgVncSilent);
+  EXPECT_NE(status, kMsgUnreachable);
   EXPECT_EQ(status.find(L"正在检测"), std::wstring::npos);
 }
 
