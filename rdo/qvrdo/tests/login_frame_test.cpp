@@ -732,14 +732,16 @@ TEST_F(Screens, ThreePagesAndTheAdvancedPage) {
 
   f->ShowSshAdvanced();
   Check(f, _T("ui.opt.ssh.adv.useagent"), true);
-  // Open the proxy section, as a user who clicks its header.
-  for (int i = 0; i < 5; ++i) {
-    CControlUI* body = Ctrl(f, _T("ui.vlayout.ssh.adv.body"));
-    (void)body;
-  }
+  // Open the proxy section through its header box, as a click does.
   CControlUI* agentSection = Ctrl(f, _T("ui.vlayou.ssh.adv.agent"));
   ASSERT_NE(agentSection, nullptr);
-  agentSection->SetVisible(true);
+  auto* body = static_cast<CContainerUI*>(agentSection->GetParent()->GetInterface(_T("Container")));
+  ASSERT_NE(body, nullptr);
+  CControlUI* header = body->GetItemAt(body->GetItemIndex(agentSection) - 1);
+  auto* headerBox = static_cast<CCheckBoxUI*>(header->GetInterface(_T("CheckBox")));
+  ASSERT_NE(headerBox, nullptr);
+  headerBox->SetCheck(false, true);
+  EXPECT_TRUE(agentSection->IsVisible()) << "an unchecked header shows its section";
   SetText(f, _T("ui.edt.ssh.adv.agent.ip"), L"10.8.0.1");
   SetText(f, _T("ui.edt.ssh.adv.agent.port"), L"1080");
   SetText(f, _T("ui.edt.ssh.adv.agent.account"), L"代理用户");
