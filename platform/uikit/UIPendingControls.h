@@ -21,6 +21,7 @@ class CComboWnd;
 // superclass of "Edit") covers its text area while it has the focus, and closes itself when it
 // loses it. Sends "textchanged" after each change of the native text (copied back first) and
 // "return"; with the child-event flag also child events 6, 29 and 30 (native window closed).
+// A left click into the box activates it (child event 3, whatever the flag).
 // Tip text shows only while the box is empty and not being edited. Texts longer than the
 // maximum characters are cut to it; the maximum is at most kMaxChars.
 class UILIB_API CEditUI : public CLabelUI {

@@ -18,6 +18,7 @@
 #include "rdo/qvrdo/crash_dump.h"
 #include "rdo/qvrdo/main_frame.h"
 #include "rdo/qvrdo/qvrdo_log.h"
+#include "rdo/qvrdo/session_database.h"
 #include "rdo/qvrdo/single_instance.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
@@ -83,11 +84,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   mvrdo::CUIModule* module = SUCCEEDED(com) ? mvrdo::CUIModule::GetInstance() : nullptr;
   if (module != nullptr && module->CreateMessageWindow()) {
     module->InitModuleFolder();
-    const std::string dbPath = WideToUtf8(module->module_folder() + L"rdo");
-    if (!mvrdo::GetDBInterface()->Init(dbPath)) {
-      QvrdoLogError(L"session database %s not opened: the history starts empty",
-                    Utf8ToWide(dbPath).c_str());
-    }
+    // Without a database the road goes on: the history is empty.
+    mvrdo::OpenSessionDatabase(module->module_folder());
     DuiLib::CPaintManagerUI::SetInstance(instance);
     DuiLib::CPaintManagerUI::SetResourceDll(instance);
     quenta::ui::LoadProgramSkin(instance, L"Load xml failed!");

@@ -73,7 +73,15 @@ std::wstring WithoutTrailingSlash(std::wstring path) {
 
 const std::vector<UserWritableItem>& UserWritableItems() {
   static const std::vector<UserWritableItem> items = {
-      {L"log", true}, {L"temp", true}, {L"qvup.log", false}, {L"qvrdo.log", false}, {L"rdo", false},
+      {L"log", true},
+      {L"temp", true},
+      {L"qvup.log", false},
+      {L"qvrdo.log", false},
+      {L"rdo", false},
+      // The session database's rollback journal: users may not add files to the folder, so it
+      // exists from the install on, and qvrdo empties it instead of deleting it (journal mode
+      // TRUNCATE).
+      {L"rdo-journal", false},
   };
   return items;
 }

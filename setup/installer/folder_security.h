@@ -14,7 +14,8 @@ struct UserWritableItem {
   bool folder;
 };
 // The launcher's log folder, the updater's and the remote desktop manager's log files, the
-// session database "rdo" and the updater's work folders ("temp"). None holds a program.
+// session database "rdo" with its rollback journal "rdo-journal" and the updater's work folders
+// ("temp"). None holds a program.
 const std::vector<UserWritableItem>& UserWritableItems();
 
 // True when `folder` lies inside (or is) one of `roots`, compared as the file system compares

@@ -445,6 +445,8 @@ void CEditUI::DoEvent(TEventUI& event) {
         // The press took the native focus away first: open again, or keep the open window.
         if (IsFocused()) OpenNativeWindow();
         if (m_pWindow != NULL && ::PtInRect(&m_rcItem, event.ptMouse)) SetSelAll();
+        // A click into the box is its activation: child event 3 to the parents.
+        if (event.Type == UIEVENT_BUTTONDOWN) Activate();
       }
       return;
     case UIEVENT_MOUSEMOVE:

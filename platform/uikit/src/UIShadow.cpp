@@ -109,7 +109,11 @@ HWND CShadowUI::FrameWindow() const {
 void CShadowUI::Update() {
   if (m_pManager == NULL) return;
   HWND hWndFrame = FrameWindow();
-  if (m_hWnd != NULL && ::GetWindow(m_hWnd, GW_OWNER) != hWndFrame) DestroyShadowWindow();
+  // A child frame's shadow is owned by the frame's top-level window (Windows gives owned
+  // popups only top-level owners).
+  if (m_hWnd != NULL && hWndFrame != NULL &&
+      ::GetWindow(m_hWnd, GW_OWNER) != ::GetAncestor(hWndFrame, GA_ROOT))
+    DestroyShadowWindow();
   if (hWndFrame == NULL || !m_bShow || m_nSize <= 0 || m_sImage.IsEmpty() || m_bImageFailed) {
     DestroyShadowWindow();
     return;

@@ -181,6 +181,19 @@ TEST_F(KitWindowTest, TypingReturnAndFocusLossGiveTheirNoticesAndChildEvents) {
   EXPECT_EQ(WindowText(edit->GetNativeWindow()), L"abcde");
 }
 
+TEST_F(KitWindowTest, AClickIntoAnEditIsItsActivation) {
+  Open(kEditXml, 300, 200);
+  auto* hook = Find<HookLayoutUI>(L"root");
+  auto* edit = Find<CEditUI>(L"pw");
+  win_->pm().SetFocus(NULL);
+  Pump(50);
+  hook->codes.clear();
+  // Without the child-event flag too: activation is every control's.
+  Click(hwnd_, edit);
+  Pump(50);
+  EXPECT_EQ(hook->codes, (std::vector<int>{3}));
+}
+
 TEST_F(KitWindowTest, FocusComingBackBeforeTheCloseKeepsTheNativeWindow) {
   Open(kEditXml, 300, 200);
   auto* edit = Find<CEditUI>(L"pw");

@@ -216,6 +216,15 @@ TEST_F(MainFrameTest, SaveEditAndDeleteReachTheDatabaseAndTheTiles) {
   CControlUI* name = frame->GetPaintManager()->FindSubControlByName(
       view->FindTileByTag(static_cast<UINT_PTR>(stored.id)), L"ui.label.servername");
   EXPECT_STREQ(L"改过的名字", name->GetText());
+  // The search box's entry of that server (found by its row id) follows the new name.
+  int named = 0;
+  for (const SearchHistoryEntry& entry : frame->search_box()->GetServerEntries()) {
+    if (entry.id == stored.id) {
+      EXPECT_STREQ(L"改过的名字", entry.show_text);
+      ++named;
+    }
+  }
+  EXPECT_EQ(1, named);
 
   // Delete, cancelled: nothing changes.
   g_promptAnswer = 2;
@@ -424,7 +433,7 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   ui_test::Backdrop backdrop;
   CMainFrame* frame = OpenFrame();
   ui_test::Pump(500);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_main_window", ui_test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_mainframe_tiles", ui_test::AreaAround(*frame, 8)));
 
   // The popup: the history while the edit is empty, then the servers matching a text.
   frame->SearchServers(L"服务器");
@@ -434,23 +443,26 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   frame->OnSearchEmpty(empty);
   frame->search_box()->Activate();
   ui_test::Pump(400);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_search_history", ui_test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(
+      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_history", ui_test::AreaAround(*frame, 8)));
   frame->search_box()->GetEdit()->SetText(L"服务");
   frame->search_box()->FilterServerEntries();
   ui_test::Pump(400);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_search_popup", ui_test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(
+      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_popup", ui_test::AreaAround(*frame, 8)));
   frame->SearchServers(L"服务");
   ui_test::Pump(400);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_search_results", ui_test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(
+      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_results", ui_test::AreaAround(*frame, 8)));
 
   SetMessageBoxFunctionForTesting(nullptr);
   CMessageBox box;
-  ui_test::Steps steps(
-      {[&] {
-        EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_message_box", ui_test::AreaAround(box, 12)));
-        box.CloseFrame(1);
-      }},
-      400);
+  ui_test::Steps steps({[&] {
+                         EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_mainframe_message_box",
+                                                             ui_test::AreaAround(box, 12)));
+                         box.CloseFrame(1);
+                       }},
+                       400);
   box.ShowModalBox(*frame, L"是否确认删除服务器信息？", L"提示", 7);
 }
 
