@@ -366,6 +366,72 @@ def ico(sizes):
     return out + b"".join(images)
 
 
+def check_box():
+    """16 x 16 cells: unchecked, unchecked hot, checked, checked hot, disabled, disabled checked."""
+    p = Pixels(96, 16)
+    looks = [(0xFFB8C2CC, WHITE, False), (BLUE, WHITE, False), (BLUE, BLUE, True),
+             (0xFF1E5EA6, 0xFF1E5EA6, True), (0xFFDDDDDD, 0xFFF5F5F5, False),
+             (0xFFCCCCCC, 0xFFCCCCCC, True)]
+    for i, (border, fill, tick) in enumerate(looks):
+        ox = i * 16
+        fill_round_rect(p, ox + 1, 1, 14, 14, 3, fill, border)
+        if tick:
+            line(p, ox + 4.2, 8.2, ox + 7, 11, 1.8, WHITE)
+            line(p, ox + 7, 11, ox + 11.8, 5.2, 1.8, WHITE)
+    return p
+
+
+def radio_button():
+    """16 x 16 cells: unselected, unselected hot, selected, selected hot, disabled, disabled selected."""
+    p = Pixels(96, 16)
+    looks = [(0xFFB8C2CC, False), (BLUE, False), (BLUE, True), (0xFF1E5EA6, True),
+             (0xFFDDDDDD, False), (0xFFCCCCCC, True)]
+    for i, (ring, dot) in enumerate(looks):
+        cx = i * 16 + 8
+        disc(p, cx, 8, 7, ring)
+        disc(p, cx, 8, 5.6, WHITE if i < 4 else 0xFFF5F5F5)
+        if dot:
+            disc(p, cx, 8, 3.4, ring)
+    return p
+
+
+def slider_track(colour):
+    """A 4-pixel bar across the middle of a 20 x 16 cell, stretched by corner 4,0,4,0."""
+    p = Pixels(20, 16)
+    fill_round_rect(p, 0, 6, 20, 4, 2, colour)
+    return p
+
+
+def slider_thumb():
+    """16 x 16 cells: normal, hot, pushed."""
+    p = Pixels(48, 16)
+    for i, ring in enumerate([BLUE, 0xFF4A90E2, 0xFF1E5EA6]):
+        cx = i * 16 + 8
+        disc(p, cx, 8, 7.2, ring)
+        disc(p, cx, 8, 4.6, WHITE)
+        disc(p, cx, 8, 2.4, ring)
+    return p
+
+
+def section_arrow():
+    """12 x 12 cells: open (down) and folded (right)."""
+    p = Pixels(24, 12)
+    line(p, 2.5, 4, 6, 7.5, 1.6, DARK)
+    line(p, 6, 7.5, 9.5, 4, 1.6, DARK)
+    line(p, 16, 2.5, 19.5, 6, 1.6, DARK)
+    line(p, 19.5, 6, 16, 9.5, 1.6, DARK)
+    return p
+
+
+def kind_tab():
+    """The kind options' face: a 110 x 80 cell for normal, hot and selected (a white tab that
+    joins the page below)."""
+    p = Pixels(330, 80)
+    fill_round_rect(p, 110 + 6, 4, 98, 74, 6, 0x22FFFFFF)
+    fill_round_rect(p, 220 + 6, 4, 98, 84, 6, WHITE)
+    return p
+
+
 def main():
     out = os.path.join(HERE, "qvrdo", "images")
     pictures = {
@@ -386,6 +452,13 @@ def main():
         "control/btn_edit.png": small_button("edit"),
         "control/btn_delete.png": small_button("delete"),
         "control/tab_close.png": tab_close(),
+        "control/check_box.png": check_box(),
+        "control/radio_button.png": radio_button(),
+        "control/slider_track.png": slider_track(0xFFDDE3EA),
+        "control/slider_fore.png": slider_track(BLUE),
+        "control/slider_thumb.png": slider_thumb(),
+        "control/section_arrow.png": section_arrow(),
+        "control/kind_tab.png": kind_tab(),
         "window/search_window.png": popup_shadow(),
         "window/title_bk.png": title_background(),
         "messagebox/question.png": msgbox_icon("question"),

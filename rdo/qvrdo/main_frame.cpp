@@ -13,6 +13,7 @@
 #include "rdo/qvrdo/controls/search_match.h"
 #include "rdo/qvrdo/controls/server_view.h"
 #include "rdo/qvrdo/controls/small_controls.h"
+#include "rdo/qvrdo/login_frame.h"
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"
@@ -32,12 +33,7 @@ bool NameIs(CControlUI* control, LPCTSTR name) {
   return control != nullptr && control->GetName().CompareNoCase(name) == 0;
 }
 
-int NoLoginWindow(const LoginRequest&, ServerHistoryEntry*) {
-  QvrdoLogApp(L"no login window in this build: the request is not shown");
-  return 0;
-}
-
-LoginRunner g_loginRunner = NoLoginWindow;
+LoginRunner g_loginRunner = RunLoginFrame;
 
 const wchar_t kTileLook[] =
     L"width=\"218\" height=\"166\" inset=\"9,5,9,11\" mouse=\"true\" "
@@ -92,7 +88,7 @@ int RunLoginWindow(const LoginRequest& request, ServerHistoryEntry* result) {
 
 LoginRunner SetLoginRunnerForTesting(LoginRunner runner) {
   LoginRunner previous = g_loginRunner;
-  g_loginRunner = runner != nullptr ? runner : NoLoginWindow;
+  g_loginRunner = runner != nullptr ? runner : RunLoginFrame;
   return previous;
 }
 

@@ -45,8 +45,8 @@ constexpr UINT kRelayoutDelayMs = 300;
 constexpr size_t kMaxTerminalTexts = 64;
 
 // The login window as the main window uses it: a server (or none), a heading, edit mode and
-// whether VNC may be chosen. Result 1: confirmed, `result` holds the entry; 2: cancelled; 0: no
-// login window (this build has none yet).
+// whether VNC may be chosen. Result 1: confirmed, `result` holds the entry; 2: cancelled; 0: the
+// window could not be shown.
 struct LoginRequest {
   HWND parent = nullptr;
   const ServerHistoryEntry* entry = nullptr;  // null: a new server

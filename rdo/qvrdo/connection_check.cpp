@@ -1,0 +1,73 @@
+#include "rdo/qvrdo/connection_check.h"
+
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "foundation/core/string_util.h"
+#include "rdo/qvrdo/port_probe.h"
+#include "rdo/qvrdo/qvrdo_log.h"
+
+namespace mvrdo {
+
+namespace {
+
+std::mutex g_probeLock;
+PortProbe g_probe;  // empty: the real one
+std::atomic<int> g_running{0};
+std::atomic<int> g_posted{0};
+std::atomic<int> g_dropped{0};
+
+PortProbe CurrentProbe() {
+  std::lock_guard<std::mutex> hold(g_probeLock);
+  if (g_probe) return g_probe;
+  return [](const std::string& address, int port) { return ProbeTcpPort(address, port); };
+}
+
+void CheckBody(HWND window, std::string address, int port, std::shared_ptr<CheckTicket> ticket,
+               PortProbe probe) {
+  bool reachable = false;
+  try {
+    reachable = probe(address, port);
+  } catch (...) {
+    QvrdoLogError(L"the port probe of %s:%d failed", Utf8ToWide(address).c_str(), port);
+  }
+  // The window may be gone or busy with another check: then nobody wants this result.
+  if (ticket->cancelled.load() || !::IsWindow(window)) {
+    ++g_dropped;
+  } else if (::PostMessageW(window, reachable ? kMsgCheckReachable : kMsgCheckUnreachable,
+                            ticket->serial, 0)) {
+    ++g_posted;
+  } else {
+    ++g_dropped;
+  }
+  --g_running;
+}
+
+}  // namespace
+
+void SetPortProbeForTesting(PortProbe probe) {
+  std::lock_guard<std::mutex> hold(g_probeLock);
+  g_probe = std::move(probe);
+}
+
+std::shared_ptr<CheckTicket> StartCheckThread(HWND window, const std::string& address, int port,
+                                              WPARAM serial) {
+  auto ticket = std::make_shared<CheckTicket>();
+  ticket->serial = serial;
+  ++g_running;
+  try {
+    std::thread(CheckBody, window, address, port, ticket, CurrentProbe()).detach();
+  } catch (const std::system_error& e) {
+    --g_running;
+    QvrdoLogError(L"the connection check thread did not start: %s", Utf8ToWide(e.what()).c_str());
+    return nullptr;
+  }
+  return ticket;
+}
+
+int RunningChecksForTesting() { return g_running.load(); }
+int PostedResultsForTesting() { return g_posted.load(); }
+int DroppedResultsForTesting() { return g_dropped.load(); }
+
+}  // namespace mvrdo

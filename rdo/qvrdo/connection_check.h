@@ -1,0 +1,41 @@
+// The login window's TCP test on a worker thread. The thread works on its own copies of the
+// address and port and never touches the window object: it only posts its result to the
+// window handle, and not at all once the window has cancelled the check (closed, or started
+// another). The window's thread acts on the result.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace mvrdo {
+
+// Posted to the window: wParam = the check's serial, lParam 0.
+constexpr UINT kMsgCheckUnreachable = 0x733;
+constexpr UINT kMsgCheckReachable = 0x734;
+
+// The probe the thread runs (address, port) → reachable. Replaceable for tests.
+using PortProbe = std::function<bool(const std::string& address, int port)>;
+// Null restores the real probe.
+void SetPortProbeForTesting(PortProbe probe);
+
+// What the window keeps of a running check; setting `cancelled` silences the thread.
+struct CheckTicket {
+  std::atomic<bool> cancelled{false};
+  WPARAM serial = 0;
+};
+
+// Starts the detached thread; null when it could not be started (logged).
+std::shared_ptr<CheckTicket> StartCheckThread(HWND window, const std::string& address, int port,
+                                              WPARAM serial);
+
+// Check threads that have not finished yet (tests).
+int RunningChecksForTesting();
+// Results the threads posted, and results they dropped because the check was cancelled.
+int PostedResultsForTesting();
+int DroppedResultsForTesting();
+
+}  // namespace mvrdo

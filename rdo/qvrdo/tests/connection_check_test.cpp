@@ -1,0 +1,202 @@
+// The port probe against loopback listeners and the check thread's rules: it posts its result
+// to a live window only, and a cancelled check posts nothing.
+#include "rdo/qvrdo/connection_check.h"
+
+#include <gtest/gtest.h>
+#include <winsock2.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "rdo/qvrdo/port_probe.h"
+
+namespace mvrdo {
+namespace {
+
+// A loopback listener on a free port; `listening` false gives a port with nothing behind it.
+class Listener {
+ public:
+  explicit Listener(bool listening) {
+    s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    int len = sizeof(a);
+    getsockname(s_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    if (listening) {
+      listen(s_, 4);
+    } else {
+      closesocket(s_);
+      s_ = INVALID_SOCKET;
+    }
+  }
+  ~Listener() {
+    if (s_ != INVALID_SOCKET) closesocket(s_);
+  }
+  int port() const { return port_; }
+
+ private:
+  SOCKET s_ = INVALID_SOCKET;
+  int port_ = 0;
+};
+
+class ProbeTest : public ::testing::Test {
+ protected:
+  WinsockSession session_;
+};
+
+TEST_F(ProbeTest, ReachableRefusedAndRefusedInput) {
+  ASSERT_TRUE(session_.ok());
+  Listener open(true);
+  Listener closed(false);
+  EXPECT_TRUE(ProbeTcpPort("127.0.0.1", open.port()));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ProbeTcpPort("127.0.0.1", closed.port()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  // No address, a broadcast address, a host name, ports outside the range: false at once.
+  for (const char* address : {"", "localhost", "255.255.255.255", "127.0.0", "1.2.3.4.5"}) {
+    SCOPED_TRACE(address);
+    const auto t = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ProbeTcpPort(address, open.port()));
+    EXPECT_LT(std::chrono::steady_clock::now() - t, std::chrono::milliseconds(500));
+  }
+  // A port past 65535 must not be cut to a port that happens to listen.
+  EXPECT_FALSE(ProbeTcpPort("127.0.0.1", open.port() + 65536));
+  EXPECT_FALSE(ProbeTcpPort("127.0.0.1", 0));
+  EXPECT_FALSE(IsTcpPortReachable(INVALID_SOCKET, "127.0.0.1", open.port()));
+}
+
+TEST_F(ProbeTest, TheProbeClosesItsSocket) {
+  // The server side of each probe sees the client hang up: the probe leaves no socket open.
+  SOCKET listener = INVALID_SOCKET;
+  {
+    listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    int len = sizeof(a);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    ASSERT_EQ(listen(listener, 8), 0);
+    const int port = ntohs(a.sin_port);
+    constexpr int kProbes = 5;
+    std::atomic<int> hungUp{0};
+    std::thread server([&] {
+      for (int i = 0; i < kProbes; ++i) {
+        SOCKET peer = accept(listener, nullptr, nullptr);
+        if (peer == INVALID_SOCKET) return;
+        DWORD limit = 3000;
+        setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit),
+                   sizeof(limit));
+        char byte = 0;
+        if (recv(peer, &byte, 1, 0) == 0) ++hungUp;
+        closesocket(peer);
+      }
+    });
+    for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ProbeTcpPort("127.0.0.1", port)) << i;
+    server.join();
+    EXPECT_EQ(hungUp.load(), kProbes);
+  }
+  closesocket(listener);
+}
+
+// A plain window that records the results it gets.
+struct ResultWindow {
+  ResultWindow() {
+    static bool registered = [] {
+      WNDCLASSW wc = {};
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"QvrdoCheckResultWindow";
+      return RegisterClassW(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    hwnd = CreateWindowW(L"QvrdoCheckResultWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+  }
+  ~ResultWindow() {
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+  }
+  // Waits for one result message; 0 when none came.
+  UINT Wait(DWORD ms, WPARAM* serial) {
+    const DWORD end = GetTickCount() + ms;
+    MSG msg;
+    while (static_cast<LONG>(end - GetTickCount()) > 0) {
+      while (PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE)) {
+        if (msg.message == kMsgCheckReachable || msg.message == kMsgCheckUnreachable) {
+          *serial = msg.wParam;
+          return msg.message;
+        }
+        DispatchMessageW(&msg);
+      }
+      Sleep(10);
+    }
+    return 0;
+  }
+  HWND hwnd = nullptr;
+};
+
+bool WaitForThreads(DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  while (RunningChecksForTesting() != 0) {
+    if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+TEST(CheckThread, PostsTheResultWithItsSerial) {
+  WinsockSession session;
+  Listener open(true);
+  Listener closed(false);
+  ResultWindow window;
+  WPARAM serial = 0;
+  auto ticket = StartCheckThread(window.hwnd, "127.0.0.1", open.port(), 41);
+  ASSERT_TRUE(ticket);
+  EXPECT_EQ(window.Wait(5000, &serial), kMsgCheckReachable);
+  EXPECT_EQ(serial, 41u);
+  ticket = StartCheckThread(window.hwnd, "127.0.0.1", closed.port(), 42);
+  EXPECT_EQ(window.Wait(5000, &serial), kMsgCheckUnreachable);
+  EXPECT_EQ(serial, 42u);
+  EXPECT_TRUE(WaitForThreads(3000));
+}
+
+TEST(CheckThread, ACancelledCheckOrAGoneWindowGetsNothing) {
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<int> calls{0};
+  SetPortProbeForTesting([&](const std::string& address, int port) {
+    ++calls;
+    EXPECT_EQ(address, "10.9.8.7");  // the thread's own copy
+    EXPECT_EQ(port, 3389);
+    WaitForSingleObject(release, 10000);
+    return true;
+  });
+  const int dropped = DroppedResultsForTesting();
+  const int posted = PostedResultsForTesting();
+  {
+    ResultWindow cancelled;
+    std::string address = "10.9.8.7";
+    auto ticket = StartCheckThread(cancelled.hwnd, address, 3389, 1);
+    address = "overwritten";
+    ResultWindow gone;
+    auto second = StartCheckThread(gone.hwnd, "10.9.8.7", 3389, 2);
+    ASSERT_TRUE(ticket && second);
+    ticket->cancelled = true;
+    DestroyWindow(gone.hwnd);
+    SetEvent(release);
+    EXPECT_TRUE(WaitForThreads(5000));
+    WPARAM serial = 0;
+    EXPECT_EQ(cancelled.Wait(200, &serial), 0u);
+  }
+  EXPECT_EQ(calls.load(), 2);
+  EXPECT_EQ(DroppedResultsForTesting(), dropped + 2);
+  EXPECT_EQ(PostedResultsForTesting(), posted);
+  SetPortProbeForTesting(nullptr);
+  CloseHandle(release);
+}
+
+}  // namespace
+}  // namespace mvrdo

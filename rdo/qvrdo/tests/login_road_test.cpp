@@ -1,0 +1,88 @@
+// The road of a new user: the real login window takes an RDP server that answers on a loopback
+// port, the entry is saved to the session database and the main window shows its tile.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+
+#include "foundation/core/string_util.h"
+#include "foundation/ui/tests/ui_test_util.h"
+#include "rdo/qvrdo/controls/qvrdo_controls.h"
+#include "rdo/qvrdo/login_frame.h"
+#include "rdo/qvrdo/main_frame.h"
+#include "rdo/qvrdo/ui_module.h"
+#include "rdo/session_store/db_interface.h"
+#include "tests/support/test_support.h"
+
+using namespace DuiLib;
+
+namespace mvrdo {
+namespace {
+
+TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
+  ui_test::LoadTestSkin();
+  RegisterQvrdoControls();
+  ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
+  quenta::test::ScopedTempDir dir;
+  ASSERT_TRUE(GetDBInterface()->Init(WideToUtf8(dir.Join(L"rdo"))));
+  std::vector<ServerHistoryEntry> history;
+  GetDBInterface()->LoadServerHistory(history);
+  ASSERT_TRUE(history.empty());
+
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  int len = sizeof(a);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  listen(listener, 4);
+  const int port = ntohs(a.sin_port);
+
+  // The program's runner: the login window itself.
+  ServerHistoryEntry result;
+  CLoginFrame* f = nullptr;
+  ui_test::Steps steps(
+      {[&] {
+         HWND hwnd = ::FindWindowW(L"MLOGINDLG", nullptr);
+         ASSERT_NE(hwnd, nullptr);
+         f = static_cast<CLoginFrame*>(
+             reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+       },
+       [&] {
+         f->FindCtrl(_T("ui.edit.rdp.serverip"))->SetText(L"127.0.0.1");
+         f->FindCtrl(_T("ui.edit.rdp.port"))->SetText(std::to_wstring(port).c_str());
+         f->FindCtrl(_T("ui.edit.rdp.password"))->SetText(L"pw");
+         f->FindCtrl(_T("ui.edit.rdp.servername"))->SetText(L"新服务器");
+         ui_test::Click(f->GetHWND(), f->FindCtrl(_T("ui.button.rdo.login")));
+       }},
+      150);
+  LoginRequest request;
+  ASSERT_EQ(RunLoginWindow(request, &result), 1);
+  closesocket(listener);
+  WSACleanup();
+
+  // As the start-up road hands it on: the main window saves and shows it.
+  auto* frame = new CMainFrame();
+  ASSERT_NE(frame->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth,
+                          kMainWindowHeight),
+            nullptr);
+  ui_test::Pump(200);
+  BOOL handled = FALSE;
+  frame->HandleUIMessage(kNotifyOpenSession, 0, reinterpret_cast<LPARAM>(&result), handled);
+  ui_test::Pump(200);
+  ASSERT_EQ(frame->server_map().size(), 1u);
+  const ServerHistoryEntry& shown = frame->server_map().begin()->second->entry;
+  EXPECT_EQ(shown.GetServerData()->outnet_ip, "127.0.0.1");
+  EXPECT_EQ(shown.GetServerData()->nick, WideToUtf8(L"新服务器"));
+  history.clear();
+  GetDBInterface()->LoadServerHistory(history);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].GetServerData()->port, port);
+  ::DestroyWindow(frame->GetHWND());
+  ui_test::Pump(50);
+  GetDBInterface()->Close();
+}
+
+}  // namespace
+}  // namespace mvrdo
