@@ -26,45 +26,7 @@ CRadioUI::~CRadioUI() = default;
 // whoever adds it), the position, focus and transient button states, and the delegates (they
 // belong to the source's owner).
 void CRadioUI::CopySettingsFrom(const CRadioUI& other) {
-  m_bMenuUsed = other.m_bMenuUsed;
-  m_rcPadding = other.m_rcPadding;
-  m_cXY = other.m_cXY;
-  m_cxyFixed = other.m_cxyFixed;
-  m_cxyMin = other.m_cxyMin;
-  m_cxyMax = other.m_cxyMax;
-  m_bVisible = other.m_bVisible;
-  m_bEnabled = other.m_bEnabled;
-  m_bMouseEnabled = other.m_bMouseEnabled;
-  m_bKeyboardEnabled = other.m_bKeyboardEnabled;
-  m_bFloat = other.m_bFloat;
-  m_bDrawFocusRect = other.m_bDrawFocusRect;
-  m_rcFloatPos = other.m_rcFloatPos;
-  m_sText = other.m_sText;
-  m_sTextResource = other.m_sTextResource;
-  m_sToolTip = other.m_sToolTip;
-  m_chShortcut = other.m_chShortcut;
-  m_sUserData = other.m_sUserData;
-  m_pTag = other.m_pTag;
-  m_uTempData = other.m_uTempData;
-  m_sVirtualWnd = other.m_sVirtualWnd;
-  m_dwBackColor = other.m_dwBackColor;
-  m_dwBackColor2 = other.m_dwBackColor2;
-  m_dwBackColor3 = other.m_dwBackColor3;
-  m_bGradientVertical = other.m_bGradientVertical;
-  m_sBkImage = other.m_sBkImage;
-  m_sForeImage = other.m_sForeImage;
-  m_dwBorderColor = other.m_dwBorderColor;
-  m_dwFocusBorderColor = other.m_dwFocusBorderColor;
-  m_bColorHSL = other.m_bColorHSL;
-  m_nBorderSize = other.m_nBorderSize;
-  m_cxyBorderRound = other.m_cxyBorderRound;
-
-  m_dwTextColor = other.m_dwTextColor;
-  m_dwDisabledTextColor = other.m_dwDisabledTextColor;
-  m_iFont = other.m_iFont;
-  m_uTextStyle = other.m_uTextStyle;
-  m_rcTextPadding = other.m_rcTextPadding;
-  m_bShowHtml = other.m_bShowHtml;
+  CopyLabelSettings(other);
 
   m_dwHotBkColor = other.m_dwHotBkColor;
   m_dwHotTextColor = other.m_dwHotTextColor;
