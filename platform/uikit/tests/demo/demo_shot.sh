@@ -1,7 +1,7 @@
 #!/bin/bash
 # Shows the kit's demo dialog on the build's test screen and saves PNGs of it: OUT_PNG with its
 # first page, and beside it OUT_PNG's name with "_controls" for the page of further controls and
-# "_tiles" for the page of server tiles and HTML text, "_extra" for the extra controls.
+# "_tiles" for the page of server tiles and HTML text, "_extra" to "_extra5" for the extra controls' pages.
 #   demo_shot.sh BUILDDIR DEMO_EXE OUT_PNG
 # Bounded: the demo ends itself after 60 s; this script gives up after 30 s of waiting per picture.
 set -euo pipefail
@@ -37,3 +37,4 @@ shoot 0 "$OUT"
 shoot 2 "${OUT%.png}_controls.png"
 shoot 3 "${OUT%.png}_tiles.png"
 shoot 4 "${OUT%.png}_extra.png"
+for page in 5 6 7 8; do shoot $page "${OUT%.png}_extra$((page - 3)).png"; done

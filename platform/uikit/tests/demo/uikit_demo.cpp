@@ -270,7 +270,7 @@ const char kVideoItem[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </Window>)";
 
 const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window size="480,384" caption="0,0,0,34" roundcorner="6,6" showshadow="true" shadowimage="images/shadow.png" shadowsize="12" shadowcorner="16,16,16,16">
+<Window size="840,520" caption="0,0,0,34" roundcorner="6,6" showshadow="true" shadowimage="images/shadow.png" shadowsize="12" shadowcorner="16,16,16,16">
   <Font name="微软雅黑" size="12" default="true"/>
   <Font name="微软雅黑" size="14" bold="true"/>
   <Font name="微软雅黑" size="13"/>
@@ -298,6 +298,14 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
       <Option name="tab.tiles" group="tabs" width="90" height="32" text="服务器" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
               hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
       <Option name="tab.extra" group="tabs" width="90" height="32" text="扩展控件" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
+              hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
+      <Option name="tab.extra2" group="tabs" width="90" height="32" text="树布局" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
+              hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
+      <Option name="tab.extra3" group="tabs" width="90" height="32" text="树视图" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
+              hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
+      <Option name="tab.extra4" group="tabs" width="90" height="32" text="图表" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
+              hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
+      <Option name="tab.extra5" group="tabs" width="90" height="32" text="扩展列表" font="2" textcolor="#FF555555" selectedtextcolor="#FF2B79D0"
               hotimage="file='images/tab.png' source='90,0,180,32'" selectedimage="file='images/tab.png' source='180,0,270,32'" align="center"/>
       <Control/>
     </HorizontalLayout>
@@ -418,6 +426,10 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
           </RZVerticalLayout>
         </HorizontalLayout>
       </VerticalLayout>
+      <VerticalLayout name="demo.extra2.page" childpadding="10"/>
+      <VerticalLayout name="demo.extra3.page" childpadding="10"/>
+      <VerticalLayout name="demo.extra4.page" childpadding="10"/>
+      <VerticalLayout name="demo.extra5.page" childpadding="10"/>
     </TabLayout>
     <HorizontalLayout height="52" inset="0,10,16,12" childpadding="10">
       <Control/>
@@ -434,6 +446,11 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
 class DemoWindow : public WindowImplBase {
  public:
   explicit DemoWindow(int startPage) : startPage_(startPage) {}
+  // The page options in page order.
+  static constexpr int kPageCount = 9;
+  static constexpr LPCTSTR tabs[kPageCount] = {
+      L"tab.basic", L"tab.advanced", L"tab.more",   L"tab.tiles", L"tab.extra",
+      L"tab.extra2", L"tab.extra3",  L"tab.extra4", L"tab.extra5"};
   LPCTSTR GetWindowClassName() const override { return L"QuentaUIKitDemo"; }
   CDuiString GetSkinFile() override { return L"demo.xml"; }
   UILIB_RESOURCETYPE GetResourceType() const override { return UILIB_ZIPRESOURCE; }
@@ -457,8 +474,7 @@ class DemoWindow : public WindowImplBase {
       rich->SetSel(0, 0);
     }
     AddTiles();
-    LPCTSTR tabs[] = {L"tab.basic", L"tab.advanced", L"tab.more", L"tab.tiles", L"tab.extra"};
-    if (startPage_ > 0 && startPage_ < 5) {
+    if (startPage_ > 0 && startPage_ < kPageCount) {
       auto* option = static_cast<COptionUI*>(m_PaintManager.FindControl(tabs[startPage_]));
       if (option != NULL) option->Selected(true);
     }
@@ -468,11 +484,9 @@ class DemoWindow : public WindowImplBase {
   void Notify(TNotifyUI& msg) override {
     if (msg.sType == L"optselectchanged") {
       auto* pages = static_cast<CTabLayoutUI*>(m_PaintManager.FindControl(L"pages"));
-      if (msg.pSender->GetName() == L"tab.basic") pages->SelectItem(0);
-      if (msg.pSender->GetName() == L"tab.advanced") pages->SelectItem(1);
-      if (msg.pSender->GetName() == L"tab.more") pages->SelectItem(2);
-      if (msg.pSender->GetName() == L"tab.tiles") pages->SelectItem(3);
-      if (msg.pSender->GetName() == L"tab.extra") pages->SelectItem(4);
+      for (int i = 0; i < kPageCount; ++i) {
+        if (msg.pSender->GetName() == tabs[i]) pages->SelectItem(i);
+      }
     }
     if ((msg.sType == L"slidervaluechanging" || msg.sType == L"valuechanged") &&
         msg.pSender->GetName() == L"demo.slider") {
