@@ -448,9 +448,9 @@ class DemoWindow : public WindowImplBase {
   explicit DemoWindow(int startPage) : startPage_(startPage) {}
   // The page options in page order.
   static constexpr int kPageCount = 9;
-  static constexpr LPCTSTR tabs[kPageCount] = {
-      L"tab.basic", L"tab.advanced", L"tab.more",   L"tab.tiles", L"tab.extra",
-      L"tab.extra2", L"tab.extra3",  L"tab.extra4", L"tab.extra5"};
+  static constexpr LPCTSTR tabs[kPageCount] = {L"tab.basic",  L"tab.advanced", L"tab.more",
+                                               L"tab.tiles",  L"tab.extra",    L"tab.extra2",
+                                               L"tab.extra3", L"tab.extra4",   L"tab.extra5"};
   LPCTSTR GetWindowClassName() const override { return L"QuentaUIKitDemo"; }
   CDuiString GetSkinFile() override { return L"demo.xml"; }
   UILIB_RESOURCETYPE GetResourceType() const override { return UILIB_ZIPRESOURCE; }
