@@ -14,9 +14,12 @@
 #include "extra_controls/UIChildWindow.h"
 #include "extra_controls/UIExtraControls.h"
 #include "extra_controls/UIImageList.h"
+#include "extra_controls/UIListContainerHeaderItem.h"
+#include "extra_controls/UIListTextExtElement.h"
 #include "extra_controls/UIRZEdit.h"
 #include "extra_controls/UIRZVideoLayout.h"
 #include "extra_controls/UITextRoll.h"
+#include "extra_controls/UIXList.h"
 #include "platform/uikit/UIlib.h"
 #include "platform/uikit/tests/uikit_gif_util.h"
 #include "platform/uikit/tests/uikit_test_util.h"
@@ -480,6 +483,7 @@ class DemoWindow : public WindowImplBase {
     }
     // After the page switch: the kit's combo selects no row while its page is hidden.
     AddExtraControls();
+    AddExtendedList();
   }
   void Notify(TNotifyUI& msg) override {
     if (msg.sType == L"optselectchanged") {
@@ -497,6 +501,8 @@ class DemoWindow : public WindowImplBase {
       text.Format(L"%d%%", 60 + 5 * slider->GetValue());
       if (label != NULL) label->SetText(text);
     }
+    // The extended list's combo opens on its cell once the cells have their places.
+    if (msg.sType == L"windowinit" && startPage_ == 8) OpenStatusCombo();
     WindowImplBase::Notify(msg);
   }
   HWND GetShadowWindow() { return m_PaintManager.GetShadow()->GetHWND(); }
@@ -571,6 +577,126 @@ class DemoWindow : public WindowImplBase {
       if (native_ != NULL) child->SetWindowHandle(native_);
     }
   }
+  // The extended list's page: a header check box over five servers, an editable address
+  // column and a status column chosen with the in-place combo.
+  void AddExtendedList() {
+    auto* page = static_cast<CContainerUI*>(m_PaintManager.FindControl(L"demo.extra5.page"));
+    if (page == NULL) return;
+    auto* title = new CLabelUI;
+    title->ApplyAttributeList(L"height=\"22\" font=\"2\" textcolor=\"#FF333333\"");
+    title->SetText(L"勾选要批量连接的服务器；单击地址可修改，单击状态可从列表中选择。");
+    page->Add(title);
+    xlist_ = new CXListUI;
+    xlist_->ApplyAttributeList(
+        L"height=\"174\" bkcolor=\"#FFFFFFFF\" bordersize=\"1\" bordercolor=\"#FFC9D2DE\" "
+        L"inset=\"1,1,1,1\" itemtextcolor=\"#FF333333\" itemtextpadding=\"8,0,4,0\" "
+        L"itemhotbkcolor=\"#FFF0F5FB\" itemselectedbkcolor=\"#FFDCE9F8\" "
+        L"itemselectedtextcolor=\"#FF1E5EA6\" itemlinecolor=\"#FFE4E8EE\"");
+    xlist_->GetHeader()->ApplyAttributeList(L"height=\"30\" bkcolor=\"#FFE9EEF5\"");
+    page->Add(xlist_);
+    const wchar_t* box = L"file='images/check.png' source='%d,0,%d,16' dest='0,%d,16,%d'";
+    auto boxImage = [&](int cell, int height) {
+      CDuiString image;
+      const int top = (height - 16) / 2;
+      image.Format(box, cell * 16, cell * 16 + 16, top, top + 16);
+      return image;
+    };
+    const wchar_t* titles[] = {L"服务器", L"地址（可编辑）", L"状态", L"说明"};
+    const int widths[] = {190, 190, 130, 0};
+    for (int c = 0; c < 4; ++c) {
+      auto* item = new CListContainerHeaderItemUI;
+      if (widths[c] > 0) item->SetFixedWidth(widths[c]);
+      item->ApplyAttributeList(
+          L"align=\"left\" textpadding=\"8,0,4,0\" font=\"2\" textcolor=\"#FF2B3A4A\" "
+          L"sepwidth=\"1\" bordercolor=\"#FFD5DCE5\"");
+      item->SetText(titles[c]);
+      item->SetColumeCheckable(c == 0);
+      item->SetColumeEditable(c == 1);
+      item->SetColumeComboable(c == 2);
+      if (c == 0) {
+        item->SetCheckBoxWidth(24);
+        item->SetCheckBoxHeight(30);
+        item->SetCheckBoxNormalImage(boxImage(0, 30));
+        item->SetCheckBoxHotImage(boxImage(1, 30));
+        item->SetCheckBoxSelectedImage(boxImage(2, 30));
+      }
+      xlist_->GetHeader()->Add(item);
+    }
+    const wchar_t* rows[][4] = {
+        {L"北京办公室", L"10.0.1.21:3389", L"在线", L"财务部共用"},
+        {L"上海机房", L"10.0.2.35:3389", L"离线", L"夜间维护"},
+        {L"广州测试机", L"192.168.8.12:5900", L"在线", L"VNC 调试"},
+        {L"深圳数据库", L"10.0.4.8:3389", L"忙碌", L"备份进行中"},
+        {L"成都跳板机", L"172.16.0.3:22", L"在线", L"运维专用"},
+    };
+    const DWORD statusColors[] = {0xFFE7F5EC, 0xFFF1F2F4, 0xFFE7F5EC, 0xFFFDF1DC, 0xFFE7F5EC};
+    for (int r = 0; r < 5; ++r) {
+      auto* row = new CListTextExtElementUI;
+      row->SetFixedHeight(28);
+      row->SetCheckBoxWidth(24);
+      row->SetCheckBoxHeight(28);
+      row->SetCheckBoxNormalImage(boxImage(0, 28));
+      row->SetCheckBoxHotImage(boxImage(1, 28));
+      row->SetCheckBoxSelectedImage(boxImage(2, 28));
+      xlist_->Add(row);
+      for (int c = 0; c < 4; ++c) row->SetText(c, rows[r][c]);
+      row->SetCheck(r != 1 && r != 3);
+      xlist_->SetColumItemColor(r, 2, statusColors[r]);
+    }
+    xlist_->SetTextArrayCallback(&statusFiller_);
+    xlist_->InitListCtrl();
+    // The combo as the list makes it, in the page's look.
+    xlist_->GetComboBoxUI()->ApplyAttributeList(
+        L"bkcolor=\"#FFFFFFFF\" bordersize=\"1\" bordercolor=\"#FF2B79D0\" "
+        L"textpadding=\"8,0,4,0\" textcolor=\"#FF333333\" itemtextpadding=\"8,0,0,0\" "
+        L"itemtextcolor=\"#FF333333\" itemhotbkcolor=\"#FFE9EEF5\" "
+        L"itemselectedbkcolor=\"#FF2B79D0\" itemselectedtextcolor=\"#FFFFFFFF\" "
+        L"arrowimage=\"file='images/arrow.png' dest='7,11,17,17'\" arrowwidth=\"24\" "
+        L"dropbox=\"bordercolor=&quot;#FF2B79D0&quot; bordersize=&quot;1&quot;\"");
+    auto* hint = new CLabelUI;
+    hint->ApplyAttributeList(L"height=\"22\" textcolor=\"#FF888888\"");
+    hint->SetText(L"已选择 3 台服务器 · 表头的勾选框可全选或全不选");
+    page->Add(hint);
+  }
+  // Opens the status combo of the second server with its drop list.
+  void OpenStatusCombo() {
+    if (xlist_ == NULL) return;
+    auto* row = static_cast<CListTextExtElementUI*>(xlist_->GetItemAt(1));
+    if (row == NULL) return;
+    RECT cell;
+    row->GetColumRect(2, cell);
+    xlist_->OnListItemClicked(1, 2, &cell, row->GetText(2));
+    // The drop list a moment later, once the window is active: activation would close it.
+    ::SetTimer(m_hWnd, kDropTimer, 700, NULL);
+  }
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override {
+    bHandled = FALSE;
+    if (uMsg == WM_TIMER && wParam == kDropTimer) {
+      ::KillTimer(m_hWnd, kDropTimer);
+      if (xlist_ != NULL) xlist_->GetComboBoxUI()->Activate();
+      bHandled = TRUE;
+    }
+    return 0;
+  }
+  // The status choices of the extended list's combo, with the cell's own one selected.
+  struct StatusFiller : IXListCallbackUI {
+    explicit StatusFiller(DemoWindow* window) : owner(window) {}
+    DemoWindow* owner;
+    void FillComboItems(CComboBoxUI* pCombo, int iRow, int iColumn) override {
+      auto* row = static_cast<CListTextExtElementUI*>(owner->xlist_->GetItemAt(iRow));
+      LPCTSTR current = row != NULL ? row->GetText(iColumn) : NULL;
+      int selected = -1;
+      const wchar_t* choices[] = {L"在线", L"离线", L"忙碌", L"维护中"};
+      for (int i = 0; i < 4; ++i) {
+        auto* item = new CListLabelElementUI;
+        item->SetFixedHeight(26);
+        item->SetText(choices[i]);
+        pCombo->Add(item);
+        if (current != NULL && wcscmp(current, choices[i]) == 0) selected = i;
+      }
+      if (selected >= 0) pCombo->SelectItem(selected);
+    }
+  };
   // A plain Win32 window with its own painting, handed to the child window control.
   static HWND MakeNativePanel(HWND parent) {
     WNDCLASS wc = {};
@@ -618,8 +744,11 @@ class DemoWindow : public WindowImplBase {
   }
 
  private:
+  static constexpr UINT_PTR kDropTimer = 0x5851;  // clear of the kit's and programs' ids
   int startPage_;
-  HWND native_ = NULL;  // a child of the window: goes with it
+  HWND native_ = NULL;         // a child of the window: goes with it
+  CXListUI* xlist_ = nullptr;  // owned by its page
+  StatusFiller statusFiller_{this};
 };
 
 // A light full-screen backdrop under the dialog: the test screen is black, where no shadow shows.
