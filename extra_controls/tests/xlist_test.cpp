@@ -341,7 +341,9 @@ TEST_F(XListTest, RowCheckBoxTable) {
     EXPECT_EQ(Row(list, 1)->GetCheck(), c.toggles == 1);
     auto notes = win_->recorder.Of(L"listitemchecked");
     ASSERT_EQ(notes.size(), static_cast<size_t>(c.toggles));
-    if (c.toggles > 0) EXPECT_EQ(notes[0].wParam, c.noticed);
+    if (c.toggles > 0) {
+      EXPECT_EQ(notes[0].wParam, c.noticed);
+    }
     // Column 0 is neither editable nor comboable: no editor opens.
     EXPECT_EQ(list->GetEditRow(), -1);
   }
