@@ -173,6 +173,15 @@ TEST_F(XListTest, TwoListsInOneWindowStayApart) {
   EXPECT_FALSE(Head(b, 0)->GetCheck());
   EXPECT_TRUE(Head(a, 0)->GetCheck());
   EXPECT_EQ(Checked(a), 4);
+  // Both lists' edits are named "XList_Edit": b's leaving its cell stores nothing in a.
+  a->OnListItemClicked(0, 1, nullptr, L"10.0.0.1");
+  b->OnListItemClicked(0, 1, nullptr, L"10.0.0.1");
+  static_cast<CEditUI*>(a->GetEditUI())->SetText(L"a");
+  static_cast<CEditUI*>(b->GetEditUI())->SetText(L"b");
+  win_->pm().SendNotify(b->GetEditUI(), L"killfocus");
+  EXPECT_STREQ(Row(b, 0)->GetText(1), L"b");
+  EXPECT_STREQ(Row(a, 0)->GetText(1), L"10.0.0.1");
+  EXPECT_EQ(a->GetEditRow(), 0);
 }
 
 TEST_F(XListTest, NotifierOnlyAfterInitAndGoneWithTheList) {
