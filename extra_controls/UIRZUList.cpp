@@ -47,6 +47,8 @@ void ApplyInsertState(CControlUI* row, LPCTSTR plainName, LPCTSTR requestName, B
 
 // ---------------------------------------------------------------- row
 
+CRZUListElementUI::CRZUListElementUI() = default;
+
 CRZUListElementUI::CRZUListElementUI(const CRZUListElementUI& other) : CContainerUI() {
   CopyContainerSettings(other);
 }
@@ -229,6 +231,8 @@ void CRZUListElementUI::DoPaint(HDC hDC, const RECT& rcPaint) {
 }
 
 // ---------------------------------------------------------------- list
+
+CRZUListUI::CRZUListUI() = default;
 
 CRZUListUI::CRZUListUI(const CRZUListUI& other) : CListUI() {
   CopyContainerSettings(other);

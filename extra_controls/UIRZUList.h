@@ -27,7 +27,7 @@ struct tagRZUListInsertStruct {
 
 class UILIB_API CRZUListElementUI : public CContainerUI, public IListItemUI {
  public:
-  CRZUListElementUI() = default;
+  CRZUListElementUI();
   // Copies the settings; the copy is in no list (no owner, index -1, not selected) and has no
   // children.
   CRZUListElementUI(const CRZUListElementUI& other);
@@ -75,7 +75,7 @@ class UILIB_API CRZUListElementUI : public CContainerUI, public IListItemUI {
 
 class UILIB_API CRZUListUI : public CListUI {
  public:
-  CRZUListUI() = default;
+  CRZUListUI();
   // Copies the settings, the list look and the item layout's name; the copy reads the layout
   // itself when it first inserts and has no rows.
   CRZUListUI(const CRZUListUI& other);

@@ -60,6 +60,8 @@ CTreeChildElementUI* GetTreeChildContainer(CControlUI* pNode) {
 
 // ---------------------------------------------------------------- row, spacer, container
 
+CTreeDataUI::CTreeDataUI() = default;
+
 CTreeDataUI::CTreeDataUI(const CTreeDataUI& other) : CHorizontalLayoutUI() {
   CopyContainerSettings(other);
 }
@@ -77,6 +79,8 @@ LPVOID CTreeDataUI::GetInterface(LPCTSTR pstrName) {
   return CContainerUI::GetInterface(pstrName);
 }
 
+CTreeIndentUI::CTreeIndentUI() = default;
+
 CTreeIndentUI::CTreeIndentUI(const CTreeIndentUI& other) : CHorizontalLayoutUI() {
   CopyContainerSettings(other);
 }
@@ -93,6 +97,8 @@ LPVOID CTreeIndentUI::GetInterface(LPCTSTR pstrName) {
   if (Is(pstrName, L"TreeIndent")) return static_cast<CTreeIndentUI*>(this);
   return CContainerUI::GetInterface(pstrName);
 }
+
+CTreeChildElementUI::CTreeChildElementUI() = default;
 
 CTreeChildElementUI::CTreeChildElementUI(const CTreeChildElementUI& other) : CVerticalLayoutUI() {
   CopyContainerSettings(other);
@@ -113,6 +119,8 @@ LPVOID CTreeChildElementUI::GetInterface(LPCTSTR pstrName) {
 bool CTreeChildElementUI::GetVisible() const { return m_bVisible; }
 
 // ---------------------------------------------------------------- node
+
+CTreeElementUI::CTreeElementUI() = default;
 
 CTreeElementUI::CTreeElementUI(const CTreeElementUI& other) : CVerticalLayoutUI() {
   CopyContainerSettings(other);
@@ -148,6 +156,8 @@ void CTreeElementUI::SetIndent(int iIndent) {
 }
 
 // ---------------------------------------------------------------- layout
+
+CTreeLayoutUI::CTreeLayoutUI() = default;
 
 CTreeLayoutUI::CTreeLayoutUI(const CTreeLayoutUI& other) : CVerticalLayoutUI() {
   CopyContainerSettings(other);

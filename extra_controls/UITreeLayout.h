@@ -26,7 +26,7 @@ typedef int (*PFNTreeCompare)(CTreeElementUI* a, CTreeElementUI* b, CTreeLayoutU
 // The node's visible row; its fixed height is the node's collapsed height.
 class UILIB_API CTreeDataUI : public CHorizontalLayoutUI {
  public:
-  CTreeDataUI() = default;
+  CTreeDataUI();
   // Copies the settings; no children.
   CTreeDataUI(const CTreeDataUI& other);
   CTreeDataUI& operator=(const CTreeDataUI& other);
@@ -38,7 +38,7 @@ class UILIB_API CTreeDataUI : public CHorizontalLayoutUI {
 // A spacer in the row whose fixed width is the node's indent.
 class UILIB_API CTreeIndentUI : public CHorizontalLayoutUI {
  public:
-  CTreeIndentUI() = default;
+  CTreeIndentUI();
   CTreeIndentUI(const CTreeIndentUI& other);
   CTreeIndentUI& operator=(const CTreeIndentUI& other);
   ~CTreeIndentUI() override;
@@ -49,7 +49,7 @@ class UILIB_API CTreeIndentUI : public CHorizontalLayoutUI {
 // The container of a node's children. Its own visibility flag is the node's expanded state.
 class UILIB_API CTreeChildElementUI : public CVerticalLayoutUI {
  public:
-  CTreeChildElementUI() = default;
+  CTreeChildElementUI();
   CTreeChildElementUI(const CTreeChildElementUI& other);
   CTreeChildElementUI& operator=(const CTreeChildElementUI& other);
   ~CTreeChildElementUI() override;
@@ -61,7 +61,7 @@ class UILIB_API CTreeChildElementUI : public CVerticalLayoutUI {
 
 class UILIB_API CTreeElementUI : public CVerticalLayoutUI {
  public:
-  CTreeElementUI() = default;
+  CTreeElementUI();
   // Copies the settings; the copy has no row, no children and no place in a tree.
   CTreeElementUI(const CTreeElementUI& other);
   CTreeElementUI& operator=(const CTreeElementUI& other);
@@ -79,7 +79,7 @@ class UILIB_API CTreeElementUI : public CVerticalLayoutUI {
 
 class UILIB_API CTreeLayoutUI : public CVerticalLayoutUI {
  public:
-  CTreeLayoutUI() = default;
+  CTreeLayoutUI();
   // Copies the settings, colours, images and indent; the copy has no nodes, and no hot or
   // selected node.
   CTreeLayoutUI(const CTreeLayoutUI& other);

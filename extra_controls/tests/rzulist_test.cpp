@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "extra_controls/UIRZUList.h"
@@ -422,6 +423,45 @@ TEST(RZUList, RowBackgroundFollowsTheListSettings) {
   EXPECT_EQ(mid(1), 0x2080F0u) << "selected row";
   EXPECT_EQ(bottom(0), 0xFF0000u) << "line along the bottom edge";
   EXPECT_EQ(mid(3), 0xFFFFFFu) << "odd disabled row: no colour of its own";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RZUList, ElementNamesCreateTheirClassesInAnyCase) {
+  RegisterExtraControls();
+  CDialogBuilder builder;
+  std::unique_ptr<CControlUI> root(builder.Create(
+      L"<Window><VerticalLayout><rzulist/><RZULISTELEMENT/><treeelement/></VerticalLayout>"
+      L"</Window>"));
+  ASSERT_NE(root, nullptr);
+  auto* layout = static_cast<IContainerUI*>(root->GetInterface(L"IContainer"));
+  ASSERT_EQ(layout->GetCount(), 3);
+  EXPECT_STREQ(layout->GetItemAt(0)->GetClass(), L"RZUListUI");
+  EXPECT_STREQ(layout->GetItemAt(1)->GetClass(), L"RZUListElementUI");
+  EXPECT_STREQ(layout->GetItemAt(2)->GetClass(), L"TreeElementUI");
+}
+
+TEST(RZUList, CopiesStartOutsideAnyList) {
+  RegisterExtraControls();
+  CRZUListUI list;
+  list.SetItemXML(kRow);
+  tagRZUListInsertStruct record = Record(3, 3, 3, 1);
+  CRZUListElementUI* row = list.InsertItem(&record);
+  ASSERT_NE(row, nullptr);
+  row->SetBkColor(0xFF123456);
+  ASSERT_TRUE(list.SelectItem(0));
+  CRZUListElementUI copy(*row);
+  EXPECT_EQ(copy.GetBkColor(), 0xFF123456u);
+  EXPECT_EQ(copy.GetFixedHeight(), 30);
+  EXPECT_EQ(copy.GetCount(), 0);
+  EXPECT_EQ(copy.GetOwner(), nullptr);
+  EXPECT_EQ(copy.GetIndex(), -1);
+  EXPECT_FALSE(copy.IsSelected());
+  // Selecting the copy touches no list.
+  EXPECT_TRUE(copy.Select(true));
+  EXPECT_EQ(list.GetCurSel(), 0);
 }
 
 }  // namespace
