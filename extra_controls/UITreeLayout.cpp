@@ -243,6 +243,11 @@ bool CTreeLayoutUI::Add(CTreeElementUI* pParent, CTreeElementUI* pNode, int iInd
 }
 
 bool CTreeLayoutUI::Insert(CTreeElementUI* pParent, CTreeElementUI* pNode, int iIndex) {
+  // A node has one owner, and a tree never contains itself.
+  if (pNode->GetParent() != nullptr) return false;
+  for (CControlUI* c = pParent; c != nullptr; c = c->GetParent()) {
+    if (c == pNode) return false;
+  }
   if (GetTreeChildContainer(pNode) == nullptr) {
     auto* children = new CTreeChildElementUI();
     children->SetPadding(RECT{m_iIndent, 0, 0, 0});

@@ -101,8 +101,9 @@ class UILIB_API CTreeLayoutUI : public CVerticalLayoutUI {
   // Puts a node under the parent (into its child container: at the end when bAppend, else
   // first) or, without a parent, into the layout. A node without a child container gets an
   // empty one. Under a parent, the container takes the layout's indent and the heights of the
-  // expanded ancestors grow by the node's. False for no node, a parent without a child
-  // container, or when the container refuses the node.
+  // expanded ancestors grow by the node's. False for no node, a node that is already in a
+  // container, a parent inside the node's own subtree, a parent without a child container, or
+  // when the container refuses the node.
   bool Add(CTreeElementUI* pParent, CTreeElementUI* pNode, bool bAppend = true);
   // As above at the index (past the end: at the end); false for a negative index.
   bool Add(CTreeElementUI* pParent, CTreeElementUI* pNode, int iIndex);

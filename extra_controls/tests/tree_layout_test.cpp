@@ -204,6 +204,19 @@ TEST(TreeLayout, AddFormsAndLinks) {
     EXPECT_EQ(a->GetFixedHeight(), 60);  // the index form grows the parent as well
     EXPECT_EQ(GetTreeChildContainer(a)->GetPadding().left, 16);
     EXPECT_FALSE(tree.IsExpand(nullptr));
+    // A node already in the tree, or a parent inside the node's own subtree, is refused.
+    EXPECT_FALSE(tree.Add(b, c));
+    EXPECT_FALSE(tree.Add(nullptr, d, 0));
+    CTreeElementUI* loose = MakeNode(20, L"", 5);
+    CTreeElementUI* inner = MakeNode(20, L"", 6);
+    ASSERT_TRUE(tree.Add(nullptr, loose));
+    ASSERT_TRUE(tree.Add(loose, inner));
+    ASSERT_TRUE(tree.Remove(loose, false));
+    EXPECT_FALSE(tree.Add(inner, loose));
+    EXPECT_FALSE(tree.Add(loose, loose));
+    delete loose;
+    EXPECT_EQ(g_destroyed, 2);
+    g_destroyed = 0;
     // Detached nodes come back to the caller; the parent shrinks.
     ASSERT_TRUE(tree.Remove(c, false));
     EXPECT_EQ(a->GetFixedHeight(), 40);
