@@ -9,9 +9,11 @@
 #include "extra_controls/UIRZCombo.h"
 #include "extra_controls/UIRZEdit.h"
 #include "extra_controls/UIRZLayout.h"
+#include "extra_controls/UIRZUList.h"
 #include "extra_controls/UIRZVideoLayout.h"
 #include "extra_controls/UIRadio.h"
 #include "extra_controls/UITextRoll.h"
+#include "extra_controls/UITreeLayout.h"
 #include "extra_controls/UIXEdit.h"
 
 namespace DuiLib {
@@ -37,6 +39,9 @@ const ExtraControlEntry kExtraControls[] = {
     {_T("GroupBox"), &Create<CXGroupBoxUI>},
     {_T("ChildWindow"), &Create<CChildWindowUI>},
     {_T("XEdit"), &Create<CXEditUI>},
+    {_T("RZUList"), &Create<CRZUListUI>},
+    {_T("RZUListElement"), &Create<CRZUListElementUI>},
+    {_T("TreeElement"), &Create<CTreeElementUI>},
 };
 
 }  // namespace

@@ -17,9 +17,11 @@
 #include "extra_controls/UIListContainerHeaderItem.h"
 #include "extra_controls/UIListTextExtElement.h"
 #include "extra_controls/UIRZEdit.h"
+#include "extra_controls/UIRZUList.h"
 #include "extra_controls/UIRZVideoLayout.h"
 #include "extra_controls/UITextRoll.h"
 #include "extra_controls/UIXList.h"
+#include "extra_controls/UITreeLayout.h"
 #include "platform/uikit/UIlib.h"
 #include "platform/uikit/tests/uikit_gif_util.h"
 #include "platform/uikit/tests/uikit_test_util.h"
@@ -272,6 +274,27 @@ const char kVideoItem[] = R"(<?xml version="1.0" encoding="utf-8"?>
   </RZVideoItemLayout>
 </Window>)";
 
+// One participant row of the list page (XML text: the list reads it on its first insert).
+const wchar_t kParticipantRow[] =
+    LR"(<Window>
+  <RZUListElement height="36">
+    <HorizontalLayout inset="10,6,10,6" childpadding="6">
+      <Label name="userlist_avatar" width="24" height="24" borderround="12,12" align="center" textcolor="#FFFFFFFF"/>
+      <Label name="userlist_name" textcolor="#FF333333" textpadding="4,0,0,0"/>
+      <Button name="userlist_button_datactrl" width="44" text="控制" textcolor="#FF2B79D0" disabledtextcolor="#FFB8C0CA"
+              bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" borderround="4,4"/>
+      <Button name="userlist_button_datactrl_request" width="64" text="申请控制" visible="false" textcolor="#FFFFFFFF"
+              bkcolor="#FFF0A030" borderround="4,4"/>
+      <Button name="userlist_button_audio" width="44" text="音频" textcolor="#FF2B79D0" disabledtextcolor="#FFB8C0CA"
+              bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" borderround="4,4"/>
+      <Button name="userlist_button_audio_request" width="64" text="申请发言" visible="false" textcolor="#FFFFFFFF"
+              bkcolor="#FFF0A030" borderround="4,4"/>
+      <Button name="userlist_button_video" width="44" text="视频" textcolor="#FF2B79D0" disabledtextcolor="#FFB8C0CA"
+              bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" borderround="4,4"/>
+    </HorizontalLayout>
+  </RZUListElement>
+</Window>)";
+
 const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="840,520" caption="0,0,0,34" roundcorner="6,6" showshadow="true" shadowimage="images/shadow.png" shadowsize="12" shadowcorner="16,16,16,16">
   <Font name="微软雅黑" size="12" default="true"/>
@@ -429,7 +452,22 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
           </RZVerticalLayout>
         </HorizontalLayout>
       </VerticalLayout>
-      <VerticalLayout name="demo.extra2.page" childpadding="10"/>
+      <VerticalLayout name="demo.extra2.page" childpadding="10">
+        <HorizontalLayout childpadding="14">
+          <VerticalLayout width="436" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" borderround="6,6" inset="1,1,1,1">
+            <Label text="参会人员（5 人）" height="30" textpadding="12,0,0,0" font="2" textcolor="#FF2B5D99" bkcolor="#FFF2F5F9"/>
+            <Control height="1" bkcolor="#FFE3E8EF"/>
+            <RZUList name="demo.people" header="hidden" itembkcolor="#FFFFFFFF" itemhotbkcolor="#FFF3F8FE"
+                     itemselectedbkcolor="#FFDDEBFB" itemlinecolor="#FFEDF1F6"/>
+          </VerticalLayout>
+          <VerticalLayout bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" borderround="6,6" inset="1,1,1,1">
+            <Label text="部门通讯录" height="30" textpadding="12,0,0,0" font="2" textcolor="#FF2B5D99" bkcolor="#FFF2F5F9"/>
+            <Control height="1" bkcolor="#FFE3E8EF"/>
+            <VerticalLayout name="demo.tree.host" inset="6,6,6,6"/>
+          </VerticalLayout>
+        </HorizontalLayout>
+        <Label text="双击成员可查看详情；橙色按钮表示待处理的申请，灰色按钮表示暂不可用。" height="20" textcolor="#FF888888"/>
+      </VerticalLayout>
       <VerticalLayout name="demo.extra3.page" childpadding="10"/>
       <VerticalLayout name="demo.extra4.page" childpadding="10"/>
       <VerticalLayout name="demo.extra5.page" childpadding="10"/>
@@ -484,6 +522,7 @@ class DemoWindow : public WindowImplBase {
     // After the page switch: the kit's combo selects no row while its page is hidden.
     AddExtraControls();
     AddExtendedList();
+    AddListAndTree();
   }
   void Notify(TNotifyUI& msg) override {
     if (msg.sType == L"optselectchanged") {
@@ -695,6 +734,94 @@ class DemoWindow : public WindowImplBase {
         if (current != NULL && wcscmp(current, choices[i]) == 0) selected = i;
       }
       if (selected >= 0) pCombo->SelectItem(selected);
+  // The list and tree page: five participants with their buttons in different states, and a
+  // department tree of three levels with one branch collapsed and one leaf selected.
+  void AddListAndTree() {
+    if (auto* people = static_cast<CRZUListUI*>(m_PaintManager.FindControl(L"demo.people"))) {
+      people->SetItemXML(kParticipantRow);
+      struct Person {
+        const wchar_t* name;
+        BYTE data, audio, video;
+        DWORD avatar;
+      } const persons[] = {
+          {L"王晓明（主持人）", 3, 3, 1, 0xFF3A8DE6},
+          {L"李娜", 2, 3, 1, 0xFFE0823A},
+          {L"张伟", 0, 2, 0, 0xFF2B9E4A},
+          {L"陈静", 3, 0, 1, 0xFFB05BC8},
+          {L"刘洋", 3, 3, 0, 0xFF8A9BB0},
+      };
+      for (UINT32 i = 0; i < 5; ++i) {
+        tagRZUListInsertStruct record;
+        record.uflag = 1000 + i;
+        record.strName = persons[i].name;
+        record.dataCtrlState = persons[i].data;
+        record.audioState = persons[i].audio;
+        record.videoState = persons[i].video;
+        CRZUListElementUI* row = people->InsertItem(&record);
+        if (row == NULL) continue;
+        if (CControlUI* avatar = m_PaintManager.FindSubControlByName(row, L"userlist_avatar")) {
+          avatar->SetBkColor(persons[i].avatar);
+          avatar->SetText(CDuiString(persons[i].name).Left(1));
+        }
+      }
+      people->SelectItem(1);
+    }
+    auto* host = static_cast<CContainerUI*>(m_PaintManager.FindControl(L"demo.tree.host"));
+    if (host == NULL) return;
+    auto* tree = new DemoTree();
+    tree->SetItemSelectedColor(0xFFDDEBFB);
+    tree->SetItemHotColor(0xFFF3F8FE);
+    tree->SetIndent(20);
+    host->Add(tree);
+    CTreeElementUI* head = DemoTree::Node(L"总部", true);
+    CTreeElementUI* tech = DemoTree::Node(L"技术部", true);
+    CTreeElementUI* market = DemoTree::Node(L"市场部", true);
+    CTreeElementUI* shanghai = DemoTree::Node(L"上海分公司", true);
+    CTreeElementUI* second = DemoTree::Node(L"研发二组", false);
+    tree->Add(nullptr, head);
+    tree->Add(head, tech);
+    tree->Add(tech, DemoTree::Node(L"研发一组", false));
+    tree->Add(tech, second);
+    tree->Add(tech, DemoTree::Node(L"测试组", false));
+    tree->Add(head, market);
+    tree->Add(market, DemoTree::Node(L"华东区", false));
+    tree->Add(market, DemoTree::Node(L"华南区", false));
+    tree->Add(head, DemoTree::Node(L"财务部", false));
+    tree->Add(nullptr, shanghai);
+    tree->Add(shanghai, DemoTree::Node(L"运维中心", false));
+    tree->Add(shanghai, DemoTree::Node(L"客服中心", false));
+    tree->Expand(market, 1);
+    DemoTree::SetArrow(market, false);
+    tree->Select(second);
+  }
+  // The demo's tree: nodes with an arrow for branches, and a selection set from code.
+  class DemoTree : public CTreeLayoutUI {
+   public:
+    void Select(CTreeElementUI* node) {
+      m_pSelectedItem = node;
+      Invalidate();
+    }
+    static CTreeElementUI* Node(const wchar_t* text, bool branch) {
+      auto* node = new CTreeElementUI();
+      auto* row = new CTreeDataUI();
+      row->SetFixedHeight(26);
+      auto* arrow = new CLabelUI();
+      arrow->ApplyAttributeList(L"width=\"18\" textcolor=\"#FF7A8899\" align=\"center\"");
+      arrow->SetName(L"arrow");
+      if (branch) arrow->SetText(L"▼");
+      auto* label = new CLabelUI();
+      label->ApplyAttributeList(branch ? L"font=\"2\" textcolor=\"#FF333333\""
+                                       : L"textcolor=\"#FF555555\"");
+      label->SetText(text);
+      row->Add(arrow);
+      row->Add(label);
+      node->Add(row);
+      node->SetFixedHeight(26);
+      return node;
+    }
+    static void SetArrow(CTreeElementUI* node, bool expanded) {
+      CTreeDataUI* row = node->GetDataElement();
+      if (row != NULL && row->GetCount() > 0) row->GetItemAt(0)->SetText(expanded ? L"▼" : L"▶");
     }
   };
   // A plain Win32 window with its own painting, handed to the child window control.
