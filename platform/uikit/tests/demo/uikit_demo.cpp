@@ -734,6 +734,8 @@ class DemoWindow : public WindowImplBase {
         if (current != NULL && wcscmp(current, choices[i]) == 0) selected = i;
       }
       if (selected >= 0) pCombo->SelectItem(selected);
+    }
+  };
   // The list and tree page: five participants with their buttons in different states, and a
   // department tree of three levels with one branch collapsed and one leaf selected.
   void AddListAndTree() {
