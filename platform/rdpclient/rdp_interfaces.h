@@ -117,7 +117,7 @@ struct IMsRdpDriveCollection;
 // slots of the base interfaces come first and are not repeated):
 //   P(Name, Type)      property put:  HRESULT put_Name(Type value)
 //   G(Name, Type)      property get:  HRESULT get_Name(Type* value)
-//   M(Name, (Params))  method:        HRESULT Name(Params)
+//   M(Name, (Params), (Args))  method: HRESULT Name(Params); Args names the parameters
 
 // clang-format off
 #define QUENTA_RDP_SLOTS_IMsTscAx(P, G, M)             \
@@ -139,10 +139,10 @@ struct IMsRdpDriveCollection;
   G(SecuredSettings, IMsTscSecuredSettings*)           \
   G(AdvancedSettings, IMsTscAdvancedSettings*)         \
   G(Debugger, IMsTscDebug*)                            \
-  M(Connect, ())                                       \
-  M(Disconnect, ())                                    \
-  M(CreateVirtualChannels, (BSTR))                     \
-  M(SendOnVirtualChannel, (BSTR, BSTR))
+  M(Connect, (), ())                                       \
+  M(Disconnect, (), ())                                    \
+  M(CreateVirtualChannels, (BSTR names), (names))                     \
+  M(SendOnVirtualChannel, (BSTR channel, BSTR data), (channel, data))
 
 #define QUENTA_RDP_SLOTS_IMsRdpClient(P, G, M)               \
   P(ColorDepth, long) G(ColorDepth, long)                    \
@@ -150,9 +150,9 @@ struct IMsRdpDriveCollection;
   G(SecuredSettings2, IMsRdpClientSecuredSettings*)          \
   G(ExtendedDisconnectReason, ExtendedDisconnectReasonCode)  \
   P(FullScreen, VARIANT_BOOL) G(FullScreen, VARIANT_BOOL)    \
-  M(SetVirtualChannelOptions, (BSTR, long))                  \
-  M(GetVirtualChannelOptions, (BSTR, long*))                 \
-  M(RequestClose, (ControlCloseStatus*))
+  M(SetVirtualChannelOptions, (BSTR channel, long options), (channel, options))                  \
+  M(GetVirtualChannelOptions, (BSTR channel, long* options), (channel, options))                 \
+  M(RequestClose, (ControlCloseStatus* status), (status))
 
 #define QUENTA_RDP_SLOTS_IMsTscSecuredSettings(P, G, M)  \
   P(StartProgram, BSTR) G(StartProgram, BSTR)            \
@@ -278,11 +278,11 @@ struct IMsRdpDriveCollection;
   P(PortableSalt, BSTR) G(PortableSalt, BSTR)          \
   P(BinaryPassword, BSTR) G(BinaryPassword, BSTR)      \
   P(BinarySalt, BSTR) G(BinarySalt, BSTR)              \
-  M(ResetPassword, ())
+  M(ResetPassword, (), ())
 
 #define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable(P, G, M)  \
-  M(NotifyRedirectDeviceChange, (UINT_PTR, LONG_PTR))        \
-  M(SendKeys, (long, VARIANT_BOOL*, long*))
+  M(NotifyRedirectDeviceChange, (UINT_PTR wparam, LONG_PTR lparam), (wparam, lparam))        \
+  M(SendKeys, (long count, VARIANT_BOOL* key_up, long* key_data), (count, key_up, key_data))
 
 #define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable2(P, G, M)   \
   P(UIParentWindowHandle, HWND) G(UIParentWindowHandle, HWND)
@@ -360,7 +360,7 @@ struct IMsRdpDriveCollection;
 
 #define QUENTA_RDP_DECLARE_PUT(name, type) virtual HRESULT STDMETHODCALLTYPE put_##name(type) = 0;
 #define QUENTA_RDP_DECLARE_GET(name, type) virtual HRESULT STDMETHODCALLTYPE get_##name(type*) = 0;
-#define QUENTA_RDP_DECLARE_CALL(name, params) virtual HRESULT STDMETHODCALLTYPE name params = 0;
+#define QUENTA_RDP_DECLARE_CALL(name, params, args) virtual HRESULT STDMETHODCALLTYPE name params = 0;
 #define QUENTA_RDP_DECLARE_INTERFACE(name, base)                            \
   struct name : public base {                                               \
     QUENTA_RDP_SLOTS_##name(QUENTA_RDP_DECLARE_PUT, QUENTA_RDP_DECLARE_GET, \
