@@ -4,6 +4,7 @@
 #include <ole2.h>
 #include <olectl.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "foundation/core/scoped_handle.h"
 #include "platform/rdpclient/rdp_dispatch.h"
 #include "platform/rdpclient/rdp_interfaces.h"
+#include "platform/rdpclient/rdp_layout_table.h"
 #include "platform/rdpclient/tests/fake_rdp_control.h"
 #include "platform/uikit/tests/window_fixture.h"
 
@@ -54,6 +56,24 @@ class RecordingSink : public IDispatch {
   std::vector<std::pair<DISPID, long>> events;
 };
 
+// The table the layout check compares with the control's type library: every declared slot is
+// virtual and follows its base's slots without a gap, so the offsets are the compiler's layout.
+TEST(RdpLayoutTable, SlotsFollowTheirBaseWithoutGaps) {
+  const ptrdiff_t slot = sizeof(void*);
+  std::map<std::string, ptrdiff_t> slots_of = {{"IUnknown", 3}, {"IDispatch", 7}};
+  const auto interfaces = rdpclient::DeclaredInterfaces();
+  ASSERT_EQ(interfaces.size(), 17u);
+  for (const rdpclient::DeclaredInterface& iface : interfaces) {
+    SCOPED_TRACE(iface.name);
+    ASSERT_EQ(slots_of.count(iface.base), 1u) << "base declared first";
+    const ptrdiff_t first = slots_of[iface.base];
+    for (size_t i = 0; i < iface.slots.size(); ++i)
+      EXPECT_EQ(iface.slots[i].offset, (first + static_cast<ptrdiff_t>(i)) * slot)
+          << iface.slots[i].name;
+    slots_of[iface.name] = first + static_cast<ptrdiff_t>(iface.slots.size());
+  }
+}
+
 class RdpFakeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -91,7 +111,7 @@ TEST_F(RdpFakeTest, WrapperPutsGetsAndCallsByName) {
   using rdpclient::DispatchPutString;
 
   // Each put lands in the journal under the interface it came through.
-  EXPECT_EQ(DispatchPutString(tsc_.get(), L"Server", L"10.0.0.5"), S_OK);
+  EXPECT_EQ(DispatchPutString(tsc_.get(), QUENTA_RDP_PUT(IMsTscAx, Server), L"10.0.0.5"), S_OK);
   EXPECT_EQ(DispatchPutLong(tsc_.get(), L"DesktopWidth", 908), S_OK);
   EXPECT_EQ(DispatchPutLong(client_.get(), L"DesktopWidth", 908), S_OK);
   EXPECT_EQ(DispatchPutBool(client_.get(), L"FullScreen", true), S_OK);
@@ -121,7 +141,7 @@ TEST_F(RdpFakeTest, WrapperPutsGetsAndCallsByName) {
   EXPECT_EQ(DispatchGetLong(tsc_.get(), L"DesktopWidth", &value), S_OK);
   EXPECT_EQ(value, 908);
   fake().SetConnected(1);
-  EXPECT_EQ(DispatchGetLong(tsc_.get(), L"Connected", &value), S_OK);
+  EXPECT_EQ(DispatchGetLong(tsc_.get(), QUENTA_RDP_GET(IMsTscAx, Connected), &value), S_OK);
   EXPECT_EQ(value, 1);
   fake().SetExtendedDisconnectReason(768);
   EXPECT_EQ(DispatchGetLong(client_.get(), L"ExtendedDisconnectReason", &value), S_OK);
@@ -133,7 +153,7 @@ TEST_F(RdpFakeTest, WrapperPutsGetsAndCallsByName) {
   ::VariantClear(&text);
 
   // Calls: Connect and Disconnect change the state; RequestClose answers its status.
-  EXPECT_EQ(rdpclient::DispatchCall(tsc_.get(), L"Connect"), S_OK);
+  EXPECT_EQ(rdpclient::DispatchCall(tsc_.get(), QUENTA_RDP_CALL(IMsTscAx, Connect)), S_OK);
   EXPECT_EQ(fake().Connected(), 2);
   EXPECT_EQ(rdpclient::DispatchCall(tsc_.get(), L"Disconnect"), S_OK);
   EXPECT_EQ(fake().Connected(), 0);
