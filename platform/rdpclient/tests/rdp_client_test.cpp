@@ -15,6 +15,7 @@
 #include "platform/rdpclient/rdp_layout_table.h"
 #include "platform/rdpclient/tests/fake_rdp_control.h"
 #include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/test_support.h"
 
 using quenta::ComPtr;
 using rdpfake::Delivery;
@@ -423,6 +424,37 @@ TEST_F(RdpFakeHostTest, WithNothingRegisteredCreationFails) {
   FakeRdpController::SetCreateResult(E_OUTOFMEMORY);
   EXPECT_FALSE(ax_->CreateControl(kClsidMsRdpClientControlText));
   EXPECT_EQ(FakeRdpController::InstanceCount(), 0u);
+}
+
+// The fake as a session tab shows it: a picture for the screenshot folder.
+TEST_F(RdpFakeHostTest, Screenshot) {
+  if (quenta::test::GetEnv(L"QUENTA_SCREEN") != L"1") GTEST_SKIP() << "needs the test screen";
+  ::SetWindowPos(hwnd_, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  ASSERT_TRUE(ax_->CreateControl(kClsidMsRdpClientControlText));
+  {
+    ComPtr<IMsTscAx> tsc;
+    ASSERT_EQ(ax_->GetControl(kIidMsTscAx, tsc.receive_void()), S_OK);
+    rdpclient::DispatchPutString(tsc.get(), L"Server", L"192.168.10.20");
+    rdpclient::DispatchPutLong(tsc.get(), L"DesktopWidth", 908);
+    rdpclient::DispatchPutLong(tsc.get(), L"DesktopHeight", 507);
+  }
+  fake().SetConnected(1);
+  ::RedrawWindow(hwnd_, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump(300);
+  RECT rc;
+  ::GetWindowRect(hwnd_, &rc);
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  uikit_test::Canvas canvas(w, h);
+  HDC screen = ::GetDC(NULL);
+  ASSERT_TRUE(::BitBlt(canvas.dc(), 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY));
+  ::ReleaseDC(NULL, screen);
+  std::vector<uint32_t> argb;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) argb.push_back(0xFF000000u | canvas.Rgb(x, y));
+  const std::wstring folder = quenta::test::BuildPath(L"screenshots");
+  ::CreateDirectoryW(folder.c_str(), NULL);
+  EXPECT_TRUE(quenta::test::WriteFileBytes(folder + L"\\rdp_fake_control.png",
+                                           uikit_test::MakePng(w, h, argb)));
 }
 
 }  // namespace
