@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/rdpclient/rdp_interfaces.h"
+#include "platform/rdpclient/tests/rdp_stubs.h"
 
 namespace session_store_testing {
 
@@ -30,6 +31,12 @@ class Counted : public Interface {
     return E_NOTIMPL;
   }
 };
+
+// The control's interfaces declare their members: stand-ins answer them with E_NOTIMPL.
+template <>
+class Counted<IMsTscAx> : public Counted<rdpfake::StubMsTscAx> {};
+template <>
+class Counted<IMsRdpClient> : public Counted<rdpfake::StubMsRdpClient> {};
 
 class CountedSink : public Counted<CMstscaxEvent> {
  public:
