@@ -397,8 +397,25 @@ TEST_F(SshTabsTest, FailedStartsHoldNoTabSlot) {
   WriteScript("10.8.1.18 ready\n");
   SessionTab* tab = Open("10.8.1.18");
   ASSERT_NE(nullptr, tab);
-  EXPECT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000));
   EXPECT_EQ(17u, g_prompts.size());
+
+  // A restart that cannot start leaves the tab on its error page, with the box.
+  const DWORD pid = ssh_->ClientProcessIdOf(tab);
+  SshSessionKind::SetClientProgramForTesting(dir_.Join(L"missing\\qvputty.exe"));
+  TNotifyUI click;
+  click.sType = L"click";
+  click.pSender = Find(tab, L"ui.error.tab.connect.again");
+  frame_->OnBNClick(click);
+  EXPECT_FALSE(Alive(pid));
+  ASSERT_EQ(18u, g_prompts.size());
+  EXPECT_EQ(L"连接服务器失败!|41", g_prompts.back());
+  EXPECT_EQ(1u, tabs_->tabs().size());
+  EXPECT_EQ(0u, ssh_->outstanding_starts());
+  CControlUI* state = Find(tab, L"ui.ctrl.tab.connect.state");
+  ASSERT_NE(nullptr, state);
+  EXPECT_TRUE(state->IsVisible());
+  EXPECT_EQ(1, static_cast<CTabLayoutUI*>(state->GetInterface(L"TabLayout"))->GetCurSel());
 }
 
 TEST_F(SshTabsTest, StartsThatNeverReportAreEndedAfterTheLimit) {
