@@ -125,6 +125,10 @@ bool ParseCrashReportJson(const std::string& text, CrashReportArgs* out) {
   return true;
 }
 
+void AppendQuotedCommandLineArgument(const wchar_t* arg, size_t length, std::wstring* out) {
+  AppendQuotedArgument(arg, length, out);
+}
+
 std::wstring QuoteCommandLineArgument(const std::wstring& arg) {
   std::wstring quoted;
   AppendQuotedArgument(arg.data(), arg.size(), &quoted);

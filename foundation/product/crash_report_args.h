@@ -26,6 +26,9 @@ bool ParseCrashReportJson(const std::string& text, CrashReportArgs* out);
 
 // Quotes one argument so that CommandLineToArgvW yields exactly `arg` back.
 std::wstring QuoteCommandLineArgument(const std::wstring& arg);
+// The same, appended to `out` in place (no copy of `arg` is made: callers that quote secrets wipe
+// `out` afterwards; reserve its room first so it never moves).
+void AppendQuotedCommandLineArgument(const wchar_t* arg, size_t length, std::wstring* out);
 
 // The reporter's parameters for a record: the JSON text as one quoted argument.
 std::wstring CrashReportCommandLine(const CrashReportArgs& args);

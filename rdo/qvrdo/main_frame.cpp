@@ -19,6 +19,7 @@
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/session_tabs.h"
 #include "rdo/qvrdo/single_instance.h"
+#include "rdo/qvrdo/ssh_tabs.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/qvrdo/vnc_control.h"
 #include "rdo/session_store/db_interface.h"
@@ -375,10 +376,19 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
     case kMsgCloseTab:
       m_tabs->CloseTab(reinterpret_cast<CControlUI*>(wParam));
       return 0;
-    case kMsgTerminalText:
-    case kMsgTerminalReady:
-      QvrdoLogApp(L"message 0x%x waits for the session tabs", uMsg);
+    case kMsgTerminalText: {
+      // The stored text is consumed whatever its code; only error reports count.
+      const auto it = m_terminalTexts.find(static_cast<int>(wParam));
+      if (it == m_terminalTexts.end()) return 0;
+      const std::string text = std::move(it->second);
+      m_terminalTexts.erase(it);
+      if (static_cast<int>(wParam) == kTerminalTextError) {
+        m_tabs->OnTerminalErrorText(reinterpret_cast<HWND>(lParam), text);
+      }
       return 0;
+    }
+    case kMsgTerminalReady:
+      return m_tabs->OnTerminalReady(reinterpret_cast<HWND>(wParam));
     case kMsgLoginOpened:
       m_loginWindow = reinterpret_cast<HWND>(wParam);
       break;
@@ -401,8 +411,10 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
       m_tabs->OnVncNotice(wParam, lParam);
       break;
     case kMsgTerminalConnected:
+      m_tabs->OnTerminalConnected(reinterpret_cast<HWND>(wParam));
+      break;
     case kMsgTerminalClosed:
-      QvrdoLogApp(L"message 0x%x waits for the session tabs", uMsg);
+      m_tabs->OnTerminalClosed(reinterpret_cast<HWND>(wParam));
       break;
     case kMsgNewServer:
       ConnectWithDialog(nullptr, false);

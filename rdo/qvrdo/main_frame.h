@@ -31,10 +31,12 @@ constexpr UINT kMsgNewServer = 0x5553;
 constexpr UINT kMsgVncNotice = 0x4400;
 constexpr UINT kMsgLoginOpened = 0x735;
 constexpr UINT kMsgLoginClosed = 0x736;
-constexpr UINT kMsgTerminalText = 0x800;       // later
-constexpr UINT kMsgTerminalReady = 0x801;      // later
-constexpr UINT kMsgTerminalClosed = 0x802;     // later
-constexpr UINT kMsgTerminalConnected = 0x803;  // later
+// The SSH terminal program's messages (wParam its window; 0x800: wParam the text code, lParam
+// the window).
+constexpr UINT kMsgTerminalText = 0x800;
+constexpr UINT kMsgTerminalReady = 0x801;
+constexpr UINT kMsgTerminalClosed = 0x802;
+constexpr UINT kMsgTerminalConnected = 0x803;
 // The main window's size as the program opens it (its skin's own size is the minimum).
 constexpr int kMainWindowWidth = 1138;
 constexpr int kMainWindowHeight = 706;
@@ -81,6 +83,12 @@ class ISessionTabs {
   virtual bool OnReconnectClick(DuiLib::CControlUI*) { return false; }
   // A tab menu command (WM_COMMAND); false when it was none.
   virtual bool OnTabMenuCommand(UINT, ULONG) { return false; }
+  // The SSH terminal program: its window exists (0 when it was adopted, else 1), an error text
+  // for its window (code 0x11), connected, ending.
+  virtual LRESULT OnTerminalReady(HWND) { return 1; }
+  virtual void OnTerminalErrorText(HWND, const std::string&) {}
+  virtual void OnTerminalConnected(HWND) {}
+  virtual void OnTerminalClosed(HWND) {}
 };
 
 // One saved server on the list.

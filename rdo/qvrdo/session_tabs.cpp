@@ -10,6 +10,7 @@
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"
+#include "rdo/qvrdo/ssh_tabs.h"
 #include "rdo/qvrdo/vnc_control.h"
 #include "rdo/vnc/viewer_window.h"
 
@@ -72,6 +73,7 @@ int& SessionTabCounter() {
 SessionTabs::SessionTabs(CMainFrame* frame) : frame_(frame) {
   SessionTabCounter() = 1;
   AddKind({kProtocolVnc}, std::make_shared<VncSessionKind>());
+  AddKind({kProtocolSsh, kProtocolSsh2}, std::make_shared<SshSessionKind>(this));
   g_liveTabs = this;
 }
 
@@ -393,6 +395,33 @@ void SessionTabs::Notify(TNotifyUI& msg) {
   if (command != 0) {
     ::SendMessageW(frame_->GetHWND(), WM_COMMAND, command, static_cast<LPARAM>(AddressOf(ip)));
   }
+}
+
+// ---------------------------------------------------------------- the SSH terminal's messages
+
+SshSessionKind* SessionTabs::SshKind() const {
+  return dynamic_cast<SshSessionKind*>(KindFor(kProtocolSsh));
+}
+
+LRESULT SessionTabs::OnTerminalReady(HWND window) {
+  QUENTA_CHECK_OWNER_THREAD(thread_);
+  SshSessionKind* ssh = SshKind();
+  return ssh != nullptr ? ssh->OnReady(window) : 1;
+}
+
+void SessionTabs::OnTerminalErrorText(HWND window, const std::string& text) {
+  QUENTA_CHECK_OWNER_THREAD(thread_);
+  if (SshSessionKind* ssh = SshKind()) ssh->OnErrorText(window, text);
+}
+
+void SessionTabs::OnTerminalConnected(HWND window) {
+  QUENTA_CHECK_OWNER_THREAD(thread_);
+  if (SshSessionKind* ssh = SshKind()) ssh->OnConnected(window);
+}
+
+void SessionTabs::OnTerminalClosed(HWND window) {
+  QUENTA_CHECK_OWNER_THREAD(thread_);
+  if (SshSessionKind* ssh = SshKind()) ssh->OnClosed(window);
 }
 
 // ---------------------------------------------------------------- the VNC kind

@@ -1,7 +1,7 @@
 // The main window's session tabs: one strip item and one page per open server, the page's
 // error and waiting layers, the reconnect button, closing one tab or all, the tab menu and the
 // VNC viewer's notices. Each session kind (RDP, VNC, SSH) plugs in as a SessionKind; this build
-// carries the VNC kind. UI thread only.
+// carries the VNC and SSH kinds. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +17,7 @@
 namespace mvrdo {
 
 class CVncControlUI;
+class SshSessionKind;
 
 // At most this many tabs are open at once, and at most this many pages are built per run (the
 // page names carry the number).
@@ -89,6 +90,10 @@ class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI {
   void OnVncNotice(WPARAM code, LPARAM tag) override;
   bool OnReconnectClick(DuiLib::CControlUI* button) override;
   bool OnTabMenuCommand(UINT command, ULONG address) override;
+  LRESULT OnTerminalReady(HWND window) override;
+  void OnTerminalErrorText(HWND window, const std::string& text) override;
+  void OnTerminalConnected(HWND window) override;
+  void OnTerminalClosed(HWND window) override;
 
   // "menu" on a strip item: the tab menu.
   void Notify(DuiLib::TNotifyUI& msg) override;
@@ -121,6 +126,8 @@ class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI {
   static void SetReconnectTimeoutForTesting(UINT ms);
 
   CMainFrame* frame() const { return frame_; }
+  // The SSH kind (null when it is not registered).
+  SshSessionKind* SshKind() const;
   const std::vector<std::unique_ptr<SessionTab>>& tabs() const { return tabs_; }
 
  private:

@@ -96,9 +96,25 @@ void CListHotContainerElementUI::DoEvent(TEventUI& event) {
 
 // ---------------------------------------------------------------- CChildWndContainerUI
 
-CChildWndContainerUI::~CChildWndContainerUI() {
-  if (m_hChildWnd != NULL && ::IsWindow(m_hChildWnd)) ::SendMessage(m_hChildWnd, WM_CLOSE, 0, 0);
+namespace {
+
+// The child belongs to another program: a hung one must not hang this window.
+void AskChildToClose(HWND child) {
+  if (child == NULL || !::IsWindow(child)) return;
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(child, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 2000, &result);
 }
+
+// The keyboard goes to the child while its page shows in the active window.
+void FocusChild(HWND child, HWND owner) {
+  if (child == NULL || owner == NULL || !::IsWindowVisible(child)) return;
+  if (::GetActiveWindow() != owner && ::GetForegroundWindow() != owner) return;
+  ::SetFocus(child);
+}
+
+}  // namespace
+
+CChildWndContainerUI::~CChildWndContainerUI() { AskChildToClose(m_hChildWnd); }
 
 LPCTSTR CChildWndContainerUI::GetClass() const { return _T("ChildWindowUI"); }
 
@@ -118,8 +134,19 @@ void CChildWndContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {
 
 void CChildWndContainerUI::SetVisible(bool bVisible) {
   CTabLayoutUI::SetVisible(bVisible);
-  if (m_hChildWnd != NULL && ::IsWindow(m_hChildWnd))
-    ::ShowWindow(m_hChildWnd, IsVisible() && m_bChildSelected ? SW_SHOW : SW_HIDE);
+  if (m_hChildWnd != NULL && ::IsWindow(m_hChildWnd)) {
+    const bool shown = IsVisible() && m_bChildSelected;
+    ::ShowWindow(m_hChildWnd, shown ? SW_SHOW : SW_HIDE);
+    if (shown) FocusChild(m_hChildWnd, m_pManager != nullptr ? m_pManager->GetPaintWindow() : NULL);
+  }
+}
+
+void CChildWndContainerUI::SetFocus() {
+  if (m_hChildWnd != NULL && ::IsWindow(m_hChildWnd) && m_bChildSelected) {
+    ::SetFocus(m_hChildWnd);
+    return;
+  }
+  CTabLayoutUI::SetFocus();
 }
 
 void CChildWndContainerUI::SetInternVisible(bool bVisible) {
@@ -136,7 +163,7 @@ bool CChildWndContainerUI::SelectItem(int iIndex) {
 }
 
 void CChildWndContainerUI::CloseChildWindow() {
-  if (m_hChildWnd != NULL && ::IsWindow(m_hChildWnd)) ::SendMessage(m_hChildWnd, WM_CLOSE, 0, 0);
+  AskChildToClose(m_hChildWnd);
   m_hChildWnd = NULL;
 }
 

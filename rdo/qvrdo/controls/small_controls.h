@@ -28,7 +28,8 @@ class CListHotContainerElementUI : public CListContainerElementUI {
 
 // A tab layout that hosts a window of another process as a child window over its page 0. The
 // window is borrowed: the container moves, shows and hides it and asks it to close
-// (WM_CLOSE) when it goes.
+// (WM_CLOSE, waiting at most 2 s) when it goes. Shown in the active window, the child takes
+// the keyboard.
 class CChildWndContainerUI : public CTabLayoutUI {
  public:
   ~CChildWndContainerUI() override;
@@ -37,6 +38,8 @@ class CChildWndContainerUI : public CTabLayoutUI {
   void SetPos(RECT rc, bool bNeedInvalidate = true) override;
   void SetVisible(bool bVisible = true) override;
   void SetInternVisible(bool bVisible = true) override;
+  // The child window while it shows, else the layout's own.
+  void SetFocus() override;
 
   using CTabLayoutUI::SelectItem;
   // Index 0 shows the child window, any other hides it; then the tab layout's selection (an
