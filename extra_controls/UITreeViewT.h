@@ -39,8 +39,9 @@ struct RowParts {
 };
 
 // Builds the five row controls into a new row layout. The folder button and the check box are
-// square (as wide as the row is high): a width of 0 would make them stretch and share the row
-// with the text. `parentLine` is the parent's indent label (null: no parent, or one without).
+// square (as wide and as high as the row): a width of 0 would make them stretch and share the
+// row with the text, a height of 0 would leave them as high as a line of text. `parentLine` is the
+// parent's indent label (null: no parent, or one without).
 inline RowParts BuildRow(int rowHeight, bool hasParent, CLabelUI* parentLine, bool parentShown) {
   RowParts r;
   r.horiz = new CHorizontalLayoutUI();
@@ -51,6 +52,7 @@ inline RowParts BuildRow(int rowHeight, bool hasParent, CLabelUI* parentLine, bo
   r.item = new COptionUI();
 
   r.folder->SetFixedWidth(rowHeight);
+  r.folder->SetFixedHeight(rowHeight);
   r.folder->Selected(true, false);
   r.folder->SetBorderColor(0xFFFF0000);
   r.folder->SetBorderSize(0);
@@ -63,6 +65,7 @@ inline RowParts BuildRow(int rowHeight, bool hasParent, CLabelUI* parentLine, bo
   r.icon->Selected(true, false);
 
   r.check->SetFixedWidth(rowHeight);
+  r.check->SetFixedHeight(rowHeight);
   r.check->SetVisible(false);
   r.dotted->SetFixedWidth(0);
   r.dotted->SetVisible(false);

@@ -190,6 +190,8 @@ TYPED_TEST(TreeTest, FolderAndCheckBoxAreSquare) {
   auto* n = this->N(L"n");
   EXPECT_EQ(n->GetGroupButtonUICtrl()->GetFixedWidth(), TypeParam::kRowHeight);
   EXPECT_EQ(n->GetCheckBox()->GetFixedWidth(), TypeParam::kRowHeight);
+  EXPECT_EQ(n->GetGroupButtonUICtrl()->GetFixedHeight(), TypeParam::kRowHeight);
+  EXPECT_EQ(n->GetFixedHeight(), TypeParam::kRowHeight);
   n->SetAttribute(L"folderattr", L"width=\"12\"");
   EXPECT_EQ(n->GetGroupButtonUICtrl()->GetFixedWidth(), 12);
   delete n;
