@@ -283,7 +283,25 @@ TYPED_TEST(TreeTest, RemovingWithoutAPaintManagerDestroysAtOnce) {
   for (CControlUI* c : gone) EXPECT_EQ(std::count(Deaths().begin(), Deaths().end(), c), 1);
   EXPECT_EQ(this->r_->GetCountChild(), 1);
   EXPECT_EQ(this->b_->GetParentNode(), this->r_);
+  // Kept rather than destroyed: the node leaves without links.
+  ASSERT_TRUE(view->RemoveAt(this->b_->GetTreeIndex(), true));
+  EXPECT_EQ(this->b_->GetParentNode(), nullptr);
+  EXPECT_EQ(this->b_->GetTreeView(), nullptr);
+  EXPECT_EQ(this->r_->GetCountChild(), 0);
+  delete this->b_;
+  // Destroyed mid-drag: the cursor it replaced comes back.
+  HCURSOR arrow = ::LoadCursor(NULL, IDC_ARROW);
+  ::SetCursor(arrow);
+  view->BeginDrag(this->c_);
+  EXPECT_EQ(::GetCursor(), ::LoadCursor(NULL, IDC_SIZEALL));
+  // A copy takes the settings, not the rows.
+  view->SetAttribute(L"autoedit", L"TRUE");
+  View copy(*view);
+  EXPECT_EQ(copy.GetCount(), 0);
+  EXPECT_TRUE(copy.CheckAutoEdit());
+  EXPECT_EQ(copy.GetNeedMoveNode(), nullptr);
   delete view;
+  EXPECT_EQ(::GetCursor(), arrow);
   EXPECT_EQ(Deaths().size(), 7u);
 }
 
@@ -666,6 +684,26 @@ TEST_F(MVTreeTest, NoNodeSendsMenu) {
   Fire(item, UIEVENT_RBUTTONDOWN);
   EXPECT_EQ(win_->recorder.Count(L"menu"), 0);
   EXPECT_EQ(win_->recorder.Count(L"listitemclick"), 2);
+}
+
+TEST(TreeBuilder, ElementNamesCreateTheTreeClasses) {
+  const wchar_t xml[] =
+      L"<Window size=\"200,200\"><VerticalLayout>"
+      L"<rztreeview name=\"rz\"/>"
+      L"<MVTreeView name=\"mv\"><MVTreeGroupNode name=\"g\" text=\"x\"/>"
+      L"<mvtreeitemnode name=\"i\"/></MVTreeView>"
+      L"</VerticalLayout></Window>";
+  auto win = extra_test::OpenWindow(xml, 200, 200);
+  ASSERT_NE(win, nullptr);
+  EXPECT_NE(win->Find(L"rz")->GetInterface(L"RZTreeView"), nullptr);
+  auto* mv = static_cast<CMVTreeViewUI*>(win->Find(L"mv")->GetInterface(L"MVTreeView"));
+  ASSERT_NE(mv, nullptr);
+  // Placed directly in the view element: plain rows, as the list's container Add makes them.
+  ASSERT_EQ(mv->GetCount(), 2);
+  EXPECT_STREQ(mv->GetItemAt(0)->GetClass(), L"MVTreeGroupNodeUI");
+  EXPECT_STREQ(mv->GetItemAt(1)->GetClass(), L"MVTreeItemNodeUI");
+  EXPECT_EQ(static_cast<CMVTreeGroupNodeUI*>(mv->GetItemAt(0))->GetItemText(), CDuiString(L"x"));
+  extra_test::CloseWindow(win);
 }
 
 using RZTreeTest = TreeTest<RZFamily>;
