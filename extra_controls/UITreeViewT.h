@@ -703,6 +703,9 @@ struct TreeOps {
     if (parent->GetInterface(_T("TabLayout")) != nullptr) return;
     auto* box = static_cast<CContainerUI*>(parent->GetInterface(_T("Container")));
     if (box == nullptr || box->GetItemIndex(v->m_pDragCtrl) >= 0) return;
+    // Not while the container is still taking the view in: the label goes after the view, so
+    // the container's own children keep their indexes.
+    if (box->GetItemIndex(v) < 0) return;
     if (v->m_pDragCtrl->GetParent() != nullptr) return;  // already floats elsewhere
     box->Add(v->m_pDragCtrl);
   }

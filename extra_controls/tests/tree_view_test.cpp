@@ -513,6 +513,7 @@ TYPED_TEST(TreeTest, DragLabelJoinsTheParentOnceButNoTabLayout) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(box->GetCount(), 2);
   EXPECT_EQ(label->GetParent(), box);
+  EXPECT_EQ(box->GetItemIndex(this->view_), 0);  // the label comes after the view
   this->view_->SetAttribute(L"dragable", L"TRUE");
   EXPECT_EQ(box->GetCount(), 2);
 
