@@ -6,10 +6,12 @@
 #include "extra_controls/UIChildWindow.h"
 #include "extra_controls/UIGroupBox.h"
 #include "extra_controls/UIImageList.h"
+#include "extra_controls/UIMVTreeView.h"
 #include "extra_controls/UIRZCombo.h"
 #include "extra_controls/UIRZEdit.h"
 #include "extra_controls/UIRZLayout.h"
 #include "extra_controls/UIRZUList.h"
+#include "extra_controls/UIRZTreeView.h"
 #include "extra_controls/UIRZVideoLayout.h"
 #include "extra_controls/UIRadio.h"
 #include "extra_controls/UITextRoll.h"
@@ -42,6 +44,10 @@ const ExtraControlEntry kExtraControls[] = {
     {_T("RZUList"), &Create<CRZUListUI>},
     {_T("RZUListElement"), &Create<CRZUListElementUI>},
     {_T("TreeElement"), &Create<CTreeElementUI>},
+    {_T("RZTreeView"), &Create<CRZTreeViewUI>},
+    {_T("MVTreeView"), &Create<CMVTreeViewUI>},
+    {_T("MVTreeItemNode"), &Create<CMVTreeItemNodeUI>},
+    {_T("MVTreeGroupNode"), &Create<CMVTreeGroupNodeUI>},
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 //   READY_FILE: written once the window is painted ("x y width height" in screen pixels)
 //   STOP_FILE:  the demo ends when this file appears (or after 60 s)
 //   PAGE:       the tab shown first (0 settings, 1 advanced options, 2 more controls,
-//               3 server tiles, 4 extra controls)
+//               3 server tiles, 4 extra controls, 6 tree views)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,8 +16,10 @@
 #include "extra_controls/UIImageList.h"
 #include "extra_controls/UIListContainerHeaderItem.h"
 #include "extra_controls/UIListTextExtElement.h"
+#include "extra_controls/UIMVTreeView.h"
 #include "extra_controls/UIRZEdit.h"
 #include "extra_controls/UIRZUList.h"
+#include "extra_controls/UIRZTreeView.h"
 #include "extra_controls/UIRZVideoLayout.h"
 #include "extra_controls/UITextRoll.h"
 #include "extra_controls/UIXList.h"
@@ -249,6 +251,22 @@ std::string ArrowPng() {
   return Png(p);
 }
 
+// The tree folder button: expanded (a down arrow) and collapsed (a right arrow), 12x12 each.
+std::string TreeArrowSprite() {
+  Pixels p(24, 12);
+  for (int i = 0; i < 4; ++i) Line(p, 2.5 + i, 4.5 + i, 9.5 - i, 4.5 + i, 1.0, 0xFF6A7687);
+  for (int i = 0; i < 4; ++i) Line(p, 16.5 + i, 2.5 + i, 16.5 + i, 9.5 - i, 1.0, 0xFF6A7687);
+  return Png(p);
+}
+
+// A folder for the tree's group rows, 16x16.
+std::string FolderPng() {
+  Pixels p(16, 16);
+  RoundCell(p, 1, 2, 7, 4, 1.5, 0xFFF2C14E, 0xFFE8B33A, 0);
+  RoundCell(p, 1, 4, 14, 10, 2, 0xFFF6CF66, 0xFFE9B23B, 0xFFD49A22);
+  return Png(p);
+}
+
 // A person's badge: a coloured disc with a head and shoulders (the image list's pictures).
 std::string AvatarPng(uint32_t colour) {
   const int s = 44;
@@ -468,7 +486,21 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
         </HorizontalLayout>
         <Label text="双击成员可查看详情；橙色按钮表示待处理的申请，灰色按钮表示暂不可用。" height="20" textcolor="#FF888888"/>
       </VerticalLayout>
-      <VerticalLayout name="demo.extra3.page" childpadding="10"/>
+      <VerticalLayout name="demo.extra3.page" childpadding="8" inset="16,10,16,4">
+        <Label text="拖动节点可调整归属，再次单击已选中的节点可重命名。" height="20" textcolor="#FF666666"/>
+        <HorizontalLayout childpadding="16">
+          <VerticalLayout bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" borderround="6,6" inset="1,1,1,1">
+            <Label text="部门与成员" height="30" textpadding="12,0,0,0" font="2" textcolor="#FF2B5D99" bkcolor="#FFEDF2F8"/>
+            <RZTreeView name="demo.rztree" visiblecheckbtn="TRUE" itemiconvisible="TRUE" autoedit="TRUE" inset="4,4,4,4"
+                        itemhotbkcolor="#FFF0F6FD" itemselectedbkcolor="#FFDCEBFB" vscrollbar="true"/>
+          </VerticalLayout>
+          <VerticalLayout bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFC9D2DE" borderround="6,6" inset="1,1,1,1">
+            <Label text="机房与服务器" height="30" textpadding="12,0,0,0" font="2" textcolor="#FF2B5D99" bkcolor="#FFEDF2F8"/>
+            <MVTreeView name="demo.mvtree" visiblecheckbtn="TRUE" itemiconvisible="TRUE" inset="4,4,4,4"
+                        itemhotbkcolor="#FFF0F6FD" itemselectedbkcolor="#FFDCEBFB" vscrollbar="true"/>
+          </VerticalLayout>
+        </HorizontalLayout>
+      </VerticalLayout>
       <VerticalLayout name="demo.extra4.page" childpadding="10"/>
       <VerticalLayout name="demo.extra5.page" childpadding="10"/>
     </TabLayout>
@@ -523,6 +555,7 @@ class DemoWindow : public WindowImplBase {
     AddExtraControls();
     AddExtendedList();
     AddListAndTree();
+    AddTreeViews();
   }
   void Notify(TNotifyUI& msg) override {
     if (msg.sType == L"optselectchanged") {
@@ -826,6 +859,120 @@ class DemoWindow : public WindowImplBase {
       if (row != NULL && row->GetCount() > 0) row->GetItemAt(0)->SetText(expanded ? L"▼" : L"▶");
     }
   };
+  // The tree page: departments in an RZ tree, machine rooms in an MV tree, a few levels each,
+  // some rows expanded and ticked.
+  static constexpr LPCTSTR kFolderAttr =
+      L"normalimage=\"file='images/tree_arrow.png' source='0,0,12,12' dest='5,5,17,17'\" "
+      L"selectedimage=\"file='images/tree_arrow.png' source='12,0,24,12' dest='5,5,17,17'\"";
+  static constexpr LPCTSTR kCheckAttr =
+      L"normalimage=\"file='images/check.png' source='0,0,16,16' dest='3,3,19,19'\" "
+      L"selectedimage=\"file='images/check.png' source='32,0,48,16' dest='3,3,19,19'\"";
+  template <class Node>
+  static void DressRow(Node* node, const wchar_t* text, bool group, int rowHeight) {
+    const int pad = (rowHeight - 16) / 2;
+    CDuiString icon;
+    icon.Format(
+        L"width=\"20\" height=\"%d\" normalimage=\"file='%s' dest='2,%d,18,%d'\" "
+        L"selectedimage=\"file='%s' dest='2,%d,18,%d'\"",
+        rowHeight, group ? L"images/folder.png" : L"images/avatar_online.png", pad, pad + 16,
+        group ? L"images/folder.png" : L"images/avatar_online.png", pad, pad + 16);
+    CDuiString folder = kFolderAttr, check = kCheckAttr;
+    if (rowHeight != 22) {  // centre the 22-pixel pictures in a taller row
+      folder.Replace(L"dest='5,5,17,17'", L"dest='9,9,21,21'");
+      check.Replace(L"dest='3,3,19,19'", L"dest='7,7,23,23'");
+    }
+    node->SetAttribute(L"folderattr", folder);
+    node->SetAttribute(L"checkboxattr", check);
+    node->SetAttribute(L"iconattr", icon);
+    CDuiString item;
+    item.Format(L"height=\"%d\" %s", rowHeight,
+                group ? L"font=\"2\" textcolor=\"#FF2F3A48\"" : L"textcolor=\"#FF404A57\"");
+    node->SetAttribute(L"itemattr", item);
+    node->SetItemText(text);
+  }
+  CRZTreeNodeUI* RZNode(CRZTreeViewUI* view, CRZTreeNodeUI* parent, const wchar_t* text,
+                        bool group) {
+    auto* node = new CRZTreeNodeUI(parent);
+    DressRow(node, text, group, 22);
+    if (group) node->SetGroup(true);
+    if (parent != NULL)
+      parent->AddChildNode(node);
+    else
+      view->Add(node);
+    return node;
+  }
+  void AddTreeViews() {
+    if (auto* rz = static_cast<CRZTreeViewUI*>(m_PaintManager.FindControl(L"demo.rztree"))) {
+      CRZTreeNodeUI* dev = RZNode(rz, NULL, L"研发中心", true);
+      CRZTreeNodeUI* client = RZNode(rz, dev, L"客户端组", true);
+      for (const wchar_t* name : {L"张伟", L"李娜", L"王晓明"}) RZNode(rz, client, name, false);
+      CRZTreeNodeUI* server = RZNode(rz, dev, L"服务端组", true);
+      for (const wchar_t* name : {L"陈静", L"刘洋"}) RZNode(rz, server, name, false);
+      CRZTreeNodeUI* test = RZNode(rz, dev, L"测试组", true);
+      RZNode(rz, test, L"赵敏", false);
+      CRZTreeNodeUI* market = RZNode(rz, NULL, L"市场部", true);
+      RZNode(rz, market, L"周杰", false);
+      RZNode(rz, NULL, L"行政部", true);
+      rz->SetItemExpand(true, dev);
+      rz->SetItemExpand(true, client);
+      rz->SetItemExpand(true, test);
+      test->CheckBoxSelected(true);  // ticks 赵敏 as well
+      client->GetChildNode(0)->CheckBoxSelected(true);
+      rz->SelectItem(client->GetChildNode(1)->GetTreeIndex());
+    }
+    if (auto* mv = static_cast<CMVTreeViewUI*>(m_PaintManager.FindControl(L"demo.mvtree"))) {
+      auto group = [&](CMVTreeNodeUI* parent, const wchar_t* text) {
+        auto* node = new CMVTreeGroupNodeUI(parent);
+        DressRow(node, text, true, 30);
+        if (parent != NULL)
+          parent->AddChildNode(node);
+        else
+          mv->Add(node);
+        return node;
+      };
+      auto server = [&](CMVTreeNodeUI* parent, const wchar_t* name, const wchar_t* address,
+                        bool online, int indent) {
+        auto* node = new CMVTreeItemNodeUI(parent);
+        node->SetFixedHeight(28);
+        auto* row = new CHorizontalLayoutUI;
+        CDuiString inset;
+        inset.Format(L"inset=\"%d,0,8,0\" childpadding=\"6\"", indent);
+        row->ApplyAttributeList(inset);
+        auto* dot = new CControlUI;
+        dot->ApplyAttributeList(online ? L"width=\"8\" height=\"8\" padding=\"0,10,0,0\" "
+                                         L"bkcolor=\"#FF2B9E4A\" borderround=\"4,4\""
+                                       : L"width=\"8\" height=\"8\" padding=\"0,10,0,0\" "
+                                         L"bkcolor=\"#FFB0B8C4\" borderround=\"4,4\"");
+        auto* label = new CLabelUI;
+        label->ApplyAttributeList(online ? L"height=\"28\" textcolor=\"#FF333333\""
+                                         : L"height=\"28\" textcolor=\"#FF999999\"");
+        label->SetText(name);
+        auto* addr = new CLabelUI;
+        addr->ApplyAttributeList(L"width=\"110\" height=\"28\" textcolor=\"#FF888888\"");
+        addr->SetText(address);
+        row->Add(dot);
+        row->Add(label);
+        row->Add(addr);
+        node->Add(row);
+        parent->AddChildNode(node);
+      };
+      CMVTreeGroupNodeUI* east = group(NULL, L"华东机房");
+      server(east, L"办公室电脑", L"192.168.10.21", true, 50);
+      server(east, L"文件服务器", L"192.168.10.27", true, 50);
+      server(east, L"备份服务器", L"192.168.10.30", false, 50);
+      CMVTreeGroupNodeUI* north = group(NULL, L"华北机房");
+      CMVTreeGroupNodeUI* lab = group(north, L"测试环境");
+      server(lab, L"测试机 A", L"10.0.3.11", true, 68);
+      server(lab, L"测试机 B", L"10.0.3.12", false, 68);
+      server(north, L"数据库", L"10.0.1.5", true, 50);
+      CMVTreeGroupNodeUI* spare = group(NULL, L"备用线路");
+      server(spare, L"跳板机", L"172.16.0.2", true, 50);
+      mv->SetItemExpand(true, east);
+      mv->SetItemExpand(true, north);
+      mv->SetItemExpand(true, lab);
+      east->CheckBoxSelected(true);
+    }
+  }
   // A plain Win32 window with its own painting, handed to the child window control.
   static HWND MakeNativePanel(HWND parent) {
     WNDCLASS wc = {};
@@ -931,6 +1078,8 @@ int wmain(int argc, wchar_t** argv) {
       {"images/avatar_away.png", AvatarPng(0xFFB0B8C4), true},
       {"images/avatar_online.png", AvatarPng(0xFF3A8DE6), true},
       {"images/avatar_busy.png", AvatarPng(0xFFD9534F), true},
+      {"images/tree_arrow.png", TreeArrowSprite(), true},
+      {"images/folder.png", FolderPng(), true},
       {"video_item.xml", kVideoItem, true},
   });
   RegisterExtraControls();
