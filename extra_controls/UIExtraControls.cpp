@@ -4,7 +4,10 @@
 #include "extra_controls/UIExtraControls.h"
 
 #include "extra_controls/UIChildWindow.h"
+#include "extra_controls/UICirqueProgress.h"
+#include "extra_controls/UIDiagramView.h"
 #include "extra_controls/UIGroupBox.h"
+#include "extra_controls/UIHistogramView.h"
 #include "extra_controls/UIImageList.h"
 #include "extra_controls/UIRZCombo.h"
 #include "extra_controls/UIRZEdit.h"
@@ -37,6 +40,9 @@ const ExtraControlEntry kExtraControls[] = {
     {_T("GroupBox"), &Create<CXGroupBoxUI>},
     {_T("ChildWindow"), &Create<CChildWindowUI>},
     {_T("XEdit"), &Create<CXEditUI>},
+    {_T("DiagramView"), &Create<CDiagramViewUI>},
+    {_T("HistogramView"), &Create<CHistogramViewUI>},
+    {_T("CirqueProgress"), &Create<CCirqueProgressCtrlUI>},
 };
 
 }  // namespace
