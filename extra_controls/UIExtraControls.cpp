@@ -4,7 +4,10 @@
 #include "extra_controls/UIExtraControls.h"
 
 #include "extra_controls/UIChildWindow.h"
+#include "extra_controls/UICirqueProgress.h"
+#include "extra_controls/UIDiagramView.h"
 #include "extra_controls/UIGroupBox.h"
+#include "extra_controls/UIHistogramView.h"
 #include "extra_controls/UIImageList.h"
 #include "extra_controls/UIMVTreeView.h"
 #include "extra_controls/UIRZCombo.h"
@@ -48,6 +51,9 @@ const ExtraControlEntry kExtraControls[] = {
     {_T("MVTreeView"), &Create<CMVTreeViewUI>},
     {_T("MVTreeItemNode"), &Create<CMVTreeItemNodeUI>},
     {_T("MVTreeGroupNode"), &Create<CMVTreeGroupNodeUI>},
+    {_T("DiagramView"), &Create<CDiagramViewUI>},
+    {_T("HistogramView"), &Create<CHistogramViewUI>},
+    {_T("CirqueProgress"), &Create<CCirqueProgressCtrlUI>},
 };
 
 }  // namespace

@@ -42,8 +42,9 @@ if(QUENTA_TESTS)
   add_executable(uikit_demo tests/demo/uikit_demo.cpp tests/uikit_test_util.cpp
     tests/uikit_gif_util.cpp)
   target_link_libraries(uikit_demo PRIVATE uikit ZLIB::ZLIB stb::stb)
-  # Its last page shows one of each extra control.
-  target_link_libraries(uikit_demo PRIVATE extra_controls)
+  # Its last page shows one of each extra control; the ring's pictures resolve through the
+  # skin's resource index.
+  target_link_libraries(uikit_demo PRIVATE extra_controls foundation_ui)
   target_link_options(uikit_demo PRIVATE -municode)
   add_test(NAME uikit_demo_screenshot
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/tests/demo/demo_shot.sh" "${CMAKE_BINARY_DIR}"

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "extra_controls/UIChildWindow.h"
+#include "extra_controls/UIDiagramView.h"
 #include "extra_controls/UIExtraControls.h"
+#include "extra_controls/UIHistogramView.h"
 #include "extra_controls/UIImageList.h"
 #include "extra_controls/UIListContainerHeaderItem.h"
 #include "extra_controls/UIListTextExtElement.h"
@@ -24,6 +26,7 @@
 #include "extra_controls/UITextRoll.h"
 #include "extra_controls/UIXList.h"
 #include "extra_controls/UITreeLayout.h"
+#include "foundation/ui/ui_resource_manager.h"
 #include "platform/uikit/UIlib.h"
 #include "platform/uikit/tests/uikit_gif_util.h"
 #include "platform/uikit/tests/uikit_test_util.h"
@@ -283,6 +286,51 @@ std::string AvatarPng(uint32_t colour) {
   return Png(p);
 }
 
+// A ring of the ring progress (its full turn, for one quarter's colour), the control's size.
+std::string RingPng(int size, uint32_t inner, uint32_t outer) {
+  Pixels p(size, size);
+  const double c = size / 2.0, r1 = size / 2.0 - 1, r0 = r1 - 11;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
+      const double cover = std::clamp(std::min(r1 - d, d - r0) + 0.5, 0.0, 1.0);
+      p.Blend(x, y, Mix(inner, outer, std::clamp((d - r0) / (r1 - r0), 0.0, 1.0)), cover);
+    }
+  }
+  return Png(p);
+}
+
+// A bar of the histogram: a vertical gradient with a rounded top.
+std::string PillarPng(int w, int h) {
+  Pixels p(w, h);
+  RoundCell(p, 0, 0, w, h + 4, 4, 0xFF5AA8F2, 0xFF2368B5, 0);
+  return Png(p);
+}
+
+// One pixel of a grid line.
+std::string GridPng() {
+  Pixels p(2, 1);
+  p.Blend(0, 0, 0xFFE3E8EE, 1.0);
+  p.Blend(1, 0, 0xFFE3E8EE, 1.0);
+  return Png(p);
+}
+
+// The diagram's tooltip background: a dark rounded box.
+std::string TipPng() {
+  Pixels p(130, 55);
+  RoundCell(p, 0, 0, 130, 55, 5, 0xE62C3E55, 0xE618222E, 0);
+  return Png(p);
+}
+
+// The ring progress' pictures in the skin's resource index.
+const wchar_t kRingIndex[] =
+    L"<Resources><Images>"
+    L"<Image id='IDB_CIRQUEPROGRESS_FOREIMAGE1' description='images/ring1.png'/>"
+    L"<Image id='IDB_CIRQUEPROGRESS_FOREIMAGE2' description='images/ring2.png'/>"
+    L"<Image id='IDB_CIRQUEPROGRESS_FOREIMAGE3' description='images/ring3.png'/>"
+    L"<Image id='IDB_CIRQUEPROGRESS_FOREIMAGE4' description='images/ring4.png'/>"
+    L"</Images></Resources>";
+
 // One tile of the video wall, as the skin's item layout.
 const char kVideoItem[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
@@ -501,7 +549,23 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
           </VerticalLayout>
         </HorizontalLayout>
       </VerticalLayout>
-      <VerticalLayout name="demo.extra4.page" childpadding="10"/>
+      <VerticalLayout name="demo.extra4.page" childpadding="10">
+        <HorizontalLayout height="222" childpadding="12">
+          <DiagramView name="demo.diagram" width="510" font="0" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFD5DDE8"
+                       foreimage="images/tip.png" horlineimage="images/grid.png" verlineimage="images/grid.png"/>
+          <HistogramView name="demo.histogram" font="0" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFD5DDE8"
+                         pillarimage="images/pillar.png" pillarimagewidth="16" showhtml="true"/>
+        </HorizontalLayout>
+        <HorizontalLayout height="128" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FFD5DDE8" inset="40,8,40,6">
+          <VerticalLayout width="90"><CirqueProgress name="demo.ring.0" width="90" height="90" font="1" value="20" text="20%" bkimage="images/ringtrack.png"/><Label text="处理器" height="24" align="center" textcolor="#FF555555"/></VerticalLayout>
+          <Control/>
+          <VerticalLayout width="90"><CirqueProgress name="demo.ring.1" width="90" height="90" font="1" value="45" text="45%" bkimage="images/ringtrack.png"/><Label text="内存" height="24" align="center" textcolor="#FF555555"/></VerticalLayout>
+          <Control/>
+          <VerticalLayout width="90"><CirqueProgress name="demo.ring.2" width="90" height="90" font="1" value="70" text="70%" bkimage="images/ringtrack.png"/><Label text="磁盘" height="24" align="center" textcolor="#FF555555"/></VerticalLayout>
+          <Control/>
+          <VerticalLayout width="90"><CirqueProgress name="demo.ring.3" width="90" height="90" font="1" value="95" text="95%" bkimage="images/ringtrack.png"/><Label text="网络带宽" height="24" align="center" textcolor="#FF555555"/></VerticalLayout>
+        </HorizontalLayout>
+      </VerticalLayout>
       <VerticalLayout name="demo.extra5.page" childpadding="10"/>
     </TabLayout>
     <HorizontalLayout height="52" inset="0,10,16,12" childpadding="10">
@@ -556,6 +620,7 @@ class DemoWindow : public WindowImplBase {
     AddExtendedList();
     AddListAndTree();
     AddTreeViews();
+    AddCharts();
   }
   void Notify(TNotifyUI& msg) override {
     if (msg.sType == L"optselectchanged") {
@@ -973,6 +1038,49 @@ class DemoWindow : public WindowImplBase {
       east->CheckBoxSelected(true);
     }
   }
+  // The charts' page: an hour of network traffic in two series, disk use as bars.
+  void AddCharts() {
+    if (auto* diagram = static_cast<CDiagramViewUI*>(m_PaintManager.FindControl(L"demo.diagram"))) {
+      // A fixed hour, so that every screenshot shows the same labels.
+      const UINT end = 1765962000, span = 3600;
+      std::vector<CDUIPoint> up, down;
+      for (int i = 0; i <= 120; ++i) {
+        const UINT t = end - span + i * 30;
+        // Four minutes without samples: the curves drop to the time axis there.
+        if (i > 70 && i < 79) continue;
+        const double a = i / 120.0 * 6.2832;
+        up.emplace_back(
+            static_cast<int>(t),
+            static_cast<int>((520 + 260 * std::sin(a * 1.7) + 90 * std::sin(a * 7)) * 1024));
+        down.emplace_back(
+            static_cast<int>(t),
+            static_cast<int>((210 + 120 * std::cos(a * 1.3) + 40 * std::sin(a * 9)) * 1024));
+      }
+      diagram->SetYDesc(L"  网络流量（最近一小时）", L"上行：", L"下行：");
+      diagram->SetNetUnit(L"KB/s");
+      diagram->SetTwoLineVtSpotValue(up, down, end, 1000 * 1024 - 5, span);
+    }
+    if (auto* chart =
+            static_cast<CHistogramViewUI*>(m_PaintManager.FindControl(L"demo.histogram"))) {
+      chart->SetViewDesc(L"  磁盘使用率");
+      chart->Add(L"系统盘", 62.5);
+      chart->Add(L"数据盘", 38.0);
+      chart->Add(L"<c #D9534F>备份盘</c>", 85.3);
+    }
+  }
+  // The mouse over the diagram: its cursor line and tooltip (for the screenshot).
+  void HoverDiagram() {
+    auto* diagram = static_cast<CDiagramViewUI*>(m_PaintManager.FindControl(L"demo.diagram"));
+    if (diagram == NULL || !diagram->IsVisible()) return;
+    const RECT rc = diagram->GetPos();
+    const int plotLeft = rc.left + 40, plotWidth = rc.right - rc.left - 60;
+    TEventUI event = {};
+    event.Type = UIEVENT_MOUSEMOVE;
+    event.pSender = diagram;
+    // The sample 20 minutes into the hour.
+    event.ptMouse = POINT{plotLeft + plotWidth * 1200 / 3600, rc.top + 70};
+    diagram->DoEvent(event);
+  }
   // A plain Win32 window with its own painting, handed to the child window control.
   static HWND MakeNativePanel(HWND parent) {
     WNDCLASS wc = {};
@@ -1081,10 +1189,20 @@ int wmain(int argc, wchar_t** argv) {
       {"images/tree_arrow.png", TreeArrowSprite(), true},
       {"images/folder.png", FolderPng(), true},
       {"video_item.xml", kVideoItem, true},
+      {"images/ring1.png", RingPng(90, 0xFF7FD98F, 0xFF07B836), true},
+      {"images/ring2.png", RingPng(90, 0xFF7FD0F2, 0xFF00A8E5), true},
+      {"images/ring3.png", RingPng(90, 0xFFFFC27A, 0xFFFF8800), true},
+      {"images/ring4.png", RingPng(90, 0xFFFF9A7A, 0xFFFF3600), true},
+      {"images/ringtrack.png", RingPng(90, 0xFFEDF1F6, 0xFFE3E8EE), true},
+      {"images/pillar.png", PillarPng(16, 120), true},
+      {"images/grid.png", GridPng(), true},
+      {"images/tip.png", TipPng(), true},
   });
   RegisterExtraControls();
   CPaintManagerUI::SetInstance(::GetModuleHandle(NULL));
   CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size()));
+  // Before the window: the rings load their pictures when the layout makes them.
+  CUIResourceManager::GetInstance()->SetUIResource(kRingIndex, nullptr);
 
   HWND backdrop = MakeBackdrop();
   DemoWindow* win = new DemoWindow(startPage);  // deletes nothing itself; freed below
@@ -1097,6 +1215,7 @@ int wmain(int argc, wchar_t** argv) {
 
   // Let it paint, then tell the host where the window is.
   bool ready = false;
+  bool hovered = false;
   DWORD start = ::GetTickCount();
   MSG msg;
   while (::GetTickCount() - start < 60000) {
@@ -1106,6 +1225,10 @@ int wmain(int argc, wchar_t** argv) {
         ::TranslateMessage(&msg);
         ::DispatchMessage(&msg);
       }
+    }
+    if (!hovered && ::GetTickCount() - start > 1000) {
+      win->HoverDiagram();
+      hovered = true;
     }
     if (!ready && ::GetTickCount() - start > 1500) {
       // The picture takes in the shadow around the window.
@@ -1126,6 +1249,7 @@ int wmain(int argc, wchar_t** argv) {
 done:
   delete win;
   if (backdrop != NULL) ::DestroyWindow(backdrop);
+  CUIResourceManager::GetInstance()->Release();
   CPaintManagerUI::Term();
   return ready ? 0 : 4;
 }
