@@ -117,202 +117,181 @@ struct IMsRdpDriveCollection;
 // slots of the base interfaces come first and are not repeated):
 //   P(Name, Type)      property put:  HRESULT put_Name(Type value)
 //   G(Name, Type)      property get:  HRESULT get_Name(Type* value)
-//   M(Name, (Params))  method:        HRESULT Name(Params)
+//   M(Name, (Params), (Args))  method: HRESULT Name(Params); Args names the parameters
 
-#define QUENTA_RDP_SLOTS_IMsTscAx(P, G, M)                                                         \
-  P(Server, BSTR)                                                                                  \
-  G(Server, BSTR) P(Domain, BSTR) G(Domain, BSTR) P(UserName, BSTR) G(UserName, BSTR)              \
-      P(DisconnectedText, BSTR) G(DisconnectedText, BSTR) P(ConnectingText, BSTR)                  \
-          G(ConnectingText, BSTR) G(Connected, short) P(DesktopWidth, long) G(DesktopWidth, long)  \
-              P(DesktopHeight, long) G(DesktopHeight, long) P(StartConnected, long)                \
-                  G(StartConnected, long) G(HorizontalScrollBarVisible, long)                      \
-                      G(VerticalScrollBarVisible, long) P(FullScreenTitle, BSTR)                   \
-                          G(CipherStrength, long) G(Version, BSTR) G(SecuredSettingsEnabled, long) \
-                              G(SecuredSettings, IMsTscSecuredSettings*)                           \
-                                  G(AdvancedSettings, IMsTscAdvancedSettings*)                     \
-                                      G(Debugger, IMsTscDebug*) M(Connect, ()) M(Disconnect, ())   \
-                                          M(CreateVirtualChannels, (BSTR))                         \
-                                              M(SendOnVirtualChannel, (BSTR, BSTR))
+// clang-format off
+#define QUENTA_RDP_SLOTS_IMsTscAx(P, G, M)             \
+  P(Server, BSTR) G(Server, BSTR)                      \
+  P(Domain, BSTR) G(Domain, BSTR)                      \
+  P(UserName, BSTR) G(UserName, BSTR)                  \
+  P(DisconnectedText, BSTR) G(DisconnectedText, BSTR)  \
+  P(ConnectingText, BSTR) G(ConnectingText, BSTR)      \
+  G(Connected, short)                                  \
+  P(DesktopWidth, long) G(DesktopWidth, long)          \
+  P(DesktopHeight, long) G(DesktopHeight, long)        \
+  P(StartConnected, long) G(StartConnected, long)      \
+  G(HorizontalScrollBarVisible, long)                  \
+  G(VerticalScrollBarVisible, long)                    \
+  P(FullScreenTitle, BSTR)                             \
+  G(CipherStrength, long)                              \
+  G(Version, BSTR)                                     \
+  G(SecuredSettingsEnabled, long)                      \
+  G(SecuredSettings, IMsTscSecuredSettings*)           \
+  G(AdvancedSettings, IMsTscAdvancedSettings*)         \
+  G(Debugger, IMsTscDebug*)                            \
+  M(Connect, (), ())                                       \
+  M(Disconnect, (), ())                                    \
+  M(CreateVirtualChannels, (BSTR names), (names))                     \
+  M(SendOnVirtualChannel, (BSTR channel, BSTR data), (channel, data))
 
-#define QUENTA_RDP_SLOTS_IMsRdpClient(P, G, M)                                                  \
-  P(ColorDepth, long)                                                                           \
-  G(ColorDepth, long) G(AdvancedSettings2, IMsRdpClientAdvancedSettings*)                       \
-      G(SecuredSettings2, IMsRdpClientSecuredSettings*)                                         \
-          G(ExtendedDisconnectReason, ExtendedDisconnectReasonCode) P(FullScreen, VARIANT_BOOL) \
-              G(FullScreen, VARIANT_BOOL) M(SetVirtualChannelOptions, (BSTR, long))             \
-                  M(GetVirtualChannelOptions, (BSTR, long*))                                    \
-                      M(RequestClose, (ControlCloseStatus*))
+#define QUENTA_RDP_SLOTS_IMsRdpClient(P, G, M)               \
+  P(ColorDepth, long) G(ColorDepth, long)                    \
+  G(AdvancedSettings2, IMsRdpClientAdvancedSettings*)        \
+  G(SecuredSettings2, IMsRdpClientSecuredSettings*)          \
+  G(ExtendedDisconnectReason, ExtendedDisconnectReasonCode)  \
+  P(FullScreen, VARIANT_BOOL) G(FullScreen, VARIANT_BOOL)    \
+  M(SetVirtualChannelOptions, (BSTR channel, long options), (channel, options))                  \
+  M(GetVirtualChannelOptions, (BSTR channel, long* options), (channel, options))                 \
+  M(RequestClose, (ControlCloseStatus* status), (status))
 
-#define QUENTA_RDP_SLOTS_IMsTscSecuredSettings(P, G, M) \
-  P(StartProgram, BSTR)                                 \
-  G(StartProgram, BSTR) P(WorkDir, BSTR) G(WorkDir, BSTR) P(FullScreen, long) G(FullScreen, long)
+#define QUENTA_RDP_SLOTS_IMsTscSecuredSettings(P, G, M)  \
+  P(StartProgram, BSTR) G(StartProgram, BSTR)            \
+  P(WorkDir, BSTR) G(WorkDir, BSTR)                      \
+  P(FullScreen, long) G(FullScreen, long)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientSecuredSettings(P, G, M) \
-  P(KeyboardHookMode, long)                                   \
-  G(KeyboardHookMode, long) P(AudioRedirectionMode, long) G(AudioRedirectionMode, long)
+#define QUENTA_RDP_SLOTS_IMsRdpClientSecuredSettings(P, G, M)  \
+  P(KeyboardHookMode, long) G(KeyboardHookMode, long)          \
+  P(AudioRedirectionMode, long) G(AudioRedirectionMode, long)
 
-#define QUENTA_RDP_SLOTS_IMsTscAdvancedSettings(P, G, M)                                     \
-  P(Compress, long)                                                                          \
-  G(Compress, long) P(BitmapPeristence, long) G(BitmapPeristence, long)                      \
-      P(allowBackgroundInput, long) G(allowBackgroundInput, long) P(KeyBoardLayoutStr, BSTR) \
-          P(PluginDlls, BSTR) P(IconFile, BSTR) P(IconIndex, long)                           \
-              P(ContainerHandledFullScreen, long) G(ContainerHandledFullScreen, long)        \
-                  P(DisableRdpdr, long) G(DisableRdpdr, long)
+#define QUENTA_RDP_SLOTS_IMsTscAdvancedSettings(P, G, M)                   \
+  P(Compress, long) G(Compress, long)                                      \
+  P(BitmapPeristence, long) G(BitmapPeristence, long)                      \
+  P(allowBackgroundInput, long) G(allowBackgroundInput, long)              \
+  P(KeyBoardLayoutStr, BSTR)                                               \
+  P(PluginDlls, BSTR)                                                      \
+  P(IconFile, BSTR)                                                        \
+  P(IconIndex, long)                                                       \
+  P(ContainerHandledFullScreen, long) G(ContainerHandledFullScreen, long)  \
+  P(DisableRdpdr, long) G(DisableRdpdr, long)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings(P, G, M)                                                                \
-  P(SmoothScroll, long)                                                                                                       \
-  G(SmoothScroll, long) P(AcceleratorPassthrough, long) G(AcceleratorPassthrough, long) P(                                    \
-      ShadowBitmap, long) G(ShadowBitmap, long) P(TransportType, long) G(TransportType, long)                                 \
-      P(SasSequence, long) G(SasSequence, long) P(EncryptionEnabled, long) G(                                                 \
-          EncryptionEnabled, long) P(DedicatedTerminal, long) G(DedicatedTerminal, long)                                      \
-          P(RDPPort, long) G(RDPPort, long) P(EnableMouse, long) G(EnableMouse, long) P(                                      \
-              DisableCtrlAltDel, long) G(DisableCtrlAltDel,                                                                   \
-                                         long) P(EnableWindowsKey, long) G(EnableWindowsKey, long)                            \
-              P(DoubleClickDetect, long) G(DoubleClickDetect, long) P(MaximizeShell, long) G(                                 \
-                  MaximizeShell, long) P(HotKeyFullScreen,                                                                    \
-                                         long) G(HotKeyFullScreen,                                                            \
-                                                 long) P(HotKeyCtrlEsc, long)                                                 \
-                  G(HotKeyCtrlEsc, long) P(HotKeyAltEsc,                                                                      \
-                                           long) G(HotKeyAltEsc,                                                              \
-                                                   long) P(HotKeyAltTab,                                                      \
-                                                           long) G(HotKeyAltTab,                                              \
-                                                                   long) P(HotKeyAltShiftTab,                                 \
-                                                                           long)                                              \
-                      G(HotKeyAltShiftTab, long) P(HotKeyAltSpace,                                                            \
-                                                   long) G(HotKeyAltSpace,                                                    \
-                                                           long) P(HotKeyCtrlAltDel,                                          \
-                                                                   long) G(HotKeyCtrlAltDel,                                  \
-                                                                           long) P(orderDrawThreshold,                        \
-                                                                                   long) G(orderDrawThreshold,                \
-                                                                                           long)                              \
-                          P(BitmapCacheSize, long) G(                                                                         \
-                              BitmapCacheSize, long) P(BitmapVirtualCacheSize,                                                \
-                                                       long) G(BitmapVirtualCacheSize,                                        \
-                                                               long) P(ScaleBitmapCachesByBPP,                                \
-                                                                       long) G(ScaleBitmapCachesByBPP,                        \
-                                                                               long)                                          \
-                              P(NumBitmapCaches, long) G(NumBitmapCaches, long) P(                                            \
-                                  CachePersistenceActive,                                                                     \
-                                  long) G(CachePersistenceActive, long)                                                       \
-                                  P(PersistCacheDirectory, BSTR) P(brushSupportLevel, long) G(                                \
-                                      brushSupportLevel, long) P(minInputSendInterval,                                        \
-                                                                 long) G(minInputSendInterval,                                \
-                                                                         long) P(InputEventsAtOnce, long)                     \
-                                      G(InputEventsAtOnce, long) P(maxEventCount, long) G(                                    \
-                                          maxEventCount, long) P(keepAliveInterval, long)                                     \
-                                          G(keepAliveInterval, long) P(shutdownTimeout, long) G(                              \
-                                              shutdownTimeout, long) P(overallConnectionTimeout,                              \
-                                                                       long) G(overallConnectionTimeout,                      \
-                                                                               long)                                          \
-                                              P(singleConnectionTimeout, long) G(                                             \
-                                                  singleConnectionTimeout, long) P(KeyboardType,                              \
-                                                                                   long) G(KeyboardType,                      \
-                                                                                           long)                              \
-                                                  P(KeyboardSubType, long) G(KeyboardSubType, long) P(                        \
-                                                      KeyboardFunctionKey,                                                    \
-                                                      long) G(KeyboardFunctionKey, long)                                      \
-                                                      P(WinceFixedPalette, long) G(WinceFixedPalette, long) P(                \
-                                                          ConnectToServerConsole,                                             \
-                                                          VARIANT_BOOL) G(ConnectToServerConsole, VARIANT_BOOL)               \
-                                                          P(BitmapPersistence, long) G(                                       \
-                                                              BitmapPersistence, long) P(MinutesToIdleTimeout,                \
-                                                                                         long) G(MinutesToIdleTimeout,        \
-                                                                                                 long) P(SmartSizing,         \
-                                                                                                         VARIANT_BOOL)        \
-                                                              G(SmartSizing, VARIANT_BOOL) P(                                 \
-                                                                  RdpdrLocalPrintingDocName,                                  \
-                                                                  BSTR) G(RdpdrLocalPrintingDocName, BSTR)                    \
-                                                                  P(RdpdrClipCleanTempDirString, BSTR) G(                     \
-                                                                      RdpdrClipCleanTempDirString,                            \
-                                                                      BSTR) P(RdpdrClipPasteInfoString, BSTR)                 \
-                                                                      G(RdpdrClipPasteInfoString, BSTR) P(                    \
-                                                                          ClearTextPassword,                                  \
-                                                                          BSTR) P(DisplayConnectionBar, VARIANT_BOOL)         \
-                                                                          G(DisplayConnectionBar, VARIANT_BOOL) P(            \
-                                                                              PinConnectionBar,                               \
-                                                                              VARIANT_BOOL) G(PinConnectionBar, VARIANT_BOOL) \
-                                                                              P(GrabFocusOnConnect, VARIANT_BOOL) G(          \
-                                                                                  GrabFocusOnConnect,                         \
-                                                                                  VARIANT_BOOL)                               \
-                                                                                  P(LoadBalanceInfo, BSTR) G(                 \
-                                                                                      LoadBalanceInfo,                        \
-                                                                                      BSTR)                                   \
-                                                                                      P(RedirectDrives,                       \
-                                                                                        VARIANT_BOOL)                         \
-                                                                                          G(RedirectDrives,                   \
-                                                                                            VARIANT_BOOL)                     \
-                                                                                              P(RedirectPrinters,             \
-                                                                                                VARIANT_BOOL)                 \
-                                                                                                  G(RedirectPrinters,         \
-                                                                                                    VARIANT_BOOL)
+#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings(P, G, M)                                                                                                                                                                                                                                   \
+  P(SmoothScroll, long) G(SmoothScroll, long)                                                                                                                                                                                                                                                    \
+  P(AcceleratorPassthrough, long) G(AcceleratorPassthrough, long)                                                                                                                                                                                                                                \
+  G(ShadowBitmap, long)                                                                                                                                                                                                                                                                          \
+  P(TransportType, long) G(TransportType, long)                                                                                                                                                                                                                                                  \
+  P(SasSequence, long) G(SasSequence, long)                                                                                                                                                                                                                                                      \
+  P(EncryptionEnabled, long)                                                                                                                                                                                                                                                                     \
+  P(DedicatedTerminal, long) G(DedicatedTerminal, long)                                                                                                                                                                                                                                          \
+  P(RDPPort, long) G(RDPPort, long)                                                                                                                                                                                                                                                              \
+  P(EnableMouse, long) G(EnableMouse, long)                                                                                                                                                                                                                                                      \
+  G(DisableCtrlAltDel,                                                                                                             long)                                                                                                                                                         \
+  P(EnableWindowsKey, long) G(EnableWindowsKey, long)                                                                                                                                                                                                                                            \
+  P(DoubleClickDetect, long) G(DoubleClickDetect, long)                                                                                                                                                                                                                                          \
+  P(MaximizeShell, long)                                                                                                                                                                                                                                                                         \
+  P(HotKeyFullScreen,                                                                                                              long) G(HotKeyFullScreen,                                                                                                              long)                  \
+  P(HotKeyCtrlEsc, long) G(HotKeyCtrlEsc, long)                                                                                                                                                                                                                                                  \
+  P(HotKeyAltEsc,                                                                                                                  long) G(HotKeyAltEsc,                                                                                                                  long)                  \
+  P(HotKeyAltTab,                                                                                                                  long) G(HotKeyAltTab,                                                                                                                  long)                  \
+  P(HotKeyAltShiftTab,                                                                                                             long) G(HotKeyAltShiftTab, long)                                                                                                                              \
+  P(HotKeyAltSpace,                                                                                                                long) G(HotKeyAltSpace,                                                                                                                long)                  \
+  P(HotKeyCtrlAltDel,                                                                                                              long) G(HotKeyCtrlAltDel,                                                                                                              long)                  \
+  P(orderDrawThreshold,                                                                                                            long) G(orderDrawThreshold,                                                                                                            long)                  \
+  P(BitmapCacheSize, long)                                                                                                                                                                                                                                                                       \
+  P(BitmapVirtualCacheSize,                                                                                                        long) G(BitmapVirtualCacheSize,                                                                                                        long)                  \
+  P(ScaleBitmapCachesByBPP,                                                                                                        long) G(ScaleBitmapCachesByBPP,                                                                                                        long)                  \
+  P(NumBitmapCaches, long) G(NumBitmapCaches, long)                                                                                                                                                                                                                                              \
+  G(CachePersistenceActive, long)                                                                                                                                                                                                                                                                \
+  P(PersistCacheDirectory, BSTR)                                                                                                                                                                                                                                                                 \
+  P(brushSupportLevel, long)                                                                                                                                                                                                                                                                     \
+  P(minInputSendInterval,                                                                                                          long) G(minInputSendInterval,                                                                                                          long)                  \
+  P(InputEventsAtOnce, long) G(InputEventsAtOnce, long)                                                                                                                                                                                                                                          \
+  P(maxEventCount, long)                                                                                                                                                                                                                                                                         \
+  P(keepAliveInterval, long) G(keepAliveInterval, long)                                                                                                                                                                                                                                          \
+  P(shutdownTimeout, long)                                                                                                                                                                                                                                                                       \
+  P(overallConnectionTimeout,                                                                                                      long) G(overallConnectionTimeout,                                                                                                      long)                  \
+  P(singleConnectionTimeout, long)                                                                                                                                                                                                                                                               \
+  P(KeyboardType,                                                                                                                  long) G(KeyboardType,                                                                                                                  long)                  \
+  P(KeyboardSubType, long) G(KeyboardSubType, long)                                                                                                                                                                                                                                              \
+  G(KeyboardFunctionKey, long)                                                                                                                                                                                                                                                                   \
+  P(WinceFixedPalette, long) G(WinceFixedPalette, long)                                                                                                                                                                                                                                          \
+  G(ConnectToServerConsole, VARIANT_BOOL)                                                                                                                                                                                                                                                        \
+  P(BitmapPersistence, long)                                                                                                                                                                                                                                                                     \
+  P(MinutesToIdleTimeout,                                                                                                          long) G(MinutesToIdleTimeout,                                                                                                          long)                  \
+  P(SmartSizing,                                                                                                                   VARIANT_BOOL) G(SmartSizing, VARIANT_BOOL)                                                                                                                    \
+  G(RdpdrLocalPrintingDocName, BSTR)                                                                                                                                                                                                                                                             \
+  P(RdpdrClipCleanTempDirString, BSTR)                                                                                                                                                                                                                                                           \
+  P(RdpdrClipPasteInfoString, BSTR) G(RdpdrClipPasteInfoString, BSTR)                                                                                                                                                                                                                            \
+  P(DisplayConnectionBar, VARIANT_BOOL) G(DisplayConnectionBar, VARIANT_BOOL)                                                                                                                                                                                                                    \
+  G(PinConnectionBar, VARIANT_BOOL)                                                                                                                                                                                                                                                              \
+  P(GrabFocusOnConnect, VARIANT_BOOL)                                                                                                                                                                                                                                                            \
+  P(LoadBalanceInfo, BSTR)                                                                                                                                                                                                                                                                       \
+  P(RedirectDrives,                                                                                                                VARIANT_BOOL) G(RedirectDrives,                                                                                                                VARIANT_BOOL)  \
+  P(RedirectPrinters,                                                                                                              VARIANT_BOOL) G(RedirectPrinters,                                                                                                              VARIANT_BOOL)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings2(P, G, M)             \
-  G(CanAutoReconnect, VARIANT_BOOL)                                         \
-  P(EnableAutoReconnect, VARIANT_BOOL) G(EnableAutoReconnect, VARIANT_BOOL) \
-      P(MaxReconnectAttempts, long) G(MaxReconnectAttempts, long)
+#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings2(P, G, M)              \
+  G(CanAutoReconnect, VARIANT_BOOL)                                          \
+  P(EnableAutoReconnect, VARIANT_BOOL) G(EnableAutoReconnect, VARIANT_BOOL)  \
+  P(MaxReconnectAttempts, long) G(MaxReconnectAttempts, long)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings3(P, G, M)                                    \
-  P(ConnectionBarShowMinimizeButton, VARIANT_BOOL)                                                 \
-  G(ConnectionBarShowMinimizeButton, VARIANT_BOOL) P(ConnectionBarShowRestoreButton, VARIANT_BOOL) \
-      G(ConnectionBarShowRestoreButton, VARIANT_BOOL)
+#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings3(P, G, M)                                      \
+  P(ConnectionBarShowMinimizeButton, VARIANT_BOOL) G(ConnectionBarShowMinimizeButton, VARIANT_BOOL)  \
+  P(ConnectionBarShowRestoreButton, VARIANT_BOOL) G(ConnectionBarShowRestoreButton, VARIANT_BOOL)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings4(P, G, M) \
+#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings4(P, G, M)              \
   P(AuthenticationLevel, unsigned int) G(AuthenticationLevel, unsigned int)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings5(P, G, M)                                \
-  P(RedirectClipboard, VARIANT_BOOL)                                                           \
-  G(RedirectClipboard, VARIANT_BOOL) P(AudioRedirectionMode, unsigned int)                     \
-      G(AudioRedirectionMode, unsigned int) P(ConnectionBarShowPinButton, VARIANT_BOOL)        \
-          G(ConnectionBarShowPinButton, VARIANT_BOOL) P(PublicMode, VARIANT_BOOL)              \
-              G(PublicMode, VARIANT_BOOL) P(RedirectDevices, VARIANT_BOOL)                     \
-                  G(RedirectDevices, VARIANT_BOOL) P(RedirectPOSDevices, VARIANT_BOOL)         \
-                      G(RedirectPOSDevices, VARIANT_BOOL) P(BitmapVirtualCache32BppSize, long) \
-                          G(BitmapVirtualCache32BppSize, long)
+#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings5(P, G, M)                            \
+  P(RedirectClipboard, VARIANT_BOOL) G(RedirectClipboard, VARIANT_BOOL)                    \
+  P(AudioRedirectionMode, unsigned int) G(AudioRedirectionMode, unsigned int)              \
+  P(ConnectionBarShowPinButton, VARIANT_BOOL) G(ConnectionBarShowPinButton, VARIANT_BOOL)  \
+  P(PublicMode, VARIANT_BOOL) G(PublicMode, VARIANT_BOOL)                                  \
+  P(RedirectDevices, VARIANT_BOOL) G(RedirectDevices, VARIANT_BOOL)                        \
+  P(RedirectPOSDevices, VARIANT_BOOL) G(RedirectPOSDevices, VARIANT_BOOL)                  \
+  P(BitmapVirtualCache32BppSize, long) G(BitmapVirtualCache32BppSize, long)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings6(P, G, M)                               \
-  P(RelativeMouseMode, VARIANT_BOOL)                                                          \
-  G(RelativeMouseMode, VARIANT_BOOL) G(AuthenticationServiceClass, BSTR)                      \
-      P(AuthenticationServiceClass, BSTR) G(PCB, BSTR) P(PCB, BSTR)                           \
-          P(HotKeyFocusReleaseLeft, long) G(HotKeyFocusReleaseLeft, long)                     \
-              P(HotKeyFocusReleaseRight, long) G(HotKeyFocusReleaseRight, long)               \
-                  P(EnableCredSspSupport, VARIANT_BOOL) G(EnableCredSspSupport, VARIANT_BOOL) \
-                      G(AuthenticationType, unsigned int)                                     \
-                          P(ConnectToAdministerServer, VARIANT_BOOL)                          \
-                              G(ConnectToAdministerServer, VARIANT_BOOL)
+#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings6(P, G, M)                          \
+  P(RelativeMouseMode, VARIANT_BOOL) G(RelativeMouseMode, VARIANT_BOOL)                  \
+  G(AuthenticationServiceClass, BSTR) P(AuthenticationServiceClass, BSTR)                \
+  G(PCB, BSTR) P(PCB, BSTR)                                                              \
+  P(HotKeyFocusReleaseLeft, long) G(HotKeyFocusReleaseLeft, long)                        \
+  P(HotKeyFocusReleaseRight, long) G(HotKeyFocusReleaseRight, long)                      \
+  P(EnableCredSspSupport, VARIANT_BOOL) G(EnableCredSspSupport, VARIANT_BOOL)            \
+  G(AuthenticationType, unsigned int)                                                    \
+  P(ConnectToAdministerServer, VARIANT_BOOL) G(ConnectToAdministerServer, VARIANT_BOOL)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings7(P, G, M)                                    \
-  P(AudioCaptureRedirectionMode, VARIANT_BOOL)                                                     \
-  G(AudioCaptureRedirectionMode, VARIANT_BOOL) P(VideoPlaybackMode, unsigned int)                  \
-      G(VideoPlaybackMode, unsigned int) P(EnableSuperPan, VARIANT_BOOL)                           \
-          G(EnableSuperPan, VARIANT_BOOL) P(SuperPanAccelerationFactor, unsigned long)             \
-              G(SuperPanAccelerationFactor, unsigned long) P(NegotiateSecurityLayer, VARIANT_BOOL) \
-                  G(NegotiateSecurityLayer, VARIANT_BOOL) P(AudioQualityMode, unsigned int)        \
-                      G(AudioQualityMode, unsigned int) P(RedirectDirectX, VARIANT_BOOL)           \
-                          G(RedirectDirectX, VARIANT_BOOL) P(NetworkConnectionType, unsigned int)  \
-                              G(NetworkConnectionType, unsigned int)
+#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings7(P, G, M)                              \
+  P(AudioCaptureRedirectionMode, VARIANT_BOOL) G(AudioCaptureRedirectionMode, VARIANT_BOOL)  \
+  P(VideoPlaybackMode, unsigned int) G(VideoPlaybackMode, unsigned int)                      \
+  P(EnableSuperPan, VARIANT_BOOL) G(EnableSuperPan, VARIANT_BOOL)                            \
+  P(SuperPanAccelerationFactor, unsigned long) G(SuperPanAccelerationFactor, unsigned long)  \
+  P(NegotiateSecurityLayer, VARIANT_BOOL) G(NegotiateSecurityLayer, VARIANT_BOOL)            \
+  P(AudioQualityMode, unsigned int) G(AudioQualityMode, unsigned int)                        \
+  P(RedirectDirectX, VARIANT_BOOL) G(RedirectDirectX, VARIANT_BOOL)                          \
+  P(NetworkConnectionType, unsigned int) G(NetworkConnectionType, unsigned int)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings8(P, G, M) \
+#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings8(P, G, M)            \
   P(BandwidthDetection, VARIANT_BOOL) G(BandwidthDetection, VARIANT_BOOL)
 
-#define QUENTA_RDP_SLOTS_IMsTscNonScriptable(P, G, M)                                             \
-  P(ClearTextPassword, BSTR)                                                                      \
-  P(PortablePassword, BSTR) G(PortablePassword, BSTR) P(PortableSalt, BSTR) G(PortableSalt, BSTR) \
-      P(BinaryPassword, BSTR) G(BinaryPassword, BSTR) P(BinarySalt, BSTR) G(BinarySalt, BSTR)     \
-          M(ResetPassword, ())
+#define QUENTA_RDP_SLOTS_IMsTscNonScriptable(P, G, M)  \
+  P(ClearTextPassword, BSTR)                           \
+  P(PortablePassword, BSTR) G(PortablePassword, BSTR)  \
+  P(PortableSalt, BSTR) G(PortableSalt, BSTR)          \
+  P(BinaryPassword, BSTR) G(BinaryPassword, BSTR)      \
+  P(BinarySalt, BSTR) G(BinarySalt, BSTR)              \
+  M(ResetPassword, (), ())
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable(P, G, M) \
-  M(NotifyRedirectDeviceChange, (UINT_PTR, LONG_PTR))       \
-  M(SendKeys, (long, VARIANT_BOOL*, long*))
+#define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable(P, G, M)  \
+  M(NotifyRedirectDeviceChange, (UINT_PTR wparam, LONG_PTR lparam), (wparam, lparam))        \
+  M(SendKeys, (long count, VARIANT_BOOL* key_up, long* key_data), (count, key_up, key_data))
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable2(P, G, M) \
+#define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable2(P, G, M)   \
   P(UIParentWindowHandle, HWND) G(UIParentWindowHandle, HWND)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable3(P, G, M)                            \
-  P(ShowRedirectionWarningDialog, VARIANT_BOOL)                                         \
-  G(ShowRedirectionWarningDialog, VARIANT_BOOL) P(PromptForCredentials, VARIANT_BOOL)   \
-      G(PromptForCredentials, VARIANT_BOOL) P(NegotiateSecurityLayer, VARIANT_BOOL)     \
-          G(NegotiateSecurityLayer, VARIANT_BOOL) P(EnableCredSspSupport, VARIANT_BOOL) \
-              G(EnableCredSspSupport, VARIANT_BOOL)
+#define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable3(P, G, M)                                   \
+  P(ShowRedirectionWarningDialog, VARIANT_BOOL) G(ShowRedirectionWarningDialog, VARIANT_BOOL)  \
+  P(PromptForCredentials, VARIANT_BOOL) G(PromptForCredentials, VARIANT_BOOL)                  \
+  P(NegotiateSecurityLayer, VARIANT_BOOL) G(NegotiateSecurityLayer, VARIANT_BOOL)              \
+  P(EnableCredSspSupport, VARIANT_BOOL) G(EnableCredSspSupport, VARIANT_BOOL)
 
 // Every slot of an interface with its bases' slots first (IUnknown and IDispatch not listed).
 #define QUENTA_RDP_CHAIN_IMsTscAx(P, G, M) QUENTA_RDP_SLOTS_IMsTscAx(P, G, M)
@@ -381,7 +360,7 @@ struct IMsRdpDriveCollection;
 
 #define QUENTA_RDP_DECLARE_PUT(name, type) virtual HRESULT STDMETHODCALLTYPE put_##name(type) = 0;
 #define QUENTA_RDP_DECLARE_GET(name, type) virtual HRESULT STDMETHODCALLTYPE get_##name(type*) = 0;
-#define QUENTA_RDP_DECLARE_CALL(name, params) virtual HRESULT STDMETHODCALLTYPE name params = 0;
+#define QUENTA_RDP_DECLARE_CALL(name, params, args) virtual HRESULT STDMETHODCALLTYPE name params = 0;
 #define QUENTA_RDP_DECLARE_INTERFACE(name, base)                            \
   struct name : public base {                                               \
     QUENTA_RDP_SLOTS_##name(QUENTA_RDP_DECLARE_PUT, QUENTA_RDP_DECLARE_GET, \
@@ -394,6 +373,8 @@ QUENTA_RDP_INTERFACES(QUENTA_RDP_DECLARE_INTERFACE)
 #undef QUENTA_RDP_DECLARE_CALL
 #undef QUENTA_RDP_DECLARE_GET
 #undef QUENTA_RDP_DECLARE_PUT
+
+// clang-format on
 
 // The events the control fires, delivered through IDispatch::Invoke (ids above).
 struct IMsTscAxEvents : public IDispatch {};
