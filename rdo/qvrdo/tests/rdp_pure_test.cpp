@@ -1,8 +1,10 @@
-// The RDP tab's rules without a window: the desktop size and the disconnect reason texts.
+// The RDP tab's rules without a window: the desktop size, the disconnect reason texts and the
+// event sink's COM side.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "rdo/qvrdo/rdp_event.h"
 #include "rdo/qvrdo/rdp_tabs.h"
 
 namespace mvrdo {
@@ -75,6 +77,49 @@ TEST(DisconnectReasonText, KnownCodesHaveTheirTextsAndOthersNone) {
   int withText = 0;
   for (long code = 0; code <= 40000; ++code) withText += DisconnectReasonText(code) != nullptr;
   EXPECT_EQ(27, withText);
+}
+
+TEST(CMstscaxEvent, AnswersItsThreeInterfacesAndGoesWithItsLastReference) {
+  const long before = CMstscaxEvent::LiveCountForTesting();
+  auto* sink = new CMstscaxEvent(nullptr);
+  EXPECT_EQ(1u, sink->AddRef());
+  struct Row {
+    const char* label;
+    const IID* iid;
+    HRESULT result;
+  } rows[] = {
+      {"IUnknown", &IID_IUnknown, S_OK},
+      {"IDispatch", &IID_IDispatch, S_OK},
+      {"IMsTscAxEvents", &kIidMsTscAxEvents, S_OK},
+      {"IMsTscAx", &kIidMsTscAx, E_NOINTERFACE},
+      {"IConnectionPointContainer", &IID_IConnectionPointContainer, E_NOINTERFACE},
+  };
+  for (const Row& row : rows) {
+    void* got = reinterpret_cast<void*>(1);
+    EXPECT_EQ(row.result, sink->QueryInterface(*row.iid, &got)) << row.label;
+    if (row.result == S_OK) {
+      EXPECT_EQ(static_cast<IDispatch*>(sink), got) << row.label;
+      EXPECT_EQ(1u, sink->Release()) << row.label;
+    } else {
+      EXPECT_EQ(nullptr, got) << row.label;
+    }
+  }
+  UINT count = 7;
+  EXPECT_EQ(E_NOTIMPL, sink->GetTypeInfoCount(&count));
+  ITypeInfo* info = reinterpret_cast<ITypeInfo*>(1);
+  EXPECT_EQ(E_NOTIMPL, sink->GetTypeInfo(0, 0, &info));
+  EXPECT_EQ(nullptr, info);
+  LPOLESTR name = const_cast<LPOLESTR>(L"OnConnected");
+  DISPID id = 0;
+  EXPECT_EQ(E_NOTIMPL, sink->GetIDsOfNames(IID_NULL, &name, 1, 0, &id));
+  // Unattached: no control, nothing reported, always S_OK.
+  EXPECT_EQ(S_FALSE, sink->Advise(nullptr, true));
+  DISPPARAMS none = {};
+  EXPECT_EQ(S_OK, sink->Invoke(kDispidOnConnected, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr,
+                               nullptr, nullptr));
+  EXPECT_EQ(before + 1, CMstscaxEvent::LiveCountForTesting());
+  EXPECT_EQ(0u, sink->Release());
+  EXPECT_EQ(before, CMstscaxEvent::LiveCountForTesting());
 }
 
 }  // namespace

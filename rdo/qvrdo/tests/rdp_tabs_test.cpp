@@ -217,7 +217,8 @@ TEST_F(RdpTabsTest, OpensConfiguresAndConnectsTheControl) {
     EXPECT_EQ(1u, fake.Count(L"Connect"));
     // Without the share-disk bit the drives keep the control's own default: never put.
     std::wstring drives;
-    EXPECT_EQ(shareDisks, fake.LastPut(L"IMsRdpClientAdvancedSettings", L"RedirectDrives", &drives));
+    EXPECT_EQ(shareDisks,
+              fake.LastPut(L"IMsRdpClientAdvancedSettings", L"RedirectDrives", &drives));
 
     CRdoServerData* rdp = tab->entry.GetRdpData();
     ASSERT_NE(nullptr, rdp->tsc_ax);
