@@ -343,8 +343,8 @@ TEST_F(ActiveXTest, RemakingReleasesTheOldObjectFirstAndFocusComesBackAfterHidin
   win_->Find(L"page")->SetVisible(true);
   EXPECT_EQ(::GetFocus(), object);
   // A window of its own that has the keyboard keeps it.
-  HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, hwnd_,
-                                NULL, NULL, NULL);
+  HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, hwnd_, NULL,
+                                NULL, NULL);
   ::SetFocus(edit);
   win_->Find(L"page")->SetVisible(false);
   win_->Find(L"page")->SetVisible(true);
