@@ -413,24 +413,271 @@ TEST_F(RdpTabsTest, AnEventOfAControlNoTabHoldsChangesNothing) {
   SessionTab* tab = Open("10.8.0.9");
   ASSERT_NE(nullptr, tab);
   Fire(Last(), kDispidOnLoginComplete);
-  // A second control outside any tab, reporting to the same handler.
-  CActiveXUI stray;
-  frame_->tab_layout()->Add(&stray);
-  stray.SetDelayCreate(false);
-  ASSERT_TRUE(stray.CreateControl(kClsidMsRdpClientControlText));
+  // A control outside every tab, reported to the tabs' handler.
+  IMsTscAx* stray = nullptr;
+  ASSERT_EQ(S_OK, ::CoCreateInstance(kClsidMsRdpClientControl, nullptr, CLSCTX_INPROC_SERVER,
+                                     kIidMsTscAx, reinterpret_cast<void**>(&stray)));
   FakeRdpInstance& strayFake = Last();
-  auto* sink = dynamic_cast<CMstscaxEvent*>(tab->entry.GetRdpData()->event_sink);
-  IMsTscAx* control = strayFake.TscAx();
-  const LONG before = strayFake.References();
   strayFake.SetExtendedDisconnectReason(1);
-  control->AddRef();
-  sink->handler()->OnDisconnected(control, 1);
-  control->AddRef();
-  sink->handler()->OnConnecting(control);
+  auto* sink = dynamic_cast<CMstscaxEvent*>(tab->entry.GetRdpData()->event_sink);
+  ASSERT_NE(nullptr, sink);
+  const LONG before = strayFake.References();
+  for (DISPID id : {kDispidOnConnecting, kDispidOnLoginComplete, kDispidOnDisconnected}) {
+    stray->AddRef();  // the handler's own, which it releases
+    if (id == kDispidOnConnecting) sink->handler()->OnConnecting(stray);
+    if (id == kDispidOnLoginComplete) sink->handler()->OnLoginComplete(stray);
+    if (id == kDispidOnDisconnected) sink->handler()->OnDisconnected(stray, 1);
+  }
   EXPECT_EQ(before, strayFake.References());
-  control->Release();
   EXPECT_EQ(0, State(tab));
   EXPECT_TRUE(g_prompts.empty());
   EXPECT_TRUE(Host(tab)->IsVisible());
-  frame_->tab_layout()->Remove(&stray, true);
+  stray->Release();
 }
+
+TEST_F(RdpTabsTest, OurOwnDisconnectReportsNothing) {
+  // The control fires its disconnect event inside Disconnect, at once and posted.
+  for (const Delivery delivery : {Delivery::kSynchronous, Delivery::kPosted}) {
+    SCOPED_TRACE(delivery == Delivery::kSynchronous ? "synchronous" : "posted");
+    FakeRdpController::SetEventInsideDisconnect(FakeEvent{kDispidOnDisconnected, 1}, delivery);
+    FakeRdpController::SetExtendedDisconnectReason(1);
+    // Closing.
+    SessionTab* tab = Open("10.8.0.10");
+    ASSERT_NE(nullptr, tab);
+    FakeRdpInstance& closed = Last();
+    Fire(closed, kDispidOnLoginComplete);
+    g_prompts.clear();
+    Menu(L"ui.menu.tabclose", "10.8.0.10");
+    ui_test::Pump(100);
+    EXPECT_EQ(1u, closed.Count(L"Disconnect"));
+    ASSERT_EQ(1u, g_prompts.size());  // the close question only
+    EXPECT_EQ(L"是否确认关闭此标签？", g_prompts[0].content);
+    EXPECT_TRUE(tabs_->tabs().empty());
+
+    // Rebuilding.
+    tab = Open("10.8.0.11");
+    ASSERT_NE(nullptr, tab);
+    Fire(Last(), kDispidOnLoginComplete);
+    g_prompts.clear();
+    const size_t made = FakeRdpController::InstanceCount();
+    Resize(kMainWindowWidth - 40, kMainWindowHeight);
+    ui_test::Pump(600);
+    EXPECT_EQ(made + 1, FakeRdpController::InstanceCount());
+    EXPECT_EQ(0, State(tab));
+    EXPECT_TRUE(g_prompts.empty());
+    tabs_->CloseAllTabs();
+    Resize(kMainWindowWidth, kMainWindowHeight);
+    ui_test::Pump(400);
+  }
+  // The menu's own disconnect still reports.
+  FakeRdpController::SetEventInsideDisconnect(FakeEvent{kDispidOnDisconnected, 1},
+                                              Delivery::kPosted);
+  SessionTab* tab = Open("10.8.0.12");
+  ASSERT_NE(nullptr, tab);
+  Fire(Last(), kDispidOnLoginComplete);
+  g_prompts.clear();
+  Menu(L"ui.menu.tabdisconnect", "10.8.0.12");
+  ui_test::Pump(100);
+  ASSERT_EQ(2u, g_prompts.size());
+  EXPECT_EQ(L"是否确认断开此连接？", g_prompts[0].content);
+  EXPECT_EQ(7, g_prompts[0].type);
+  EXPECT_EQ(L"应用程序启动断开连接", g_prompts[1].content);
+  EXPECT_EQ(1, State(tab));
+}
+
+TEST_F(RdpTabsTest, ASizeChangeRebuildsConnectedControlsOnce) {
+  SessionTab* tab = Open(RdpServer("10.8.0.13", 55));
+  ASSERT_NE(nullptr, tab);
+  FakeRdpInstance& first = Last();
+  EXPECT_EQ(624, first.DesktopWidth());  // 55 % scales when opening
+
+  // Not connected: nothing, whatever the size.
+  Resize(kMainWindowWidth - 100, kMainWindowHeight - 100);
+  ui_test::Pump(500);
+  EXPECT_EQ(1u, FakeRdpController::InstanceCount());
+
+  // Connected: a burst of size changes rebuilds once, at 100 % (55 counts as 100 then).
+  Fire(first, kDispidOnLoginComplete);
+  const DWORD firstCookie = first.AdvisedCookies().at(0);
+  for (int i = 1; i <= 4; ++i) Resize(kMainWindowWidth + 10 * i, kMainWindowHeight + 5 * i);
+  ui_test::Pump(700);
+  ASSERT_EQ(2u, FakeRdpController::InstanceCount());
+  FakeRdpInstance& second = Last();
+  EXPECT_EQ(1u, first.Count(L"Disconnect"));
+  EXPECT_EQ(1u, first.Count(L"RequestClose"));
+  EXPECT_EQ(std::vector<DWORD>{firstCookie}, first.UnadvisedCookies());
+  EXPECT_EQ(0, first.BadUnadviseCount());
+  EXPECT_FALSE(first.Alive());
+  EXPECT_EQ(0, first.References());
+  std::wstring text;
+  ASSERT_TRUE(second.LastPut(L"IMsTscAx", L"ConnectingText", &text));
+  EXPECT_EQ(L"画面调整中...", text);
+  EXPECT_EQ(kMainWindowWidth + 40 - 2, second.DesktopWidth());
+  EXPECT_EQ(kMainWindowHeight + 20 - 72, second.DesktopHeight());
+  EXPECT_EQ(1u, second.Count(L"Connect"));
+  EXPECT_EQ(Host(tab)->GetName(), CDuiString(L"ui.activex.rdp1"));
+  ui_test::Pump(300);
+  EXPECT_TRUE(second.Alive());  // a queued close never reaches the new control
+  EXPECT_TRUE(::IsWindow(Host(tab)->GetHostWindow()));
+  EXPECT_TRUE(::IsWindowVisible(Host(tab)->GetHostWindow()));
+  EXPECT_EQ(&second, FakeRdpController::InstanceOf(tab->entry.GetRdpData()->tsc_ax));
+
+  // Less than 5 pixels: nothing.
+  Fire(second, kDispidOnLoginComplete);
+  Resize(kMainWindowWidth + 44, kMainWindowHeight + 23);
+  ui_test::Pump(500);
+  EXPECT_EQ(2u, FakeRdpController::InstanceCount());
+
+  // A failed rebuild: error page, nothing half-made; the reconnect button makes it again.
+  FakeRdpController::RefuseInterface(kIidMsRdpClient);
+  Resize(kMainWindowWidth, kMainWindowHeight);
+  ui_test::Pump(500);
+  ASSERT_EQ(3u, FakeRdpController::InstanceCount());
+  EXPECT_EQ(1, State(tab));
+  EXPECT_EQ(nullptr, tab->entry.GetRdpData()->tsc_ax);
+  EXPECT_FALSE(second.Alive());
+  EXPECT_FALSE(Last().Alive());
+  EXPECT_TRUE(g_prompts.empty());
+  FakeRdpController::Reset();
+  ASSERT_TRUE(FakeRdpController::Register());
+  TNotifyUI click;
+  click.sType = L"click";
+  click.pSender = Find(tab, L"ui.error.tab.connect.again");
+  frame_->OnBNClick(click);
+  ASSERT_EQ(1u, FakeRdpController::InstanceCount());
+  EXPECT_EQ(0, State(tab));
+  EXPECT_EQ(1u, Last().Count(L"Connect"));
+  EXPECT_EQ(624, Last().DesktopWidth());  // made as when opening
+}
+
+TEST_F(RdpTabsTest, ReconnectAndMenuConnectOnlyWhenDisconnected) {
+  SessionTab* tab = Open("10.8.0.14");
+  ASSERT_NE(nullptr, tab);
+  FakeRdpInstance& fake = Last();
+  Fire(fake, kDispidOnLoginComplete);
+  TNotifyUI click;
+  click.sType = L"click";
+  click.pSender = Find(tab, L"ui.error.tab.connect.again");
+  // Connected: neither the button nor the menu connects.
+  frame_->OnBNClick(click);
+  Menu(L"ui.menu.tabconnect", "10.8.0.14");
+  EXPECT_EQ(1u, fake.Count(L"Connect"));
+  // Disconnected: each connects once, back on the session page.
+  Fire(fake, kDispidOnDisconnected);
+  ASSERT_EQ(1, State(tab));
+  frame_->OnBNClick(click);
+  EXPECT_EQ(0, State(tab));
+  EXPECT_EQ(2u, fake.Count(L"Connect"));
+  fake.SetConnected(0);
+  Menu(L"ui.menu.tabconnect", "10.8.0.14");
+  EXPECT_EQ(3u, fake.Count(L"Connect"));
+  // A refused disconnect question changes nothing.
+  Fire(fake, kDispidOnLoginComplete);
+  g_promptAnswer = 2;
+  Menu(L"ui.menu.tabdisconnect", "10.8.0.14");
+  EXPECT_EQ(0u, fake.Count(L"Disconnect"));
+  EXPECT_EQ(0, State(tab));
+}
+
+TEST_F(RdpTabsTest, ExitWithThreeTabsLeavesNoControlOrSink) {
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(nullptr, Open("10.8.1." + std::to_string(i)));
+    Fire(Last(), kDispidOnLoginComplete);
+  }
+  EXPECT_EQ(3, CMstscaxEvent::LiveCountForTesting());
+  frame_->ExitApplication();
+  EXPECT_TRUE(ui_test::Pump(200)) << "the main window ends the loop";
+  frame_ = nullptr;
+  for (size_t i = 0; i < FakeRdpController::InstanceCount(); ++i) {
+    EXPECT_FALSE(FakeRdpController::Instance(i).Alive()) << i;
+    EXPECT_EQ(1u, FakeRdpController::Instance(i).Count(L"Disconnect")) << i;
+  }
+  EXPECT_EQ(0, FakeRdpController::OutstandingReferences());
+  EXPECT_EQ(0, CMstscaxEvent::LiveCountForTesting());
+}
+
+TEST_F(RdpTabsTest, TypingReachesTheSessionAfterASwitchHomeAndBack) {
+  SessionTab* tab = Open("10.8.0.15");
+  ASSERT_NE(nullptr, tab);
+  FakeRdpInstance& fake = Last();
+  Fire(fake, kDispidOnLoginComplete);
+  ::SetFocus(fake.Window());
+  CControlUI* home = frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCount() - 1);
+  frame_->tab_layout()->SelectItem(home);
+  ::SetFocus(*frame_);  // a click on the strip leaves the keyboard with the frame
+  frame_->tab_strip()->SelectTabItem(L"10.8.0.15");
+  ui_test::Pump(100);
+  ASSERT_EQ(fake.Window(), ::GetFocus());
+  ::SendMessageW(::GetFocus(), WM_CHAR, L'q', 0);
+  EXPECT_EQ(L"q", fake.Keys());
+}
+
+TEST_F(RdpTabsTest, ThePasswordReachesNoLogFile) {
+  FakeRdpController::SetResult(L"ClearTextPassword", E_INVALIDARG);
+  EXPECT_EQ(nullptr, Open("10.8.0.16"));
+  FakeRdpController::Reset();
+  ASSERT_TRUE(FakeRdpController::Register());
+  ASSERT_NE(nullptr, Open("10.8.0.16"));
+  tabs_->CloseAllTabs();
+  namespace fs = std::filesystem;
+  wchar_t exe[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  int files = 0;
+  for (const fs::path& root : {fs::path(exe).parent_path(), fs::current_path()}) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
+      if (!it->is_regular_file() || it->path().extension() != L".log") continue;
+      ++files;
+      std::ifstream in(it->path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(std::string::npos, text.find(kPassword)) << it->path().string();
+      const std::wstring wide = Utf8ToWide(kPassword);
+      const std::string wideBytes(reinterpret_cast<const char*>(wide.data()),
+                                  wide.size() * sizeof(wchar_t));
+      EXPECT_EQ(std::string::npos, text.find(wideBytes)) << it->path().string();
+    }
+  }
+  EXPECT_GT(files, 0) << "no log file was written";
+}
+
+class Screens : public RdpTabsTest {
+ protected:
+  void SetUp() override {
+    if (!ui_test::OnScreen()) GTEST_SKIP() << "pictures are taken on the test screen";
+    RdpTabsTest::SetUp();
+  }
+};
+
+TEST_F(Screens, ConnectedTabConnectingLayerAndErrorBox) {
+  ui_test::Backdrop backdrop;
+  ServerHistoryEntry entry = RdpServer("10.8.0.20", 80);
+  entry.GetServerData()->SetNick("财务服务器");
+  SessionTab* tab = Open(entry);
+  ASSERT_NE(nullptr, tab);
+  FakeRdpInstance& fake = Last();
+  ::ShowWindow(*frame_, SW_SHOW);
+  Fire(fake, kDispidOnConnecting);
+  ui_test::Pump(400);
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_rdp_connecting", ui_test::AreaAround(*frame_, 8)));
+  Fire(fake, kDispidOnLoginComplete);
+  ui_test::Pump(400);
+  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_rdp_connected", ui_test::AreaAround(*frame_, 8)));
+
+  SetMessageBoxFunctionForTesting(nullptr);
+  fake.SetExtendedDisconnectReason(3);
+  ui_test::Steps steps({[&] {
+                          HWND box = ::GetForegroundWindow();
+                          EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_rdp_error_box",
+                                                              ui_test::AreaAround(*frame_, 8)));
+                          ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+                          ::PostMessageW(box, WM_CLOSE, 0, 0);
+                        }},
+                       600);
+  fake.Fire(FakeEvent{kDispidOnDisconnected, 3}, Delivery::kSynchronous);
+  ui_test::Pump(200);
+  EXPECT_EQ(1, State(tab));
+}
+
+}  // namespace
+}  // namespace mvrdo
