@@ -15,10 +15,14 @@ WipedBstr& WipedBstr::operator=(WipedBstr&& other) noexcept {
   return *this;
 }
 
+void WipedBstr::Wipe() {
+  // SysStringByteLen covers every byte of the text; the terminator is already zero.
+  if (bstr_ != nullptr) ::SecureZeroMemory(bstr_, ::SysStringByteLen(bstr_));
+}
+
 void WipedBstr::reset() {
   if (bstr_ == nullptr) return;
-  // SysStringByteLen covers every byte of the text; the terminator is already zero.
-  ::SecureZeroMemory(bstr_, ::SysStringByteLen(bstr_));
+  Wipe();
   ::SysFreeString(bstr_);
   bstr_ = nullptr;
 }

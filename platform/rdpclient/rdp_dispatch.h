@@ -24,6 +24,8 @@ class WipedBstr {
   WipedBstr& operator=(const WipedBstr&) = delete;
 
   BSTR get() const { return bstr_; }
+  // Overwrites the characters with zeros; the string keeps its length.
+  void Wipe();
   // Wipes and frees what is held.
   void reset();
 

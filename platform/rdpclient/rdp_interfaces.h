@@ -120,38 +120,38 @@ struct IMsRdpDriveCollection;
 //   M(Name, (Params), (Args))  method: HRESULT Name(Params); Args names the parameters
 
 // clang-format off
-#define QUENTA_RDP_SLOTS_IMsTscAx(P, G, M)             \
-  P(Server, BSTR) G(Server, BSTR)                      \
-  P(Domain, BSTR) G(Domain, BSTR)                      \
-  P(UserName, BSTR) G(UserName, BSTR)                  \
-  P(DisconnectedText, BSTR) G(DisconnectedText, BSTR)  \
-  P(ConnectingText, BSTR) G(ConnectingText, BSTR)      \
-  G(Connected, short)                                  \
-  P(DesktopWidth, long) G(DesktopWidth, long)          \
-  P(DesktopHeight, long) G(DesktopHeight, long)        \
-  P(StartConnected, long) G(StartConnected, long)      \
-  G(HorizontalScrollBarVisible, long)                  \
-  G(VerticalScrollBarVisible, long)                    \
-  P(FullScreenTitle, BSTR)                             \
-  G(CipherStrength, long)                              \
-  G(Version, BSTR)                                     \
-  G(SecuredSettingsEnabled, long)                      \
-  G(SecuredSettings, IMsTscSecuredSettings*)           \
-  G(AdvancedSettings, IMsTscAdvancedSettings*)         \
-  G(Debugger, IMsTscDebug*)                            \
-  M(Connect, (), ())                                       \
-  M(Disconnect, (), ())                                    \
-  M(CreateVirtualChannels, (BSTR names), (names))                     \
+#define QUENTA_RDP_SLOTS_IMsTscAx(P, G, M)                             \
+  P(Server, BSTR) G(Server, BSTR)                                      \
+  P(Domain, BSTR) G(Domain, BSTR)                                      \
+  P(UserName, BSTR) G(UserName, BSTR)                                  \
+  P(DisconnectedText, BSTR) G(DisconnectedText, BSTR)                  \
+  P(ConnectingText, BSTR) G(ConnectingText, BSTR)                      \
+  G(Connected, short)                                                  \
+  P(DesktopWidth, long) G(DesktopWidth, long)                          \
+  P(DesktopHeight, long) G(DesktopHeight, long)                        \
+  P(StartConnected, long) G(StartConnected, long)                      \
+  G(HorizontalScrollBarVisible, long)                                  \
+  G(VerticalScrollBarVisible, long)                                    \
+  P(FullScreenTitle, BSTR)                                             \
+  G(CipherStrength, long)                                              \
+  G(Version, BSTR)                                                     \
+  G(SecuredSettingsEnabled, long)                                      \
+  G(SecuredSettings, IMsTscSecuredSettings*)                           \
+  G(AdvancedSettings, IMsTscAdvancedSettings*)                         \
+  G(Debugger, IMsTscDebug*)                                            \
+  M(Connect, (), ())                                                   \
+  M(Disconnect, (), ())                                                \
+  M(CreateVirtualChannels, (BSTR names), (names))                      \
   M(SendOnVirtualChannel, (BSTR channel, BSTR data), (channel, data))
 
-#define QUENTA_RDP_SLOTS_IMsRdpClient(P, G, M)               \
-  P(ColorDepth, long) G(ColorDepth, long)                    \
-  G(AdvancedSettings2, IMsRdpClientAdvancedSettings*)        \
-  G(SecuredSettings2, IMsRdpClientSecuredSettings*)          \
-  G(ExtendedDisconnectReason, ExtendedDisconnectReasonCode)  \
-  P(FullScreen, VARIANT_BOOL) G(FullScreen, VARIANT_BOOL)    \
-  M(SetVirtualChannelOptions, (BSTR channel, long options), (channel, options))                  \
-  M(GetVirtualChannelOptions, (BSTR channel, long* options), (channel, options))                 \
+#define QUENTA_RDP_SLOTS_IMsRdpClient(P, G, M)                                    \
+  P(ColorDepth, long) G(ColorDepth, long)                                         \
+  G(AdvancedSettings2, IMsRdpClientAdvancedSettings*)                             \
+  G(SecuredSettings2, IMsRdpClientSecuredSettings*)                               \
+  G(ExtendedDisconnectReason, ExtendedDisconnectReasonCode)                       \
+  P(FullScreen, VARIANT_BOOL) G(FullScreen, VARIANT_BOOL)                         \
+  M(SetVirtualChannelOptions, (BSTR channel, long options), (channel, options))   \
+  M(GetVirtualChannelOptions, (BSTR channel, long* options), (channel, options))  \
   M(RequestClose, (ControlCloseStatus* status), (status))
 
 #define QUENTA_RDP_SLOTS_IMsTscSecuredSettings(P, G, M)  \
@@ -174,59 +174,60 @@ struct IMsRdpDriveCollection;
   P(ContainerHandledFullScreen, long) G(ContainerHandledFullScreen, long)  \
   P(DisableRdpdr, long) G(DisableRdpdr, long)
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings(P, G, M)                                                                                                                                                                                                                                   \
-  P(SmoothScroll, long) G(SmoothScroll, long)                                                                                                                                                                                                                                                    \
-  P(AcceleratorPassthrough, long) G(AcceleratorPassthrough, long)                                                                                                                                                                                                                                \
-  G(ShadowBitmap, long)                                                                                                                                                                                                                                                                          \
-  P(TransportType, long) G(TransportType, long)                                                                                                                                                                                                                                                  \
-  P(SasSequence, long) G(SasSequence, long)                                                                                                                                                                                                                                                      \
-  P(EncryptionEnabled, long)                                                                                                                                                                                                                                                                     \
-  P(DedicatedTerminal, long) G(DedicatedTerminal, long)                                                                                                                                                                                                                                          \
-  P(RDPPort, long) G(RDPPort, long)                                                                                                                                                                                                                                                              \
-  P(EnableMouse, long) G(EnableMouse, long)                                                                                                                                                                                                                                                      \
-  G(DisableCtrlAltDel,                                                                                                             long)                                                                                                                                                         \
-  P(EnableWindowsKey, long) G(EnableWindowsKey, long)                                                                                                                                                                                                                                            \
-  P(DoubleClickDetect, long) G(DoubleClickDetect, long)                                                                                                                                                                                                                                          \
-  P(MaximizeShell, long)                                                                                                                                                                                                                                                                         \
-  P(HotKeyFullScreen,                                                                                                              long) G(HotKeyFullScreen,                                                                                                              long)                  \
-  P(HotKeyCtrlEsc, long) G(HotKeyCtrlEsc, long)                                                                                                                                                                                                                                                  \
-  P(HotKeyAltEsc,                                                                                                                  long) G(HotKeyAltEsc,                                                                                                                  long)                  \
-  P(HotKeyAltTab,                                                                                                                  long) G(HotKeyAltTab,                                                                                                                  long)                  \
-  P(HotKeyAltShiftTab,                                                                                                             long) G(HotKeyAltShiftTab, long)                                                                                                                              \
-  P(HotKeyAltSpace,                                                                                                                long) G(HotKeyAltSpace,                                                                                                                long)                  \
-  P(HotKeyCtrlAltDel,                                                                                                              long) G(HotKeyCtrlAltDel,                                                                                                              long)                  \
-  P(orderDrawThreshold,                                                                                                            long) G(orderDrawThreshold,                                                                                                            long)                  \
-  P(BitmapCacheSize, long)                                                                                                                                                                                                                                                                       \
-  P(BitmapVirtualCacheSize,                                                                                                        long) G(BitmapVirtualCacheSize,                                                                                                        long)                  \
-  P(ScaleBitmapCachesByBPP,                                                                                                        long) G(ScaleBitmapCachesByBPP,                                                                                                        long)                  \
-  P(NumBitmapCaches, long) G(NumBitmapCaches, long)                                                                                                                                                                                                                                              \
-  G(CachePersistenceActive, long)                                                                                                                                                                                                                                                                \
-  P(PersistCacheDirectory, BSTR)                                                                                                                                                                                                                                                                 \
-  P(brushSupportLevel, long)                                                                                                                                                                                                                                                                     \
-  P(minInputSendInterval,                                                                                                          long) G(minInputSendInterval,                                                                                                          long)                  \
-  P(InputEventsAtOnce, long) G(InputEventsAtOnce, long)                                                                                                                                                                                                                                          \
-  P(maxEventCount, long)                                                                                                                                                                                                                                                                         \
-  P(keepAliveInterval, long) G(keepAliveInterval, long)                                                                                                                                                                                                                                          \
-  P(shutdownTimeout, long)                                                                                                                                                                                                                                                                       \
-  P(overallConnectionTimeout,                                                                                                      long) G(overallConnectionTimeout,                                                                                                      long)                  \
-  P(singleConnectionTimeout, long)                                                                                                                                                                                                                                                               \
-  P(KeyboardType,                                                                                                                  long) G(KeyboardType,                                                                                                                  long)                  \
-  P(KeyboardSubType, long) G(KeyboardSubType, long)                                                                                                                                                                                                                                              \
-  G(KeyboardFunctionKey, long)                                                                                                                                                                                                                                                                   \
-  P(WinceFixedPalette, long) G(WinceFixedPalette, long)                                                                                                                                                                                                                                          \
-  G(ConnectToServerConsole, VARIANT_BOOL)                                                                                                                                                                                                                                                        \
-  P(BitmapPersistence, long)                                                                                                                                                                                                                                                                     \
-  P(MinutesToIdleTimeout,                                                                                                          long) G(MinutesToIdleTimeout,                                                                                                          long)                  \
-  P(SmartSizing,                                                                                                                   VARIANT_BOOL) G(SmartSizing, VARIANT_BOOL)                                                                                                                    \
-  G(RdpdrLocalPrintingDocName, BSTR)                                                                                                                                                                                                                                                             \
-  P(RdpdrClipCleanTempDirString, BSTR)                                                                                                                                                                                                                                                           \
-  P(RdpdrClipPasteInfoString, BSTR) G(RdpdrClipPasteInfoString, BSTR)                                                                                                                                                                                                                            \
-  P(DisplayConnectionBar, VARIANT_BOOL) G(DisplayConnectionBar, VARIANT_BOOL)                                                                                                                                                                                                                    \
-  G(PinConnectionBar, VARIANT_BOOL)                                                                                                                                                                                                                                                              \
-  P(GrabFocusOnConnect, VARIANT_BOOL)                                                                                                                                                                                                                                                            \
-  P(LoadBalanceInfo, BSTR)                                                                                                                                                                                                                                                                       \
-  P(RedirectDrives,                                                                                                                VARIANT_BOOL) G(RedirectDrives,                                                                                                                VARIANT_BOOL)  \
-  P(RedirectPrinters,                                                                                                              VARIANT_BOOL) G(RedirectPrinters,                                                                                                              VARIANT_BOOL)
+#define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings(P, G, M)                     \
+  P(SmoothScroll, long) G(SmoothScroll, long)                                      \
+  P(AcceleratorPassthrough, long) G(AcceleratorPassthrough, long)                  \
+  P(ShadowBitmap, long) G(ShadowBitmap, long)                                      \
+  P(TransportType, long) G(TransportType, long)                                    \
+  P(SasSequence, long) G(SasSequence, long)                                        \
+  P(EncryptionEnabled, long) G(EncryptionEnabled, long)                            \
+  P(DedicatedTerminal, long) G(DedicatedTerminal, long)                            \
+  P(RDPPort, long) G(RDPPort, long)                                                \
+  P(EnableMouse, long) G(EnableMouse, long)                                        \
+  P(DisableCtrlAltDel, long) G(DisableCtrlAltDel, long)                            \
+  P(EnableWindowsKey, long) G(EnableWindowsKey, long)                              \
+  P(DoubleClickDetect, long) G(DoubleClickDetect, long)                            \
+  P(MaximizeShell, long) G(MaximizeShell, long)                                    \
+  P(HotKeyFullScreen, long) G(HotKeyFullScreen, long)                              \
+  P(HotKeyCtrlEsc, long) G(HotKeyCtrlEsc, long)                                    \
+  P(HotKeyAltEsc, long) G(HotKeyAltEsc, long)                                      \
+  P(HotKeyAltTab, long) G(HotKeyAltTab, long)                                      \
+  P(HotKeyAltShiftTab, long) G(HotKeyAltShiftTab, long)                            \
+  P(HotKeyAltSpace, long) G(HotKeyAltSpace, long)                                  \
+  P(HotKeyCtrlAltDel, long) G(HotKeyCtrlAltDel, long)                              \
+  P(orderDrawThreshold, long) G(orderDrawThreshold, long)                          \
+  P(BitmapCacheSize, long) G(BitmapCacheSize, long)                                \
+  P(BitmapVirtualCacheSize, long) G(BitmapVirtualCacheSize, long)                  \
+  P(ScaleBitmapCachesByBPP, long) G(ScaleBitmapCachesByBPP, long)                  \
+  P(NumBitmapCaches, long) G(NumBitmapCaches, long)                                \
+  P(CachePersistenceActive, long) G(CachePersistenceActive, long)                  \
+  P(PersistCacheDirectory, BSTR)                                                   \
+  P(brushSupportLevel, long) G(brushSupportLevel, long)                            \
+  P(minInputSendInterval, long) G(minInputSendInterval, long)                      \
+  P(InputEventsAtOnce, long) G(InputEventsAtOnce, long)                            \
+  P(maxEventCount, long) G(maxEventCount, long)                                    \
+  P(keepAliveInterval, long) G(keepAliveInterval, long)                            \
+  P(shutdownTimeout, long) G(shutdownTimeout, long)                                \
+  P(overallConnectionTimeout, long) G(overallConnectionTimeout, long)              \
+  P(singleConnectionTimeout, long) G(singleConnectionTimeout, long)                \
+  P(KeyboardType, long) G(KeyboardType, long)                                      \
+  P(KeyboardSubType, long) G(KeyboardSubType, long)                                \
+  P(KeyboardFunctionKey, long) G(KeyboardFunctionKey, long)                        \
+  P(WinceFixedPalette, long) G(WinceFixedPalette, long)                            \
+  P(ConnectToServerConsole, VARIANT_BOOL) G(ConnectToServerConsole, VARIANT_BOOL)  \
+  P(BitmapPersistence, long) G(BitmapPersistence, long)                            \
+  P(MinutesToIdleTimeout, long) G(MinutesToIdleTimeout, long)                      \
+  P(SmartSizing, VARIANT_BOOL) G(SmartSizing, VARIANT_BOOL)                        \
+  P(RdpdrLocalPrintingDocName, BSTR) G(RdpdrLocalPrintingDocName, BSTR)            \
+  P(RdpdrClipCleanTempDirString, BSTR) G(RdpdrClipCleanTempDirString, BSTR)        \
+  P(RdpdrClipPasteInfoString, BSTR) G(RdpdrClipPasteInfoString, BSTR)              \
+  P(ClearTextPassword, BSTR)                                                       \
+  P(DisplayConnectionBar, VARIANT_BOOL) G(DisplayConnectionBar, VARIANT_BOOL)      \
+  P(PinConnectionBar, VARIANT_BOOL) G(PinConnectionBar, VARIANT_BOOL)              \
+  P(GrabFocusOnConnect, VARIANT_BOOL) G(GrabFocusOnConnect, VARIANT_BOOL)          \
+  P(LoadBalanceInfo, BSTR) G(LoadBalanceInfo, BSTR)                                \
+  P(RedirectDrives, VARIANT_BOOL) G(RedirectDrives, VARIANT_BOOL)                  \
+  P(RedirectPrinters, VARIANT_BOOL) G(RedirectPrinters, VARIANT_BOOL)
 
 #define QUENTA_RDP_SLOTS_IMsRdpClientAdvancedSettings2(P, G, M)              \
   G(CanAutoReconnect, VARIANT_BOOL)                                          \
@@ -280,8 +281,8 @@ struct IMsRdpDriveCollection;
   P(BinarySalt, BSTR) G(BinarySalt, BSTR)              \
   M(ResetPassword, (), ())
 
-#define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable(P, G, M)  \
-  M(NotifyRedirectDeviceChange, (UINT_PTR wparam, LONG_PTR lparam), (wparam, lparam))        \
+#define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable(P, G, M)                                   \
+  M(NotifyRedirectDeviceChange, (UINT_PTR wparam, LONG_PTR lparam), (wparam, lparam))         \
   M(SendKeys, (long count, VARIANT_BOOL* key_up, long* key_data), (count, key_up, key_data))
 
 #define QUENTA_RDP_SLOTS_IMsRdpClientNonScriptable2(P, G, M)   \

@@ -103,9 +103,23 @@ class FakeRdpInstance {
   const std::vector<DWORD>& UnadvisedCookies() const { return unadvised_; }
   // Unadvise calls that named no attached sink (answered CONNECT_E_NOCONNECTION).
   int BadUnadviseCount() const { return bad_unadvise_; }
+  // Sinks still attached when the object went (it released them then).
+  int SinksLeftAtDestruction() const { return sinks_left_; }
+
+  // A property value as last put.
+  struct StoredValue {
+    VARTYPE vt = VT_EMPTY;
+    LONGLONG number = 0;
+    std::wstring text;
+  };
 
  private:
+  friend class FakeObject;
   friend class FakeControl;
+  friend class FakeAdvancedSettings;
+  friend class FakeSecuredSettings;
+  friend class FakeConnectionPoint;
+  friend class FakeFactory;
   friend class FakeRdpController;
 
   class FakeControl* object_ = nullptr;  // borrowed; null once the object is gone
@@ -127,10 +141,14 @@ class FakeRdpInstance {
   FakeEvent inside_disconnect_ = {0, 0};
   Delivery inside_disconnect_delivery_ = Delivery::kSynchronous;
   std::vector<IID> refused_;
+  // Property values as last put, by member name.
+  std::map<std::wstring, StoredValue> values_;
+  LONG settings_live_ = 0;                           // settings objects and connection points alive
   std::vector<std::pair<DWORD, IDispatch*>> sinks_;  // held with one reference each
   std::vector<DWORD> advised_;
   std::vector<DWORD> unadvised_;
   int bad_unadvise_ = 0;
+  int sinks_left_ = 0;
   DWORD next_cookie_ = 1;
 };
 

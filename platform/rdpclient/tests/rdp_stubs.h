@@ -13,10 +13,10 @@ inline void IgnoreArguments(const Args&...) {}
   HRESULT STDMETHODCALLTYPE put_##name(type) override { return E_NOTIMPL; }
 #define QUENTA_RDP_STUB_GET(name, type) \
   HRESULT STDMETHODCALLTYPE get_##name(type*) override { return E_NOTIMPL; }
-#define QUENTA_RDP_STUB_CALL(name, params, args) \
-  HRESULT STDMETHODCALLTYPE name params override {  \
-    IgnoreArguments args;                           \
-    return E_NOTIMPL;                               \
+#define QUENTA_RDP_STUB_CALL(name, params, args)   \
+  HRESULT STDMETHODCALLTYPE name params override { \
+    IgnoreArguments args;                          \
+    return E_NOTIMPL;                              \
   }
 
 struct StubMsTscAx : public IMsTscAx {
