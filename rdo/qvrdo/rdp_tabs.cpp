@@ -546,6 +546,9 @@ bool RdpSessionKind::Recreate(SessionTab& tab, bool rebuilding) {
   if (made) made = SUCCEEDED(Connect(objects.tsc_ax.get()));
   if (!made) {
     DropObjects(&objects);
+    // Nothing half-made stays in the host: destroying its window releases the object, and the
+    // reconnect button can make it again.
+    if (host != nullptr && host->GetHostWindow() != nullptr) ::DestroyWindow(host->GetHostWindow());
     QvrdoLogError(L"RDP control of tab %d not made again", tab.number);
     return false;
   }

@@ -21,6 +21,7 @@
 #include "rdo/qvrdo/controls/auto_hide_tab.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/message_box.h"
+#include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
 #include "rdo/qvrdo/ui_module.h"
@@ -34,6 +35,8 @@ using rdpfake::FakeRdpInstance;
 
 namespace mvrdo {
 namespace {
+
+using DuiLib::CActiveXUI;
 
 const char kPassword[] = "rdp-Geheim-7431";
 
@@ -127,8 +130,11 @@ class RdpTabsTest : public ::testing::Test {
   }
   CControlUI* Find(SessionTab* tab, LPCTSTR name) { return tabs_->FindInPage(tab->page, name); }
   int State(SessionTab* tab) { return tabs_->StateLayout(tab->page)->GetCurSel(); }
+  // The page's host control, by its tab's name.
   CActiveXUI* Host(SessionTab* tab) {
-    return static_cast<CActiveXUI*>(Find(tab, L"ui.activex.show")->GetInterface(L"ActiveX"));
+    const std::wstring name = L"ui.activex.rdp" + std::to_wstring(tab->number);
+    CControlUI* found = Find(tab, name.c_str());
+    return found != nullptr ? static_cast<CActiveXUI*>(found->GetInterface(L"ActiveX")) : nullptr;
   }
   FakeRdpInstance& Last() {
     return FakeRdpController::Instance(FakeRdpController::InstanceCount() - 1);
@@ -158,6 +164,9 @@ class RdpTabsTest : public ::testing::Test {
 };
 
 TEST_F(RdpTabsTest, OpensConfiguresAndConnectsTheControl) {
+  // A width the test screen holds (the scale table itself is tested without a window).
+  Resize(1000, 706);
+  ui_test::Pump(400);
   for (const bool shareDisks : {false, true}) {
     SCOPED_TRACE(shareDisks ? "share disks" : "no share disks");
     const std::string ip = shareDisks ? "10.8.0.2" : "10.8.0.1";
@@ -166,8 +175,8 @@ TEST_F(RdpTabsTest, OpensConfiguresAndConnectsTheControl) {
     ASSERT_NE(nullptr, tab);
     FakeRdpInstance& fake = Last();
     EXPECT_EQ(number, tab->number);
-    EXPECT_EQ(L"ui.activex.rdp" + std::to_wstring(number),
-              std::wstring(Host(tab)->GetName().GetData()));
+    ASSERT_NE(nullptr, Host(tab));
+    EXPECT_EQ(nullptr, Find(tab, L"ui.activex.show"));
     EXPECT_EQ(tab->page, frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCurSel()));
     EXPECT_EQ(0, State(tab));
     EXPECT_EQ(FormatKindIconSmall(tab->entry, false), StripIcon(ip));
@@ -180,9 +189,9 @@ TEST_F(RdpTabsTest, OpensConfiguresAndConnectsTheControl) {
         L"IMsTscAx.Server=" + Utf8ToWide(ip),
         L"IMsTscAx.UserName=administrator",
         L"IMsTscAx.ConnectingText=请稍后...",
-        L"IMsTscAx.DesktopWidth=908",  // 1138 x 706 at 80 %
+        L"IMsTscAx.DesktopWidth=798",  // 1000 x 706 at 80 %
         L"IMsTscAx.DesktopHeight=507",
-        L"IMsRdpClient.DesktopWidth=908",
+        L"IMsRdpClient.DesktopWidth=798",
         L"IMsRdpClient.DesktopHeight=507",
         L"IMsTscAx.StartConnected=1",
         L"IMsRdpClient.ColorDepth=32",
@@ -441,6 +450,8 @@ TEST_F(RdpTabsTest, OurOwnDisconnectReportsNothing) {
     SCOPED_TRACE(delivery == Delivery::kSynchronous ? "synchronous" : "posted");
     FakeRdpController::SetEventInsideDisconnect(FakeEvent{kDispidOnDisconnected, 1}, delivery);
     FakeRdpController::SetExtendedDisconnectReason(1);
+    Resize(900, 600);
+    ui_test::Pump(400);
     // Closing.
     SessionTab* tab = Open("10.8.0.10");
     ASSERT_NE(nullptr, tab);
@@ -460,14 +471,12 @@ TEST_F(RdpTabsTest, OurOwnDisconnectReportsNothing) {
     Fire(Last(), kDispidOnLoginComplete);
     g_prompts.clear();
     const size_t made = FakeRdpController::InstanceCount();
-    Resize(kMainWindowWidth - 40, kMainWindowHeight);
+    Resize(860, 600);
     ui_test::Pump(600);
     EXPECT_EQ(made + 1, FakeRdpController::InstanceCount());
     EXPECT_EQ(0, State(tab));
     EXPECT_TRUE(g_prompts.empty());
     tabs_->CloseAllTabs();
-    Resize(kMainWindowWidth, kMainWindowHeight);
-    ui_test::Pump(400);
   }
   // The menu's own disconnect still reports.
   FakeRdpController::SetEventInsideDisconnect(FakeEvent{kDispidOnDisconnected, 1},
@@ -486,20 +495,23 @@ TEST_F(RdpTabsTest, OurOwnDisconnectReportsNothing) {
 }
 
 TEST_F(RdpTabsTest, ASizeChangeRebuildsConnectedControlsOnce) {
+  Resize(900, 600);
+  ui_test::Pump(400);
   SessionTab* tab = Open(RdpServer("10.8.0.13", 55));
   ASSERT_NE(nullptr, tab);
   FakeRdpInstance& first = Last();
-  EXPECT_EQ(624, first.DesktopWidth());  // 55 % scales when opening
+  EXPECT_EQ(493, first.DesktopWidth());  // 55 % scales when opening: 898 x 0.55
+  EXPECT_EQ(290, first.DesktopHeight());
 
   // Not connected: nothing, whatever the size.
-  Resize(kMainWindowWidth - 100, kMainWindowHeight - 100);
+  Resize(800, 560);
   ui_test::Pump(500);
   EXPECT_EQ(1u, FakeRdpController::InstanceCount());
 
-  // Connected: a burst of size changes rebuilds once, at 100 % (55 counts as 100 then).
+  // Connected: a burst of size changes rebuilds once, unscaled (55 counts as 100 % now).
   Fire(first, kDispidOnLoginComplete);
   const DWORD firstCookie = first.AdvisedCookies().at(0);
-  for (int i = 1; i <= 4; ++i) Resize(kMainWindowWidth + 10 * i, kMainWindowHeight + 5 * i);
+  for (int i = 1; i <= 4; ++i) Resize(900 + 10 * i, 600 + 5 * i);
   ui_test::Pump(700);
   ASSERT_EQ(2u, FakeRdpController::InstanceCount());
   FakeRdpInstance& second = Last();
@@ -512,25 +524,24 @@ TEST_F(RdpTabsTest, ASizeChangeRebuildsConnectedControlsOnce) {
   std::wstring text;
   ASSERT_TRUE(second.LastPut(L"IMsTscAx", L"ConnectingText", &text));
   EXPECT_EQ(L"画面调整中...", text);
-  EXPECT_EQ(kMainWindowWidth + 40 - 2, second.DesktopWidth());
-  EXPECT_EQ(kMainWindowHeight + 20 - 72, second.DesktopHeight());
+  EXPECT_EQ(938, second.DesktopWidth());
+  EXPECT_EQ(548, second.DesktopHeight());
   EXPECT_EQ(1u, second.Count(L"Connect"));
-  EXPECT_EQ(Host(tab)->GetName(), CDuiString(L"ui.activex.rdp1"));
+  ASSERT_NE(nullptr, Host(tab));  // the host keeps its name
   ui_test::Pump(300);
-  EXPECT_TRUE(second.Alive());  // a queued close never reaches the new control
-  EXPECT_TRUE(::IsWindow(Host(tab)->GetHostWindow()));
+  EXPECT_TRUE(second.Alive());  // nothing queued reaches the new control
   EXPECT_TRUE(::IsWindowVisible(Host(tab)->GetHostWindow()));
   EXPECT_EQ(&second, FakeRdpController::InstanceOf(tab->entry.GetRdpData()->tsc_ax));
 
   // Less than 5 pixels: nothing.
   Fire(second, kDispidOnLoginComplete);
-  Resize(kMainWindowWidth + 44, kMainWindowHeight + 23);
+  Resize(944, 623);
   ui_test::Pump(500);
   EXPECT_EQ(2u, FakeRdpController::InstanceCount());
 
   // A failed rebuild: error page, nothing half-made; the reconnect button makes it again.
   FakeRdpController::RefuseInterface(kIidMsRdpClient);
-  Resize(kMainWindowWidth, kMainWindowHeight);
+  Resize(900, 600);
   ui_test::Pump(500);
   ASSERT_EQ(3u, FakeRdpController::InstanceCount());
   EXPECT_EQ(1, State(tab));
@@ -547,7 +558,7 @@ TEST_F(RdpTabsTest, ASizeChangeRebuildsConnectedControlsOnce) {
   ASSERT_EQ(1u, FakeRdpController::InstanceCount());
   EXPECT_EQ(0, State(tab));
   EXPECT_EQ(1u, Last().Count(L"Connect"));
-  EXPECT_EQ(624, Last().DesktopWidth());  // made as when opening
+  EXPECT_EQ(493, Last().DesktopWidth());  // made as when opening
 }
 
 TEST_F(RdpTabsTest, ReconnectAndMenuConnectOnlyWhenDisconnected) {
@@ -613,24 +624,27 @@ TEST_F(RdpTabsTest, TypingReachesTheSessionAfterASwitchHomeAndBack) {
 }
 
 TEST_F(RdpTabsTest, ThePasswordReachesNoLogFile) {
+  const std::wstring logs = dir_.Join(L"logs");
+  ::CreateDirectoryW(logs.c_str(), nullptr);
+  InitManagerLog(WideToUtf8(logs) + "\\", "qvrdo.log");
   FakeRdpController::SetResult(L"ClearTextPassword", E_INVALIDARG);
   EXPECT_EQ(nullptr, Open("10.8.0.16"));
   FakeRdpController::Reset();
   ASSERT_TRUE(FakeRdpController::Register());
   ASSERT_NE(nullptr, Open("10.8.0.16"));
   tabs_->CloseAllTabs();
+  mvutil_uninit_log();  // every line written and the file closed
   namespace fs = std::filesystem;
-  wchar_t exe[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
   int files = 0;
-  for (const fs::path& root : {fs::path(exe).parent_path(), fs::current_path()}) {
+  for (const fs::path& root : {fs::path(logs)}) {
     std::error_code error;
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
          it.increment(error)) {
       if (!it->is_regular_file() || it->path().extension() != L".log") continue;
       ++files;
       std::ifstream in(it->path(), std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
       EXPECT_EQ(std::string::npos, text.find(kPassword)) << it->path().string();
       const std::wstring wide = Utf8ToWide(kPassword);
       const std::string wideBytes(reinterpret_cast<const char*>(wide.data()),
@@ -667,12 +681,12 @@ TEST_F(Screens, ConnectedTabConnectingLayerAndErrorBox) {
   SetMessageBoxFunctionForTesting(nullptr);
   fake.SetExtendedDisconnectReason(3);
   ui_test::Steps steps({[&] {
-                          HWND box = ::GetForegroundWindow();
-                          EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_rdp_error_box",
-                                                              ui_test::AreaAround(*frame_, 8)));
-                          ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
-                          ::PostMessageW(box, WM_CLOSE, 0, 0);
-                        }},
+                         HWND box = ::GetForegroundWindow();
+                         EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_rdp_error_box",
+                                                             ui_test::AreaAround(*frame_, 8)));
+                         ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+                         ::PostMessageW(box, WM_CLOSE, 0, 0);
+                       }},
                        600);
   fake.Fire(FakeEvent{kDispidOnDisconnected, 3}, Delivery::kSynchronous);
   ui_test::Pump(200);
