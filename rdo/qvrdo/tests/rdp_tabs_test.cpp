@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -659,18 +660,18 @@ class Screens : public RdpTabsTest {
  protected:
   void SetUp() override {
     if (!ui_test::OnScreen()) GTEST_SKIP() << "pictures are taken on the test screen";
+    backdrop_ = std::make_unique<ui_test::Backdrop>();  // under the window made next
     RdpTabsTest::SetUp();
   }
+  std::unique_ptr<ui_test::Backdrop> backdrop_;
 };
 
 TEST_F(Screens, ConnectedTabConnectingLayerAndErrorBox) {
-  ui_test::Backdrop backdrop;
   ServerHistoryEntry entry = RdpServer("10.8.0.20", 80);
   entry.GetServerData()->SetNick("财务服务器");
   SessionTab* tab = Open(entry);
   ASSERT_NE(nullptr, tab);
   FakeRdpInstance& fake = Last();
-  ::ShowWindow(*frame_, SW_SHOW);
   Fire(fake, kDispidOnConnecting);
   ui_test::Pump(400);
   EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_rdp_connecting", ui_test::AreaAround(*frame_, 8)));
