@@ -8,7 +8,20 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include "platform/rdpclient/rdp_interfaces.h"
+
 namespace rdpclient {
+
+// Member names checked against the declarations when compiled: QUENTA_RDP_PUT(IMsTscAx, Server)
+// is L"Server" and compiles only when IMsTscAx declares put_Server. rdp_layout_check checks every
+// declared name against the real control, so names written this way are checked there too.
+template <typename Member>
+constexpr const wchar_t* CheckedName(Member, const wchar_t* name) {
+  return name;
+}
+#define QUENTA_RDP_PUT(iface, member) ::rdpclient::CheckedName(&iface::put_##member, L"" #member)
+#define QUENTA_RDP_GET(iface, member) ::rdpclient::CheckedName(&iface::get_##member, L"" #member)
+#define QUENTA_RDP_CALL(iface, member) ::rdpclient::CheckedName(&iface::member, L"" #member)
 
 // Owns one BSTR; overwrites its characters with zeros before SysFreeString. For secrets such
 // as the clear-text password, which must not stay in freed memory. Move-only.

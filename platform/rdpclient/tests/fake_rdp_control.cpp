@@ -824,6 +824,11 @@ class FakeControl : public FakeObject,
     HBRUSH back = ::CreateSolidBrush(RGB(0x1F, 0x4E, 0x79));
     ::FillRect(dc, &rc, back);
     ::DeleteObject(back);
+    // A taskbar along the bottom, as a remote desktop shows one.
+    RECT bar = {rc.left, rc.bottom - 32, rc.right, rc.bottom};
+    HBRUSH bar_brush = ::CreateSolidBrush(RGB(0x20, 0x24, 0x2B));
+    ::FillRect(dc, &bar, bar_brush);
+    ::DeleteObject(bar_brush);
     HFONT font = ::CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
                                CLEARTYPE_QUALITY, 0, L"Microsoft YaHei");
     HGDIOBJ old = ::SelectObject(dc, font);
@@ -837,8 +842,10 @@ class FakeControl : public FakeObject,
     std::swprintf(text, 512, L"远程桌面（测试控件）\n服务器：%ls\n桌面：%ld × %ld\n状态：%ls",
                   server != record_->values_.end() ? server->second.text.c_str() : L"",
                   record_->desktop_width_, record_->desktop_height_, state);
-    RECT textRc = {rc.left + 16, rc.top + 16, rc.right - 16, rc.bottom - 16};
-    ::DrawTextW(dc, text, -1, &textRc, DT_LEFT | DT_TOP | DT_NOPREFIX);
+    RECT text_rc = {rc.left + 16, rc.top + 16, rc.right - 16, rc.bottom - 48};
+    ::DrawTextW(dc, text, -1, &text_rc, DT_LEFT | DT_TOP | DT_NOPREFIX);
+    RECT start_rc = {bar.left + 12, bar.top, bar.right, bar.bottom};
+    ::DrawTextW(dc, L"开始", -1, &start_rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     ::SelectObject(dc, old);
     ::DeleteObject(font);
   }

@@ -4,6 +4,7 @@
 #include <ole2.h>
 #include <olectl.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "foundation/core/scoped_handle.h"
 #include "platform/rdpclient/rdp_dispatch.h"
 #include "platform/rdpclient/rdp_interfaces.h"
+#include "platform/rdpclient/rdp_layout_table.h"
 #include "platform/rdpclient/tests/fake_rdp_control.h"
 #include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/test_support.h"
 
 using quenta::ComPtr;
 using rdpfake::Delivery;
@@ -54,6 +57,24 @@ class RecordingSink : public IDispatch {
   std::vector<std::pair<DISPID, long>> events;
 };
 
+// The table the layout check compares with the control's type library: every declared slot is
+// virtual and follows its base's slots without a gap, so the offsets are the compiler's layout.
+TEST(RdpLayoutTable, SlotsFollowTheirBaseWithoutGaps) {
+  const ptrdiff_t slot = sizeof(void*);
+  std::map<std::string, ptrdiff_t> slots_of = {{"IUnknown", 3}, {"IDispatch", 7}};
+  const auto interfaces = rdpclient::DeclaredInterfaces();
+  ASSERT_EQ(interfaces.size(), 17u);
+  for (const rdpclient::DeclaredInterface& iface : interfaces) {
+    SCOPED_TRACE(iface.name);
+    ASSERT_EQ(slots_of.count(iface.base), 1u) << "base declared first";
+    const ptrdiff_t first = slots_of[iface.base];
+    for (size_t i = 0; i < iface.slots.size(); ++i)
+      EXPECT_EQ(iface.slots[i].offset, (first + static_cast<ptrdiff_t>(i)) * slot)
+          << iface.slots[i].name;
+    slots_of[iface.name] = first + static_cast<ptrdiff_t>(iface.slots.size());
+  }
+}
+
 class RdpFakeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -91,7 +112,7 @@ TEST_F(RdpFakeTest, WrapperPutsGetsAndCallsByName) {
   using rdpclient::DispatchPutString;
 
   // Each put lands in the journal under the interface it came through.
-  EXPECT_EQ(DispatchPutString(tsc_.get(), L"Server", L"10.0.0.5"), S_OK);
+  EXPECT_EQ(DispatchPutString(tsc_.get(), QUENTA_RDP_PUT(IMsTscAx, Server), L"10.0.0.5"), S_OK);
   EXPECT_EQ(DispatchPutLong(tsc_.get(), L"DesktopWidth", 908), S_OK);
   EXPECT_EQ(DispatchPutLong(client_.get(), L"DesktopWidth", 908), S_OK);
   EXPECT_EQ(DispatchPutBool(client_.get(), L"FullScreen", true), S_OK);
@@ -121,7 +142,7 @@ TEST_F(RdpFakeTest, WrapperPutsGetsAndCallsByName) {
   EXPECT_EQ(DispatchGetLong(tsc_.get(), L"DesktopWidth", &value), S_OK);
   EXPECT_EQ(value, 908);
   fake().SetConnected(1);
-  EXPECT_EQ(DispatchGetLong(tsc_.get(), L"Connected", &value), S_OK);
+  EXPECT_EQ(DispatchGetLong(tsc_.get(), QUENTA_RDP_GET(IMsTscAx, Connected), &value), S_OK);
   EXPECT_EQ(value, 1);
   fake().SetExtendedDisconnectReason(768);
   EXPECT_EQ(DispatchGetLong(client_.get(), L"ExtendedDisconnectReason", &value), S_OK);
@@ -133,7 +154,7 @@ TEST_F(RdpFakeTest, WrapperPutsGetsAndCallsByName) {
   ::VariantClear(&text);
 
   // Calls: Connect and Disconnect change the state; RequestClose answers its status.
-  EXPECT_EQ(rdpclient::DispatchCall(tsc_.get(), L"Connect"), S_OK);
+  EXPECT_EQ(rdpclient::DispatchCall(tsc_.get(), QUENTA_RDP_CALL(IMsTscAx, Connect)), S_OK);
   EXPECT_EQ(fake().Connected(), 2);
   EXPECT_EQ(rdpclient::DispatchCall(tsc_.get(), L"Disconnect"), S_OK);
   EXPECT_EQ(fake().Connected(), 0);
@@ -403,6 +424,37 @@ TEST_F(RdpFakeHostTest, WithNothingRegisteredCreationFails) {
   FakeRdpController::SetCreateResult(E_OUTOFMEMORY);
   EXPECT_FALSE(ax_->CreateControl(kClsidMsRdpClientControlText));
   EXPECT_EQ(FakeRdpController::InstanceCount(), 0u);
+}
+
+// The fake as a session tab shows it: a picture for the screenshot folder.
+TEST_F(RdpFakeHostTest, Screenshot) {
+  if (quenta::test::GetEnv(L"QUENTA_SCREEN") != L"1") GTEST_SKIP() << "needs the test screen";
+  ::SetWindowPos(hwnd_, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  ASSERT_TRUE(ax_->CreateControl(kClsidMsRdpClientControlText));
+  {
+    ComPtr<IMsTscAx> tsc;
+    ASSERT_EQ(ax_->GetControl(kIidMsTscAx, tsc.receive_void()), S_OK);
+    rdpclient::DispatchPutString(tsc.get(), L"Server", L"192.168.10.20");
+    rdpclient::DispatchPutLong(tsc.get(), L"DesktopWidth", 908);
+    rdpclient::DispatchPutLong(tsc.get(), L"DesktopHeight", 507);
+  }
+  fake().SetConnected(1);
+  ::RedrawWindow(hwnd_, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump(300);
+  RECT rc;
+  ::GetWindowRect(hwnd_, &rc);
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  uikit_test::Canvas canvas(w, h);
+  HDC screen = ::GetDC(NULL);
+  ASSERT_TRUE(::BitBlt(canvas.dc(), 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY));
+  ::ReleaseDC(NULL, screen);
+  std::vector<uint32_t> argb;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) argb.push_back(0xFF000000u | canvas.Rgb(x, y));
+  const std::wstring folder = quenta::test::BuildPath(L"screenshots");
+  ::CreateDirectoryW(folder.c_str(), NULL);
+  EXPECT_TRUE(quenta::test::WriteFileBytes(folder + L"\\rdp_fake_control.png",
+                                           uikit_test::MakePng(w, h, argb)));
 }
 
 }  // namespace
