@@ -272,7 +272,13 @@ void SessionTabs::RefreshOpenTab(const ServerHistoryEntry& entry) {
     IVncControlPlacement* control = vnc != nullptr ? vnc->control : nullptr;
     // The RDP control's objects are kept across the copy (a second record holds them meanwhile).
     CRdoServerData rdpRuntime;
-    if (CRdoServerData* rdp = tab->entry.GetRdpData()) rdpRuntime.CopyFrom(rdp);
+    if (CRdoServerData* rdp = tab->entry.GetRdpData()) {
+      rdpRuntime.CopyFrom(rdp);
+      // The old record's destructor lets go of nothing.
+      rdp->SetRdpClient(nullptr);
+      rdp->SetTscAx(nullptr);
+      rdp->SetEventSink(nullptr);
+    }
     const int id = entry.id;
     tab->entry = entry;
     tab->entry.id = id;

@@ -591,6 +591,24 @@ TEST_F(RdpTabsTest, ReconnectAndMenuConnectOnlyWhenDisconnected) {
   EXPECT_EQ(0, State(tab));
 }
 
+TEST_F(RdpTabsTest, ASavedEditKeepsTheOpenTabsControl) {
+  SessionTab* tab = Open("10.8.0.17");
+  ASSERT_NE(nullptr, tab);
+  FakeRdpInstance& fake = Last();
+  ServerHistoryEntry edited = RdpServer("10.8.0.17");
+  edited.GetServerData()->SetNick("改名");
+  frame_->session_tabs()->RefreshOpenTab(edited);
+  CRdoServerData* rdp = tab->entry.GetRdpData();
+  EXPECT_EQ("改名", rdp->nick);
+  EXPECT_EQ(&fake, FakeRdpController::InstanceOf(rdp->tsc_ax));
+  EXPECT_NE(nullptr, rdp->rdp_client);
+  EXPECT_NE(nullptr, rdp->event_sink);
+  EXPECT_EQ(Host(tab), reinterpret_cast<CActiveXUI*>(rdp->ax_control));
+  // Events still reach the tab.
+  Fire(fake, kDispidOnDisconnected);
+  EXPECT_EQ(1, State(tab));
+}
+
 TEST_F(RdpTabsTest, ExitWithThreeTabsLeavesNoControlOrSink) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_NE(nullptr, Open("10.8.1." + std::to_string(i)));
