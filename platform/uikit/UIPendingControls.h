@@ -638,8 +638,10 @@ class CActiveXSite;
 // control's position and visibility (a hidden tab page hides it). With delayed creation on
 // (the default) the object is made when the control is first placed while visible; with it
 // off, at once when the control has a window, else when it joins one. Closing or destroying
-// the host releases the object; CreateControl may then be called again. The object is
-// released when the control goes. COM must be initialised on the UI thread.
+// the host releases the object; CreateControl may then be called again, and on a host that
+// still holds an object it releases that one first, at once. An object shown again while the
+// keyboard rests on the frame window itself (or on the hidden object) gets the keyboard. The
+// object is released when the control goes. COM must be initialised on the UI thread.
 // Attributes: clsid, delaycreate.
 class UILIB_API CActiveXUI : public CControlUI, public IMessageFilterUI {
  public:

@@ -9,6 +9,7 @@
 #include "rdo/qvrdo/controls/auto_hide_tab.h"
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/qvrdo_log.h"
+#include "rdo/qvrdo/rdp_tabs.h"
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/ssh_tabs.h"
 #include "rdo/qvrdo/vnc_control.h"
@@ -74,6 +75,7 @@ SessionTabs::SessionTabs(CMainFrame* frame) : frame_(frame) {
   SessionTabCounter() = 1;
   AddKind({kProtocolVnc}, std::make_shared<VncSessionKind>());
   AddKind({kProtocolSsh, kProtocolSsh2}, std::make_shared<SshSessionKind>(this));
+  AddKind({kProtocolRdp}, std::make_shared<RdpSessionKind>(this));
   g_liveTabs = this;
 }
 
@@ -270,10 +272,26 @@ void SessionTabs::RefreshOpenTab(const ServerHistoryEntry& entry) {
     // The stored settings change; the tab's runtime objects stay.
     CVncServerData* vnc = tab->entry.GetVncData();
     IVncControlPlacement* control = vnc != nullptr ? vnc->control : nullptr;
+    // The RDP control's objects are kept across the copy (a second record holds them meanwhile).
+    CRdoServerData rdpRuntime;
+    if (CRdoServerData* rdp = tab->entry.GetRdpData()) {
+      rdpRuntime.CopyFrom(rdp);
+      // The old record's destructor lets go of nothing.
+      rdp->SetRdpClient(nullptr);
+      rdp->SetTscAx(nullptr);
+      rdp->SetEventSink(nullptr);
+    }
     const int id = entry.id;
     tab->entry = entry;
     tab->entry.id = id;
     if (CVncServerData* fresh = tab->entry.GetVncData()) fresh->control = control;
+    if (CRdoServerData* fresh = tab->entry.GetRdpData()) {
+      fresh->ax_control = rdpRuntime.ax_control;
+      fresh->SetRdpClient(rdpRuntime.rdp_client);
+      fresh->SetTscAx(rdpRuntime.tsc_ax);
+      fresh->SetEventSink(rdpRuntime.event_sink);
+    }
+    rdpRuntime.Reset();
     if (CAutoHideTabUI* strip = frame_->tab_strip()) {
       const std::wstring ip = Utf8ToWide(base->outnet_ip);
       const std::wstring text = base->nick.empty() ? ip : Utf8ToWide(base->nick);

@@ -263,11 +263,21 @@ void CActiveXUI::PlaceHost() {
   const int w = std::max(0L, m_rcItem.right - m_rcItem.left);
   const int h = std::max(0L, m_rcItem.bottom - m_rcItem.top);
   const bool show = IsVisible() && m_pManager != NULL && w > 0 && h > 0;
+  const bool wasShown = (::GetWindowLongPtrW(m_hwndHost.get(), GWL_STYLE) & WS_VISIBLE) != 0;
   ::SetWindowPos(m_hwndHost.get(), NULL, m_rcItem.left, m_rcItem.top, w, h,
                  SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
   if (m_inPlaceObject) {
     RECT rc = {0, 0, w, h};
     m_inPlaceObject->SetObjectRects(&rc, &rc);
+  }
+  // Shown again (its page switched back) while the keyboard rests on the frame itself or on
+  // the hidden object: the object gets it, so typing reaches it without a click.
+  HWND focus = ::GetFocus();
+  if (show && !wasShown && focus != NULL &&
+      (focus == m_pManager->GetPaintWindow() || focus == m_hwndHost.get() ||
+       ::IsChild(m_hwndHost.get(), focus))) {
+    HWND object = ::GetWindow(m_hwndHost.get(), GW_CHILD);
+    ::SetFocus(object != NULL ? object : m_hwndHost.get());
   }
 }
 

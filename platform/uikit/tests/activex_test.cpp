@@ -321,4 +321,37 @@ TEST_F(ActiveXTest, BadClassLeavesAnEmptyHost) {
   EXPECT_EQ(g_liveObjects, 1);
 }
 
+TEST_F(ActiveXTest, RemakingReleasesTheOldObjectFirstAndFocusComesBackAfterHiding) {
+  ax_->SetDelayCreate(false);
+  ASSERT_TRUE(ax_->CreateControl(kTestClsidText));
+  HWND oldHost = ax_->GetHostWindow();
+  // A close posted to the old host cannot reach the new object: the old host is gone at once.
+  ::PostMessage(oldHost, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(ax_->CreateControl(kTestClsidText));
+  EXPECT_FALSE(::IsWindow(oldHost));
+  EXPECT_EQ(g_liveObjects, 2);  // the new one and the delayed control's
+  Pump();
+  HWND host = ax_->GetHostWindow();
+  ASSERT_TRUE(::IsWindow(host));
+  EXPECT_EQ(g_liveObjects, 2);
+
+  // Its page switched away and back while the frame holds the keyboard: the object gets it.
+  HWND object = ObjectWindow(host);
+  ::SetFocus(object);
+  win_->Find(L"page")->SetVisible(false);
+  ::SetFocus(hwnd_);  // as a click on the frame does
+  win_->Find(L"page")->SetVisible(true);
+  EXPECT_EQ(::GetFocus(), object);
+  // A window of its own that has the keyboard keeps it.
+  HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, hwnd_, NULL,
+                                NULL, NULL);
+  ::SetFocus(edit);
+  win_->Find(L"page")->SetVisible(false);
+  win_->Find(L"page")->SetVisible(true);
+  EXPECT_EQ(::GetFocus(), edit);
+  ::DestroyWindow(edit);
+  ::SetFocus(hwnd_);
+  EXPECT_EQ(::GetFocus(), hwnd_);
+}
+
 }  // namespace

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
+#include <string>
+#include <vector>
+
 #include "foundation/core/string_util.h"
 #include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/login_frame.h"
 #include "rdo/qvrdo/main_frame.h"
+#include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
 #include "tests/support/test_support.h"
@@ -16,6 +20,12 @@ using namespace DuiLib;
 
 namespace mvrdo {
 namespace {
+
+std::vector<std::wstring> g_prompts;
+int RecordPrompt(HWND, const std::wstring& content, const std::wstring&, int) {
+  g_prompts.push_back(content);
+  return 1;
+}
 
 TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
   ui_test::LoadTestSkin();
@@ -62,7 +72,10 @@ TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
   closesocket(listener);
   WSACleanup();
 
-  // As the start-up road hands it on: the main window saves and shows it.
+  // As the start-up road hands it on: the main window saves and shows it. Its RDP session
+  // cannot start here (Wine has no RDP control): the box says so.
+  g_prompts.clear();
+  SetMessageBoxFunctionForTesting(RecordPrompt);
   auto* frame = new CMainFrame();
   ASSERT_NE(frame->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth,
                           kMainWindowHeight),
@@ -79,6 +92,8 @@ TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
   GetDBInterface()->LoadServerHistory(history);
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].GetServerData()->port, port);
+  EXPECT_EQ(g_prompts, std::vector<std::wstring>{L"连接服务器失败!"});
+  SetMessageBoxFunctionForTesting(nullptr);
   ::DestroyWindow(frame->GetHWND());
   ui_test::Pump(50);
   GetDBInterface()->Close();
