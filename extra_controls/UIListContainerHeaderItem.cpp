@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "extra_controls/ExtraAttr.h"
+#include "extra_controls/ExtraCheckBox.h"
 
 namespace DuiLib {
 
@@ -372,35 +373,11 @@ void CListContainerHeaderItemUI::PaintStatusImage(HDC hDC) {
 }
 
 void CListContainerHeaderItemUI::PaintCheckBox(HDC hDC) {
-  // Draws into the box; true when drawn, a failed image is forgotten.
-  auto draw = [&](CDuiString& image) {
-    if (image.IsEmpty()) return false;
-    if (DrawCheckBoxImage(hDC, image)) return true;
-    image.Empty();
-    return false;
-  };
-  m_uCheckBoxState &= ~UISTATE_PUSHED;
-  bool fore = false;
-  if (m_bChecked && !m_sCheckBoxSelectedImage.IsEmpty()) fore = draw(m_sCheckBoxSelectedImage);
-  if (!fore) {
-    if (IsFocused())
-      m_uCheckBoxState |= UISTATE_FOCUSED;
-    else
-      m_uCheckBoxState &= ~UISTATE_FOCUSED;
-    if (!IsEnabled())
-      m_uCheckBoxState |= UISTATE_DISABLED;
-    else
-      m_uCheckBoxState &= ~UISTATE_DISABLED;
-    if ((m_uCheckBoxState & UISTATE_DISABLED) != 0) {
-      if (draw(m_sCheckBoxDisabledImage)) return;
-    } else if ((m_uCheckBoxState & UISTATE_HOT) != 0) {
-      if (draw(m_sCheckBoxHotImage)) return;
-    } else if ((m_uCheckBoxState & UISTATE_FOCUSED) != 0) {
-      if (draw(m_sCheckBoxFocusedImage)) return;
-    }
-    if (draw(m_sCheckBoxNormalImage)) return;
-  }
-  draw(m_sCheckBoxForeImage);
+  PaintCheckBoxImages(
+      m_uCheckBoxState, m_bChecked, IsFocused(), IsEnabled(),
+      CheckBoxImages{m_sCheckBoxSelectedImage, m_sCheckBoxDisabledImage, m_sCheckBoxHotImage,
+                     m_sCheckBoxFocusedImage, m_sCheckBoxNormalImage, m_sCheckBoxForeImage},
+      [&](LPCTSTR image) { return DrawCheckBoxImage(hDC, image); });
 }
 
 void CListContainerHeaderItemUI::PaintText(HDC hDC) {

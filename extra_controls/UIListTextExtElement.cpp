@@ -1,6 +1,7 @@
 #include "extra_controls/UIListTextExtElement.h"
 
 #include "extra_controls/ExtraAttr.h"
+#include "extra_controls/ExtraCheckBox.h"
 #include "extra_controls/UIXList.h"
 
 namespace DuiLib {
@@ -367,35 +368,11 @@ void CListTextExtElementUI::PaintStatusImage(HDC hDC) {
   if (column < 0) return;
   RECT box;
   GetCheckBoxRect(column, box);
-  // Draws into the box; true when drawn, a failed image is forgotten.
-  auto draw = [&](CDuiString& image) {
-    if (image.IsEmpty()) return false;
-    if (DrawCheckBoxImage(hDC, image, nullptr, box)) return true;
-    image.Empty();
-    return false;
-  };
-  m_uCheckBoxState &= ~UISTATE_PUSHED;
-  bool fore = false;
-  if (m_bChecked && !m_sCheckBoxSelectedImage.IsEmpty()) fore = draw(m_sCheckBoxSelectedImage);
-  if (!fore) {
-    if (IsFocused())
-      m_uCheckBoxState |= UISTATE_FOCUSED;
-    else
-      m_uCheckBoxState &= ~UISTATE_FOCUSED;
-    if (!IsEnabled())
-      m_uCheckBoxState |= UISTATE_DISABLED;
-    else
-      m_uCheckBoxState &= ~UISTATE_DISABLED;
-    if ((m_uCheckBoxState & UISTATE_DISABLED) != 0) {
-      if (draw(m_sCheckBoxDisabledImage)) return;
-    } else if ((m_uCheckBoxState & UISTATE_HOT) != 0) {
-      if (draw(m_sCheckBoxHotImage)) return;
-    } else if ((m_uCheckBoxState & UISTATE_FOCUSED) != 0) {
-      if (draw(m_sCheckBoxFocusedImage)) return;
-    }
-    if (draw(m_sCheckBoxNormalImage)) return;
-  }
-  draw(m_sCheckBoxForeImage);
+  PaintCheckBoxImages(
+      m_uCheckBoxState, m_bChecked, IsFocused(), IsEnabled(),
+      CheckBoxImages{m_sCheckBoxSelectedImage, m_sCheckBoxDisabledImage, m_sCheckBoxHotImage,
+                     m_sCheckBoxFocusedImage, m_sCheckBoxNormalImage, m_sCheckBoxForeImage},
+      [&](LPCTSTR image) { return DrawCheckBoxImage(hDC, image, nullptr, box); });
 }
 
 void CListTextExtElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
