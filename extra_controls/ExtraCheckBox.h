@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "extra_controls/ExtraAttr.h"
 #include "platform/uikit/UIlib.h"
 
 namespace DuiLib {
@@ -51,6 +52,34 @@ void PaintCheckBoxImages(UINT& state, bool checked, bool focused, bool enabled,
     if (paint(images.normal)) return;
   }
   paint(images.fore);
+}
+
+// The box's attributes on `control`; false when `name` is none of them.
+template <class Control>
+bool SetCheckBoxAttribute(Control& control, LPCTSTR name, LPCTSTR value) {
+  using extra::NameIs;
+  if (NameIs(name, L"checkboxwidth")) {
+    control.SetCheckBoxWidth(extra::ParseInt(value));
+  } else if (NameIs(name, L"checkboxheight")) {
+    control.SetCheckBoxHeight(extra::ParseInt(value));
+  } else if (NameIs(name, L"checkboxnormalimage")) {
+    control.SetCheckBoxNormalImage(value);
+  } else if (NameIs(name, L"checkboxhotimage")) {
+    control.SetCheckBoxHotImage(value);
+  } else if (NameIs(name, L"checkboxpushedimage")) {
+    control.SetCheckBoxPushedImage(value);
+  } else if (NameIs(name, L"checkboxfocusedimage")) {
+    control.SetCheckBoxFocusedImage(value);
+  } else if (NameIs(name, L"checkboxdisabledimage")) {
+    control.SetCheckBoxDisabledImage(value);
+  } else if (NameIs(name, L"checkboxselectedimage")) {
+    control.SetCheckBoxSelectedImage(value);
+  } else if (NameIs(name, L"checkboxforeimage")) {
+    control.SetCheckBoxForeImage(value);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace DuiLib

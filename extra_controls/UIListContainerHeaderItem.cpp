@@ -303,25 +303,7 @@ void CListContainerHeaderItemUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValu
     SetColumeComboable(IsTrue(pstrValue));
   } else if (NameIs(pstrName, L"checkable")) {
     SetColumeCheckable(IsTrue(pstrValue));
-  } else if (NameIs(pstrName, L"checkboxwidth")) {
-    SetCheckBoxWidth(extra::ParseInt(pstrValue));
-  } else if (NameIs(pstrName, L"checkboxheight")) {
-    SetCheckBoxHeight(extra::ParseInt(pstrValue));
-  } else if (NameIs(pstrName, L"checkboxnormalimage")) {
-    SetCheckBoxNormalImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxhotimage")) {
-    SetCheckBoxHotImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxpushedimage")) {
-    SetCheckBoxPushedImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxfocusedimage")) {
-    SetCheckBoxFocusedImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxdisabledimage")) {
-    SetCheckBoxDisabledImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxselectedimage")) {
-    SetCheckBoxSelectedImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxforeimage")) {
-    SetCheckBoxForeImage(pstrValue);
-  } else {
+  } else if (!SetCheckBoxAttribute(*this, pstrName, pstrValue)) {
     CContainerUI::SetAttribute(pstrName, pstrValue);
   }
 }

@@ -320,26 +320,7 @@ void CListTextExtElementUI::DoEvent(TEventUI& event) {
 }
 
 void CListTextExtElementUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
-  using extra::NameIs;
-  if (NameIs(pstrName, L"checkboxwidth")) {
-    SetCheckBoxWidth(extra::ParseInt(pstrValue));
-  } else if (NameIs(pstrName, L"checkboxheight")) {
-    SetCheckBoxHeight(extra::ParseInt(pstrValue));
-  } else if (NameIs(pstrName, L"checkboxnormalimage")) {
-    SetCheckBoxNormalImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxhotimage")) {
-    SetCheckBoxHotImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxpushedimage")) {
-    SetCheckBoxPushedImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxfocusedimage")) {
-    SetCheckBoxFocusedImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxdisabledimage")) {
-    SetCheckBoxDisabledImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxselectedimage")) {
-    SetCheckBoxSelectedImage(pstrValue);
-  } else if (NameIs(pstrName, L"checkboxforeimage")) {
-    SetCheckBoxForeImage(pstrValue);
-  } else {
+  if (!SetCheckBoxAttribute(*this, pstrName, pstrValue)) {
     CListLabelElementUI::SetAttribute(pstrName, pstrValue);
   }
 }
