@@ -14,6 +14,7 @@
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "tests/support/test_support.h"
 
@@ -24,18 +25,9 @@ namespace {
 
 // ---- scripted prompts and login windows
 
-struct PromptSeen {
-  std::wstring content;
-  std::wstring title;
-  int type;
-};
-std::vector<PromptSeen> g_prompts;
-int g_promptAnswer = 1;
-
-int ScriptedPrompt(HWND, const std::wstring& content, const std::wstring& title, int type) {
-  g_prompts.push_back({content, title, type});
-  return g_promptAnswer;
-}
+using mvrdo_test::g_promptAnswer;
+using mvrdo_test::g_prompts;
+using mvrdo_test::ScriptedPrompt;
 
 struct LoginSeen {
   bool had_entry;

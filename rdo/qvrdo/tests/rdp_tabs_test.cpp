@@ -25,6 +25,7 @@
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "tests/support/test_support.h"
 
@@ -41,18 +42,9 @@ using DuiLib::CActiveXUI;
 
 const char kPassword[] = "rdp-Geheim-7431";
 
-struct PromptSeen {
-  std::wstring content;
-  std::wstring title;
-  int type;
-};
-std::vector<PromptSeen> g_prompts;
-int g_promptAnswer = 1;
-
-int ScriptedPrompt(HWND, const std::wstring& content, const std::wstring& title, int type) {
-  g_prompts.push_back({content, title, type});
-  return g_promptAnswer;
-}
+using mvrdo_test::g_promptAnswer;
+using mvrdo_test::g_prompts;
+using mvrdo_test::ScriptedPrompt;
 
 ServerHistoryEntry RdpServer(const std::string& ip, int scale = 0, bool shareDisks = false) {
   ServerHistoryEntry entry;

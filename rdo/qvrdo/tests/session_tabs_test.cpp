@@ -16,6 +16,7 @@
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
 #include "rdo/qvrdo/tests/fake_vnc_connector.h"
+#include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/qvrdo/vnc_control.h"
 #include "tests/support/test_support.h"
@@ -25,18 +26,9 @@ using namespace DuiLib;
 namespace mvrdo {
 namespace {
 
-struct PromptSeen {
-  std::wstring content;
-  std::wstring title;
-  int type;
-};
-std::vector<PromptSeen> g_prompts;
-int g_promptAnswer = 1;
-
-int ScriptedPrompt(HWND, const std::wstring& content, const std::wstring& title, int type) {
-  g_prompts.push_back({content, title, type});
-  return g_promptAnswer;
-}
+using mvrdo_test::g_promptAnswer;
+using mvrdo_test::g_prompts;
+using mvrdo_test::ScriptedPrompt;
 
 ServerHistoryEntry VncServer(const std::string& ip, const char* nick = "") {
   ServerHistoryEntry entry;
