@@ -191,11 +191,13 @@ class SshTabsTest : public ::testing::Test {
   }
   CControlUI* Find(SessionTab* tab, LPCTSTR name) { return tabs_->FindInPage(tab->page, name); }
   // The stand-in's start for `ip` (the last one when there are several).
-  DWORD PidFor(const std::string& ip) {
+  // A client started for `ip` other than `except` (records are ordered by process id, not by
+  // start); 0 when there is none.
+  DWORD PidFor(const std::string& ip, DWORD except = 0) {
     DWORD found = 0;
     for (const auto& [pid, start] : ReadRecord()) {
       for (const std::wstring& arg : start.args) {
-        if (arg == Utf8ToWide(ip)) found = pid;
+        if (arg == Utf8ToWide(ip) && pid != except) found = pid;
       }
     }
     return found;
@@ -288,8 +290,8 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
   frame_->OnBNClick(click);
   EXPECT_FALSE(Alive(pid));
   ASSERT_TRUE(PumpUntil([&] { return ssh_->ClientWindowOf(tab) != nullptr; }, 10000));
-  const DWORD second = PidFor("10.8.0.1");
-  EXPECT_NE(pid, second);
+  const DWORD second = PidFor("10.8.0.1", pid);
+  EXPECT_NE(0u, second);
   EXPECT_EQ(second, ssh_->ClientProcessIdOf(tab));
   EXPECT_EQ(page, tab->page);
   EXPECT_EQ(1, tab->number);
@@ -485,9 +487,9 @@ TEST_F(SshTabsTest, ExitEndsAdoptedClientsAndOutstandingRestarts) {
   click.pSender = Find(tab, L"ui.error.tab.connect.again");
   frame_->OnBNClick(click);
   ASSERT_NE(nullptr, Open("10.8.0.12"));
-  ASSERT_TRUE(PumpUntil([&] { return PidFor("10.8.0.12") != 0; }, 5000));
-  const DWORD restarted = PidFor("10.8.0.11");
-  EXPECT_NE(adopted, restarted);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return PidFor("10.8.0.12") != 0 && PidFor("10.8.0.11", adopted) != 0; }, 5000));
+  const DWORD restarted = PidFor("10.8.0.11", adopted);
   EXPECT_EQ(2u, ssh_->outstanding_starts());
   frame_->ExitApplication();
   ui_test::Pump(100);
