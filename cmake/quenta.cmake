@@ -216,13 +216,17 @@ function(quenta_add_test name)
     FIXTURES_REQUIRED "wine;${T_FIXTURES}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${_env}" LABELS "${_labels}")
   # Tests of the test API server share its log and scripts: one at a time. Tests on the screen
-  # share one Xvfb display: one at a time, so no window shows up in another's screenshot.
+  # share one Xvfb display: one at a time, so no window shows up in another's screenshot. The
+  # other tests share the headless prefix's one desktop, where a window one test opens takes the
+  # activation, and with it the keyboard and open drop-downs, from another's: one at a time too.
   set(_locks ${T_LOCKS})
   if("api_server" IN_LIST T_FIXTURES)
     list(APPEND _locks api_server)
   endif()
   if(T_SCREEN)
     list(APPEND _locks xvfb_screen)
+  else()
+    list(APPEND _locks headless_desktop)
   endif()
   if(_locks)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${_locks}")

@@ -468,54 +468,6 @@ void CTreeLayoutUI::DoEvent(TEventUI& event) {
       CControlUI::DoEvent(event);
     return;
   }
-  if (event.Type == UIEVENT_SETFOCUS) {
-    m_bFocused = true;
-    return;
-  }
-  if (event.Type == UIEVENT_KILLFOCUS) {
-    m_bFocused = false;
-    return;
-  }
-  CScrollBarUI* v = GetVerticalScrollBar();
-  CScrollBarUI* h = GetHorizontalScrollBar();
-  const bool vertical = v != nullptr && v->IsVisible() && v->IsEnabled();
-  const bool horizontal = !vertical && h != nullptr && h->IsVisible() && h->IsEnabled();
-  if (vertical || horizontal) {
-    if (event.Type == UIEVENT_KEYDOWN) {
-      switch (event.chKey) {
-        case VK_PRIOR:
-          vertical ? PageUp() : PageLeft();
-          return;
-        case VK_NEXT:
-          vertical ? PageDown() : PageRight();
-          return;
-        case VK_END:
-          vertical ? EndDown() : EndRight();
-          return;
-        case VK_HOME:
-          vertical ? HomeUp() : HomeLeft();
-          return;
-        case VK_UP:
-          vertical ? LineUp() : LineLeft();
-          return;
-        case VK_DOWN:
-          vertical ? LineDown() : LineRight();
-          return;
-        default:
-          break;
-      }
-    } else if (event.Type == UIEVENT_SCROLLWHEEL) {
-      const WORD code = LOWORD(event.wParam);
-      if (code == SB_LINEUP) {
-        vertical ? LineUp() : LineLeft();
-        return;
-      }
-      if (code == SB_LINEDOWN) {
-        vertical ? LineDown() : LineRight();
-        return;
-      }
-    }
-  }
   switch (event.Type) {
     case UIEVENT_DBLCLICK:
       if (IsEnabled()) {
@@ -573,7 +525,8 @@ void CTreeLayoutUI::DoEvent(TEventUI& event) {
     default:
       break;
   }
-  CControlUI::DoEvent(event);
+  // Focus, the wheel and the scrolling keys are the container's.
+  CVerticalLayoutUI::DoEvent(event);
 }
 
 void CTreeLayoutUI::PaintItemBackgrounds(HDC hDC) {

@@ -2,12 +2,12 @@
 // row's buttons, lookup by flag, selection and the row's notices and background.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "extra_controls/UIRZUList.h"
 #include "extra_controls/tests/extra_test_util.h"
+#include "tests/support/test_support.h"
 
 using namespace DuiLib;
 using uikit_test::Canvas;
@@ -221,16 +221,12 @@ LPCTSTR CountingResolver(LPCTSTR id) {
 
 TEST(RZUList, ItemLayoutIsReadOnce) {
   RegisterExtraControls();
-  wchar_t dir[MAX_PATH] = {};
-  ASSERT_NE(::GetTempPathW(MAX_PATH, dir), 0u);
-  g_layoutPath = std::wstring(dir) + L"quenta_participant_row.xml";
-  FILE* f = _wfopen(g_layoutPath.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  const char xml[] =
+  quenta::test::ScopedTempDir dir;
+  g_layoutPath = dir.Join(L"participant_row.xml");
+  ASSERT_TRUE(quenta::test::WriteFileBytes(
+      g_layoutPath,
       "<Window><RZUListElement height=\"30\"><Label name=\"userlist_name\"/>"
-      "</RZUListElement></Window>";
-  fwrite(xml, 1, sizeof(xml) - 1, f);
-  fclose(f);
+      "</RZUListElement></Window>"));
   CResourceUI::SetXmlPathResolver(&CountingResolver);
   g_layoutReads = 0;
 
@@ -258,7 +254,6 @@ TEST(RZUList, ItemLayoutIsReadOnce) {
   EXPECT_EQ(PartOf(fromCopy, L"userlist_name"), nullptr);
 
   CResourceUI::SetXmlPathResolver(nullptr);
-  ::DeleteFileW(g_layoutPath.c_str());
 }
 
 TEST(RZUList, ARootThatIsNoRowBuildsNothing) {

@@ -506,4 +506,53 @@ TEST(TreeLayout, ClickAndHoverRules) {
   EXPECT_EQ(w.tree->GetHotItem(), nullptr);
 }
 
+// The wheel and the scrolling keys move the bar; Enter is the tree's own.
+TEST(TreeLayout, ScrollingKeysAndWheelMoveTheBar) {
+  TreeWindow w;
+  ASSERT_NE(w.tree, nullptr);
+  for (int i = 0; i < 20; ++i) w.tree->Add(nullptr, MakeNode(20, L"more"));
+  w.tree->EnableScrollBar(true, false);
+  Canvas canvas(200, 200);
+  Snapshot(w.win->GetHWND(), canvas);
+  const int end = w.tree->GetScrollRange().cy;
+  ASSERT_GT(end, 100);
+
+  auto send = [&](int type, TCHAR key, WPARAM wParam = 0) {
+    TEventUI event;
+    event.Type = type;
+    event.chKey = key;
+    event.wParam = wParam;
+    event.pSender = w.tree;
+    w.tree->DoEvent(event);
+    return static_cast<int>(w.tree->GetScrollPos().cy);
+  };
+  struct Step {
+    const char* label;
+    int type;
+    TCHAR key;
+    WPARAM wParam;
+    int expected;  // -1: somewhere strictly between the ends
+  } const steps[] = {
+      {"down a line", UIEVENT_KEYDOWN, VK_DOWN, 0, -1},
+      {"home", UIEVENT_KEYDOWN, VK_HOME, 0, 0},
+      {"page down", UIEVENT_KEYDOWN, VK_NEXT, 0, -1},
+      {"end", UIEVENT_KEYDOWN, VK_END, 0, end},
+      {"Enter leaves the bar alone", UIEVENT_KEYDOWN, VK_RETURN, 0, end},
+      {"page up", UIEVENT_KEYDOWN, VK_PRIOR, 0, -1},
+      {"home again", UIEVENT_KEYDOWN, VK_HOME, 0, 0},
+      {"wheel down", UIEVENT_SCROLLWHEEL, 0, SB_LINEDOWN, -1},
+      {"wheel up", UIEVENT_SCROLLWHEEL, 0, SB_LINEUP, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.label);
+    const int pos = send(s.type, s.key, s.wParam);
+    if (s.expected < 0) {
+      EXPECT_GT(pos, 0);
+      EXPECT_LT(pos, end);
+    } else {
+      EXPECT_EQ(pos, s.expected);
+    }
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "extra_controls/UIListTextExtElement.h"
 #include "extra_controls/UIXList.h"
 #include "extra_controls/tests/extra_test_util.h"
+#include "tests/support/test_support.h"
 
 using namespace DuiLib;
 using namespace uikit_window_test;
@@ -427,16 +428,10 @@ TEST_F(XListTest, CellColoursFillTheirCellOnly) {
 }
 
 TEST_F(XListTest, CheckBoxShowsOverAColouredCell) {
-  wchar_t dir[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, dir);
-  const std::wstring path = std::wstring(dir) + L"xlist_box.png";
-  const std::string png =
-      uikit_test::MakePng(kBox, kBox, std::vector<uint32_t>(kBox * kBox, 0xFF0000FF));
-  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ::WriteFile(f, png.data(), static_cast<DWORD>(png.size()), &written, NULL);
-  ::CloseHandle(f);
+  quenta::test::ScopedTempDir dir;
+  const std::wstring path = dir.Join(L"xlist_box.png");
+  ASSERT_TRUE(quenta::test::WriteFileBytes(
+      path, uikit_test::MakePng(kBox, kBox, std::vector<uint32_t>(kBox * kBox, 0xFF0000FF))));
 
   CXListUI* list = AddList(1, 3);
   const std::wstring image = L"file='" + path + L"'";
@@ -448,7 +443,6 @@ TEST_F(XListTest, CheckBoxShowsOverAColouredCell) {
   Row(list, 0)->GetCheckBoxRect(0, box);
   EXPECT_EQ(canvas.Rgb(box.left + 5, box.top + 5), 0x0000FFu);
   EXPECT_EQ(canvas.Rgb(box.left - 5, box.top + 5), 0xFF0000u);
-  ::DeleteFileW(path.c_str());
 }
 
 TEST_F(XListTest, LinksKeepEightAndClickOnRelease) {
