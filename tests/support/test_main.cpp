@@ -5,10 +5,10 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-  // Headless tests of concurrent processes open and close windows at the screen's origin. A
-  // cursor resting there sends whichever window is under it real mouse moves, and hover changes
-  // what it paints, so the cursor waits in the far corner, where no test puts a window. Tests on
-  // the shared screen run one at a time and place the cursor themselves.
+  // Headless tests open and close their windows at the screen's origin. A cursor resting there
+  // sends whichever window comes to lie under it real mouse moves, and hover changes what it
+  // paints, so the cursor waits in the far corner, where no test puts a window. Tests on the
+  // Xvfb screen place it themselves.
   const char* screen = std::getenv("QUENTA_SCREEN");
   if (screen == nullptr || std::strcmp(screen, "1") != 0) {
     ::SetCursorPos(::GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1,
