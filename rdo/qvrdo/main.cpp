@@ -122,12 +122,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
       auto* frame = new (std::nothrow) mvrdo::CMainFrame();
       mvrdo::FrameBackgroundImage() = record.bk_image;
       // The window deletes itself after its last message; its destructor ends the loop.
-      if (frame != nullptr &&
-          frame->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, mvrdo::kMainWindowWidth,
-                        mvrdo::kMainWindowHeight) != nullptr) {
-        // The kit sizes a window to its layout while creating it: the program's size wins.
-        ::SetWindowPos(*frame, nullptr, 0, 0, mvrdo::kMainWindowWidth, mvrdo::kMainWindowHeight,
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (frame != nullptr && frame->CreateMainWindow() != nullptr) {
         frame->SetProgramIcon();
         if (x != 0 && y != 0) {
           frame->CentreAt(x, y);

@@ -150,6 +150,17 @@ CMainFrame::CMainFrame() : m_tabs(std::make_unique<SessionTabs>(this)) {}
 
 CMainFrame::~CMainFrame() { ::PostQuitMessage(0); }
 
+HWND CMainFrame::CreateMainWindow() {
+  HWND hwnd =
+      Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth, kMainWindowHeight);
+  // The kit sizes a window to its layout while creating it: the program's size wins.
+  if (hwnd != nullptr) {
+    ::SetWindowPos(hwnd, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return hwnd;
+}
+
 void CMainFrame::SetSessionTabs(std::unique_ptr<ISessionTabs> tabs) {
   m_tabs = tabs ? std::move(tabs) : std::make_unique<SessionTabs>(this);
 }

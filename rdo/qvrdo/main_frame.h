@@ -106,6 +106,8 @@ class CMainFrame : public CWindowImplWrap {
 
   // The tabs (owned); tests give their own before the window is created.
   void SetSessionTabs(std::unique_ptr<ISessionTabs> tabs);
+  // Creates the window as the program opens it: its title, style and size. Null on failure.
+  HWND CreateMainWindow();
 
   LPCTSTR GetWindowClassName() const override;  // "MAINFRAME"
   DuiLib::CDuiString GetSkinFile() override;    // "IDX_MAINFRAME"

@@ -77,9 +77,7 @@ TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
   g_prompts.clear();
   SetMessageBoxFunctionForTesting(RecordPrompt);
   auto* frame = new CMainFrame();
-  ASSERT_NE(frame->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth,
-                          kMainWindowHeight),
-            nullptr);
+  ASSERT_NE(frame->CreateMainWindow(), nullptr);
   ui_test::Pump(200);
   BOOL handled = FALSE;
   frame->HandleUIMessage(kNotifyOpenSession, 0, reinterpret_cast<LPARAM>(&result), handled);

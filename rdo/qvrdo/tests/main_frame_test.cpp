@@ -107,11 +107,7 @@ class MainFrameTest : public ::testing::Test {
   CMainFrame* OpenFrame() {
     frame_ = new CMainFrame();
     frame_->SetSessionTabs(std::make_unique<RecordingTabs>(&tabs_));
-    HWND hwnd = frame_->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth,
-                               kMainWindowHeight);
-    EXPECT_NE(nullptr, hwnd);
-    ::SetWindowPos(hwnd, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_NE(nullptr, frame_->CreateMainWindow());
     frame_->CenterWindow();
     ui_test::Pump(300);
     return frame_;

@@ -85,11 +85,7 @@ class RdpTabsTest : public ::testing::Test {
     FakeRdpController::Reset();
     ASSERT_TRUE(FakeRdpController::Register());
     frame_ = new CMainFrame();
-    HWND hwnd = frame_->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth,
-                               kMainWindowHeight);
-    ASSERT_NE(nullptr, hwnd);
-    ::SetWindowPos(hwnd, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NE(nullptr, frame_->CreateMainWindow());
     ui_test::Pump(200);
     tabs_ = static_cast<SessionTabs*>(frame_->session_tabs());
   }

@@ -26,10 +26,7 @@ int wmain(int argc, wchar_t** argv) {
       std::wstring(temp) + L"qvrdo_ssh_child_" + std::to_wstring(GetCurrentProcessId()) + L".db";
   if (!mvrdo_test::OpenFreshDb(WideToUtf8(db))) return 5;
   auto* frame = new mvrdo::CMainFrame();
-  if (frame->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, mvrdo::kMainWindowWidth,
-                    mvrdo::kMainWindowHeight) == nullptr) {
-    return 6;
-  }
+  if (frame->CreateMainWindow() == nullptr) return 6;
   ServerHistoryEntry entry;
   entry.CreateRecord(kProtocolSsh, 2);
   entry.ostype = 2;

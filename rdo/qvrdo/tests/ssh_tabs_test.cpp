@@ -145,11 +145,8 @@ class SshTabsTest : public ::testing::Test {
     g_prompts.clear();
     SetMessageBoxFunctionForTesting(ScriptedPrompt);
     frame_ = new CMainFrame();
-    hwnd_ = frame_->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth,
-                           kMainWindowHeight);
+    hwnd_ = frame_->CreateMainWindow();
     ASSERT_NE(nullptr, hwnd_);
-    ::SetWindowPos(hwnd_, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     frame_->CenterWindow();
     ::ShowWindow(hwnd_, SW_SHOW);
     ::SetForegroundWindow(hwnd_);

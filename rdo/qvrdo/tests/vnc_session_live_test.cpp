@@ -92,11 +92,8 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
 
   ui_test::Backdrop backdrop;
   auto* frame = new CMainFrame();  // deletes itself with its window
-  HWND hwnd = frame->Create(nullptr, L"远程桌面管理", 0x16CF0000, 0, 0, 0, kMainWindowWidth,
-                            kMainWindowHeight);
+  HWND hwnd = frame->CreateMainWindow();
   ASSERT_NE(nullptr, hwnd);
-  ::SetWindowPos(hwnd, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   frame->CenterWindow();
   ::SetForegroundWindow(hwnd);
   ui_test::Pump(400);
