@@ -74,7 +74,6 @@ std::wstring WithoutTrailingSlash(std::wstring path) {
 const std::vector<UserWritableItem>& UserWritableItems() {
   static const std::vector<UserWritableItem> items = {
       {L"log", true},
-      {L"temp", true},
       {L"qvup.log", false},
       {L"qvrdo.log", false},
       {L"rdo", false},

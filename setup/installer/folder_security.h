@@ -13,9 +13,10 @@ struct UserWritableItem {
   const wchar_t* name;
   bool folder;
 };
-// The launcher's log folder, the updater's and the remote desktop manager's log files, the
-// session database "rdo" with its rollback journal "rdo-journal" and the updater's work folders
-// ("temp"). None holds a program.
+// The launcher's log folder, the updater's and the remote desktop manager's log files and the
+// session database "rdo" with its rollback journal "rdo-journal". None holds a program, and
+// nothing there is run or loaded: the updater's work folders ("temp") are written by its
+// elevated copy only, so they stay protected like the rest of the folder.
 const std::vector<UserWritableItem>& UserWritableItems();
 
 // True when `folder` lies inside (or is) one of `roots`, compared as the file system compares

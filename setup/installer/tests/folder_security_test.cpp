@@ -108,6 +108,48 @@ TEST(InstallFolderProtection, UsersReadProgramsAndWriteOnlyTheirOwnItems) {
   }
 }
 
+// The users' rights at `path` below the install folder: those of the path's own access list
+// added to those it inherits from the folders above it.
+ACCESS_MASK UserRightsAt(const std::vector<AccessListChange>& changes, const std::wstring& path) {
+  ACCESS_MASK allowed = 0;
+  for (const AccessListChange& change : changes) {
+    const UserRights rights = ParseUserRights(change);
+    const bool own = _wcsicmp(change.path.c_str(), path.c_str()) == 0;
+    const bool above = path.size() > change.path.size() &&
+                       _wcsnicmp(change.path.c_str(), path.c_str(), change.path.size()) == 0 &&
+                       path[change.path.size()] == L'\\';
+    if (own || (above && rights.inherited_by_children)) allowed |= rights.allowed;
+  }
+  return allowed;
+}
+
+TEST(InstallFolderProtection, UsersWriteNothingThatRunsElevated) {
+  const std::vector<AccessListChange> changes = InstallFolderAccessLists(L"D:\\qvpc");
+  const struct {
+    const wchar_t* path;
+    bool user_writable;
+  } cases[] = {
+      {L"D:\\qvpc\\log", true},
+      {L"D:\\qvpc\\log\\app.log", true},
+      {L"D:\\qvpc\\qvup.log", true},
+      {L"D:\\qvpc\\qvrdo.log", true},
+      {L"D:\\qvpc\\rdo", true},
+      {L"D:\\qvpc\\rdo-journal", true},
+      // The updater's work folders: the elevated copy runs the downloaded setup.exe from there.
+      {L"D:\\qvpc\\temp", false},
+      {L"D:\\qvpc\\temp\\package\\setup.exe", false},
+      {L"D:\\qvpc\\temp\\update\\IPHLPAPI.DLL", false},
+      {L"D:\\qvpc\\update.exe", false},
+      {L"D:\\qvpc\\version.ini", false},
+  };
+  for (const auto& c : cases) {
+    const ACCESS_MASK allowed = UserRightsAt(changes, c.path);
+    EXPECT_EQ((allowed & kWriteRights) != 0, c.user_writable)
+        << Narrow(c.path) << std::hex << " " << allowed;
+    EXPECT_NE(allowed & FILE_GENERIC_READ, 0u) << Narrow(c.path);
+  }
+}
+
 TEST(InstallFolderProtection, AppliesAndKeepsTheUsersData) {
   ScopedTempDir temp;
   const std::wstring folder = temp.Join(L"qvpc");
