@@ -41,24 +41,33 @@ inline Times Measure(int runs, const std::function<void()>& job) {
 }
 
 // Runs a job and its bare cost alternately, `runs` times each (one untimed warm-up of each
-// first), so that a loaded machine's slow moments fall on both alike.
-inline void MeasurePair(int runs, const std::function<void()>& job,
-                        const std::function<void()>& bare, Times* jobTimes, Times* bareTimes) {
-  job();
-  bare();
+// first), so that a loaded machine's slow moments fall on both alike. `reset` (may be empty)
+// runs untimed before every run of either, for example to empty the folders a job fills.
+inline void MeasurePair(int runs, const std::function<void()>& reset,
+                        const std::function<void()>& job, const std::function<void()>& bare,
+                        Times* jobTimes, Times* bareTimes) {
+  auto timed = [&reset](const std::function<void()>& work) {
+    if (reset) reset();
+    const double start = NowSeconds();
+    work();
+    return NowSeconds() - start;
+  };
+  timed(job);
+  timed(bare);
   std::vector<double> a, b;
   for (int i = 0; i < runs; ++i) {
-    double start = NowSeconds();
-    job();
-    a.push_back(NowSeconds() - start);
-    start = NowSeconds();
-    bare();
-    b.push_back(NowSeconds() - start);
+    a.push_back(timed(job));
+    b.push_back(timed(bare));
   }
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
   *jobTimes = {a.front(), a[a.size() / 2]};
   *bareTimes = {b.front(), b[b.size() / 2]};
+}
+
+inline void MeasurePair(int runs, const std::function<void()>& job,
+                        const std::function<void()>& bare, Times* jobTimes, Times* bareTimes) {
+  MeasurePair(runs, nullptr, job, bare, jobTimes, bareTimes);
 }
 
 // Prints one line per pair: the job, its bare cost and the ratios. `bytes` (0: none) adds

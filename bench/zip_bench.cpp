@@ -1,5 +1,6 @@
 // The installer's ZIP extraction (200 MB in 2000 files) beside its bare cost: inflating each
-// entry with zlib into one reused buffer and writing it to its file.
+// entry with zlib into one reused buffer and writing it to its file. Measured twice: into an
+// empty folder (an install) and over the same files (an upgrade).
 #include <windows.h>
 #include <zlib.h>
 
@@ -160,9 +161,21 @@ int main() {
   std::printf("ZIP extraction, %d files, %.0f MB\n", kFiles, kFiles * kFileSize / 1e6);
   bool ok = true;
   bench::Times job, base;
+  // An install: every file is new (both trees are removed, untimed, before each run).
+  bench::MeasurePair(
+      5,
+      [&] {
+        bench::ScratchFolder::Remove(jobFolder);
+        bench::ScratchFolder::Remove(bareFolder);
+      },
+      [&] { ok = extract() && ok; }, [&] { ok = bare() && ok; }, &job, &base);
+  if (!ok) return bench::Mismatch("a timed run failed");
+  bench::Report("ZipArchive::Extract, new files", job, "inflate + write", base, kFiles * kFileSize);
+  // An upgrade: every file replaces an installed one.
   bench::MeasurePair(
       5, [&] { ok = extract() && ok; }, [&] { ok = bare() && ok; }, &job, &base);
   if (!ok) return bench::Mismatch("a timed run failed");
-  bench::Report("ZipArchive::Extract", job, "inflate + write", base, kFiles * kFileSize);
+  bench::Report("ZipArchive::Extract, replacing files", job, "inflate + overwrite", base,
+                kFiles * kFileSize);
   return 0;
 }

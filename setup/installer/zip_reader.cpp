@@ -62,6 +62,17 @@ bool WriteAll(HANDLE file, const unsigned char* bytes, size_t length) {
   return true;
 }
 
+// Streams one entry into an open file; out of memory counts as damaged data.
+ZipArchive::StreamResult StreamToFile(const ZipArchive& archive, size_t index, HANDLE file) {
+  try {
+    return archive.Stream(index, [file](const unsigned char* bytes, size_t length) {
+      return WriteAll(file, bytes, length);
+    });
+  } catch (const std::bad_alloc&) {
+    return ZipArchive::StreamResult::kBadData;
+  }
+}
+
 struct InflateEnd {
   z_stream* stream;
   ~InflateEnd() { inflateEnd(stream); }
@@ -237,21 +248,34 @@ bool ZipArchive::Extract(size_t index, const std::wstring& baseFolder) const {
   if (entry.is_folder) return CreateDirectoryPath(target);
   const size_t slash = target.find_last_of(L'\\');
   if (slash == std::wstring::npos || !CreateDirectoryPath(target.substr(0, slash))) return false;
-  // The entry goes to a file of its own first and replaces the target only once it has passed
-  // its checks: a damaged entry in an upgrade leaves the installed file as it was.
+
+  // A name nothing holds yet is written in place, at the cost of the write alone: a damaged
+  // entry then removes only the file it made itself.
+  {
+    quenta::ScopedHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) {
+      const StreamResult result = StreamToFile(*this, index, file.get());
+      if (result == StreamResult::kOk) return true;
+      const DWORD error = result == StreamResult::kBadData ? ERROR_CRC : GetLastError();
+      file.reset();
+      DeleteFileW(target.c_str());
+      SetLastError(error);
+      return false;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+  }
+
+  // An installed file: the entry goes to a file of its own first and replaces it only once it
+  // has passed its checks, so a damaged entry in an upgrade leaves the installed file as it was.
   const std::wstring partial = target + L".partial";
   StreamResult result = StreamResult::kBadData;
   {
     quenta::ScopedHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
-    try {
-      result = Stream(index, [&file](const unsigned char* bytes, size_t length) {
-        return WriteAll(file.get(), bytes, length);
-      });
-    } catch (const std::bad_alloc&) {
-      result = StreamResult::kBadData;
-    }
+    result = StreamToFile(*this, index, file.get());
   }
   if (result == StreamResult::kOk &&
       MoveFileExW(partial.c_str(), target.c_str(),

@@ -47,10 +47,12 @@ class ZipArchive {
   using Sink = std::function<bool(const unsigned char* bytes, size_t length)>;
   StreamResult Stream(size_t index, const Sink& sink) const;
 
-  // Extracts one entry below `baseFolder` (created when missing, with the entry's folders),
-  // replacing an existing file. False when the name is refused (last error
-  // ERROR_INVALID_NAME), the data is bad (ERROR_CRC; the partly written file is removed) or the
-  // file cannot be written (for example while a running program holds it).
+  // Extracts one entry below `baseFolder` (created when missing, with the entry's folders). A
+  // new file is written in place; an existing file is replaced only by an entry that passed its
+  // checks (through "NAME.partial", renamed over it). False when the name is refused (last
+  // error ERROR_INVALID_NAME), the data is bad (ERROR_CRC; what was written is removed and an
+  // existing file stays as it was) or the file cannot be written (for example while a running
+  // program holds it).
   bool Extract(size_t index, const std::wstring& baseFolder) const;
 
  private:

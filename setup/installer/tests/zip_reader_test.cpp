@@ -187,6 +187,56 @@ TEST(ZipReaderTest, AFileHeldOpenIsAFailure) {
   EXPECT_EQ("locked", ReadFileBytes(target));
 }
 
+// A new file is written in place; an installed one is replaced only by an entry that passed its
+// checks. A leftover "NAME.partial" that cannot be written (here a folder) shows which road an
+// entry took: only the replacing road goes through it.
+TEST(ZipReaderTest, OnlyAGoodEntryReplacesAnInstalledFile) {
+  const std::string good = Fixture(L"mixed.zip");  // entry 0: "stored.txt"
+  const std::string bad = Fixture(L"badcrc.zip");  // entry 0: "data.txt", damaged
+  const struct {
+    const char* label;
+    bool damaged;
+    bool installed;        // the target holds an installed file
+    bool partial_blocked;  // "NAME.partial" is a folder
+    bool extracted;
+  } cases[] = {
+      {"a new file", false, false, false, true},
+      {"a new file beside a leftover partial folder", false, false, true, true},
+      {"over an installed file", false, true, false, true},
+      {"a damaged new file", true, false, false, false},
+      {"a damaged entry over an installed file", true, true, false, false},
+      {"over an installed file with no room for its partial copy", false, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string& bytes = c.damaged ? bad : good;
+    ZipArchive archive;
+    ASSERT_TRUE(archive.Open(bytes.data(), bytes.size()));
+    ScopedTempDir temp;
+    const std::wstring target = temp.Join(c.damaged ? L"data.txt" : L"stored.txt");
+    const std::wstring partial = target + L".partial";
+    if (c.installed) ASSERT_TRUE(quenta::test::WriteFileBytes(target, "installed"));
+    if (c.partial_blocked) ASSERT_TRUE(CreateDirectoryW(partial.c_str(), nullptr));
+    std::string content;
+    const bool readable = archive.Read(0, &content);
+    SetLastError(0);
+    EXPECT_EQ(c.extracted, archive.Extract(0, temp.path()));
+    if (c.damaged) {
+      EXPECT_FALSE(readable);
+      EXPECT_EQ(static_cast<DWORD>(ERROR_CRC), GetLastError());
+    }
+    if (c.extracted) {
+      EXPECT_EQ(content, ReadFileBytes(target));
+    } else if (c.installed) {
+      EXPECT_EQ("installed", ReadFileBytes(target));
+    } else {
+      EXPECT_FALSE(FileExists(target));
+    }
+    // Nothing of the partial copy stays behind (a leftover folder is not the extraction's).
+    EXPECT_EQ(c.partial_blocked, GetFileAttributesW(partial.c_str()) != INVALID_FILE_ATTRIBUTES);
+  }
+}
+
 TEST(ZipReaderTest, OverlappingRecordsAreRefused) {
   // 1024 names for one 1 MiB record would unpack 1 GiB from 57 KB; overlapping data would
   // read one entry's record as another's data.
