@@ -235,3 +235,6 @@ endfunction()
 
 # quenta_add_skin: a program's skin folders as its "ZIPRES" 129 resource.
 include(${CMAKE_CURRENT_LIST_DIR}/quenta_skin.cmake)
+
+# quenta_load_dlls_from_system: programs that run elevated import only known system DLLs.
+include(${CMAKE_CURRENT_LIST_DIR}/quenta_system_dlls.cmake)

@@ -9,6 +9,7 @@
 #include "extra_controls/UIExtraControls.h"
 #include "foundation/core/file_util.h"
 #include "foundation/core/string_util.h"
+#include "foundation/core/system_dlls.h"
 #include "foundation/ui/ui_resource_manager.h"
 #include "foundation/ui/window_impl_wrap.h"
 #include "update/MFrameWnd.h"
@@ -19,18 +20,8 @@
 namespace {
 
 // The relaunched copy runs from the temporary folder, where anyone may drop a DLL: load DLLs
-// from the system folder only. Windows 7 without its loader update lacks the call.
-void LoadDllsFromSystemOnly() {
-  typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
-  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  SetDefaultDllDirectoriesFn setDefault = nullptr;
-  if (kernel != nullptr) {
-    // Through void*: a FARPROC takes no arguments, the call takes one.
-    setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  }
-  if (setDefault == nullptr || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
-}
+// from the system folder only.
+void LoadDllsFromSystemOnly() { quenta::LoadDllsFromSystemOnly(); }
 
 std::wstring JoinedCommandLine() {
   int argc = 0;

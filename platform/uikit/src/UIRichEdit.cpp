@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/core/system_dlls.h"
 #include "platform/uikit/UIManager.h"
 #include "platform/uikit/UIPendingControls.h"
 #include "platform/uikit/src/UIAttrParse.h"
@@ -25,8 +26,10 @@ constexpr int kMaxLimitText = 1 << 20;
 // windows of the class may live until the end.
 LPCWSTR RichEditClass() {
   static const LPCWSTR cls = []() -> LPCWSTR {
-    if (::LoadLibraryW(L"msftedit.dll") != NULL) return L"RICHEDIT50W";
-    if (::LoadLibraryW(L"riched20.dll") != NULL) return L"RichEdit20W";
+    // From the system folder by full path: neither is a known system DLL, so a bare name
+    // would find a copy beside the program first.
+    if (quenta::LoadSystemLibrary(L"msftedit.dll") != NULL) return L"RICHEDIT50W";
+    if (quenta::LoadSystemLibrary(L"riched20.dll") != NULL) return L"RichEdit20W";
     return nullptr;
   }();
   return cls;

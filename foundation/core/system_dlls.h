@@ -1,0 +1,28 @@
+// DLLs from the system folder only. The programs that run elevated (setup, uninstall, the
+// updater) may start from a folder other users can write (the temporary folder, a downloaded
+// package's folder); a DLL found there by its name would run with the administrator's rights.
+// Those programs link the DLLs outside the known system set as delay-loaded (see
+// quenta_load_dlls_from_system in cmake/), and this unit loads them by full system path.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace quenta {
+
+// Makes the system folder the only folder DLLs are loaded from by name: the program's own
+// folder and the current folder are no longer searched. Call it first in the program's entry.
+// A Windows 7 without its loader update lacks the call: then only the current folder leaves
+// the search and false is returned; the delay-loaded DLLs still come from the system folder.
+bool LoadDllsFromSystemOnly();
+
+// The full path of `name` in the system folder; empty when `name` is not a bare file name
+// (empty, or holding a folder, drive or stream part) or the system folder is unknown.
+std::wstring SystemLibraryPath(const std::wstring& name);
+
+// Loads the DLL `name` ("msftedit.dll") from the system folder by its full path. Null, with the
+// last error set, when the name is refused (ERROR_INVALID_NAME) or the DLL cannot be loaded.
+HMODULE LoadSystemLibrary(const std::wstring& name);
+
+}  // namespace quenta

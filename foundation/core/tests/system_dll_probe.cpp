@@ -1,0 +1,36 @@
+// Started by the system DLL tests from a folder that also holds DLLs named like system ones.
+// Loads its DLLs as the elevated programs do and writes, into the file its argument names, the
+// path each one was loaded from, one line per DLL (UTF-16).
+#include <windows.h>
+#include <iphlpapi.h>
+#include <winhttp.h>
+
+#include <string>
+
+#include "foundation/core/system_dlls.h"
+
+int wmain(int argc, wchar_t** argv) {
+  quenta::LoadDllsFromSystemOnly();
+  if (argc < 2) return 2;
+  WinHttpCheckPlatform();  // delay-loaded
+  ULONG size = 0;
+  GetAdaptersInfo(nullptr, &size);  // delay-loaded
+  quenta::LoadSystemLibrary(L"msftedit.dll");
+  std::wstring lines;
+  for (const wchar_t* name : {L"winhttp.dll", L"iphlpapi.dll", L"msftedit.dll"}) {
+    wchar_t path[MAX_PATH] = {};
+    const HMODULE module = GetModuleHandleW(name);
+    if (module != nullptr) GetModuleFileNameW(module, path, MAX_PATH);
+    lines += module != nullptr ? path : L"(not loaded)";
+    lines += L"\n";
+  }
+  const HANDLE out = CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return 3;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(out, lines.data(), static_cast<DWORD>(lines.size() * sizeof(wchar_t)),
+                            &written, nullptr);
+  CloseHandle(out);
+  if (!ok) return 4;
+  return 0;
+}
