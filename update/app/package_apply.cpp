@@ -274,8 +274,8 @@ bool PublisherName(const std::string& der, std::vector<std::wstring>* name) {
                                                      reinterpret_cast<const BYTE*>(der.data()),
                                                      static_cast<DWORD>(der.size()));
   if (cert == nullptr) return false;
-  std::unique_ptr<const CERT_CONTEXT, BOOL (*)(PCCERT_CONTEXT)> owner(cert,
-                                                                      &CertFreeCertificateContext);
+  std::unique_ptr<const CERT_CONTEXT, void (*)(PCCERT_CONTEXT)> owner(
+      cert, [](PCCERT_CONTEXT c) { CertFreeCertificateContext(c); });
   CERT_NAME_INFO* raw = nullptr;
   DWORD size = 0;
   if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_NAME, cert->pCertInfo->Subject.pbData,
@@ -283,7 +283,8 @@ bool PublisherName(const std::string& der, std::vector<std::wstring>* name) {
                            &size)) {
     return false;
   }
-  std::unique_ptr<CERT_NAME_INFO, HLOCAL (*)(HLOCAL)> info(raw, &LocalFree);
+  std::unique_ptr<CERT_NAME_INFO, void (*)(CERT_NAME_INFO*)> info(
+      raw, [](CERT_NAME_INFO* p) { LocalFree(p); });
   // Every organisation and common name in the subject's order: a subject with an extra one
   // is another name.
   std::vector<std::wstring> parts;
@@ -412,7 +413,7 @@ bool CreateRunFolder(std::wstring* folder, const std::wstring& base) {
     UPLOG(L"run folder access list: %s", Win32ErrorText(GetLastError()).c_str());
     return false;
   }
-  std::unique_ptr<void, HLOCAL (*)(HLOCAL)> descriptor(raw, &LocalFree);
+  std::unique_ptr<void, void (*)(void*)> descriptor(raw, [](void* p) { LocalFree(p); });
   SECURITY_ATTRIBUTES attributes = {sizeof(attributes), raw, FALSE};
   // A name that exists may belong to anyone: take another, a few times at most.
   for (int attempt = 0; attempt < 8; ++attempt) {

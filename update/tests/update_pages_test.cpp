@@ -250,7 +250,15 @@ class UpdateHandOver : public ::testing::Test {
   void TearDown() override {
     quenta::ui::SetPromptFunctionForTesting(previousPrompt_);
     update_app::SetElevatedStarterForTesting(previousStarter_);
-    if (had_key_) SetInstallPath(old_path_);
+    namespace product = quenta::product;
+    if (had_key_) {
+      SetInstallPath(old_path_);
+      return;
+    }
+    quenta::ScopedRegKey root;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, product::kUninstallRoot, 0,
+                      KEY_ALL_ACCESS | product::kProductView, root.receive()) == ERROR_SUCCESS)
+      product::DeleteRegKeyTree(root.get(), product::kProductKeyName);
   }
   static void SetInstallPath(const std::wstring& path) {
     namespace product = quenta::product;
