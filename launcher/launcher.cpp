@@ -38,8 +38,8 @@ void StartLog(const std::wstring& dir) {
   mvutil_init_log();
   mvutil_create_logger(kLogger, true, 0);
   mvutil_set_log_options(kLogger, true, 1, true, true, false, false, nullptr);
-  const std::string log_dir = UnicodeToAnsi(dir + L"log\\");
-  mvutil_set_log_file_options(kLogger, false, true, false, log_dir.c_str(), "app.log");
+  // By its wide path: the install folder's name may hold characters the code page lacks.
+  mvutil_set_log_file_options_w(kLogger, false, true, false, (dir + L"log\\").c_str(), L"app.log");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "foundation/core/file_util.h"
 #include "foundation/core/hash.h"
+#include "foundation/core/process_util.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/product/product_registry.h"
@@ -89,7 +90,7 @@ void CMFrameWnd::OnWindowFirstLayoutFinished(TNotifyUI& msg) {
   if (!m_checkAfterFirstLayout) return;
   m_checkAfterFirstLayout = false;
   ::UpdateWindow(m_hWnd);
-  NotifyObservers(Controller()->subject(), kNoticeCheck, 0, 0);
+  PostCheckNotice();
 }
 
 void CMFrameWnd::EndProgram(int exitCode) {
@@ -188,8 +189,7 @@ void CMFrameWnd::InitCtrl() {
       AskRepair();
       break;
     case InitAction::kRelaunchUpdate:
-      RelaunchFromTemp(L"-u");
-      EndProgram(kExitDone);
+      HandOver(L"-u");
       break;
     case InitAction::kShowSearchPage:
       // The second query blocks this thread: ask once the search page has been drawn.
@@ -213,10 +213,7 @@ void CMFrameWnd::InitCtrl() {
       ShowPage(10);
       SetProgress(0);
       if (reuse) {
-        auto* text = new std::wstring(package);
-        if (NotifyObservers(controller->subject(), kNoticeApply, 0,
-                            reinterpret_cast<LPARAM>(text)) == 0)
-          delete text;
+        PostApplyNotice(package);
       } else {
         StartPackageDownload();
         SetTimer(m_hWnd, kManualOptionTimer, 1000, nullptr);
@@ -231,11 +228,27 @@ void CMFrameWnd::AskRepair() {
   const int answer = AskSystemBox(m_hWnd, L"检测到程序有部分文件已经损坏，请立即修复程序！",
                                   MB_YESNO | MB_ICONEXCLAMATION);
   if (answer == IDYES) {
-    RelaunchFromTemp(L"-f");
-    EndProgram(kExitDone);
+    HandOver(L"-f");
   } else {
     CloseFrame(2);
   }
+}
+
+void CMFrameWnd::HandOver(const std::wstring& option) {
+  switch (RelaunchFromTemp(option, m_strInstallPath)) {
+    case RelaunchResult::kStarted:
+      EndProgram(kExitDone);
+      return;
+    case RelaunchResult::kDeclined:
+      AskSystemBox(m_hWnd, L"更新Quenta需要管理员权限。您已取消授权，本次未做任何更改。",
+                   MB_OK | MB_ICONWARNING);
+      break;
+    case RelaunchResult::kFailed:
+      AskSystemBox(m_hWnd, L"无法启动更新程序，请稍后重试或前往官网下载最新版本。",
+                   MB_OK | MB_ICONERROR);
+      break;
+  }
+  EndProgram(kExitFailed);
 }
 
 int CMFrameWnd::ShowPage(int state) {
@@ -312,7 +325,7 @@ int CMFrameWnd::ShowPage(int state) {
     }
     case 8:
       SelectTabItem(_T("ui.tab"), 0);
-      NotifyObservers(Controller()->subject(), kNoticeCheck, 0, 0);
+      PostCheckNotice();
       break;
     case 9: {
       SelectTabItem(_T("ui.tab"), 4);
@@ -374,14 +387,20 @@ void CMFrameWnd::OnBNClick(TNotifyUI& msg) {
     return;
   } else if (name == _T("ui_ctlr_btn_tabpage2_again_download")) {
     const int mode = Controller()->GetUpdateInfo().m_nMode;
-    if (mode == UPDATE_MODE_Update) RelaunchFromTemp(L"-u");
-    if (mode == UPDATE_MODE_Repair) RelaunchFromTemp(L"-f");
-    CloseFrame(2);
+    if (mode == UPDATE_MODE_Update) {
+      HandOver(L"-u");
+    } else if (mode == UPDATE_MODE_Repair) {
+      HandOver(L"-f");
+    } else {
+      CloseFrame(2);
+    }
     return;
   } else if (name == _T("ui_ctlr_btn_tabpage4_enter")) {
     const std::wstring launcher = m_strInstallPath + L"\\tenrik.exe";
     if (IsFile(launcher)) {
-      ShellExecuteW(nullptr, L"open", launcher.c_str(), nullptr, nullptr, SW_SHOW);
+      // This copy runs elevated; the client must not.
+      if (!StartProgramAsUser(launcher, std::wstring()))
+        UPLOG(L"cannot start %s", launcher.c_str());
     } else {
       UPLOG(L"The main program was not found.");
     }
@@ -416,6 +435,10 @@ LRESULT CMFrameWnd::OnTimer(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHand
 void CMFrameWnd::HandleUIMessage(WORD code, WORD subCode, LPARAM lParam, BOOL& bHandled) {
   bHandled = TRUE;
   if (code == kNoticeCheck) {
+    // Only the checks this window asked for: the notice may come from any program.
+    if (m_pendingChecks == 0) return;
+    --m_pendingChecks;
+    if (m_closing) return;
     CUIModuleController* controller = Controller();
     if (controller->Start() != 1) {
       UPLOG(L"Start faild!");
@@ -424,8 +447,7 @@ void CMFrameWnd::HandleUIMessage(WORD code, WORD subCode, LPARAM lParam, BOOL& b
     }
     const UpdateInfo info = controller->GetUpdateInfo();
     if (info.m_bNeedUpdate == 1) {
-      RelaunchFromTemp(L"-u," + info.m_strUserId);
-      EndProgram(kExitDone);
+      HandOver(L"-u," + info.m_strUserId);
     } else if (info.m_bNeedUpdate == 0) {
       m_nUpdateState = 3;
       ShowPage(3);
@@ -433,9 +455,13 @@ void CMFrameWnd::HandleUIMessage(WORD code, WORD subCode, LPARAM lParam, BOOL& b
     return;
   }
   if (code == kNoticeApply) {
-    if (lParam == 0) return;
-    std::unique_ptr<std::wstring> path(reinterpret_cast<std::wstring*>(lParam));
-    if (!m_closing) ApplyPackage(*path);
+    // lParam names an entry this window queued; anything else (a pointer, a stale or made-up
+    // id from another program) is ignored.
+    auto queued = m_applyQueue.find(lParam);
+    if (queued == m_applyQueue.end()) return;
+    const std::wstring path = queued->second;
+    m_applyQueue.erase(queued);
+    if (!m_closing && !m_applying) ApplyPackage(path);
     return;
   }
   bHandled = FALSE;
@@ -446,25 +472,24 @@ void CMFrameWnd::HandleUIMessageEx(WORD, WORD, LPARAM, BOOL& bHandled) { bHandle
 LRESULT CMFrameWnd::OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   bHandled = TRUE;
   switch (uMsg) {
-    case kMsgDownloadProgress: {
-      if (m_closing || m_pending.empty()) return 0;
-      const int percent = DownloadPercent(wParam, static_cast<ULONGLONG>(lParam),
-                                          static_cast<ULONGLONG>(m_nFinishedBytes),
-                                          static_cast<ULONGLONG>(m_nTotalBytes));
-      if (wParam != 0 && lParam != 0) m_nCurrentFileBytes = static_cast<long long>(lParam);
-      if (percent >= 0) SetProgress(percent);
+    case kMsgDownloadProgress:
+    case kMsgDownloadFinish:
+    case kMsgDownloadStop:
+      // A wake-up only: what happened is in the mailbox the queue's callbacks filled.
+      DrainDownloadMail();
+      return 0;
+    case kMsgPackageDone: {
+      PackageOutcome outcome;
+      {
+        std::lock_guard<std::mutex> hold(m_mailLock);
+        if (!m_packageOutcome.ready) return 0;  // no package run has ended
+        outcome = m_packageOutcome;
+        m_packageOutcome = PackageOutcome();
+      }
+      if (m_packageThread.joinable()) m_packageThread.join();
+      PackageDone(outcome.verdict, outcome.exitCode);
       return 0;
     }
-    case kMsgDownloadFinish:
-      DownloadFinished(MakeTaskId(static_cast<DWORD>(wParam), static_cast<DWORD>(lParam)));
-      return 0;
-    case kMsgDownloadStop:
-      DownloadStopped(MakeTaskId(static_cast<DWORD>(wParam), static_cast<DWORD>(lParam)));
-      return 0;
-    case kMsgPackageDone:
-      if (m_packageThread.joinable()) m_packageThread.join();
-      PackageDone(static_cast<PackageVerdict>(wParam), static_cast<DWORD>(lParam));
-      return 0;
     default:
       bHandled = FALSE;
       return 0;
@@ -473,39 +498,101 @@ LRESULT CMFrameWnd::OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOO
 
 // ---- downloads ----
 
-void CMFrameWnd::OnDownLoadProgress(DWORD, DWORD, DWORD done, DWORD total) {
+void CMFrameWnd::PostDownloadMail(const DownloadMail& mail, UINT wakeUp) {
   const HWND target = m_notifyWnd;
-  if (target != nullptr) ::PostMessageW(target, kMsgDownloadProgress, done, total);
+  if (target == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(m_mailLock);
+    // Progress notices of one task follow each other closely: the newest one is enough.
+    if (mail.kind == DownloadMail::kProgress && !m_mail.empty() &&
+        m_mail.back().kind == DownloadMail::kProgress) {
+      m_mail.back() = mail;
+    } else {
+      m_mail.push_back(mail);
+    }
+  }
+  ::PostMessageW(target, wakeUp, 0, 0);
+}
+
+void CMFrameWnd::OnDownLoadProgress(DWORD idLow, DWORD idHigh, DWORD done, DWORD total) {
+  PostDownloadMail({DownloadMail::kProgress, MakeTaskId(idLow, idHigh), done, total},
+                   kMsgDownloadProgress);
 }
 
 void CMFrameWnd::OnDownLoadFinish(DWORD idLow, DWORD idHigh) {
-  const HWND target = m_notifyWnd;
-  if (target != nullptr) ::PostMessageW(target, kMsgDownloadFinish, idLow, idHigh);
+  PostDownloadMail({DownloadMail::kFinish, MakeTaskId(idLow, idHigh), 0, 0}, kMsgDownloadFinish);
 }
 
 void CMFrameWnd::OnDownLoadStop(DWORD idLow, DWORD idHigh) {
-  const HWND target = m_notifyWnd;
-  if (target != nullptr) ::PostMessageW(target, kMsgDownloadStop, idLow, idHigh);
+  PostDownloadMail({DownloadMail::kStop, MakeTaskId(idLow, idHigh), 0, 0}, kMsgDownloadStop);
+}
+
+void CMFrameWnd::DrainDownloadMail() {
+  QUENTA_CHECK_OWNER_THREAD(m_thread);
+  std::deque<DownloadMail> mail;
+  {
+    std::lock_guard<std::mutex> hold(m_mailLock);
+    mail.swap(m_mail);
+  }
+  for (const DownloadMail& entry : mail) {
+    if (m_closing) return;
+    switch (entry.kind) {
+      case DownloadMail::kProgress: {
+        // Only tasks of the running download move the bar.
+        if (m_pending.find(entry.taskId) == m_pending.end()) break;
+        const int percent =
+            DownloadPercent(entry.done, entry.total, static_cast<ULONGLONG>(m_nFinishedBytes),
+                            static_cast<ULONGLONG>(m_nTotalBytes));
+        if (entry.done != 0 && entry.total != 0)
+          m_nCurrentFileBytes = static_cast<long long>(entry.total);
+        if (percent >= 0) SetProgress(percent);
+        break;
+      }
+      case DownloadMail::kFinish:
+        DownloadFinished(entry.taskId);
+        break;
+      case DownloadMail::kStop:
+        DownloadStopped(entry.taskId);
+        break;
+    }
+  }
+}
+
+void CMFrameWnd::PostCheckNotice() {
+  ++m_pendingChecks;
+  if (NotifyObservers(Controller()->subject(), kNoticeCheck, 0, 0) == 0) --m_pendingChecks;
+}
+
+void CMFrameWnd::PostApplyNotice(const std::wstring& path) {
+  const LPARAM id = ++m_lastApplyId;
+  m_applyQueue[id] = path;
+  if (NotifyObservers(Controller()->subject(), kNoticeApply, 0, id) == 0) m_applyQueue.erase(id);
 }
 
 void CMFrameWnd::StartPackageDownload() {
   QUENTA_CHECK_OWNER_THREAD(m_thread);
   const UpdateInfo info = Controller()->GetUpdateInfo();
   // One run at a time: a second click while files come in starts nothing.
-  if (info.m_bNeedUpdate == 0 || !m_pending.empty() || m_applying) return;
+  if (!m_pending.empty() || m_applying) return;
+  if (info.m_bNeedUpdate == 0) {
+    // The service's latest answer holds no update: nothing will come, so the page must not
+    // wait with the close button off.
+    UPLOG(L"no update to download");
+    ShowFailure(kPageDownloadFailed);
+    return;
+  }
   auto addTask = [this](const std::wstring& url, const std::wstring& finalPath,
-                        const std::string& md5) {
+                        const std::string& md5, bool singleFile) {
     if (!m_downloads->IsRunning()) m_downloads->Start(1);
     const LONGLONG id = m_downloads->AddTask(url, finalPath + L".temp");
     if (id == 0) return false;
-    m_pending[id] = PendingFile{md5, finalPath};
+    m_pending[id] = PendingFile{md5, finalPath, singleFile};
     return true;
   };
   if (info.m_nUpdateType == kUpdateTypeIncremental) {
     OutputDebugStringA("UPDATE_MODEL_Incremental\n");
     std::vector<UpdateFileItem> files;
-    BuildDownloadList(m_strInstallPath, files, m_nTotalBytes);
-    if (files.empty()) {
+    if (!BuildDownloadList(m_strInstallPath, files, m_nTotalBytes) || files.empty()) {
       UPLOG(L"nothing to download");
       ShowFailure(kPageDownloadFailed);
       return;
@@ -517,7 +604,7 @@ void CMFrameWnd::StartPackageDownload() {
     for (const UpdateFileItem& file : files) {
       std::wstring local;
       if (!update_path::JoinInsideFolder(folder, file.m_strFullPathName, &local) ||
-          !addTask(file.m_strDownUrl, local, file.m_strMd5)) {
+          !addTask(file.m_strDownUrl, local, file.m_strMd5, true)) {
         UPLOG(L"download refused: %s", file.m_strFullPathName.c_str());
         m_downloads->RemoveAll();
         ShowFailure(kPageDownloadFailed);
@@ -538,7 +625,7 @@ void CMFrameWnd::StartPackageDownload() {
   const std::wstring package = BuildTempDir(m_strInstallPath, kTempPackage, true) + L"\\" + name;
   if (IsFile(package)) DeleteFileW(package.c_str());
   if (IsFile(package + L".temp")) DeleteFileW((package + L".temp").c_str());
-  if (!addTask(info.m_strUrl, package, std::string())) {
+  if (!addTask(info.m_strUrl, package, std::string(), false)) {
     UPLOG(L"download refused: %s", info.m_strUrl.c_str());
     ShowFailure(kPageDownloadFailed);
   }
@@ -555,10 +642,13 @@ void CMFrameWnd::DownloadFinished(LONGLONG taskId) {
   if (found == m_pending.end()) return;
   const PendingFile file = found->second;
   m_pending.erase(found);
-  if (!file.md5.empty()) {
-    const std::string md5 = UnicodeToUtf8(FileMd5Hex(task.localPath));
-    if (md5.empty() || _stricmp(md5.c_str(), file.md5.c_str()) != 0) {
-      UPLOG(L"downloaded file damaged: %s", task.localPath.c_str());
+  if (file.singleFile) {
+    // Every single file matches its listed digest, and code is signed by our publisher.
+    const PackageVerdict verdict =
+        CheckSingleFile(task.localPath, file.finalPath, file.md5, GetModulePath());
+    if (verdict != PackageVerdict::kOk) {
+      UPLOG(L"downloaded file refused (%s): %s", PackageVerdictText(verdict),
+            task.localPath.c_str());
       DeleteFileW(task.localPath.c_str());
       m_downloads->RemoveAll();
       ShowFailure(kPageDownloadFailed);
@@ -579,12 +669,7 @@ void CMFrameWnd::DownloadFinished(LONGLONG taskId) {
   }
   ++m_nFinishedFiles;
   m_nFinishedBytes += m_nCurrentFileBytes;
-  if (m_nFinishedFiles == m_nTotalFiles) {
-    auto* text = new std::wstring(file.finalPath);
-    if (NotifyObservers(Controller()->subject(), kNoticeApply, 0, reinterpret_cast<LPARAM>(text)) ==
-        0)
-      delete text;
-  }
+  if (m_nFinishedFiles == m_nTotalFiles) PostApplyNotice(file.finalPath);
 }
 
 void CMFrameWnd::DownloadStopped(LONGLONG taskId) {
@@ -617,13 +702,12 @@ void CMFrameWnd::ApplyPackage(const std::wstring& packagePath) {
       ShowFailure(kPageUpdateFailed);
       return;
     }
-    wchar_t manager[MAX_PATH] = {};
-    const std::wstring managerPath = m_strInstallPath + L"\\mvcloudmgr.exe";
+    const std::wstring manager = m_strInstallPath + L"\\mvcloudmgr.exe";
     // The manager lies outside this suite; a missing one is not started (and not reported).
-    if (managerPath.size() < MAX_PATH && IsFile(managerPath)) {
-      wcscpy_s(manager, managerPath.c_str());
-      ShellExecuteW(nullptr, L"open", manager, nullptr, nullptr, SW_SHOW);
-    }
+    // This copy runs elevated; the manager gets the user's normal rights.
+    if (manager.size() < MAX_PATH && IsFile(manager) &&
+        !StartProgramAsUser(manager, std::wstring()))
+      UPLOG(L"cannot start %s", manager.c_str());
     m_applying = false;
     SetProgress(100);
     ShowPage(6);
@@ -632,12 +716,16 @@ void CMFrameWnd::ApplyPackage(const std::wstring& packagePath) {
   ShowPage(5);
   StopPackageThread();
   ResetEvent(m_stopPackage.get());
+  {
+    std::lock_guard<std::mutex> hold(m_mailLock);
+    m_packageOutcome = PackageOutcome();
+  }
   const HWND window = m_hWnd;
   const HANDLE stop = m_stopPackage.get();
   const std::wstring crc = info.m_strFileCrc32;
   const std::wstring self = GetModulePath();
   m_packagePath = packagePath;
-  m_packageThread = std::thread([window, stop, packagePath, crc, self]() {
+  m_packageThread = std::thread([this, window, stop, packagePath, crc, self]() {
     PackageVerdict verdict = PackageVerdict::kMissing;
     DWORD exitCode = STILL_ACTIVE;
     try {
@@ -661,8 +749,13 @@ void CMFrameWnd::ApplyPackage(const std::wstring& packagePath) {
     } catch (...) {
       UPLOG(L"the package thread failed");
     }
-    ::PostMessageW(window, kMsgPackageDone, static_cast<WPARAM>(verdict),
-                   static_cast<LPARAM>(exitCode));
+    {
+      std::lock_guard<std::mutex> hold(m_mailLock);
+      m_packageOutcome.ready = true;
+      m_packageOutcome.verdict = verdict;
+      m_packageOutcome.exitCode = exitCode;
+    }
+    ::PostMessageW(window, kMsgPackageDone, 0, 0);
   });
 }
 

@@ -4,16 +4,19 @@
 // downloaded.
 //
 // Threads: everything here runs on the UI thread except the ZDownLoadNotify operations, which
-// the queue calls on its notification thread: they only post the notice to the window
-// (kMsgDownloadProgress / Finish / Stop), where controls are changed and tasks removed. A full
-// package is checked and run on a package thread that posts its end (kMsgPackageDone). The
-// queue and that thread are stopped when the native window goes, before its controls do.
+// the queue calls on its notification thread: they only leave the notice in the window's
+// mailbox and wake the window (kMsgDownloadProgress / Finish / Stop), where controls are
+// changed and tasks removed. A full package is checked and run on a package thread that leaves
+// its end there too (kMsgPackageDone). The queue and that thread are stopped when the native
+// window goes, before its controls do.
 #pragma once
 
 #include <windows.h>
 
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -29,11 +32,12 @@
 namespace update_app {
 
 // Posted by the download callbacks and the package thread (clear of the kit's and the
-// subject's message numbers).
-constexpr UINT kMsgDownloadProgress = WM_APP + 0x110;  // wParam done, lParam total
-constexpr UINT kMsgDownloadFinish = WM_APP + 0x111;    // wParam id low, lParam id high
-constexpr UINT kMsgDownloadStop = WM_APP + 0x112;      // wParam id low, lParam id high
-constexpr UINT kMsgPackageDone = WM_APP + 0x113;       // wParam PackageVerdict, lParam exit code
+// subject's message numbers). They carry nothing: any program may post them, so what happened
+// waits in the window's mailbox, and a message with an empty mailbox does nothing.
+constexpr UINT kMsgDownloadProgress = WM_APP + 0x110;
+constexpr UINT kMsgDownloadFinish = WM_APP + 0x111;
+constexpr UINT kMsgDownloadStop = WM_APP + 0x112;
+constexpr UINT kMsgPackageDone = WM_APP + 0x113;
 
 // The timer that shows the manual-download option.
 constexpr UINT_PTR kManualOptionTimer = 8888;
@@ -89,11 +93,27 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
   void EndProgram(int exitCode);
   void SetProgress(int value);
   void AskRepair();
+  // Hands over to the elevated updater that applies; ends the program either way.
+  void HandOver(const std::wstring& option);
   void DownloadFinished(LONGLONG taskId);
   void DownloadStopped(LONGLONG taskId);
   void PackageDone(update_app::PackageVerdict verdict, DWORD exitCode);
   void ShowFailure(int page);
   void StopPackageThread();
+
+  // What the queue's callbacks tell the window, in order (notification thread -> UI thread).
+  struct DownloadMail {
+    enum Kind { kProgress, kFinish, kStop } kind;
+    LONGLONG taskId;
+    DWORD done;
+    DWORD total;
+  };
+  void PostDownloadMail(const DownloadMail& mail, UINT wakeUp);
+  void DrainDownloadMail();
+  // Notice 6 and notice 4 as this window posts them: counted, and by id into a table of live
+  // entries (the subject's notices reach any window; so can anyone's).
+  void PostCheckNotice();
+  void PostApplyNotice(const std::wstring& path);
 
   std::unique_ptr<ZDownLoadManager> m_downloads;  // owned; gone before the controls
   HWND m_notifyWnd = nullptr;  // read by the notification thread; set once at start-up
@@ -115,6 +135,7 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
   struct PendingFile {
     std::string md5;
     std::wstring finalPath;
+    bool singleFile = false;  // a file of an incremental update (else the full package)
   };
   std::map<LONGLONG, PendingFile> m_pending;
   bool m_closing = false;
@@ -122,6 +143,20 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
   bool m_ending = false;
   bool m_checkAfterFirstLayout = false;
   std::wstring m_packagePath;
+
+  int m_pendingChecks = 0;                      // notices 6 posted and not yet handled
+  std::map<LPARAM, std::wstring> m_applyQueue;  // notice 4 id -> package path
+  LPARAM m_lastApplyId = 0;
+
+  // The end of a package run, left by the package thread.
+  struct PackageOutcome {
+    bool ready = false;
+    update_app::PackageVerdict verdict = update_app::PackageVerdict::kMissing;
+    DWORD exitCode = STILL_ACTIVE;
+  };
+  std::mutex m_mailLock;  // guards m_mail and m_packageOutcome
+  std::deque<DownloadMail> m_mail;
+  PackageOutcome m_packageOutcome;
 
   quenta::ScopedHandle m_stopPackage;  // manual-reset event
   std::thread m_packageThread;

@@ -13,8 +13,10 @@
 #include "foundation/ui/ui_resource_manager.h"
 #include "foundation/ui/window_impl_wrap.h"
 #include "update/MFrameWnd.h"
+#include "update/app/package_apply.h"
 #include "update/app/update_app.h"
 #include "update/modulecontroller/UIModuleController.h"
+#include "update/modulecontroller/product_registry.h"
 #include "update/update_log.h"
 
 namespace {
@@ -38,9 +40,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   LoadDllsFromSystemOnly();
   const std::wstring joined = JoinedCommandLine();
 
-  std::string logDir = UnicodeToAnsi(GetModuleDir());
-  if (logDir.empty()) fputs("convert error!\n", stdout);
-  InitUpdateLog(logDir.c_str(), WideToUtf8(L"qvup.log").c_str());
+  // Beside the program, by its wide path: no code page can lose the folder's name.
+  InitUpdateLog(GetModuleDir().c_str(), L"qvup.log");
   UPLOG(L"start up at %I64d!", static_cast<long long>(time(nullptr)));
 
   OleInitialize(nullptr);
@@ -56,6 +57,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   UpdateInfo info;
   update_app::UpdateCommandLine command;
   if (!update_app::ParseUpdateCommandLine(joined, &command)) return update_app::kExitDone;
+  // The updater that applies starts elevated from the install folder: it runs, downloads and
+  // applies from a fresh folder only administrators can write, never from the install folder
+  // (a full package replaces that file) nor from a folder the user can write.
+  if ((command.mode == UPDATE_MODE_Update || command.mode == UPDATE_MODE_Repair) &&
+      !update_app::RunsFromRunFolder()) {
+    std::wstring installDir;
+    update_registry::GetProductInstallPath(&installDir);
+    const bool moved = update_app::RelocateToRunFolder(joined, installDir);
+    if (!moved) UPLOG(L"cannot move to a run folder");
+    mvutil_uninit_log();
+    return moved ? update_app::kExitDone : update_app::kExitFailed;
+  }
   if (command.hasUserId) {
     info.m_strUserId = command.userId;
     controller->SetUserId(WideToUtf8(command.userId));
@@ -93,5 +106,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   CoUninitialize();
   OleUninitialize();
   mvutil_uninit_log();
+  update_app::ScheduleRunFolderRemoval();
   return update_app::ProgramExitCode();
 }

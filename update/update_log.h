@@ -9,6 +9,6 @@
 
 // Starts the logging library and sets up "mvup": enabled text logger writing to the file only,
 // with time and milliseconds, without source and function; appending, flushed after every
-// line, no daily files; in logDir (empty: the library's default folder) under fileName
-// (narrow texts: the folder in the ANSI code page, the name in UTF-8).
-void InitUpdateLog(const char* logDir, const char* fileName);
+// line, no daily files; in logDir (empty: the library's default folder) under fileName. Wide
+// texts: the log is found in any folder, whatever the ANSI code page.
+void InitUpdateLog(const wchar_t* logDir, const wchar_t* fileName);

@@ -1,6 +1,11 @@
 #include "foundation/core/process_util.h"
 
+#include <exdisp.h>
+#include <ole2.h>
+#include <servprov.h>
 #include <shellapi.h>
+#include <shldisp.h>
+#include <shlobj.h>
 
 #include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
@@ -88,4 +93,85 @@ bool ShellExecuteNoWait(const std::wstring& file, const std::wstring& parameters
   // Nobody waits on the process: its handle goes with this owner.
   quenta::ScopedHandle process;
   return ShellStart(&info, file, &process);
+}
+
+bool IsProcessElevated() {
+  quenta::ScopedHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size))
+    return false;
+  return elevation.TokenIsElevated != 0;
+}
+
+namespace {
+
+// Asks the shell that owns the desktop (running with the user's normal rights) to start the
+// program, so it does not inherit our elevation.
+bool StartThroughDesktopShell(const std::wstring& path, const std::wstring& parameters) {
+  quenta::ComPtr<IShellWindows> windows;
+  if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                              windows.receive_void()))) {
+    return false;
+  }
+  VARIANT empty;
+  VariantInit(&empty);
+  long hwnd = 0;
+  quenta::ComPtr<IDispatch> desktop;
+  if (windows->FindWindowSW(&empty, &empty, SWC_DESKTOP, &hwnd, SWFO_NEEDDISPATCH,
+                            desktop.receive()) != S_OK ||
+      !desktop) {
+    return false;
+  }
+  quenta::ComPtr<IServiceProvider> provider;
+  if (FAILED(desktop->QueryInterface(IID_IServiceProvider, provider.receive_void()))) return false;
+  quenta::ComPtr<IShellBrowser> browser;
+  if (FAILED(provider->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
+                                    browser.receive_void()))) {
+    return false;
+  }
+  quenta::ComPtr<IShellView> view;
+  if (FAILED(browser->QueryActiveShellView(view.receive()))) return false;
+  quenta::ComPtr<IDispatch> background;
+  if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.receive_void()))) {
+    return false;
+  }
+  quenta::ComPtr<IShellFolderViewDual> folderView;
+  if (FAILED(background->QueryInterface(IID_IShellFolderViewDual, folderView.receive_void()))) {
+    return false;
+  }
+  quenta::ComPtr<IDispatch> application;
+  if (FAILED(folderView->get_Application(application.receive()))) return false;
+  quenta::ComPtr<IShellDispatch2> shell;
+  if (FAILED(application->QueryInterface(IID_IShellDispatch2, shell.receive_void()))) return false;
+  BSTR file = SysAllocString(path.c_str());
+  VARIANT arguments;
+  VariantInit(&arguments);
+  if (!parameters.empty()) {
+    arguments.vt = VT_BSTR;
+    arguments.bstrVal = SysAllocString(parameters.c_str());
+  }
+  VARIANT none;
+  VariantInit(&none);
+  VARIANT show;
+  VariantInit(&show);
+  show.vt = VT_I4;
+  show.lVal = SW_SHOW;
+  const HRESULT hr = shell->ShellExecute(file, arguments, none, none, show);
+  SysFreeString(file);
+  VariantClear(&arguments);
+  return SUCCEEDED(hr);
+}
+
+}  // namespace
+
+bool StartProgramAsUser(const std::wstring& path, const std::wstring& parameters,
+                        bool* throughShell) {
+  if (throughShell != nullptr) *throughShell = false;
+  if (IsProcessElevated() && StartThroughDesktopShell(path, parameters)) {
+    if (throughShell != nullptr) *throughShell = true;
+    return true;
+  }
+  return ShellExecuteNoWait(path, parameters, SW_SHOW);
 }

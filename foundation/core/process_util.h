@@ -24,3 +24,15 @@ bool ShellExecuteNoWait(const std::wstring& file, const std::wstring& parameters
 // Appends the first process whose executable name equals name (case-insensitively) to list;
 // returns the list's size afterwards (entries of earlier calls included).
 size_t FindProcessByName(const std::wstring& name, std::vector<PROCESSENTRY32W>* list);
+
+// True when this process runs with an elevated (administrator) token.
+bool IsProcessElevated();
+
+// Starts a program without waiting, with the user's normal rights: when this process runs
+// elevated, the start goes through the desktop shell (which runs with the user's rights) so
+// the program does not inherit the elevation; when that is not possible (no shell desktop, as
+// under Wine) or this process is not elevated, it is started directly. `throughShell` (may be
+// null) tells which road was taken. False when nothing started. Needs COM on this thread for
+// the shell road.
+bool StartProgramAsUser(const std::wstring& path, const std::wstring& parameters,
+                        bool* throughShell = nullptr);

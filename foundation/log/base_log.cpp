@@ -36,18 +36,21 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + '\\' + name;
 }
 
-// The folder of the running program's file, with its final backslash, as an ANSI path.
-std::string ProgramFolder() { return WideToNarrow(CP_ACP, GetModuleDir()); }
+// Paths are held in UTF-8 and opened by their wide form: a folder with characters the ANSI
+// code page lacks still gets its log.
 
-// Creates the folder that holds `path` (an ANSI path), with every missing level.
+// The folder of the running program's file, with its final backslash.
+std::string ProgramFolder() { return WideToNarrow(CP_UTF8, GetModuleDir()); }
+
+// Creates the folder that holds `path`, with every missing level.
 void CreateFolderOf(const std::string& path) {
-  CreateDirectoryPath(GetDirOfPath(NarrowToWide(CP_ACP, path)));
+  CreateDirectoryPath(GetDirOfPath(NarrowToWide(CP_UTF8, path)));
 }
 
 quenta::ScopedHandle OpenLogFile(const std::string& path, bool overwrite) {
-  quenta::ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                        nullptr, overwrite ? CREATE_ALWAYS : OPEN_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  quenta::ScopedHandle file(CreateFileW(
+      NarrowToWide(CP_UTF8, path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+      overwrite ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file) SetFilePointer(file.get(), 0, nullptr, FILE_END);
   return file;
 }
@@ -110,6 +113,14 @@ void ToTm(const SYSTEMTIME& t, struct tm* out) {
 }
 
 }  // namespace
+
+namespace internal {
+
+std::string AnsiToUtf8(const std::string& text) {
+  return text.empty() ? text : WideToNarrow(CP_UTF8, NarrowToWide(CP_ACP, text));
+}
+
+}  // namespace internal
 
 // ---- formatting ----
 
@@ -339,8 +350,9 @@ bool BaseLog::LoadConfig(LogConfig* options) const {
   result.Overwrite = number_of("Overwrite", 1) != 0;
   result.FlushBufferImmediately = number_of("FlushBufferImmediately", 0) != 0;
   result.GenNewLogFileDaily = number_of("GenNewLogFileDaily", 0) != 0;
-  result.LogFileDir = text_of("LogFileDir", "");
-  result.LogFileName = text_of("LogFileName", "");
+  // The file is written in the ANSI code page; the options hold UTF-8.
+  result.LogFileDir = internal::AnsiToUtf8(text_of("LogFileDir", ""));
+  result.LogFileName = internal::AnsiToUtf8(text_of("LogFileName", ""));
   *options = result;
   return true;
 }

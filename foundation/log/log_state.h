@@ -50,6 +50,9 @@ LibraryState& State();
 // The current local time (the clock can be replaced in tests).
 void Now(SYSTEMTIME* now);
 
+// A narrow text in the ANSI code page as UTF-8 (the library holds paths in UTF-8).
+std::string AnsiToUtf8(const std::string& text);
+
 // Appends to a remote queue, dropping the oldest entry when it is full.
 void QueueRemote(std::deque<QueueEntry>* queue, const std::string& logger_name,
                  std::string payload);

@@ -10,6 +10,7 @@
 
 #include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
 #include "foundation/core/thread.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/log/log_state.h"
@@ -250,8 +251,22 @@ void mvutil_set_log_file_options(const char* name, bool overwrite, bool flush_im
     options->Overwrite = overwrite;
     options->FlushBufferImmediately = flush_immediately;
     options->GenNewLogFileDaily = new_file_daily;
-    options->LogFileDir = log_file_dir != nullptr ? log_file_dir : "";
-    options->LogFileName = log_file_name != nullptr ? log_file_name : "";
+    options->LogFileDir =
+        ns_mvutil::internal::AnsiToUtf8(log_file_dir != nullptr ? log_file_dir : "");
+    options->LogFileName =
+        ns_mvutil::internal::AnsiToUtf8(log_file_name != nullptr ? log_file_name : "");
+  });
+}
+
+void mvutil_set_log_file_options_w(const char* name, bool overwrite, bool flush_immediately,
+                                   bool new_file_daily, const wchar_t* log_file_dir,
+                                   const wchar_t* log_file_name) {
+  ChangeLogOptions(name, [&](LogConfig* options) {
+    options->Overwrite = overwrite;
+    options->FlushBufferImmediately = flush_immediately;
+    options->GenNewLogFileDaily = new_file_daily;
+    options->LogFileDir = WideToNarrow(CP_UTF8, log_file_dir != nullptr ? log_file_dir : L"");
+    options->LogFileName = WideToNarrow(CP_UTF8, log_file_name != nullptr ? log_file_name : L"");
   });
 }
 

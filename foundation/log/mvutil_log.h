@@ -58,8 +58,8 @@ struct LogConfig {
   bool Overwrite;               // empty the log file when it is opened
   bool FlushBufferImmediately;  // flush after every file write
   bool GenNewLogFileDaily;      // start a new file at the first write of a new day
-  std::string LogFileDir;       // empty: the "log" folder next to the program
-  std::string LogFileName;      // empty: <logger name>_<date>_<time>.log / .bl
+  std::string LogFileDir;       // UTF-8; empty: the "log" folder next to the program
+  std::string LogFileName;      // UTF-8; empty: <logger name>_<date>_<time>.log / .bl
 
   LogConfig();
   // Back to the defaults: disabled, console output, time stamp without milliseconds,
@@ -95,7 +95,8 @@ class BaseLog {
   bool IsTextLog() const { return kind_ != kLogBinary; }
   int GetKind() const { return kind_; }
   const std::string& GetName() const { return name_; }
-  // The path the next file write goes to; empty until an option call builds it.
+  // The path (UTF-8) the next file write goes to, opened by its wide form; empty until an
+  // option call builds it.
   const std::string& GetLogFilePath() const { return log_file_path_; }
   const std::string& GetConfigFilePath() const { return config_file_path_; }
   void SetConfigFilePath(const std::string& path) { config_file_path_ = path; }
@@ -235,10 +236,15 @@ ns_mvutil::BaseLog* mvutil_find_logger(const char* name);
 void mvutil_set_log_options(const char* name, bool enable, int out_flag, bool with_time,
                             bool with_millisecond, bool with_src_file, bool with_function,
                             const char* dest_url);
-// Sets the file options of a logger (its output options stay); null texts mean empty.
+// Sets the file options of a logger (its output options stay); null texts mean empty. The
+// folder and file name are in the ANSI code page.
 void mvutil_set_log_file_options(const char* name, bool overwrite, bool flush_immediately,
                                  bool new_file_daily, const char* log_file_dir,
                                  const char* log_file_name);
+// The same with wide texts: a folder with characters the ANSI code page lacks keeps them.
+void mvutil_set_log_file_options_w(const char* name, bool overwrite, bool flush_immediately,
+                                   bool new_file_daily, const wchar_t* log_file_dir,
+                                   const wchar_t* log_file_name);
 // Names an ini file from which the worker (re)loads the logger's options every 2000 ms: the
 // section is the logger's name, the keys are the LogConfig field names, OutFlag is written as
 // words ("file|stdout|remote"). A null or empty path stops it; the option calls above stop it

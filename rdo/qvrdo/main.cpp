@@ -74,7 +74,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   OutputDebugStringW(mvrdo::RedactCommandLine(raw).c_str());
 
   const std::wstring folder = ModuleFolder();
-  mvrdo::InitManagerLog(UnicodeToAnsi(folder), "qvrdo.log");
+  mvrdo::InitManagerLog(folder, std::wstring(L"qvrdo.log"));
   LowerRdpAuthenticationLevel();
 
   mvrdo::g_loginPhase = true;

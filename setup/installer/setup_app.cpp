@@ -1,12 +1,9 @@
 #include "setup/installer/setup_app.h"
 
 #include <windows.h>
-#include <exdisp.h>
 #include <objbase.h>
 #include <ole2.h>
-#include <servprov.h>
 #include <shellapi.h>
-#include <shldisp.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -37,69 +34,6 @@ int RealPrompt(HWND owner, const wchar_t* text, const wchar_t* caption, UINT typ
 }
 
 PromptFunction g_prompt = &RealPrompt;
-
-bool IsElevated() {
-  quenta::ScopedHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;
-  TOKEN_ELEVATION elevation = {};
-  DWORD size = 0;
-  if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size)) {
-    return false;
-  }
-  return elevation.TokenIsElevated != 0;
-}
-
-// Asks the shell that owns the desktop (running with the user's normal rights) to start the
-// program, so it does not inherit our elevation.
-bool StartThroughDesktopShell(const std::wstring& path) {
-  quenta::ComPtr<IShellWindows> windows;
-  if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
-                              windows.receive_void()))) {
-    return false;
-  }
-  VARIANT empty;
-  VariantInit(&empty);
-  long hwnd = 0;
-  quenta::ComPtr<IDispatch> desktop;
-  if (windows->FindWindowSW(&empty, &empty, SWC_DESKTOP, &hwnd, SWFO_NEEDDISPATCH,
-                            desktop.receive()) != S_OK ||
-      !desktop) {
-    return false;
-  }
-  quenta::ComPtr<IServiceProvider> provider;
-  if (FAILED(desktop->QueryInterface(IID_IServiceProvider, provider.receive_void()))) return false;
-  quenta::ComPtr<IShellBrowser> browser;
-  if (FAILED(provider->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
-                                    browser.receive_void()))) {
-    return false;
-  }
-  quenta::ComPtr<IShellView> view;
-  if (FAILED(browser->QueryActiveShellView(view.receive()))) return false;
-  quenta::ComPtr<IDispatch> background;
-  if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.receive_void()))) {
-    return false;
-  }
-  quenta::ComPtr<IShellFolderViewDual> folderView;
-  if (FAILED(background->QueryInterface(IID_IShellFolderViewDual, folderView.receive_void()))) {
-    return false;
-  }
-  quenta::ComPtr<IDispatch> application;
-  if (FAILED(folderView->get_Application(application.receive()))) return false;
-  quenta::ComPtr<IShellDispatch2> shell;
-  if (FAILED(application->QueryInterface(IID_IShellDispatch2, shell.receive_void()))) return false;
-  BSTR file = SysAllocString(path.c_str());
-  VARIANT none;
-  VariantInit(&none);
-  VARIANT show;
-  VariantInit(&show);
-  show.vt = VT_I4;
-  show.lVal = SW_SHOW;
-  const HRESULT hr = shell->ShellExecute(file, none, none, none, show);
-  SysFreeString(file);
-  return SUCCEEDED(hr);
-}
-
-bool StartDirectly(const std::wstring& path) { return ShellExecuteNoWait(path, L"", SW_SHOW); }
 
 bool IsUsableFolder(const std::wstring& path) {
   return path.size() > 3 && path[1] == L':' && path[2] == L'\\' && !IsDriveRoot(path) &&
@@ -231,14 +165,15 @@ std::wstring DefaultInstallFolder(const InstallFolderFacts& facts) {
 }
 
 bool StartProgramAsUser(const std::wstring& path) {
-  const bool elevated = IsElevated();
-  if (elevated && StartThroughDesktopShell(path)) {
+  bool throughShell = false;
+  const bool started = ::StartProgramAsUser(path, std::wstring(), &throughShell);
+  if (throughShell) {
     SetupLog(L"started %s through the desktop shell", path.c_str());
-    return true;
+  } else {
+    SetupLog(L"starting %s directly (%s)", path.c_str(),
+             IsProcessElevated() ? L"no desktop shell to start it" : L"not elevated");
   }
-  SetupLog(L"starting %s directly (%s)", path.c_str(),
-           elevated ? L"no desktop shell to start it" : L"not elevated");
-  return StartDirectly(path);
+  return started;
 }
 
 bool SilentInstall(bool startLauncher) {

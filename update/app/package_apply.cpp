@@ -1,5 +1,7 @@
 #include "update/app/package_apply.h"
 
+#include <objbase.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <softpub.h>
 #include <tlhelp32.h>
@@ -104,6 +106,17 @@ CopyTreeResult CopyTree(const std::wstring& target, const std::wstring& source) 
 
 bool FinishUpdate(const std::wstring& source, const std::wstring& installDir,
                   const std::wstring& version) {
+  // Only checked files lie in the tree, under their own names: an unfinished download never
+  // goes into the install folder.
+  std::vector<UpdateFileItem> files;
+  ListFiles(source, files);
+  for (const UpdateFileItem& file : files) {
+    const std::wstring& name = file.m_strFullPathName;
+    if (name.size() >= 5 && EqualsNoCase(name.substr(name.size() - 5), L".temp")) {
+      UPLOG(L"incremental update refused: unfinished download %s", name.c_str());
+      return false;
+    }
+  }
   const CopyTreeResult copy = CopyTree(installDir, source);
   if (!copy.ran || copy.failed != 0) {
     UPLOG(L"incremental update incomplete: %u of %u files failed",
@@ -144,8 +157,42 @@ const wchar_t* PackageVerdictText(PackageVerdict verdict) {
       return L"the updater is not signed";
     case PackageVerdict::kOtherPublisher:
       return L"signed by another publisher";
+    case PackageVerdict::kDigestMismatch:
+      return L"MD5 mismatch";
   }
   return L"?";
+}
+
+bool IsCodeFile(const std::wstring& listedName, const std::wstring& path) {
+  static const wchar_t* const kCodeExtensions[] = {
+      L".exe", L".dll", L".ocx", L".cpl", L".scr", L".sys", L".drv", L".com", L".mui", L".efi",
+  };
+  std::wstring name = listedName;
+  while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
+  for (const wchar_t* extension : kCodeExtensions) {
+    const size_t length = wcslen(extension);
+    if (name.size() >= length && EqualsNoCase(name.substr(name.size() - length), extension))
+      return true;
+  }
+  quenta::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  char head[2] = {};
+  DWORD read = 0;
+  return file && ReadFile(file.get(), head, sizeof(head), &read, nullptr) && read == 2 &&
+         head[0] == 'M' && head[1] == 'Z';
+}
+
+PackageVerdict CheckSingleFile(const std::wstring& downloaded, const std::wstring& listedName,
+                               const std::string& md5, const std::wstring& trustedSigner) {
+  if (GetFileAttributesW(downloaded.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return PackageVerdict::kMissing;
+  const std::string actual = WideToNarrow(CP_UTF8, FileMd5Hex(downloaded));
+  if (md5.size() != 32 || actual.size() != 32 || _stricmp(actual.c_str(), md5.c_str()) != 0)
+    return PackageVerdict::kDigestMismatch;
+  // The digest comes from the same unsigned description as the file: code needs the
+  // publisher's signature as well.
+  if (IsCodeFile(listedName, downloaded)) return CheckSignedCode(downloaded, trustedSigner);
+  return PackageVerdict::kOk;
 }
 
 bool SignerCertificate(const std::wstring& file, std::string* der) {
@@ -183,10 +230,14 @@ PackageVerdict CheckFullPackage(const std::wstring& package, const std::wstring&
   if (GetFileAttributesW(package.c_str()) == INVALID_FILE_ATTRIBUTES)
     return PackageVerdict::kMissing;
   if (UIntToString(FileCrc32(package)) != expectedCrc) return PackageVerdict::kCrcMismatch;
+  return CheckSignedCode(package, trustedSigner);
+}
 
+PackageVerdict CheckSignedCode(const std::wstring& file, const std::wstring& trustedSigner) {
+  if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return PackageVerdict::kMissing;
   WINTRUST_FILE_INFO fileInfo = {};
   fileInfo.cbStruct = sizeof(fileInfo);
-  fileInfo.pcwszFilePath = package.c_str();
+  fileInfo.pcwszFilePath = file.c_str();
   WINTRUST_DATA trust = {};
   trust.cbStruct = sizeof(trust);
   trust.dwUIChoice = WTD_UI_NONE;
@@ -199,15 +250,64 @@ PackageVerdict CheckFullPackage(const std::wstring& package, const std::wstring&
   trust.dwStateAction = WTD_STATEACTION_CLOSE;
   WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &trust);
   if (status != ERROR_SUCCESS) {
-    UPLOG(L"package signature refused: 0x%08lx", static_cast<unsigned long>(status));
+    UPLOG(L"signature of %s refused: 0x%08lx", file.c_str(), static_cast<unsigned long>(status));
     return PackageVerdict::kNotTrusted;
   }
+  return SamePublisher(file, trustedSigner);
+}
+
+PackageVerdict SamePublisher(const std::wstring& file, const std::wstring& trustedSigner) {
   // Without a certificate of our own there is no publisher to match: nothing runs.
   std::string ours, theirs;
-  if (!SignerCertificate(trustedSigner, &ours)) return PackageVerdict::kNoPublisher;
-  if (!SignerCertificate(package, &theirs) || theirs != ours)
+  std::vector<std::wstring> ourName, theirName;
+  if (!SignerCertificate(trustedSigner, &ours) || !PublisherName(ours, &ourName))
+    return PackageVerdict::kNoPublisher;
+  // A renewed certificate has new bytes but names the same organisation and common name.
+  if (!SignerCertificate(file, &theirs) || !PublisherName(theirs, &theirName) ||
+      theirName != ourName)
     return PackageVerdict::kOtherPublisher;
   return PackageVerdict::kOk;
+}
+
+bool PublisherName(const std::string& der, std::vector<std::wstring>* name) {
+  PCCERT_CONTEXT cert = CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
+                                                     reinterpret_cast<const BYTE*>(der.data()),
+                                                     static_cast<DWORD>(der.size()));
+  if (cert == nullptr) return false;
+  std::unique_ptr<const CERT_CONTEXT, void (*)(PCCERT_CONTEXT)> owner(
+      cert, [](PCCERT_CONTEXT c) { CertFreeCertificateContext(c); });
+  CERT_NAME_INFO* raw = nullptr;
+  DWORD size = 0;
+  if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_NAME, cert->pCertInfo->Subject.pbData,
+                           cert->pCertInfo->Subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &raw,
+                           &size)) {
+    return false;
+  }
+  std::unique_ptr<CERT_NAME_INFO, void (*)(CERT_NAME_INFO*)> info(
+      raw, [](CERT_NAME_INFO* p) { LocalFree(p); });
+  // Every organisation and common name in the subject's order: a subject with an extra one
+  // is another name.
+  std::vector<std::wstring> parts;
+  bool hasCommonName = false;
+  for (DWORD r = 0; r < info->cRDN; ++r) {
+    const CERT_RDN& rdn = info->rgRDN[r];
+    for (DWORD a = 0; a < rdn.cRDNAttr; ++a) {
+      const CERT_RDN_ATTR& attr = rdn.rgRDNAttr[a];
+      const bool isOrg = strcmp(attr.pszObjId, szOID_ORGANIZATION_NAME) == 0;
+      const bool isCommon = strcmp(attr.pszObjId, szOID_COMMON_NAME) == 0;
+      if (!isOrg && !isCommon) continue;
+      CERT_RDN_VALUE_BLOB blob = attr.Value;
+      const DWORD length = CertRDNValueToStrW(attr.dwValueType, &blob, nullptr, 0);
+      std::wstring value(length, L'\0');
+      if (length > 0) CertRDNValueToStrW(attr.dwValueType, &blob, &value[0], length);
+      while (!value.empty() && value.back() == L'\0') value.pop_back();
+      parts.push_back((isOrg ? L"O=" : L"CN=") + value);
+      if (isCommon && !value.empty()) hasCommonName = true;
+    }
+  }
+  if (!hasCommonName) return false;
+  *name = parts;
+  return true;
 }
 
 std::vector<std::wstring> ProductProcessNames() {
@@ -240,40 +340,146 @@ bool EndProcessesNamed(const std::vector<std::wstring>& names) {
   return collect().empty();
 }
 
-int RelaunchFromTemp(const std::wstring& option, const std::wstring& tempDir) {
-  std::wstring temp = tempDir;
-  if (temp.empty()) {
-    wchar_t buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH, buffer);
-    if (length == 0 || length > MAX_PATH) {
-      UPLOG(L"no temporary folder: %s", Win32ErrorText(GetLastError()).c_str());
-      return -1;
-    }
-    temp.assign(buffer, length);
+namespace {
+
+DWORD RealStartElevated(const std::wstring& file, const std::wstring& parameters) {
+  SHELLEXECUTEINFOW run = {};
+  run.cbSize = sizeof(run);
+  run.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  run.lpVerb = L"runas";
+  run.lpFile = file.c_str();
+  run.lpParameters = parameters.c_str();
+  run.nShow = SW_SHOW;
+  if (ShellExecuteExW(&run)) return ERROR_SUCCESS;
+  const DWORD error = GetLastError();
+  return error == ERROR_SUCCESS ? ERROR_GEN_FAILURE : error;
+}
+
+ElevatedStarter g_elevatedStarter = &RealStartElevated;
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+const wchar_t kRunFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+const wchar_t kRunFolderPrefix[] = L"qvup_";
+
+DWORD StartElevated(const std::wstring& file, const std::wstring& parameters) {
+  return g_elevatedStarter(file, parameters);
+}
+
+ElevatedStarter SetElevatedStarterForTesting(ElevatedStarter starter) {
+  const ElevatedStarter previous = g_elevatedStarter;
+  g_elevatedStarter = starter != nullptr ? starter : &RealStartElevated;
+  return previous;
+}
+
+RelaunchResult RelaunchFromTemp(const std::wstring& option, const std::wstring& installDir) {
+  if (RunsFromRunFolder()) {
+    // Already the elevated copy: start it again as it is.
+    if (ShellExecuteNoWait(GetModulePath(), option, SW_SHOW)) return RelaunchResult::kStarted;
+    UPLOG(L"cannot start %s again", GetModulePath().c_str());
+    return RelaunchResult::kFailed;
   }
-  while (!temp.empty() && temp.back() == L'\\') temp.pop_back();
+  if (installDir.empty()) return RelaunchResult::kFailed;
+  const std::wstring installed =
+      WithoutTrailingBackslash(installDir) + L"\\" + GetLastPathPart(GetModulePath());
+  const DWORD error = StartElevated(installed, option);
+  if (error == ERROR_SUCCESS) return RelaunchResult::kStarted;
+  if (error == ERROR_CANCELLED) {
+    UPLOG(L"the user declined to start %s elevated", installed.c_str());
+    return RelaunchResult::kDeclined;
+  }
+  UPLOG(L"cannot start %s elevated: %s", installed.c_str(), Win32ErrorText(error).c_str());
+  return RelaunchResult::kFailed;
+}
+
+std::wstring SystemTempFolder() {
+  wchar_t buffer[MAX_PATH] = {};
+  const UINT length = GetSystemWindowsDirectoryW(buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::wstring();
+  return WithoutTrailingBackslash(std::wstring(buffer, length)) + L"\\Temp";
+}
+
+bool CreateRunFolder(std::wstring* folder, const std::wstring& base) {
+  const std::wstring parent = WithoutTrailingBackslash(base.empty() ? SystemTempFolder() : base);
+  if (parent.empty()) return false;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kRunFolderSddl, SDDL_REVISION_1, &raw,
+                                                            nullptr)) {
+    UPLOG(L"run folder access list: %s", Win32ErrorText(GetLastError()).c_str());
+    return false;
+  }
+  std::unique_ptr<void, void (*)(void*)> descriptor(raw, [](void* p) { LocalFree(p); });
+  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), raw, FALSE};
+  // A name that exists may belong to anyone: take another, a few times at most.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    GUID guid = {};
+    wchar_t text[40] = {};
+    if (FAILED(CoCreateGuid(&guid)) || StringFromGUID2(guid, text, 40) == 0) return false;
+    std::wstring name = text;
+    name = name.substr(1, name.size() - 2);  // without the braces
+    const std::wstring candidate = parent + L"\\" + kRunFolderPrefix + name;
+    if (CreateDirectoryW(candidate.c_str(), &attributes)) {
+      *folder = candidate;
+      return true;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      UPLOG(L"cannot make %s: %s", candidate.c_str(), Win32ErrorText(GetLastError()).c_str());
+      return false;
+    }
+  }
+  return false;
+}
+
+bool RunsFromRunFolder() {
+  const std::wstring folder = WithoutTrailingBackslash(GetModuleDir());
+  const std::wstring temp = SystemTempFolder();
+  const size_t slash = folder.find_last_of(L'\\');
+  if (temp.empty() || slash == std::wstring::npos) return false;
+  const std::wstring leaf = folder.substr(slash + 1);
+  const size_t prefix = wcslen(kRunFolderPrefix);
+  return EqualsNoCase(folder.substr(0, slash), temp) && leaf.size() > prefix &&
+         EqualsNoCase(leaf.substr(0, prefix), kRunFolderPrefix);
+}
+
+bool RelocateToRunFolder(const std::wstring& option, const std::wstring& installDir,
+                         const std::wstring& base) {
+  std::wstring folder;
+  if (!CreateRunFolder(&folder, base)) return false;
   const std::wstring self = GetModulePath();
-  const std::wstring name = GetLastPathPart(self);
-  const std::wstring copy = temp + L"\\" + name;
-  CopyFileW((GetModuleDir() + L"version.ini").c_str(), (temp + L"\\version.ini").c_str(), FALSE);
-  std::wstring start = self;
-  int result = 1;
-  if (!EqualsNoCase(copy, self)) {
-    if (!CopyFileW(self.c_str(), copy.c_str(), FALSE)) {
-      UPLOG(L"cannot copy the updater to %s: %s", copy.c_str(),
-            Win32ErrorText(GetLastError()).c_str());
-      return -1;
-    }
-    start = copy;
-    result = 0;
+  const std::wstring copy = folder + L"\\" + GetLastPathPart(self);
+  if (!CopyFileW(self.c_str(), copy.c_str(), TRUE)) {
+    UPLOG(L"cannot copy the updater to %s: %s", copy.c_str(),
+          Win32ErrorText(GetLastError()).c_str());
+    return false;
   }
-  const HINSTANCE started =
-      ShellExecuteW(nullptr, L"open", start.c_str(), option.c_str(), nullptr, SW_SHOW);
-  if (reinterpret_cast<INT_PTR>(started) <= 32) {
-    UPLOG(L"cannot start %s: %s", start.c_str(), Win32ErrorText(GetLastError()).c_str());
-    return -1;
+  // The installed version travels along; without it the copy asks the registry.
+  if (!installDir.empty()) {
+    CopyFileW((WithoutTrailingBackslash(installDir) + L"\\version.ini").c_str(),
+              (folder + L"\\version.ini").c_str(), TRUE);
   }
-  return result;
+  if (!ShellExecuteNoWait(copy, option, SW_SHOW)) {
+    UPLOG(L"cannot start %s: %s", copy.c_str(), Win32ErrorText(GetLastError()).c_str());
+    return false;
+  }
+  return true;
+}
+
+void ScheduleRunFolderRemoval() {
+  if (!RunsFromRunFolder()) return;
+  // Marked only: a copy started again from the same folder may still use its files.
+  const std::wstring folder = WithoutTrailingBackslash(GetModuleDir());
+  std::vector<UpdateFileItem> files;
+  ListFiles(folder, files);
+  for (const UpdateFileItem& file : files) {
+    const std::wstring path = folder + L"\\" + file.m_strFullPathName;
+    MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  }
+  MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 }  // namespace update_app

@@ -38,7 +38,8 @@ CopyTreeResult CopyTree(const std::wstring& target, const std::wstring& source);
 // Ends an incremental update: copies the tree; only when every file was copied, deletes the
 // source tree and writes the version (when not empty) to target + "\version.ini" [config]
 // version. True when every file landed. Either way the source tree stays when a file failed,
-// so a retry finds it.
+// so a retry finds it. A tree that holds an unfinished download (a ".temp" file) is refused
+// whole: nothing is copied.
 bool FinishUpdate(const std::wstring& source, const std::wstring& installDir,
                   const std::wstring& version);
 
@@ -54,15 +55,40 @@ enum class PackageVerdict {
   kCrcMismatch,     // CRC-32 (unsigned decimal) differs from the reply's
   kNotTrusted,      // no valid Authenticode signature (unsigned, or changed after signing)
   kNoPublisher,     // the running updater carries no signature: nothing is trusted
-  kOtherPublisher,  // signed, but not with the updater's certificate
+  kOtherPublisher,  // signed, but not by the updater's publisher
+  kDigestMismatch,  // a single file whose MD5 is not the listed one (or none is listed)
 };
 const wchar_t* PackageVerdictText(PackageVerdict verdict);
 
 // Checks the package before it runs: CRC-32 text, then WinVerifyTrust (generic verify, no UI,
-// no revocation check), then the signer certificate equal to that of `trustedSigner` (the
-// running updater's file).
+// no revocation check), then SamePublisher with `trustedSigner` (the running updater's file).
 PackageVerdict CheckFullPackage(const std::wstring& package, const std::wstring& expectedCrc,
                                 const std::wstring& trustedSigner);
+
+// Code from the network runs only when WinVerifyTrust (generic verify, no UI, no revocation
+// check) accepts file's embedded Authenticode signature and SamePublisher passes.
+PackageVerdict CheckSignedCode(const std::wstring& file, const std::wstring& trustedSigner);
+
+// The publisher rule: kOk when file's embedded signature was made with a certificate whose
+// subject names the same organisation(s) and common name(s), in the same order, as that of
+// `trustedSigner` (a renewed certificate of the same publisher passes); kNoPublisher when
+// trustedSigner carries no usable signature; kOtherPublisher otherwise. Checks no trust:
+// WinVerifyTrust comes first.
+PackageVerdict SamePublisher(const std::wstring& file, const std::wstring& trustedSigner);
+
+// The organisation ("O=...") and common name ("CN=...") entries of a DER certificate's subject
+// in order. False when it cannot be read or names no common name.
+bool PublisherName(const std::string& der, std::vector<std::wstring>* name);
+
+// True when a file of a repair is code: by its name (".exe", ".dll" and the other kinds
+// Windows loads or runs as programs) or by its content (a program image begins with "MZ",
+// whatever its name, and can be loaded as a library).
+bool IsCodeFile(const std::wstring& listedName, const std::wstring& path);
+
+// Checks a downloaded single file of a repair before it is installed: its MD5 must be the
+// listed one (32 hexadecimal digits, either case); code must also pass CheckSignedCode.
+PackageVerdict CheckSingleFile(const std::wstring& downloaded, const std::wstring& listedName,
+                               const std::string& md5, const std::wstring& trustedSigner);
 
 // The DER bytes of the certificate that signed the file's embedded Authenticode signature.
 // False when the file carries none.
@@ -75,10 +101,57 @@ std::vector<std::wstring> ProductProcessNames();  // "mvpc.exe", "tenrik.exe", "
 // each waited for up to 2000 ms. True when none of them is left running.
 bool EndProcessesNamed(const std::vector<std::wstring>& names);
 
-// Copies the program's "version.ini" and (unless it already runs from there) the program into
-// tempDir and starts that copy with the option. 0 when the copy was started, 1 when the
-// program ran from tempDir already and was started again, -1 when nothing started.
-// tempDir empty: the system's temporary folder.
-int RelaunchFromTemp(const std::wstring& option, const std::wstring& tempDir = std::wstring());
+// ---- elevation: only the updater that applies runs elevated ----
+
+// Starts file with parameters elevated (ShellExecuteExW "runas": Windows asks the user, or
+// not at all when this process is elevated already) without waiting. ERROR_SUCCESS when it
+// started, ERROR_CANCELLED when the user declined, another error otherwise.
+typedef DWORD (*ElevatedStarter)(const std::wstring& file, const std::wstring& parameters);
+DWORD StartElevated(const std::wstring& file, const std::wstring& parameters);
+// Replaces the elevated start (null restores the real one); returns the previous one.
+ElevatedStarter SetElevatedStarterForTesting(ElevatedStarter starter);
+
+// How a hand-over to the updater that applies went.
+enum class RelaunchResult {
+  kStarted,
+  kDeclined,  // the user declined the elevation: nothing changed
+  kFailed,    // nothing started
+};
+
+// Hands over to the updater that applies ("-u", "-f" or "-u,USER"). From a checking mode: the
+// installed updater (installDir + "\" + this program's file name, a folder only
+// administrators can write) is started elevated; it moves itself into a run folder first
+// (RelocateToRunFolder). A copy that already runs from its run folder starts itself again
+// with the option (it is elevated already).
+RelaunchResult RelaunchFromTemp(const std::wstring& option, const std::wstring& installDir);
+
+// The access list of a run folder: administrators and SYSTEM full control, users read and run,
+// nothing inherited from the folder above.
+extern const wchar_t kRunFolderSddl[];
+// The name every run folder begins with.
+extern const wchar_t kRunFolderPrefix[];
+
+// The system's temporary folder (the Windows folder's "Temp"), where run folders are made.
+std::wstring SystemTempFolder();
+
+// Makes a new folder with a fresh name (kRunFolderPrefix + a GUID) in base (empty: the
+// system's temporary folder) with kRunFolderSddl. Never reuses a folder that exists: another
+// user may have made it. False when none could be made.
+bool CreateRunFolder(std::wstring* folder, const std::wstring& base = std::wstring());
+
+// True when the program's folder is a run folder in the system's temporary folder.
+bool RunsFromRunFolder();
+
+// The elevated updater's first step in "-u" / "-f": copies the program and installDir's
+// "version.ini" into a new run folder and starts the copy there with the option (inheriting
+// this process's rights), so that what runs, downloads and applies lies where only
+// administrators can write, and the installed program file stays free to be replaced. True
+// when the copy started. base as for CreateRunFolder.
+bool RelocateToRunFolder(const std::wstring& option, const std::wstring& installDir,
+                         const std::wstring& base = std::wstring());
+
+// At the end of a run-folder copy: its files and the folder are deleted at the next start of
+// Windows (they cannot go while the program runs).
+void ScheduleRunFolderRemoval();
 
 }  // namespace update_app

@@ -15,6 +15,9 @@ namespace update_app {
 constexpr int kExitNoUpgrade = 40;
 // Every other end of the program.
 constexpr int kExitDone = 0;
+// Nothing was applied although something had to be: the elevation was declined or the
+// updater that applies could not be started.
+constexpr int kExitFailed = 1;
 
 // The longest joined command line taken (the rest of a 260-character buffer is its end).
 constexpr size_t kMaxCommandLine = 259;

@@ -4,12 +4,14 @@
 #include <json/json.h>
 #include <openssl/evp.h>
 
+#include <map>
 #include <memory>
 
 #include "foundation/core/hash.h"
 #include "foundation/core/json_text.h"
 #include "foundation/core/string_util.h"
 #include "foundation/crypto/openssl_util.h"
+#include "update/modulecontroller/UpdateInfo.h"
 #include "update/modulecontroller/safe_path.h"
 #include "update/modulecontroller/update_settings.h"
 
@@ -76,6 +78,8 @@ int CCheckForceUpdate::LoadManifest(const std::wstring& manifestPath,
 
   Json::Value root;
   if (!ParseJsonText(plain, &root) || !root.isArray()) return 0;
+  // More files than a release holds is no manifest of ours.
+  if (root.size() > kMaxReleaseFiles) return 0;
   for (const Json::Value& element : root) {
     if (!element.isObject() || !element["fname"].isString() || !element["md5"].isString())
       return 0;
@@ -93,12 +97,19 @@ int CCheckForceUpdate::Check(const std::wstring& folder, const std::wstring& man
   if (!LoadManifest(manifestPath, entries)) return 0;
   // One crypto provider for the whole check: acquiring one per file costs milliseconds each.
   Md5Digester digester;
+  // Each file is hashed once, however often the manifest names it.
+  std::map<std::wstring, std::string> digests;
   for (const ManifestEntry& entry : entries) {
     std::wstring path;
     if (!update_path::JoinInsideFolder(folder, entry.fileName, &path)) return 0;
-    if (!FileExists(path)) return 0;
-    const std::string md5 = UnicodeToUtf8(digester.FileHex(path));
-    if (md5.empty() || md5 != entry.md5) return 0;
+    std::wstring key = path;
+    if (!key.empty()) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+    auto known = digests.find(key);
+    if (known == digests.end()) {
+      if (!FileExists(path)) return 0;
+      known = digests.emplace(key, UnicodeToUtf8(digester.FileHex(path))).first;
+    }
+    if (known->second.empty() || known->second != entry.md5) return 0;
   }
   return 1;
 }

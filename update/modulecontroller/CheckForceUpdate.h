@@ -22,12 +22,14 @@ class CCheckForceUpdate {
   virtual ~CCheckForceUpdate() = default;
 
   // 1 when the manifest decrypts and parses and every listed file exists with the listed MD5
-  // (exactly the lower-case hex the manifest tool writes); 0 otherwise. A manifest entry whose name is not a
-  // safe relative path inside the folder counts as damage.
+  // (exactly the lower-case hex the manifest tool writes); 0 otherwise. A manifest entry whose name
+  // is not a safe relative path inside the folder counts as damage. Each file is hashed once,
+  // however often it is listed.
   int Check(const std::wstring& folder, const std::wstring& manifestPath);
 
-  // 1 when the manifest was read, decrypted and parsed as a JSON array of objects whose
-  // "fname" and "md5" are texts; 0 otherwise (entries may then hold a part).
+  // 1 when the manifest was read, decrypted and parsed as a JSON array of at most
+  // kMaxReleaseFiles objects whose "fname" and "md5" are texts; 0 otherwise (entries may then
+  // hold a part).
   int LoadManifest(const std::wstring& manifestPath, std::vector<ManifestEntry>& entries);
 
   // Base64-decodes text (line breaks allowed) and decrypts it. True with the plaintext when

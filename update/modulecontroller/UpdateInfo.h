@@ -32,6 +32,10 @@ struct UpdateInfo {
   std::wstring m_strUserId;              // user id from the command line
 };
 
+// The most files a release holds: an update description or installed-file manifest that lists
+// more is refused (both come from outside and every entry costs a file hash).
+constexpr size_t kMaxReleaseFiles = 10000;
+
 // One file listed by the update description.
 struct UpdateFileItem {
   std::wstring m_strFullPathName;  // relative to the install folder, "/" or "\" separators

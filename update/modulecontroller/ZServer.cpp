@@ -2,7 +2,9 @@
 
 #include <json/json.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <map>
 
 #include "foundation/core/hash.h"
 #include "foundation/core/json_text.h"
@@ -97,6 +99,10 @@ int ZServer::GetUpdateFileList(std::vector<UpdateFileItem>& items, int& totalSiz
 
 int ZServer::ParseUpdateDesc(const std::string& text, std::vector<UpdateFileItem>& items,
                              int& totalSize) {
+  if (text.size() > kMaxDescriptionBytes) {
+    UPLOG(L"update description refused: %u bytes", static_cast<unsigned>(text.size()));
+    return 0;
+  }
   DuiLib::CMarkup markup;
   if (!markup.LoadFromMem(reinterpret_cast<const BYTE*>(text.data()),
                           static_cast<DWORD>(text.size()), DuiLib::XMLFILE_ENCODING_UTF8))
@@ -105,6 +111,11 @@ int ZServer::ParseUpdateDesc(const std::string& text, std::vector<UpdateFileItem
   if (!root.IsValid()) return 0;
   for (DuiLib::CMarkupNode node = root.GetChild(); node.IsValid(); node = node.GetSibling()) {
     if (!EqualsNoCase(node.GetName(), L"file")) continue;
+    if (items.size() >= kMaxReleaseFiles) {
+      UPLOG(L"update description refused: more than %u files",
+            static_cast<unsigned>(kMaxReleaseFiles));
+      return 0;
+    }
     UpdateFileItem item;
     const int count = node.GetAttributeCount();
     for (int i = 0; i < count; ++i) {
@@ -126,33 +137,64 @@ int ZServer::ParseUpdateDesc(const std::string& text, std::vector<UpdateFileItem
   return 1;
 }
 
+bool IsMd5Hex(const std::string& text) {
+  if (text.size() != 32) return false;
+  for (char c : text)
+    if (!isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 bool SelectFilesToDownload(const std::wstring& installDir,
                            const std::vector<UpdateFileItem>& listed,
                            std::vector<UpdateFileItem>& selected, long long& totalBytes) {
+  if (listed.size() > kMaxReleaseFiles) {
+    UPLOG(L"update description refused: %u files", static_cast<unsigned>(listed.size()));
+    return false;
+  }
+  for (const UpdateFileItem& item : listed) {
+    if (!IsMd5Hex(item.m_strMd5)) {
+      UPLOG(L"update description refused: no MD5 for %s", item.m_strFullPathName.c_str());
+      return false;
+    }
+  }
   // One crypto provider for the whole list: acquiring one per file costs milliseconds each.
   Md5Digester digester;
+  // The digest of every installed file, by its path in capitals: a name listed again (in any
+  // case or with other separators) is not hashed again.
+  std::map<std::wstring, std::string> digests;
+  std::vector<UpdateFileItem> chosen;
+  long long bytes = 0;
   for (const UpdateFileItem& item : listed) {
     std::wstring local;
     if (!update_path::JoinInsideFolder(installDir, item.m_strFullPathName, &local)) {
       UPLOG(L"skipped a listed file with an unsafe path: %s", item.m_strFullPathName.c_str());
       continue;
     }
-    if (GetFileAttributesW(local.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      const std::string md5 = UnicodeToUtf8(digester.FileHex(local));
-      // Hex digits compare without regard to case: "AB" and "ab" are the same digest.
-      if (!md5.empty() && _stricmp(md5.c_str(), item.m_strMd5.c_str()) == 0) continue;
+    std::wstring key = local;
+    if (!key.empty()) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+    auto known = digests.find(key);
+    if (known == digests.end()) {
+      std::string md5;
+      if (GetFileAttributesW(local.c_str()) != INVALID_FILE_ATTRIBUTES)
+        md5 = UnicodeToUtf8(digester.FileHex(local));
+      known = digests.emplace(key, md5).first;
     }
-    if (item.m_nSize > 0) totalBytes += item.m_nSize;
-    selected.push_back(item);
+    const std::string& md5 = known->second;
+    // Hex digits compare without regard to case: "AB" and "ab" are the same digest.
+    if (!md5.empty() && _stricmp(md5.c_str(), item.m_strMd5.c_str()) == 0) continue;
+    if (item.m_nSize > 0) bytes += item.m_nSize;
+    chosen.push_back(item);
   }
+  selected.insert(selected.end(), chosen.begin(), chosen.end());
+  totalBytes += bytes;
   return true;
 }
 
-void BuildDownloadList(const std::wstring& installDir, std::vector<UpdateFileItem>& selected,
+bool BuildDownloadList(const std::wstring& installDir, std::vector<UpdateFileItem>& selected,
                        long long& totalBytes) {
   ZServer server;
   std::vector<UpdateFileItem> listed;
   int total = 0;
-  if (!server.GetUpdateFileList(listed, total)) return;
-  SelectFilesToDownload(installDir, listed, selected, totalBytes);
+  if (!server.GetUpdateFileList(listed, total)) return false;
+  return SelectFilesToDownload(installDir, listed, selected, totalBytes);
 }

@@ -30,7 +30,8 @@ class ZServer {
 
   // Fetches "/update_tst/updatedesc.xml" (unsigned) and parses it. 1/0.
   int GetUpdateFileList(std::vector<UpdateFileItem>& items, int& totalSize);
-  // 1 when the document and its root were read (also with no "file" element); 0 otherwise.
+  // 1 when the document and its root were read (also with no "file" element); 0 otherwise,
+  // and for a text over kMaxDescriptionBytes or more than kMaxReleaseFiles "file" elements.
   static int ParseUpdateDesc(const std::string& text, std::vector<UpdateFileItem>& items,
                              int& totalSize);
 
@@ -38,15 +39,24 @@ class ZServer {
   std::string checkUpdateUrl_;
 };
 
+// The longest update description read.
+constexpr size_t kMaxDescriptionBytes = 8u * 1024 * 1024;
+
+// True for an MD5 digest text: 32 hexadecimal digits (either case).
+bool IsMd5Hex(const std::string& text);
+
 // Turns the listed files into the files to download into installDir: files that are missing,
 // unreadable or whose MD5 differs (compared without regard to case). Items whose
-// FullPathName is not a safe relative path inside installDir are dropped. Adds the sizes of
-// the selected files to totalBytes. Always true: reading the description fails earlier,
-// in GetUpdateFileList.
+// FullPathName is not a safe relative path inside installDir are dropped. Every installed file
+// is hashed once, however often it is listed. Adds the sizes of the selected files to
+// totalBytes. False (selected and totalBytes then hold nothing new) when the list is longer
+// than kMaxReleaseFiles or a listed file has no MD5 digest: nothing of it may be installed
+// unchecked.
 bool SelectFilesToDownload(const std::wstring& installDir,
                            const std::vector<UpdateFileItem>& listed,
                            std::vector<UpdateFileItem>& selected, long long& totalBytes);
 
-// GetUpdateFileList followed by SelectFilesToDownload: the window's BuildDownloadList.
-void BuildDownloadList(const std::wstring& installDir, std::vector<UpdateFileItem>& selected,
+// GetUpdateFileList followed by SelectFilesToDownload: the window's BuildDownloadList. False
+// when the description cannot be fetched or read or SelectFilesToDownload refuses it.
+bool BuildDownloadList(const std::wstring& installDir, std::vector<UpdateFileItem>& selected,
                        long long& totalBytes);

@@ -15,6 +15,9 @@ encrypts through the host's `openssl enc`) into OUT_DIR:
   secure_notjson      encrypts a text that is no JSON
   secure_notarray     encrypts a JSON object
   secure_escape       lists ..\\outside.txt (which exists beside the install folder)
+  secure_repeated     every file, then big.bin (BIG_SIZE bytes of i % 251, written by the test)
+                      listed 2000 times
+  secure_toomany      a.txt listed 10001 times: more than a release holds
   secure_badpadding   a JSON text that fills whole blocks, then a damaged padding block: every
                       block but the last decrypts to a valid manifest, only the final padding
                       check refuses it
@@ -30,6 +33,7 @@ import make_manifest as mm  # noqa: E402
 
 KEY = "TestManifestKey-0123456789abcdef"  # 32 characters; the tests use the same text
 OTHER_KEY = "AnotherManifestKey-0123456789abc"
+BIG_SIZE = 4 * 1024 * 1024  # the tests write the same file
 
 
 def decrypt_raw(cipher: bytes, key: str) -> bytes:
@@ -80,6 +84,10 @@ def main():
     escape = entries + [{"fname": "..\\outside.txt",
                          "md5": __import__("hashlib").md5(b"outside").hexdigest()}]
     write("secure_escape", mm.make_manifest(escape, KEY))
+    big = bytes(i % 251 for i in range(BIG_SIZE))
+    big_entry = {"fname": "big.bin", "md5": __import__("hashlib").md5(big).hexdigest()}
+    write("secure_repeated", mm.make_manifest(entries + [big_entry] * 2000, KEY))
+    write("secure_toomany", mm.make_manifest([entries[0]] * 10001, KEY))
     plain = json.dumps(entries, ensure_ascii=False).encode("utf-8")
     plain += b" " * (-len(plain) % 16)
     cipher = mm.encrypt(plain, KEY)

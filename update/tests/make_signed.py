@@ -5,9 +5,12 @@
   make_signed.py sign OUT RECORDER UPDATE       copies of the package stand-in and the updater
   make_signed.py manifest OUT MAKE_MANIFEST KEY  "secure" listing client.dat = "intact"
 
-certs: OUT/test.pem + test.key (the tests' publisher) and OUT/other.pem + other.key.
+certs: OUT/test.pem + test.key (the tests' publisher), OUT/renewed.pem + renewed.key (the same
+subject with a new key: a renewal), OUT/lookalike.pem + lookalike.key (the same common name, another
+organisation) and OUT/other.pem + other.key.
 sign: package_good.exe (test certificate), package_unsigned.exe, package_other.exe (the other
-certificate), package_changed.exe (signed, then one byte of its code changed),
+certificate), package_changed.exe (signed, then one byte of its code changed), package_renewed.exe (the
+renewed certificate), package_lookalike.exe (the lookalike one),
 update_signed.exe (the updater with the test certificate) and update_other.exe (with the
 other one).
 """
@@ -64,12 +67,16 @@ def main(argv):
     os.makedirs(out, exist_ok=True)
     if command == "certs":
         make_cert(out, "test", "/CN=Quenta Test Publisher/O=Quenta Test")
+        make_cert(out, "renewed", "/CN=Quenta Test Publisher/O=Quenta Test")
+        make_cert(out, "lookalike", "/CN=Quenta Test Publisher/O=Someone Else")
         make_cert(out, "other", "/CN=Other Publisher/O=Someone Else")
         return 0
     if command == "sign":
         recorder, update = argv[3], argv[4]
         sign(out, "test", recorder, os.path.join(out, "package_good.exe"))
         sign(out, "other", recorder, os.path.join(out, "package_other.exe"))
+        sign(out, "renewed", recorder, os.path.join(out, "package_renewed.exe"))
+        sign(out, "lookalike", recorder, os.path.join(out, "package_lookalike.exe"))
         shutil.copyfile(recorder, os.path.join(out, "package_unsigned.exe"))
         sign(out, "test", recorder, os.path.join(out, "package_changed.exe"))
         changed = os.path.join(out, "package_changed.exe")

@@ -89,6 +89,21 @@ TEST_F(ManifestTest, KeyComesFromTheSettings) {
   EXPECT_EQ(CCheckForceUpdate().Check(install_, FixturePath(L"secure_good")), 1);
 }
 
+// The manifest comes from outside: a file listed again is not hashed again (2000 hashes of
+// 4 MiB take many seconds), and a list longer than a release is refused.
+TEST_F(ManifestTest, EachFileHashedOnceAndTheListBounded) {
+  std::string big(4 * 1024 * 1024, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
+  ASSERT_TRUE(quenta::test::WriteFileBytes(install_ + L"\\big.bin", big));
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(Check(L"secure_repeated"), 1);
+  EXPECT_LT(GetTickCount64() - start, 3000u);
+  EXPECT_EQ(Check(L"secure_toomany"), 0);
+  big[5] ^= 1;
+  ASSERT_TRUE(quenta::test::WriteFileBytes(install_ + L"\\big.bin", big));
+  EXPECT_EQ(Check(L"secure_repeated"), 0) << "a changed file still fails";
+}
+
 TEST(ManifestDecrypt, MatchesTheHostPlaintextAndListsEntries) {
   CCheckForceUpdate check(kKey);
   const std::string expected = quenta::test::ReadFileBytes(FixturePath(L"secure_good.plain"));

@@ -3,6 +3,7 @@
 #include "update/app/package_apply.h"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <string>
@@ -87,6 +88,13 @@ TEST(UpdateTreeCopy, ListCopyAndFinish) {
   EXPECT_FALSE(CopyTree(install, L"").ran);
   EXPECT_FALSE(CopyTree(source, source).ran);
 
+  // An unfinished download in the tree: nothing goes into the install folder.
+  ASSERT_TRUE(WriteFileBytes(source + L"\\res\\part.bin.temp", "half"));
+  EXPECT_FALSE(FinishUpdate(source, install, L"2.0.0.0"));
+  EXPECT_EQ(ReadFileBytes(install + L"\\tenrik.exe"), "old");
+  EXPECT_FALSE(Exists(install + L"\\res"));
+  ASSERT_TRUE(DeleteFileW((source + L"\\res\\part.bin.temp").c_str()));
+
   // A file in use: nothing is deleted, the version stays, the tree waits for a retry.
   HANDLE held = CreateFileW((install + L"\\tenrik.exe").c_str(), GENERIC_READ, 0, nullptr,
                             OPEN_EXISTING, 0, nullptr);
@@ -166,6 +174,10 @@ TEST(UpdateFullPackageGate, RunsOnlyTheUpdatersOwnSignedPackage) {
        PackageVerdict::kNoPublisher},
       {"updater of another publisher", L"package_good.exe", false, L"update_other.exe",
        PackageVerdict::kOtherPublisher},
+      {"renewed certificate of the same subject", L"package_renewed.exe", false,
+       L"update_signed.exe", PackageVerdict::kOk},
+      {"same common name, another organisation", L"package_lookalike.exe", false,
+       L"update_signed.exe", PackageVerdict::kOtherPublisher},
   };
   for (const auto& c : cases) {
     ScopedTempDir temp;
@@ -182,6 +194,185 @@ TEST(UpdateFullPackageGate, RunsOnlyTheUpdatersOwnSignedPackage) {
     EXPECT_NE(calls.find("setup.exe\" -ss"), std::string::npos) << c.label << ": " << calls;
   }
   EXPECT_EQ(CheckFullPackage(L"C:\\no\\such\\setup.exe", L"0", Signed(L"update_signed.exe")),
+            PackageVerdict::kMissing);
+}
+
+// Rights in an access list, read through the system's own parser (Wine does not keep lists on
+// files, so the folder's own list cannot be read back here).
+ACCESS_MASK AllowedTo(PSECURITY_DESCRIPTOR descriptor, WELL_KNOWN_SID_TYPE who) {
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl)
+    return 0;
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof(sid);
+  if (!CreateWellKnownSid(who, nullptr, sid, &size)) return 0;
+  ACCESS_MASK allowed = 0;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* raw = nullptr;
+    if (!GetAce(dacl, i, &raw)) continue;
+    auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(raw);
+    if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && EqualSid(&ace->SidStart, sid))
+      allowed |= ace->Mask;
+  }
+  return allowed;
+}
+
+TEST(UpdateRunFolder, OnlyAdministratorsWriteAndEveryRunGetsItsOwn) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kRunFolderSddl, SDDL_REVISION_1,
+                                                                   &descriptor, nullptr));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the folder above";
+  const ACCESS_MASK writes = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_ADD_FILE |
+                             FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                             WRITE_OWNER | FILE_WRITE_ATTRIBUTES | FILE_WRITE_EA;
+  EXPECT_EQ(AllowedTo(descriptor, WinBuiltinUsersSid) & writes, 0u);
+  EXPECT_NE(AllowedTo(descriptor, WinBuiltinUsersSid) & FILE_EXECUTE, 0u);
+  EXPECT_EQ(AllowedTo(descriptor, WinBuiltinAdministratorsSid),
+            static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
+  EXPECT_EQ(AllowedTo(descriptor, WinLocalSystemSid), static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
+  EXPECT_EQ(AllowedTo(descriptor, WinWorldSid), 0u);
+  EXPECT_EQ(AllowedTo(descriptor, WinAuthenticatedUserSid), 0u);
+  LocalFree(descriptor);
+
+  // The system's temporary folder, not the user's.
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_NE(GetSystemWindowsDirectoryW(windows, MAX_PATH), 0u);
+  EXPECT_EQ(Narrow(SystemTempFolder()), Narrow(std::wstring(windows) + L"\\Temp"));
+
+  ScopedTempDir temp;
+  std::wstring first, second;
+  ASSERT_TRUE(CreateRunFolder(&first, temp.path()));
+  ASSERT_TRUE(CreateRunFolder(&second, temp.path()));
+  EXPECT_NE(first, second);
+  for (const std::wstring& folder : {first, second}) {
+    EXPECT_TRUE(IsDir(folder));
+    EXPECT_EQ(GetLastPathPart(folder).rfind(kRunFolderPrefix, 0), 0u) << Narrow(folder);
+  }
+  EXPECT_FALSE(RunsFromRunFolder()) << "the tests run from the build folder";
+}
+
+TEST(UpdateRunFolder, TheElevatedUpdaterMovesItselfThereAndStartsTheCopy) {
+  ScopedTempDir temp;
+  const std::wstring install = temp.Join(L"qvpc");
+  ASSERT_TRUE(CreateDirectoryW(install.c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(install + L"\\version.ini", "[config]\r\nversion=3.0.0.0\r\n"));
+  const std::wstring base = temp.Join(L"system-temp");
+  ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+  // The copy is this test program: it starts with an option that runs no test.
+  ASSERT_TRUE(RelocateToRunFolder(L"--gtest_filter=-*", install, base));
+  WIN32_FIND_DATAW found = {};
+  HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  std::vector<std::wstring> folders;
+  do {
+    if (found.cFileName[0] != L'.') folders.push_back(base + L"\\" + found.cFileName);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(GetLastPathPart(folders[0]).rfind(kRunFolderPrefix, 0), 0u);
+  EXPECT_EQ(FileCrc32(folders[0] + L"\\" + GetLastPathPart(GetModulePath())),
+            FileCrc32(GetModulePath()));
+  EXPECT_NE(ReadFileBytes(folders[0] + L"\\version.ini").find("3.0.0.0"), std::string::npos);
+  // Let the copy end before the folder goes.
+  for (int i = 0; i < 100; ++i) {
+    if (DeleteFileW((folders[0] + L"\\" + GetLastPathPart(GetModulePath())).c_str())) break;
+    Sleep(100);
+  }
+}
+
+// The checking modes never apply: they hand over to the installed updater, started elevated.
+struct ElevationCall {
+  int calls = 0;
+  std::wstring file, parameters;
+  DWORD answer = ERROR_SUCCESS;
+};
+ElevationCall g_elevation;
+DWORD RecordElevation(const std::wstring& file, const std::wstring& parameters) {
+  ++g_elevation.calls;
+  g_elevation.file = file;
+  g_elevation.parameters = parameters;
+  return g_elevation.answer;
+}
+
+TEST(UpdateRunFolder, HandOverStartsTheInstalledUpdaterElevated) {
+  const struct {
+    const char* label;
+    DWORD answer;
+    RelaunchResult result;
+  } cases[] = {
+      {"accepted", ERROR_SUCCESS, RelaunchResult::kStarted},
+      {"declined", ERROR_CANCELLED, RelaunchResult::kDeclined},
+      {"could not start", ERROR_FILE_NOT_FOUND, RelaunchResult::kFailed},
+  };
+  const ElevatedStarter previous = SetElevatedStarterForTesting(&RecordElevation);
+  for (const auto& c : cases) {
+    g_elevation = ElevationCall();
+    g_elevation.answer = c.answer;
+    EXPECT_EQ(static_cast<int>(RelaunchFromTemp(L"-u,4711", L"C:\\Quenta\\qvpc\\")),
+              static_cast<int>(c.result))
+        << c.label;
+    EXPECT_EQ(g_elevation.calls, 1) << c.label;
+    EXPECT_EQ(Narrow(g_elevation.file),
+              Narrow(L"C:\\Quenta\\qvpc\\" + GetLastPathPart(GetModulePath())))
+        << c.label;
+    EXPECT_EQ(Narrow(g_elevation.parameters), "-u,4711") << c.label;
+  }
+  g_elevation = ElevationCall();
+  EXPECT_EQ(static_cast<int>(RelaunchFromTemp(L"-f", L"")),
+            static_cast<int>(RelaunchResult::kFailed));
+  EXPECT_EQ(g_elevation.calls, 0) << "no install folder: nothing to elevate";
+  SetElevatedStarterForTesting(previous);
+}
+
+// Code of a repair: the listed digest first, then (for program files) the publisher's
+// signature.
+TEST(UpdateSingleFile, CodeNeedsThePublishersSignatureOtherFilesTheirDigest) {
+  const std::string data = "plain data";
+  const struct {
+    const char* label;
+    const wchar_t* source;  // a signed fixture, or nullptr for `data`
+    const wchar_t* listedName;
+    bool wrongDigest;
+    PackageVerdict verdict;
+  } cases[] = {
+      {"signed launcher", L"package_good.exe", L"tenrik.exe", false, PackageVerdict::kOk},
+      {"renewed certificate", L"package_renewed.exe", L"tenrik.exe", false, PackageVerdict::kOk},
+      {"unsigned launcher", L"package_unsigned.exe", L"tenrik.exe", false,
+       PackageVerdict::kNotTrusted},
+      {"foreign-signed launcher", L"package_other.exe", L"tenrik.exe", false,
+       PackageVerdict::kOtherPublisher},
+      {"changed after signing", L"package_changed.exe", L"tenrik.exe", false,
+       PackageVerdict::kNotTrusted},
+      {"a library", L"package_unsigned.exe", L"bin\\ui.DLL", false, PackageVerdict::kNotTrusted},
+      {"a program under a data name", L"package_unsigned.exe", L"res\\skin.dat", false,
+       PackageVerdict::kNotTrusted},
+      {"signed but wrong digest", L"package_good.exe", L"tenrik.exe", true,
+       PackageVerdict::kDigestMismatch},
+      {"data file", nullptr, L"res\\skin.dat", false, PackageVerdict::kOk},
+      {"data file, wrong digest", nullptr, L"res\\skin.dat", true, PackageVerdict::kDigestMismatch},
+      {"data named like a program", nullptr, L"tenrik.exe", false, PackageVerdict::kNotTrusted},
+  };
+  for (const auto& c : cases) {
+    ScopedTempDir temp;
+    const std::wstring file = temp.Join(L"download.temp");
+    if (c.source != nullptr) {
+      ASSERT_TRUE(CopyFileW(Signed(c.source).c_str(), file.c_str(), FALSE)) << c.label;
+    } else {
+      ASSERT_TRUE(WriteFileBytes(file, data)) << c.label;
+    }
+    std::string md5 = Narrow(FileMd5Hex(file));
+    if (c.wrongDigest) md5[0] = md5[0] == '0' ? '1' : '0';
+    const PackageVerdict verdict =
+        CheckSingleFile(file, c.listedName, md5, Signed(L"update_signed.exe"));
+    EXPECT_EQ(Narrow(PackageVerdictText(verdict)), Narrow(PackageVerdictText(c.verdict)))
+        << c.label;
+  }
+  EXPECT_EQ(CheckSingleFile(L"C:\\no\\such.temp", L"a.dat", std::string(32, '0'),
+                            Signed(L"update_signed.exe")),
             PackageVerdict::kMissing);
 }
 

@@ -177,6 +177,60 @@ TEST_F(DownloadListTest, ALongListOfUnchangedFilesIsQuick) {
   EXPECT_EQ(total, 0);
 }
 
+// Every single file is checked against its digest: a listed file without one refuses the
+// whole description, so nothing of it is installed unchecked.
+TEST_F(DownloadListTest, AFileWithoutADigestRefusesTheList) {
+  const struct {
+    const char* label;
+    std::string md5;
+    bool accepted;
+  } cases[] = {
+      {"digest", Md5("x"), true},
+      {"upper-case digest", Upper(Md5("x")), true},
+      {"no digest", "", false},
+      {"short digest", Md5("x").substr(1), false},
+      {"not hexadecimal", "z" + Md5("x").substr(1), false},
+  };
+  for (const auto& c : cases) {
+    std::vector<UpdateFileItem> listed = {
+        {L"changed.txt", Md5("new content"), L"u1", 12},
+        {L"new\\file.txt", c.md5, L"u2", 13},
+    };
+    std::vector<UpdateFileItem> selected;
+    long long total = 0;
+    EXPECT_EQ(SelectFilesToDownload(dir_.path(), listed, selected, total), c.accepted) << c.label;
+    EXPECT_EQ(selected.size(), c.accepted ? 2u : 0u) << c.label;
+    EXPECT_EQ(total, c.accepted ? 25 : 0) << c.label;
+  }
+}
+
+// The description comes unsigned from the network: a file listed again is hashed once (2000
+// hashes of 4 MiB take many seconds), and a list longer than a release holds is refused.
+TEST_F(DownloadListTest, EachFileHashedOnceAndTheListBounded) {
+  std::string big(4 * 1024 * 1024, 'b');
+  ASSERT_TRUE(quenta::test::WriteFileBytes(dir_.Join(L"big.bin"), big));
+  std::vector<UpdateFileItem> listed;
+  for (int i = 0; i < 2000; ++i)
+    listed.push_back({i % 2 ? L"big.bin" : L"BIG.BIN", Md5(big), L"u", 1});
+  std::vector<UpdateFileItem> selected;
+  long long total = 0;
+  const ULONGLONG start = GetTickCount64();
+  ASSERT_TRUE(SelectFilesToDownload(dir_.path(), listed, selected, total));
+  EXPECT_LT(GetTickCount64() - start, 3000u);
+  EXPECT_TRUE(selected.empty());
+
+  std::vector<UpdateFileItem> tooMany(kMaxReleaseFiles + 1, {L"a.txt", Md5("x"), L"u", 1});
+  EXPECT_FALSE(SelectFilesToDownload(dir_.path(), tooMany, selected, total));
+  std::string text = "<files>";
+  for (size_t i = 0; i <= kMaxReleaseFiles; ++i)
+    text += "<file FullPathName=\"a.txt\" MD5=\"" + Md5("x") + "\"/>";
+  text += "</files>";
+  std::vector<UpdateFileItem> parsed;
+  int size = 0;
+  EXPECT_EQ(ZServer::ParseUpdateDesc(text, parsed, size), 0);
+  EXPECT_EQ(ZServer::ParseUpdateDesc(std::string(kMaxDescriptionBytes + 1, ' '), parsed, size), 0);
+}
+
 TEST_F(DownloadListTest, BuildsTheListFromTheServedDescription) {
   ASSERT_TRUE(update_test::UseTestServer());
   ASSERT_TRUE(update_test::ServeFile("/files/same.dll", "same content"));

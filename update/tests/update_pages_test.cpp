@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "foundation/core/file_util.h"
+#include "foundation/core/scoped_handle.h"
+#include "foundation/net/api_settings.h"
+#include "foundation/product/product_registry.h"
+#include "foundation/ui/ui_prompt.h"
 #include "foundation/ui/ui_resource_manager.h"
 #include "tests/support/test_support.h"
 #include "update/MFrameWnd.h"
+#include "update/app/package_apply.h"
 #include "update/modulecontroller/UIModuleController.h"
 
 namespace {
@@ -179,6 +186,139 @@ TEST_F(UpdatePages, EachStateShowsItsPage) {
   EXPECT_EQ(Text(L"ui_ctlr_label_tabpage2_version_tip"), "软件下载失败！");
   EXPECT_EQ(Text(L"ui_ctlr_label_tabpage2_version_info_tip"),
             "请检查本地网络，关闭VPN等重新尝试更新。");
+}
+
+// "开始升级" after an answer that holds no update: nothing comes, so the failure page shows
+// with the close button back instead of a progress page that waits for ever.
+TEST_F(UpdatePages, StartingWithoutAnUpdateShowsTheFailurePage) {
+  frame_->ShowPage(9);  // the release notes, "开始升级"
+  ASSERT_EQ(CUIModuleController::Instance()->GetUpdateInfo().m_bNeedUpdate, 0);
+  frame_->ShowPage(4);
+  EXPECT_EQ(Tab(), 1);
+  EXPECT_TRUE(Enabled(L"ui.sys.btn.close"));
+  EXPECT_EQ(Text(L"ui_ctlr_label_tabpage2_version_tip"), "软件下载失败！");
+  EXPECT_TRUE(Visible(L"ui_ctlr_btn_tabpage2_again_download"));
+  SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Pump(200);
+  EXPECT_FALSE(IsWindow(hwnd_)) << "the window can be closed";
+}
+
+// The window's own start-up on a damaged install with no service: the repair question, then
+// the hand-over to the elevated updater. A declined elevation says so, exits with a failure
+// and changes nothing.
+struct HandOverScript {
+  std::vector<std::wstring> prompts;
+  int elevations = 0;
+  std::wstring elevatedFile, elevatedParameters;
+  DWORD elevationAnswer = ERROR_SUCCESS;
+};
+HandOverScript g_script;
+
+int AnswerYes(const quenta::ui::PromptRequest& request) {
+  g_script.prompts.push_back(request.text);
+  return IDYES;
+}
+
+DWORD AnswerElevation(const std::wstring& file, const std::wstring& parameters) {
+  ++g_script.elevations;
+  g_script.elevatedFile = file;
+  g_script.elevatedParameters = parameters;
+  return g_script.elevationAnswer;
+}
+
+class UpdateHandOver : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    ASSERT_EQ(quenta::ui::LoadProgramSkin(GetModuleHandleW(nullptr), L"[Update]::Load xml failed!"),
+              quenta::ui::SkinLoad::kLoaded);
+  }
+  void SetUp() override {
+    namespace product = quenta::product;
+    had_key_ = product::ReadUninstallKeyValue(product::kProductKeyName, L"InstallPath", &old_path_);
+    install_ = dir_.Join(L"qvpc");
+    ASSERT_TRUE(CreateDirectoryW(install_.c_str(), nullptr));
+    ASSERT_TRUE(quenta::test::WriteFileBytes(install_ + L"\\version.ini",
+                                             "[config]\r\nversion=2.0.0.0\r\n"));
+    SetInstallPath(install_);
+    quenta::net::SetApiBaseForTesting(L"http://127.0.0.1:9");  // nobody answers
+    previousPrompt_ = quenta::ui::SetPromptFunctionForTesting(&AnswerYes);
+    previousStarter_ = update_app::SetElevatedStarterForTesting(&AnswerElevation);
+    g_script = HandOverScript();
+    update_app::SetProgramExitCode(update_app::kExitDone);
+  }
+  void TearDown() override {
+    quenta::ui::SetPromptFunctionForTesting(previousPrompt_);
+    update_app::SetElevatedStarterForTesting(previousStarter_);
+    namespace product = quenta::product;
+    if (had_key_) {
+      SetInstallPath(old_path_);
+      return;
+    }
+    quenta::ScopedRegKey root;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, product::kUninstallRoot, 0,
+                      KEY_ALL_ACCESS | product::kProductView, root.receive()) == ERROR_SUCCESS)
+      product::DeleteRegKeyTree(root.get(), product::kProductKeyName);
+  }
+  static void SetInstallPath(const std::wstring& path) {
+    namespace product = quenta::product;
+    quenta::ScopedRegKey key;
+    const std::wstring name =
+        std::wstring(product::kUninstallRoot) + L"\\" + product::kProductKeyName;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE | product::kProductView, nullptr, key.receive(), nullptr),
+        ERROR_SUCCESS);
+    product::WriteRegString(key.get(), L"InstallPath", path);
+  }
+  // Runs the window's start-up in the silent-check mode until the window has gone.
+  void RunSilentCheck() {
+    UpdateInfo info;
+    info.m_nMode = UPDATE_MODE_Auto;
+    CUIModuleController::Instance()->SetUpdateInfo(info);
+    auto* frame = new CMFrameWnd();  // deletes itself with its window
+    const HWND hwnd = frame->Create(nullptr, L"Quenta更新程序", WS_POPUP, 0, 0, 0, 320, 460);
+    ASSERT_NE(hwnd, nullptr);
+    for (int i = 0; i < 200 && IsWindow(hwnd); ++i) Pump(50);
+    EXPECT_FALSE(IsWindow(hwnd)) << "the window ends the program";
+  }
+  std::vector<std::string> InstallFiles() {
+    std::vector<UpdateFileItem> files;
+    update_app::ListFiles(install_, files);
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(Narrow(f.m_strFullPathName));
+    return names;
+  }
+
+  quenta::test::ScopedTempDir dir_;
+  std::wstring install_;
+  bool had_key_ = false;
+  std::wstring old_path_;
+  quenta::ui::PromptFunction previousPrompt_ = nullptr;
+  update_app::ElevatedStarter previousStarter_ = nullptr;
+};
+
+TEST_F(UpdateHandOver, DeclinedElevationSaysSoAndChangesNothing) {
+  g_script.elevationAnswer = ERROR_CANCELLED;
+  RunSilentCheck();
+  ASSERT_EQ(g_script.elevations, 1);
+  EXPECT_EQ(Narrow(g_script.elevatedFile),
+            Narrow(install_ + L"\\" + GetLastPathPart(GetModulePath())))
+      << "the installed updater, never a copy where the user can write";
+  EXPECT_EQ(Narrow(g_script.elevatedParameters), "-f");
+  ASSERT_EQ(g_script.prompts.size(), 2u);
+  EXPECT_EQ(Narrow(g_script.prompts[0]), "检测到程序有部分文件已经损坏，请立即修复程序！");
+  EXPECT_NE(Narrow(g_script.prompts[1]).find("管理员权限"), std::string::npos);
+  EXPECT_EQ(update_app::ProgramExitCode(), update_app::kExitFailed);
+  EXPECT_EQ(InstallFiles(), std::vector<std::string>{"version.ini"});
+}
+
+TEST_F(UpdateHandOver, AcceptedElevationEndsTheCheck) {
+  RunSilentCheck();
+  EXPECT_EQ(g_script.elevations, 1);
+  EXPECT_EQ(Narrow(g_script.elevatedParameters), "-f");
+  EXPECT_EQ(g_script.prompts.size(), 1u) << "nothing more to say";
+  EXPECT_EQ(update_app::ProgramExitCode(), update_app::kExitDone);
 }
 
 TEST_F(UpdatePages, ManualOptionAppearsAtTheFourthTick) {

@@ -7,7 +7,9 @@
 #include <shlobj.h>
 
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/core/hash.h"
 #include "foundation/core/scoped_handle.h"
@@ -44,12 +46,20 @@ bool WaitFor(const std::function<bool()>& ready, DWORD ms) {
   return ready();
 }
 
-std::wstring TempFolder() {
-  wchar_t buffer[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathW(MAX_PATH, buffer);
-  std::wstring temp(buffer, length);
-  if (!temp.empty() && temp.back() == L'\\') temp.pop_back();
-  return temp;
+// The run folders ("qvup_*") in the system's temporary folder.
+std::set<std::wstring> RunFolders() {
+  wchar_t windows[MAX_PATH] = {};
+  GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring temp = std::wstring(windows) + L"\\Temp\\";
+  std::set<std::wstring> folders;
+  WIN32_FIND_DATAW found = {};
+  HANDLE find = FindFirstFileW((temp + L"qvup_*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return folders;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) folders.insert(temp + found.cFileName);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return folders;
 }
 
 struct FoundWindow {
@@ -119,8 +129,7 @@ class UpdateProgram : public ::testing::Test {
     ASSERT_TRUE(WriteFileBytes(install_ + L"\\version.ini", "[config]\r\nversion=2.0.0.0\r\n"));
     SaveProductKey();
     SetProductKey(install_, L"2.0.0.0");
-    temp_copy_ = TempFolder() + L"\\update.exe";
-    DeleteFileW(temp_copy_.c_str());
+    run_folders_ = RunFolders();
   }
 
   void TearDown() override {
@@ -170,7 +179,9 @@ class UpdateProgram : public ::testing::Test {
     return version;
   }
 
-  // Starts update.exe of the install folder with the arguments; its process handle.
+  // Starts update.exe of the install folder with the arguments; its process handle. In the
+  // modes that apply ("-u", "-f") the program moves itself into a run folder and starts the
+  // copy there: the handle is then the copy's, once its window shows.
   HANDLE Start(const std::wstring& arguments) {
     std::wstring command = L"\"" + install_ + L"\\update.exe\" " + arguments;
     STARTUPINFOW si = {};
@@ -181,7 +192,30 @@ class UpdateProgram : public ::testing::Test {
       return nullptr;
     CloseHandle(pi.hThread);
     started_.push_back(pi.hProcess);
-    return pi.hProcess;
+    const std::wstring option = arguments.substr(0, arguments.find(L','));
+    if (_wcsicmp(option.c_str(), L"-u") != 0 && _wcsicmp(option.c_str(), L"-f") != 0)
+      return pi.hProcess;
+    if (Finish(pi.hProcess) != 0) return nullptr;
+    return CopyProcess();
+  }
+  // The relaunched copy's process (found by its window), kept for the tear-down.
+  HANDLE CopyProcess() {
+    HWND window = nullptr;
+    if (!WaitFor([&] { return (window = FindProcessWindow(0, L"VRKYYUPDATE")) != nullptr; }, 30000))
+      return nullptr;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE copy =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+    if (copy != nullptr) started_.push_back(copy);
+    return copy;
+  }
+  // Run folders in the system's temporary folder that appeared during the test.
+  std::vector<std::wstring> NewRunFolders() {
+    std::vector<std::wstring> added;
+    for (const std::wstring& folder : RunFolders())
+      if (run_folders_.count(folder) == 0) added.push_back(folder);
+    return added;
   }
   // The exit code, or -1 when the program did not end within ms.
   DWORD Finish(HANDLE process, DWORD ms = 60000) {
@@ -198,7 +232,7 @@ class UpdateProgram : public ::testing::Test {
 
   ScopedTempDir temp_;
   std::wstring install_;
-  std::wstring temp_copy_;
+  std::set<std::wstring> run_folders_;  // before the test
   std::vector<HANDLE> started_;
   bool had_key_ = false;
   std::wstring old_path_, old_version_;
@@ -212,7 +246,7 @@ TEST_F(UpdateProgram, SilentCheckWithNothingNewExits40AfterOneSignedQuery) {
   EXPECT_EQ(queries[0]["signature"].asString(), "ok");
   EXPECT_EQ(queries[0]["param_check"].asString(), "ok");
   EXPECT_EQ(update_test::ParamsOf(queries[0])["ver"], "2.0.0.0");
-  EXPECT_FALSE(Exists(temp_copy_)) << "nothing relaunched";
+  EXPECT_TRUE(NewRunFolders().empty()) << "nothing relaunched";
 }
 
 TEST_F(UpdateProgram, SilentCheckWithTheServiceDownExits40) {
@@ -236,7 +270,7 @@ TEST_F(UpdateProgram, DamagedFilesAskForRepairAndNoCloses) {
   Shot(L"update_repair_question", box);
   PostMessageW(box, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(Finish(process), 0u);
-  EXPECT_FALSE(Exists(temp_copy_)) << "a declined repair relaunches nothing";
+  EXPECT_TRUE(NewRunFolders().empty()) << "a declined repair relaunches nothing";
 }
 
 TEST_F(UpdateProgram, NewerVersionRelaunchesAndRunsTheSignedFullPackage) {
@@ -247,12 +281,16 @@ TEST_F(UpdateProgram, NewerVersionRelaunchesAndRunsTheSignedFullPackage) {
               "remark": "新版本修复了若干问题。", "package": "/files/qvpc_setup_9.0.0.1.exe"},
               "sysdetails": false})");
   EXPECT_EQ(Run(L"-uf,4711"), 0u);
-  ASSERT_TRUE(Exists(temp_copy_)) << "the copy in the temporary folder";
 
   // The copy shows the new version; the user starts the upgrade.
   HWND copy = nullptr;
   ASSERT_TRUE(
       WaitFor([&] { return (copy = FindProcessWindow(0, L"VRKYYUPDATE")) != nullptr; }, 30000));
+  // The installed updater, started elevated, moved itself into a new run folder.
+  const std::vector<std::wstring> runs = NewRunFolders();
+  ASSERT_EQ(runs.size(), 1u) << "the copy in a run folder";
+  EXPECT_TRUE(Exists(runs[0] + L"\\update.exe"));
+  EXPECT_NE(ReadFileBytes(runs[0] + L"\\version.ini").find("2.0.0.0"), std::string::npos);
   DWORD copyPid = 0;
   GetWindowThreadProcessId(copy, &copyPid);
   quenta::ScopedHandle copyProcess(
@@ -338,7 +376,10 @@ TEST_F(UpdateProgram, FailedDownloadShowsTheFailurePage) {
 }
 
 TEST_F(UpdateProgram, RepairWithSingleFilesInstallsThemUnderTheirNames) {
-  ASSERT_TRUE(update_test::ServeFile("/files/a.bin", "the new launcher"));
+  // A program file of a repair carries the publisher's signature.
+  const std::string launcher = ReadFileBytes(BuildPath(L"update/signing/package_good.exe"));
+  ASSERT_FALSE(launcher.empty());
+  ASSERT_TRUE(update_test::ServeFile("/files/a.bin", launcher));
   ASSERT_TRUE(update_test::ServeFile("/files/b.bin", std::string(300000, 'b')));
   Release(R"({"release": {"version": "2.0.0.0", "isupdate": 0, "updatetype": 1},
               "description": [{"name": "tenrik.exe", "path": "/files/a.bin"},
@@ -373,7 +414,7 @@ TEST_F(UpdateProgram, RepairWithSingleFilesInstallsThemUnderTheirNames) {
   // The application ends with the downloaded tree deleted.
   ASSERT_TRUE(WaitFor([&] { return !Exists(install_ + L"\\temp\\update\\qvpc"); }, 30000))
       << "the downloaded tree is gone";
-  EXPECT_EQ(ReadFileBytes(install_ + L"\\tenrik.exe"), "the new launcher");
+  EXPECT_EQ(ReadFileBytes(install_ + L"\\tenrik.exe"), launcher);
   EXPECT_EQ(ReadFileBytes(install_ + L"\\res\\界面.dat"), slow);
   EXPECT_FALSE(Exists(install_ + L"\\tenrik.exe.temp"));
   EXPECT_FALSE(Exists(install_ + L"\\res\\界面.dat.temp"));
@@ -384,6 +425,132 @@ TEST_F(UpdateProgram, RepairWithSingleFilesInstallsThemUnderTheirNames) {
   const Json::Value queries = update_test::Requests("/updatemgr");
   ASSERT_EQ(queries.size(), 1u);
   EXPECT_EQ(update_test::ParamsOf(queries[0])["status"], "1") << "a repair says so";
+}
+
+// Waits for the repair copy's window and the end of its download run: the failure page
+// (the close button works again) or the applied tree. True when the copy then ends with 0.
+bool CloseWhenSettled(HANDLE process, DWORD settleMs) {
+  HWND window = nullptr;
+  if (!WaitFor(
+          [&] {
+            return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+          },
+          30000))
+    return false;
+  ui_test::Pump(settleMs);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
+}
+
+// Code in a repair: the description is unsigned and its digests come with it, so a program
+// file is installed only with the publisher's signature; without it nothing is installed.
+TEST_F(UpdateProgram, RepairInstallsOnlyCodeOfThePublisher) {
+  const struct {
+    const char* label;
+    const wchar_t* launcher;
+    bool installed;
+  } cases[] = {
+      {"unsigned", L"package_unsigned.exe", false},
+      {"another publisher", L"package_other.exe", false},
+      {"the publisher", L"package_good.exe", true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(update_test::UseTestServer());
+    const std::string launcher =
+        ReadFileBytes(BuildPath(std::wstring(L"update/signing/") + c.launcher));
+    ASSERT_FALSE(launcher.empty()) << c.label;
+    ASSERT_TRUE(update_test::ServeFile("/files/tenrik.bin", launcher));
+    ASSERT_TRUE(update_test::ServeFile("/files/data.bin", "data"));
+    Release(R"({"release": {"version": "2.0.0.0", "isupdate": 0, "updatetype": 1},
+                "description": [{"name": "data.dat", "path": "/files/data.bin"},
+                                {"name": "tenrik.exe", "path": "/files/tenrik.bin"}]})");
+    HANDLE process = Start(L"-f");
+    ASSERT_NE(process, nullptr) << c.label;
+    ASSERT_TRUE(CloseWhenSettled(process, 4000)) << c.label;
+    EXPECT_EQ(Exists(install_ + L"\\tenrik.exe"), c.installed) << c.label;
+    if (c.installed) EXPECT_EQ(ReadFileBytes(install_ + L"\\tenrik.exe"), launcher) << c.label;
+    EXPECT_EQ(Exists(install_ + L"\\data.dat"), c.installed) << c.label << ": all or nothing";
+    EXPECT_FALSE(Exists(install_ + L"\\tenrik.exe.temp")) << c.label;
+    DeleteFileW((install_ + L"\\tenrik.exe").c_str());
+    DeleteFileW((install_ + L"\\data.dat").c_str());
+  }
+}
+
+// Every single file is checked: one listed without a digest fails the update as a failed
+// download, and nothing of it reaches the install folder.
+TEST_F(UpdateProgram, RepairWithAFileWithoutDigestInstallsNothing) {
+  ASSERT_TRUE(update_test::ServeFile("/files/a.bin", "a"));
+  ASSERT_TRUE(update_test::ServeFile("/files/b.bin", "b"));
+  Release(R"({"release": {"version": "2.0.0.0", "isupdate": 0, "updatetype": 1},
+              "description": [{"name": "a.dat", "path": "/files/a.bin"},
+                              {"name": "b.dat", "path": "/files/b.bin", "md5": ""}]})");
+  HANDLE process = Start(L"-f");
+  ASSERT_NE(process, nullptr);
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+      },
+      30000));
+  ui_test::Pump(2000);
+  Shot(L"update_repair_refused_page", window);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(Finish(process, 20000), 0u) << "the failure page can be closed";
+  for (const wchar_t* name : {L"a.dat", L"b.dat", L"a.dat.temp", L"b.dat.temp"})
+    EXPECT_FALSE(Exists(install_ + L"\\" + name)) << Narrow(name);
+  EXPECT_TRUE(update_test::Requests("/files/b.bin").empty()) << "not even downloaded";
+}
+
+// Another program on the desktop posts the window's private messages with made-up values: a
+// pointer or unknown id as notice 4, a package end, download ends and a check notice. The
+// program lives, and nothing happens.
+TEST_F(UpdateProgram, MessagesFromAnotherProgramChangeNothing) {
+  const std::string package = ReadFileBytes(BuildPath(L"update/signing/package_good.exe"));
+  ASSERT_TRUE(update_test::ServeFile("/files/qvpc_setup.exe", package));
+  Release(R"({"release": {"version": "9.0.0.1", "isupdate": 1, "updatetype": 3,
+              "package": "/files/qvpc_setup.exe"}})");
+  HANDLE process = Start(L"-u");
+  ASSERT_NE(process, nullptr);
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
+      },
+      30000));
+  ui_test::Pump(500);
+  const size_t queries = update_test::Requests("/updatemgr").size();
+  const UINT kNotice = 0x8400;
+  const UINT kApp = 0x8000;  // WM_APP
+  const struct {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  } posts[] = {
+      {kNotice, MAKEWPARAM(4, 0), static_cast<LPARAM>(0x41414140)},  // a pointer to nowhere
+      {kNotice, MAKEWPARAM(4, 0), 1},                                // ids never queued
+      {kNotice, MAKEWPARAM(4, 0), 2},
+      {kNotice, MAKEWPARAM(6, 0), 0},  // a check nobody asked for
+      {kApp + 0x113, 0, 0},            // "the package ran and ended with 0"
+      {kApp + 0x111, 1, 0},            // download ends of tasks never started
+      {kApp + 0x112, 1, 0},
+      {kApp + 0x110, 500, 1000},  // progress
+  };
+  for (const auto& post : posts) {
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(PostMessageW(window, post.message, post.wParam, post.lParam));
+  }
+  ui_test::Pump(2000);
+  EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the program ended";
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(update_test::Requests("/statistics").size(), 0u) << "no report of a package run";
+  EXPECT_EQ(update_test::Requests("/updatemgr").size(), queries) << "no check";
+  EXPECT_TRUE(update_test::Requests("/files/qvpc_setup.exe").empty()) << "no download";
+  EXPECT_FALSE(Exists(install_ + L"\\temp\\package\\package.calls.txt"));
+  EXPECT_EQ(InstalledVersion(), L"2.0.0.0");
+  Shot(L"update_after_foreign_messages", window);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(Finish(process), 0u);
 }
 
 TEST_F(UpdateProgram, CheckShowsTheSearchPageThenTheNewestVersion) {
@@ -405,7 +572,7 @@ TEST_F(UpdateProgram, CheckShowsTheSearchPageThenTheNewestVersion) {
   Shot(L"update_newest_page", window);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(Finish(process), 0u);
-  EXPECT_FALSE(Exists(temp_copy_));
+  EXPECT_TRUE(NewRunFolders().empty());
 }
 
 TEST_F(UpdateProgram, InstallModeSendsTheInstallReports) {

@@ -329,8 +329,8 @@ namespace {
 
 TEST(UpdateLog, LinesGoToTheUpdaterLogFile) {
   quenta::test::ScopedTempDir dir;
-  const std::string folder = quenta::test::Narrow(dir.path()) + "\\";
-  InitUpdateLog(folder.c_str(), "qvup.log");
+  const std::wstring folder = dir.path() + L"\\";
+  InitUpdateLog(folder.c_str(), L"qvup.log");
   CUIModuleController* controller = CUIModuleController::Instance();
   controller->SetUninstallKeyForTesting(L"qvpc_missing_test");
   controller->SetProgramDirForTesting(dir.Join(L"nowhere"));

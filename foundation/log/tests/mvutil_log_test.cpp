@@ -434,6 +434,25 @@ TEST_F(LogTest, AppendsToAnExistingFileWithoutOverwrite) {
   EXPECT_EQ(Read("old.log"), "before\r\n[app] -> after\r\n");
 }
 
+// A folder no ANSI code page holds (Chinese and Thai together) keeps its name: the wide entry
+// point and the program's default folder reach it, and a narrow folder in the code page still
+// works beside it.
+TEST_F(LogTest, FoldersBeyondTheCodePageKeepTheirNames) {
+  const std::wstring folder = temp_.path() + L"\\日志ไทย";
+  ASSERT_TRUE(mvutil_create_logger("wide", true, kLogText));
+  mvutil_set_log_options("wide", true, kOutFile, false, false, false, false, nullptr);
+  mvutil_set_log_file_options_w("wide", true, false, false, (folder + L"\\").c_str(), L"文件.log");
+  MVLOG("wide", L"x");
+  EXPECT_EQ(ReadFileBytes(folder + L"\\文件.log"), "[wide] -> x\r\n");
+  EXPECT_EQ(Widen(mvutil_find_logger("wide")->GetLogFilePath()), folder + L"\\文件.log");
+
+  ASSERT_TRUE(mvutil_create_logger("narrow", true, kLogText));
+  mvutil_set_log_options("narrow", true, kOutFile, false, false, false, false, nullptr);
+  mvutil_set_log_file_options("narrow", true, false, false, dir_.c_str(), "n.log");
+  MVLOG("narrow", L"y");
+  EXPECT_EQ(Read("n.log"), "[narrow] -> y\r\n");
+}
+
 TEST_F(LogTest, MissingFoldersAreCreated) {
   const std::string deep = Path("a\\b\\c");
   ASSERT_TRUE(mvutil_create_logger("deep", true, kLogText));
