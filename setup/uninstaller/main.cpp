@@ -1,4 +1,4 @@
-// uninstall.exe: removes the product (relocates itself to the temporary folder first).
+// uninstall.exe: removes the product (relocates itself to a run folder first).
 #include <windows.h>
 
 #include "foundation/core/system_dlls.h"

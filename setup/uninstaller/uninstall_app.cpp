@@ -16,6 +16,7 @@
 #include "foundation/ui/window_impl_wrap.h"
 #include "setup/common/module_controller.h"
 #include "setup/uninstaller/main_frame.h"
+#include "setup/uninstaller/run_folder.h"
 #include "setup/uninstaller/uninstall_log.h"
 
 namespace uninstall {
@@ -60,28 +61,39 @@ std::wstring JoinArguments(const wchar_t* commandLine) {
 }
 
 Relaunch RelaunchFromTemp() {
-  wchar_t temp[MAX_PATH] = {};
-  const DWORD n = GetTempPathW(MAX_PATH - 1, temp);
-  std::wstring folder(temp, n > 0 && n < MAX_PATH ? n : 0);
-  if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
   const std::wstring own = GetModulePath();
   const std::wstring name = GetLastPathPart(own);
+  const std::wstring base = SystemTempFolder();
+  if (IsInRunFolder(own, base)) return Relaunch::kAlreadyInTemp;
+  const std::wstring runName = NewRunFolderName();
+  const std::wstring folder = base.empty() || runName.empty() ? L"" : base + L"\\" + runName;
+  if (folder.empty() || name.empty() || !CreateRunFolder(folder)) {
+    OutputDebugStringW(L"Uninstall copy file is failed!");
+    SystemBox(L"Quenta卸载程序无法复制到系统临时文件夹，请稍后重试。", L"注意");
+    return Relaunch::kCopyFailed;
+  }
+  setup::SetUninstallLogFolder(folder);
   const std::wstring copy = folder + L"\\" + name;
-  if (EqualsNoCase(copy, own)) return Relaunch::kAlreadyInTemp;
-  if (folder.empty() || name.empty() || !CopyFileW(own.c_str(), copy.c_str(), FALSE)) {
+  if (!CopyFileW(own.c_str(), copy.c_str(), TRUE)) {
     OutputDebugStringW(L"Uninstall copy file is failed!");
     setup::UninstallLog(L"cannot copy %s to %s: %s", own.c_str(), copy.c_str(),
                         Win32ErrorText(GetLastError()).c_str());
-    SystemBox(L"Quenta卸载程序无法复制到临时文件夹，请关闭正在运行的卸载程序后重试。", L"注意");
+    setup::CloseUninstallLog();
+    RemoveRunFolder(folder);
+    SystemBox(L"Quenta卸载程序无法复制到系统临时文件夹，请稍后重试。", L"注意");
     return Relaunch::kCopyFailed;
   }
   const INT_PTR started = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", copy.c_str(), L"-u", nullptr, SW_SHOWNORMAL));
   if (started <= 32) {
     setup::UninstallLog(L"cannot start %s (%d)", copy.c_str(), static_cast<int>(started));
+    setup::CloseUninstallLog();
+    RemoveRunFolder(folder);
     SystemBox(L"Quenta卸载程序启动失败，请稍后重试。", L"注意");
     return Relaunch::kStartFailed;
   }
+  // The copy owns the folder and its log from here on.
+  setup::CloseUninstallLog();
   PostQuitMessage(0);
   return Relaunch::kStarted;
 }
@@ -106,6 +118,21 @@ int UninstallMain(HINSTANCE instance) {
   if (command.empty()) {
     const Relaunch relaunch = RelaunchFromTemp();
     return relaunch == Relaunch::kCopyFailed || relaunch == Relaunch::kStartFailed ? 1 : 0;
+  }
+  // The relocated copy logs beside itself and removes its run folder however it ends.
+  const std::wstring own = GetModulePath();
+  const bool relocated = IsInRunFolder(own, SystemTempFolder());
+  struct RunFolderCleanup {
+    std::wstring folder;
+    ~RunFolderCleanup() {
+      if (folder.empty()) return;
+      setup::CloseUninstallLog();
+      RemoveRunFolder(folder);
+    }
+  } cleanup;
+  if (relocated) {
+    cleanup.folder = own.substr(0, own.find_last_of(L'\\'));
+    setup::SetUninstallLogFolder(cleanup.folder);
   }
   quenta::ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kUninstallMutexName));
   if (!mutex) {

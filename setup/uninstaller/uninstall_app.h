@@ -18,21 +18,23 @@ constexpr int kIconResourceId = 108;
 std::wstring JoinArguments(const wchar_t* commandLine);
 
 enum class Relaunch {
-  kStarted,        // the copy in the temporary folder runs with "-u"
-  kAlreadyInTemp,  // this program is that copy: nothing to do
-  kCopyFailed,     // the copy could not be written (an earlier copy may still run)
+  kStarted,        // the copy in a new run folder runs with "-u"
+  kAlreadyInTemp,  // this program is such a copy: nothing to do
+  kCopyFailed,     // no run folder, or the copy could not be written
   kStartFailed,    // the copy could not be started
 };
 
-// Copies this program to the temporary folder and starts the copy with "-u", so that the
-// install folder can be deleted. Tells the user when the copy cannot be made or started.
+// Copies this program into a new run folder under the system's temporary folder (see
+// run_folder.h) and starts the copy with "-u", so that the install folder can be deleted.
+// Tells the user when the copy cannot be made or started, and then removes the run folder.
 Relaunch RelaunchFromTemp();
 
 // Creates the wizard window (class "MVINSTALL"), sets its icons and centres it. Null (logged)
 // when it cannot be created. The window object deletes itself with its window.
 CMFrameWnd* CreateWizardWindow();
 
-// The whole program; returns the exit code (1 when the relocation failed, else 0).
+// The whole program; returns the exit code (1 when the relocation failed, else 0). A copy that
+// runs from a run folder logs there and removes the folder when it ends.
 int UninstallMain(HINSTANCE instance);
 
 }  // namespace uninstall

@@ -11,6 +11,7 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
+#include "foundation/product/crash_report_args.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
 #include "setup/uninstaller/uninstall_log.h"
@@ -24,7 +25,9 @@ using quenta::product::kUninstallRoot;
 
 namespace {
 
-constexpr wchar_t kKeptEntry[] = L"data";
+// Kept under the keep option: the older client's data, and the saved servers of qvrdo with
+// their rollback journal (a reinstall finds them where qvrdo looks).
+const wchar_t* const kKeptEntries[] = {L"data", L"rdo", L"rdo-journal"};
 constexpr wchar_t kReserveFolder[] = L"reserve";
 constexpr wchar_t kLinkName[] = L"Quenta";
 // One of these in the folder marks it as an install of this product.
@@ -33,6 +36,13 @@ const wchar_t* const kProductPrograms[] = {L"tenrik.exe", L"uninstall.exe"};
 const wchar_t* const kNamedPrograms[] = {L"tenrik.exe", L"mvpc.exe"};
 
 bool IsDotName(const wchar_t* name) { return name[0] == L'.'; }
+
+bool IsKeptName(const wchar_t* name) {
+  for (const wchar_t* kept : kKeptEntries) {
+    if (_wcsicmp(name, kept) == 0) return true;
+  }
+  return false;
+}
 
 bool IsReparsePoint(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
@@ -96,6 +106,12 @@ UninstallTargets UninstallTargets::ForThisSystem() {
   GetDesktopDir(&targets.desktop_folder);
   GetCommonProgramsDir(&targets.programs_folder);
   GetQuickLaunchDir(&targets.quick_launch_folder);
+  targets.user_dump_folder = quenta::product::UserDumpFolder();
+  while (!targets.user_dump_folder.empty() && targets.user_dump_folder.back() == L'\\') {
+    targets.user_dump_folder.pop_back();
+  }
+  const std::wstring legacyLog = LegacyUninstallLogPath();
+  if (!legacyLog.empty()) targets.leftover_files.push_back(legacyLog);
   return targets;
 }
 
@@ -229,6 +245,7 @@ UninstallResult ZUninstallObj::DoUninstall(const std::wstring& productName, HWND
     Progress();
   }
   RemoveRegistryEntries();
+  RemoveUserFiles();
   UninstallLog(L"removed %d of %d items", done_, total_);
   return UninstallResult::kRemoved;
 }
@@ -247,13 +264,32 @@ void ZUninstallObj::RemoveRegistryEntries() {
   }
 }
 
+void ZUninstallObj::RemoveUserFiles() {
+  for (const std::wstring& file : targets_.leftover_files) {
+    if (!SafeDeleteTarget(file).empty()) DeleteFileW(file.c_str());
+  }
+  if (remove_all_ == 0) return;
+  const std::wstring dumps = SafeDeleteTarget(targets_.user_dump_folder);
+  const DWORD attributes =
+      dumps.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(dumps.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if (IsReparsePoint(attributes)) {
+    RemoveDirectoryW(dumps.c_str());  // the link only
+  } else if (!DeleteTree(nullptr, 1, dumps)) {
+    UninstallLog(L"cannot delete %s", dumps.c_str());
+  }
+  // The product's own folder of the user's data goes when nothing else is left in it.
+  const std::wstring parent = dumps.substr(0, dumps.find_last_of(L'\\'));
+  if (_wcsicmp(GetLastPathPart(parent).c_str(), L"Quenta") == 0) RemoveDirectoryW(parent.c_str());
+}
+
 void ZUninstallObj::CountFiles(const std::wstring& folder, int& count) const {
   WIN32_FIND_DATAW data = {};
   quenta::ScopedFindHandle find(FindFirstFileW((folder + L"\\*.*").c_str(), &data));
   if (!find) return;
   do {
     const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (remove_all_ == 0 && _wcsicmp(data.cFileName, kKeptEntry) == 0) continue;
+    if (remove_all_ == 0 && IsKeptName(data.cFileName)) continue;
     if (isFolder) {
       if (IsDotName(data.cFileName) || IsReparsePoint(data.dwFileAttributes)) continue;
       CountFiles(folder + L"\\" + data.cFileName, count);
@@ -272,7 +308,7 @@ int ZUninstallObj::DeleteTree(IDeleteFileNotify* notify, int removeAll,
       do {
         const std::wstring path = folder + L"\\" + data.cFileName;
         const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (removeAll == 0 && _wcsicmp(data.cFileName, kKeptEntry) == 0) continue;
+        if (removeAll == 0 && IsKeptName(data.cFileName)) continue;
         if (isFolder) {
           if (IsDotName(data.cFileName)) continue;
           if (IsReparsePoint(data.dwFileAttributes)) {

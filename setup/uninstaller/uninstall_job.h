@@ -51,6 +51,11 @@ struct UninstallTargets {
   std::wstring programs_folder;      // holds the start-menu folder "Quenta"
   std::wstring quick_launch_folder;  // holds "User Pinned\TaskBar\Quenta.lnk"
   bool shell_verbs = true;           // ask the shell to unpin first
+  // The uninstalling user's crash dumps ("<local application data>\Quenta\dump"): removed
+  // with its then empty parent unless the user's data is kept; they can hold memory contents.
+  std::wstring user_dump_folder;
+  // Files earlier versions left outside the install folder (their uninstall log).
+  std::vector<std::wstring> leftover_files;
 
   static UninstallTargets ForThisSystem();
 };
@@ -87,7 +92,8 @@ class ZUninstallObj : public CPackHandle, public IDeleteFileNotify {
 
   // True from Start until the job's finish has been posted.
   bool busy() const { return busy_ != 0; }
-  // 0 keeps the user's data ("data"), anything else removes everything. Set before Start.
+  // 0 keeps the user's data (the "data" folder and the saved servers "rdo" with their journal
+  // "rdo-journal"), anything else removes everything. Set before Start.
   void set_remove_all(int removeAll) { remove_all_ = removeAll != 0 ? 1 : 0; }
   int remove_all() const { return remove_all_; }
 
@@ -96,7 +102,8 @@ class ZUninstallObj : public CPackHandle, public IDeleteFileNotify {
   void CountFiles(const std::wstring& folder, int& count) const;
   // Deletes what lies under `folder`; with removeAll also the folders, then `folder` itself.
   // Reparse points (junctions, links) are never entered: only the link goes. Under keep,
-  // entries named "data" stay whole. Returns 1, or 0 when the final folder removal failed.
+  // entries named "data", "rdo" and "rdo-journal" stay whole. Returns 1, or 0 when the final folder
+  // removal failed.
   int DeleteTree(IDeleteFileNotify* notify, int removeAll, const std::wstring& folder);
 
   // IDeleteFileNotify: counts the file and posts the progress.
@@ -108,6 +115,7 @@ class ZUninstallObj : public CPackHandle, public IDeleteFileNotify {
  private:
   void Progress();
   void RemoveRegistryEntries();
+  void RemoveUserFiles();
 
   UninstallTargets targets_;
   CWorkThread thread_;

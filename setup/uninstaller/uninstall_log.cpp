@@ -16,6 +16,7 @@ namespace {
 struct LogState {
   std::mutex lock;
   quenta::ScopedHandle file;
+  std::wstring folder;
   bool tried = false;
 };
 
@@ -27,6 +28,28 @@ LogState& State() {
 }  // namespace
 
 std::wstring UninstallLogPath() {
+  LogState& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return state.folder.empty() ? std::wstring() : state.folder + L"\\" + kUninstallLogName;
+}
+
+void SetUninstallLogFolder(const std::wstring& folder) {
+  LogState& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.file.reset();
+  state.folder = folder;
+  state.tried = false;
+}
+
+void CloseUninstallLog() {
+  LogState& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.file.reset();
+  state.folder.clear();
+  state.tried = true;
+}
+
+std::wstring LegacyUninstallLogPath() {
   wchar_t temp[MAX_PATH + 1] = {};
   const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
   if (n == 0 || n > MAX_PATH) return std::wstring();
@@ -57,8 +80,8 @@ void UninstallLog(const wchar_t* format, ...) {
   std::lock_guard<std::mutex> hold(state.lock);
   if (!state.tried) {
     state.tried = true;
-    const std::wstring path = UninstallLogPath();
-    if (!path.empty()) {
+    if (!state.folder.empty()) {
+      const std::wstring path = state.folder + L"\\" + kUninstallLogName;
       state.file.reset(CreateFileW(path.c_str(), FILE_APPEND_DATA,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,10 +1,16 @@
-// The real uninstall.exe started without arguments: it copies itself to the temporary folder,
-// starts the copy with an argument (the copy then holds the wizard's mutex and shows the
-// wizard) and ends with 0; the copy started without arguments starts nothing.
+// The real uninstall.exe started without arguments: it copies itself into a new run folder
+// under the system's temporary folder, starts the copy with an argument (the copy then holds
+// the wizard's mutex and shows the wizard) and ends with 0; the copy removes its folder when it
+// ends; a copy started without arguments starts nothing.
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "setup/uninstaller/main_frame.h"
+#include "setup/uninstaller/run_folder.h"
 #include "setup/uninstaller/tests/uninstall_test_util.h"
 #include "setup/uninstaller/uninstall_app.h"
 
@@ -13,10 +19,22 @@ namespace {
 using quenta::test::BuildPath;
 using quenta::test::ReadFileBytes;
 
-std::wstring TempCopy() {
+std::wstring UserTempCopy() {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
   return std::wstring(temp) + L"uninstall.exe";
+}
+
+// The run folders under the system's temporary folder.
+std::set<std::wstring> RunFolders() {
+  std::set<std::wstring> found;
+  for (const std::wstring& name :
+       uninstall_test::ScratchInstall::Listing(uninstall::SystemTempFolder())) {
+    if (name.find(L'\\') == std::wstring::npos && name.find(uninstall::kRunFolderPrefix) == 0) {
+      found.insert(name);
+    }
+  }
+  return found;
 }
 
 DWORD RunAndWait(const std::wstring& program, DWORD ms) {
@@ -61,19 +79,18 @@ BOOL CALLBACK FindWizard(HWND hwnd, LPARAM lParam) {
   return FALSE;
 }
 
-TEST(Relaunch, FromTheInstallFolderTheCopyInTempRunsTheWizard) {
+TEST(Relaunch, FromTheInstallFolderTheCopyInARunFolderRunsTheWizardAndRemovesIt) {
   uninstall_test::ScratchInstall install;
   ASSERT_TRUE(CreateDirectoryW(install.folder().c_str(), nullptr));
   const std::string program = ReadFileBytes(BuildPath(L"setup/uninstaller/uninstall.exe"));
   ASSERT_FALSE(program.empty());
   const std::wstring installed = install.folder() + L"\\uninstall.exe";
   ASSERT_TRUE(quenta::test::WriteFileBytes(installed, program));
-  const std::wstring copy = TempCopy();
-  DeleteFileW(copy.c_str());
+  DeleteFileW(UserTempCopy().c_str());
+  const std::set<std::wstring> before = RunFolders();
   ASSERT_FALSE(MutexExists());
 
   EXPECT_EQ(0u, RunAndWait(installed, 30000));
-  EXPECT_EQ(program, ReadFileBytes(copy));
 
   WizardWindow wizard;
   // The window exists before its initialisation has set the marker: wait for both.
@@ -93,20 +110,52 @@ TEST(Relaunch, FromTheInstallFolderTheCopyInTempRunsTheWizard) {
   wchar_t image[MAX_PATH] = {};
   DWORD length = MAX_PATH;
   QueryFullProcessImageNameW(process, 0, image, &length);
-  EXPECT_EQ(0, _wcsicmp(copy.c_str(), image)) << quenta::test::Narrow(image);
+  const std::wstring copy = image;
+  EXPECT_TRUE(uninstall::IsInRunFolder(copy, uninstall::SystemTempFolder()))
+      << quenta::test::Narrow(copy);
+  const std::wstring folder = copy.substr(0, copy.find_last_of(L'\\'));
+  EXPECT_EQ(program, ReadFileBytes(copy));
+  EXPECT_EQ(before.size() + 1, RunFolders().size()) << "one new run folder";
+  EXPECT_FALSE(uninstall_test::FileExists(UserTempCopy())) << "nothing in the user's folder";
   PostMessageW(wizard.hwnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 20000));
   CloseHandle(process);
   EXPECT_FALSE(MutexExists());
 
-  // The copy itself, started without arguments, neither copies nor starts anything.
+  // Gone, or (the running copy could not delete itself) handed to the next start of Windows,
+  // the copy before its folder.
+  const std::vector<std::wstring> pending = uninstall_test::PendingDeletes();
+  uninstall_test::ForgetPendingDeletes(folder);
+  std::vector<std::wstring> ours;
+  for (const std::wstring& path : pending) {
+    if (_wcsnicmp(path.c_str(), folder.c_str(), folder.size()) == 0) ours.push_back(path);
+  }
+  if (uninstall_test::FolderExists(folder)) {
+    EXPECT_EQ((std::vector<std::wstring>{copy, folder}), ours);
+    EXPECT_EQ(std::set<std::wstring>{L"uninstall.exe"},
+              uninstall_test::ScratchInstall::Listing(folder));
+    DeleteFileW(copy.c_str());
+    RemoveDirectoryW(folder.c_str());
+  } else {
+    EXPECT_TRUE(ours.empty());
+  }
+}
+
+TEST(Relaunch, ACopyInARunFolderStartedWithoutArgumentsStartsNothing) {
+  const std::wstring folder = uninstall::SystemTempFolder() + L"\\" + uninstall::NewRunFolderName();
+  ASSERT_TRUE(uninstall::CreateRunFolder(folder));
+  const std::wstring copy = folder + L"\\uninstall.exe";
+  ASSERT_TRUE(CopyFileW(BuildPath(L"setup/uninstaller/uninstall.exe").c_str(), copy.c_str(), TRUE));
+  const std::set<std::wstring> before = RunFolders();
   EXPECT_EQ(0u, RunAndWait(copy, 30000));
   Sleep(1500);
   EXPECT_FALSE(MutexExists());
   WizardWindow none;
   EnumWindows(FindWizard, reinterpret_cast<LPARAM>(&none));
   EXPECT_EQ(nullptr, none.hwnd);
+  EXPECT_EQ(before, RunFolders()) << "no further copy";
   DeleteFileW(copy.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 TEST(Relaunch, ArgumentsAreJoinedWithoutSeparators) {

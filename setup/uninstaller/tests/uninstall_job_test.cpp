@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "foundation/core/file_util.h"
+#include "foundation/product/crash_report_args.h"
+#include "foundation/product/product_registry.h"
 #include "setup/common/module_controller.h"
 #include "setup/uninstaller/tests/uninstall_test_util.h"
 
@@ -85,6 +88,48 @@ TEST(UninstallJob, ProgressCountsWhatGoesAndEndsAtTheTotal) {
   }
 }
 
+TEST(UninstallJob, TheUsersDumpsGoUnlessDataIsKeptAndTheOldLogGoesAlways) {
+  const struct {
+    const char* label;
+    int removeAll;
+    bool otherFileInQuenta;  // something else of the product's user folder
+    bool dumpsStay;
+    bool quentaStays;
+  } cases[] = {
+      {"keep", 0, false, true, true},
+      {"remove all", 1, false, false, false},
+      {"remove all, the user folder holds more", 1, true, false, true},
+  };
+  for (const auto& c : cases) {
+    ScratchInstall install;
+    install.WriteTree();
+    setup::UninstallTargets targets = install.targets();
+    const std::wstring quenta = install.Join(L"Local\\Quenta");
+    targets.user_dump_folder = quenta + L"\\dump";
+    targets.leftover_files = {install.Join(L"Temp\\qvpc_uninstall.log")};
+    for (const wchar_t* made : {L"Local\\Quenta\\dump", L"Local\\Other", L"Temp"}) {
+      ASSERT_TRUE(CreateDirectoryPath(install.Join(made)));
+    }
+    ASSERT_TRUE(quenta::test::WriteFileBytes(targets.user_dump_folder + L"\\20260102_030405.dmp",
+                                             "MDMP memory"));
+    ASSERT_TRUE(quenta::test::WriteFileBytes(targets.leftover_files[0], "old log"));
+    ASSERT_TRUE(quenta::test::WriteFileBytes(install.Join(L"Local\\Other\\keep.txt"), "other"));
+    if (c.otherFileInQuenta) {
+      ASSERT_TRUE(quenta::test::WriteFileBytes(quenta + L"\\settings.txt", "more"));
+    }
+    ZUninstallObj job(targets);
+    job.set_remove_all(c.removeAll);
+    MessageSink sink;
+    ASSERT_EQ(UninstallResult::kRemoved, RunJob(job, sink)) << c.label;
+    EXPECT_EQ(c.dumpsStay, FileExists(targets.user_dump_folder + L"\\20260102_030405.dmp"))
+        << c.label;
+    EXPECT_EQ(c.dumpsStay, FolderExists(targets.user_dump_folder)) << c.label;
+    EXPECT_EQ(c.quentaStays, FolderExists(quenta)) << c.label;
+    EXPECT_FALSE(FileExists(targets.leftover_files[0])) << c.label;
+    EXPECT_TRUE(FileExists(install.Join(L"Local\\Other\\keep.txt"))) << c.label;
+  }
+}
+
 TEST(UninstallJob, ShortcutsStartMenuFolderKeyAndRunValuesGo) {
   ScratchInstall install;
   install.WriteTree();
@@ -109,6 +154,18 @@ TEST(UninstallJob, TheRealTargetsNameBothAutorunValues) {
   const setup::UninstallTargets targets;
   EXPECT_EQ(L"qvpc", targets.product_key);
   EXPECT_EQ((std::vector<std::wstring>{L"qvpc", L"tenrik"}), targets.run_values);
+}
+
+TEST(UninstallJob, TheRealTargetsNameTheUsersDumpsAndTheOldLog) {
+  const setup::UninstallTargets targets = setup::UninstallTargets::ForThisSystem();
+  std::wstring dumps = quenta::product::UserDumpFolder();
+  ASSERT_FALSE(dumps.empty());
+  dumps.pop_back();  // the trailing backslash
+  EXPECT_EQ(dumps, targets.user_dump_folder);
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  EXPECT_EQ(std::vector<std::wstring>{std::wstring(temp) + L"qvpc_uninstall.log"},
+            targets.leftover_files);
 }
 
 TEST(UninstallJob, AFailedProductCheckTouchesNothingAndReportsIt) {
@@ -222,6 +279,66 @@ TEST(UninstallJob, LinksOutOfTheFolderAreNeverFollowed) {
       EXPECT_FALSE(FolderExists(install.folder())) << "the link went, not what it leads to";
     }
   }
+}
+
+DWORD RunSetupSilently() {
+  const std::wstring program = quenta::test::BuildPath(L"setup/installer/setup.exe");
+  std::wstring command = L"\"" + program + L"\" -ss";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return 0xFFFFFFFF;
+  }
+  CloseHandle(process.hThread);
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process.hProcess, &code);
+  }
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+// Runs the job on the product that setup registered, as the wizard's copy does.
+UninstallResult UninstallInstalledProduct(int removeAll) {
+  setup::CUIModuleController& controller = *setup::CUIModuleController::Instance();
+  controller.LoadProductInfo(quenta::product::kProductKeyName, controller.mutable_product());
+  ZUninstallObj job;
+  job.set_remove_all(removeAll);
+  MessageSink sink;
+  const UninstallResult result = RunJob(job, sink);
+  *controller.mutable_product() = quenta::product::ProductInfo();
+  return result;
+}
+
+// "保存配置文件" through the real road: setup installs, the user saves servers, the uninstall
+// keeps the data, and the next install finds the servers where qvrdo reads them.
+TEST(KeepRoad, AReinstallFindsTheSavedServers) {
+  ASSERT_EQ(0u, RunSetupSilently());
+  std::wstring folder;
+  ASSERT_TRUE(quenta::product::ReadUninstallKeyValue(L"qvpc", L"InstallPath", &folder));
+  ASSERT_TRUE(FileExists(folder + L"\\tenrik.exe"));
+  ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\rdo", "saved servers"));
+  ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\rdo-journal", "journal"));
+  ASSERT_TRUE(CreateDirectoryPath(folder + L"\\data"));
+  ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\data\\old.db", "older client"));
+
+  EXPECT_EQ(UninstallResult::kRemoved, UninstallInstalledProduct(0));
+  EXPECT_FALSE(FileExists(folder + L"\\tenrik.exe"));
+  EXPECT_FALSE(quenta::product::OpenUninstallKey(L"qvpc", KEY_READ).valid());
+
+  ASSERT_EQ(0u, RunSetupSilently());
+  std::wstring again;
+  ASSERT_TRUE(quenta::product::ReadUninstallKeyValue(L"qvpc", L"InstallPath", &again));
+  EXPECT_EQ(folder, again);
+  EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
+  EXPECT_EQ("saved servers", quenta::test::ReadFileBytes(folder + L"\\rdo"));
+  EXPECT_EQ("journal", quenta::test::ReadFileBytes(folder + L"\\rdo-journal"));
+  EXPECT_EQ("older client", quenta::test::ReadFileBytes(folder + L"\\data\\old.db"));
+
+  EXPECT_EQ(UninstallResult::kRemoved, UninstallInstalledProduct(1));
+  EXPECT_FALSE(FolderExists(folder));
 }
 
 TEST(RunningSuitePrograms, AProgramInTheFolderIsFoundOthersAreNot) {

@@ -246,6 +246,75 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
          LeadsTo(link, target);
 }
 
+namespace {
+
+constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr wchar_t kPendingValue[] = L"PendingFileRenameOperations";
+
+std::vector<std::wstring> PendingPairs() {
+  std::vector<std::wstring> texts;
+  quenta::ScopedRegKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, key.receive()) !=
+      ERROR_SUCCESS) {
+    return texts;
+  }
+  DWORD bytes = 0;
+  if (RegQueryValueExW(key.get(), kPendingValue, nullptr, nullptr, nullptr, &bytes) !=
+      ERROR_SUCCESS) {
+    return texts;
+  }
+  std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 2, L'\0');
+  RegQueryValueExW(key.get(), kPendingValue, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                   &bytes);
+  // Pairs of source and target; the texts may be empty (a delete has an empty target).
+  const size_t count = bytes / sizeof(wchar_t);
+  size_t start = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (data[i] != L'\0') continue;
+    texts.emplace_back(&data[start], i - start);
+    start = i + 1;
+  }
+  if (texts.size() % 2) texts.pop_back();  // the list's closing zero
+  return texts;
+}
+
+std::wstring WithoutNtPrefix(const std::wstring& path) {
+  return path.compare(0, 4, L"\\??\\") == 0 ? path.substr(4) : path;
+}
+
+}  // namespace
+
+std::vector<std::wstring> PendingDeletes() {
+  std::vector<std::wstring> paths;
+  const std::vector<std::wstring> texts = PendingPairs();
+  for (size_t i = 0; i + 1 < texts.size(); i += 2) {
+    if (texts[i + 1].empty()) paths.push_back(WithoutNtPrefix(texts[i]));
+  }
+  return paths;
+}
+
+void ForgetPendingDeletes(const std::wstring& prefix) {
+  const std::vector<std::wstring> texts = PendingPairs();
+  std::wstring kept;
+  for (size_t i = 0; i + 1 < texts.size(); i += 2) {
+    if (_wcsnicmp(WithoutNtPrefix(texts[i]).c_str(), prefix.c_str(), prefix.size()) == 0) continue;
+    kept += texts[i] + L'\0' + texts[i + 1] + L'\0';
+  }
+  quenta::ScopedRegKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, key.receive()) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  if (kept.empty()) {
+    RegDeleteValueW(key.get(), kPendingValue);
+  } else {
+    kept += L'\0';
+    RegSetValueExW(key.get(), kPendingValue, 0, REG_MULTI_SZ,
+                   reinterpret_cast<const BYTE*>(kept.data()),
+                   static_cast<DWORD>(kept.size() * sizeof(wchar_t)));
+  }
+}
+
 bool FileExists(const std::wstring& path) {
   const DWORD a = GetFileAttributesW(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);

@@ -68,6 +68,12 @@ class MessageSink {
 // Makes `link` a junction (or directory link) to `target`; false when the system cannot.
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
 
+// Paths the system is to delete at its next start (from PendingFileRenameOperations, without
+// the "\??\" prefix), in order.
+std::vector<std::wstring> PendingDeletes();
+// Takes the entries whose path starts with `prefix` out of that list again.
+void ForgetPendingDeletes(const std::wstring& prefix);
+
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 
