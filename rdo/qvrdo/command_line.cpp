@@ -70,14 +70,15 @@ bool ParseCommandLineRecord(const std::string& utf8, CommandLineRecord* record) 
 }
 
 ServerHistoryEntry PrepareLoginEntry(const ServerHistoryEntry& startup,
-                                     const ServerHistoryEntry* stored) {
+                                     const ServerHistoryEntry* stored, GivenPort rule) {
   ServerHistoryEntry login = stored != nullptr ? *stored : startup;
   CBaseServerData* base = login.GetServerData();
   CBaseServerData* given = startup.GetServerData();
   if (base == nullptr || given == nullptr) return login;
 
   if (given->port != 0) base->port = given->port;
-  if (base->port == 22 || base->port == 3389) base->port = 0;
+  const bool usual = base->port == 22 || base->port == 3389;
+  if (usual && (rule == GivenPort::kResetUsual || given->port == 0)) base->port = 0;
 
   const bool keep_ssh = (login.protocol == kProtocolSsh || login.protocol == kProtocolSsh2) &&
                         startup.protocol == kProtocolSsh;
@@ -97,6 +98,14 @@ ServerHistoryEntry PrepareLoginEntry(const ServerHistoryEntry& startup,
     if (login.protocol == kProtocolSsh || login.protocol == kProtocolSsh2) vnc->vnc_port = 5901;
   }
   return login;
+}
+
+bool RecordNamesServer(const std::string& utf8) {
+  Json::Value root;
+  if (!ParseJsonText(utf8, &root)) return false;
+  const Json::Value* server = ReadObject(root, "server");
+  std::string ip;
+  return server != nullptr && ReadString(*server, "ip", &ip) && !ip.empty();
 }
 
 std::wstring RedactCommandLine(const std::wstring& text) {

@@ -24,12 +24,23 @@ struct CommandLineRecord {
 // missing (never throws).
 bool ParseCommandLineRecord(const std::string& utf8, CommandLineRecord* record);
 
+// How PrepareLoginEntry treats the port the start-up entry gives.
+enum class GivenPort {
+  kResetUsual,  // the command line: 22 and 3389 count as "no choice", whoever gave them
+  kKeep,        // a forwarded request: a port it gives stays; only a stored 22 or 3389 is reset
+};
+
 // The entry the login window starts with, for a start-up entry whose record has an IP.
-// `stored` is the history's entry for that IP, or null when the history has none. Ports 22 and
-// 3389 count as "no choice" and get the protocol's default; a stored SSH2 choice survives a
-// request for SSH; an empty account gets the protocol's usual one.
+// `stored` is the history's entry for that IP, or null when the history has none. A port of 22
+// or 3389 (see GivenPort) counts as "no choice" and gets the protocol's default; a stored SSH2
+// choice survives a request for SSH; an empty account gets the protocol's usual one.
 ServerHistoryEntry PrepareLoginEntry(const ServerHistoryEntry& startup,
-                                     const ServerHistoryEntry* stored);
+                                     const ServerHistoryEntry* stored,
+                                     GivenPort rule = GivenPort::kResetUsual);
+
+// True when the UTF-8 text is a command-line record whose "server" names an IP: a hand-over
+// that asks to open a server.
+bool RecordNamesServer(const std::string& utf8);
 
 // The raw command line as it may go to a log or the debugger: the value of every "pwd" member
 // replaced by "***".

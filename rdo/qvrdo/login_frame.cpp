@@ -9,7 +9,9 @@
 
 #include "foundation/core/json_text.h"
 #include "foundation/core/string_util.h"
+#include "rdo/qvrdo/command_line.h"
 #include "rdo/qvrdo/qvrdo_log.h"
+#include "rdo/qvrdo/single_instance.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
 #include "rdo/vnc/vnc_connector.h"
@@ -151,6 +153,7 @@ int RunLoginFrame(const LoginRequest& request, ServerHistoryEntry* result) {
                           ? frame.ShowModalFrame(request.parent)
                           : frame.ShowModalFrameAt(request.x, request.y, nullptr);
   if (answer == 1 && result != nullptr) *result = frame.entry;
+  if (answer == 1 && request.centre != nullptr) *request.centre = {frame.centreX, frame.centreY};
   return static_cast<int>(answer);
 }
 
@@ -186,9 +189,13 @@ void CLoginFrame::OnInitWindow() {
   CWindowImplWrap::OnInitWindow();
   HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
   if (owner != nullptr) ::PostMessageW(owner, kMsgLoginOpened, reinterpret_cast<WPARAM>(m_hWnd), 0);
+  // The first window of the program takes a second start's hand-over until the main window
+  // opens.
+  if (owner == nullptr && g_loginPhase) MarkInstanceWindow(m_hWnd);
 }
 
 void CLoginFrame::OnFinalMessage(HWND hWnd) {
+  UnmarkInstanceWindow(hWnd);
   RECT rc = {};
   if (::GetWindowRect(hWnd, &rc)) {
     centreX = (rc.left + rc.right) / 2;
@@ -269,6 +276,20 @@ LRESULT CLoginFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
       bHandled = TRUE;
       OnForwardedRequest();
       return 0;
+    case WM_COPYDATA:
+      if (wParam != 0) return CWindowImplWrap::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+      // A second start of the program: its raw command line, taken as a forwarded request when
+      // it names a server; anything else only brings this window to the front.
+      bHandled = TRUE;
+      ::SetForegroundWindow(m_hWnd);
+      if (const std::string text =
+              WideToUtf8(CopyDataWideText(reinterpret_cast<const COPYDATASTRUCT*>(lParam),
+                                          kMaxCopyDataBytes / sizeof(wchar_t)));
+          RecordNamesServer(text)) {
+        ForwardedRequestText() = text;
+        PostMessage(kMsgForwardedRequest, 0, 0);
+      }
+      return 1;
     default:
       return CWindowImplWrap::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
   }
@@ -296,10 +317,13 @@ LRESULT CLoginFrame::OnTimer(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHan
 }
 
 void CLoginFrame::HandleUIMessage(WORD code, WORD, LPARAM lParam, BOOL& bHandled) {
-  if (code != kNotifyLoadIntoLogin || lParam == 0) return;
+  if (code != kNotifyLoadIntoLogin) return;
+  // lParam names an entry this program queued; any other value finds nothing.
+  ServerHistoryEntry request;
+  if (!NoticeEntries().Take(lParam, &request)) return;
   bHandled = TRUE;
   vncAllowed = true;
-  LoadEntry(*reinterpret_cast<ServerHistoryEntry*>(lParam));
+  LoadEntry(request);
 }
 
 void CLoginFrame::OnForwardedRequest() {

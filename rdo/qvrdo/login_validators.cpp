@@ -97,7 +97,9 @@ FieldCheck CheckPortText(const std::wstring& text, bool vnc, int* port) {
   *port = 0;
   if (text.empty()) return FieldCheck::Fail(kMsgPortEmpty);
   const int number = ParsePortDigits(text);
-  if (number < 1) return FieldCheck::Fail(kMsgPortInvalid);
+  // A VNC field's 0 is display 0 (port 5900), as the edit road reads it; no digits is no port.
+  const bool display0 = vnc && number == 0 && text[0] == L'0';
+  if (number < 1 && !display0) return FieldCheck::Fail(kMsgPortInvalid);
   *port = vnc ? VncPortFromNumber(number) : number;
   return FieldCheck::Pass();
 }

@@ -34,7 +34,7 @@ FieldCheck CheckServerIp(const std::wstring& ip);
 FieldCheck CheckAccount(int kind, const std::wstring& account, std::wstring* trimmed);
 FieldCheck CheckPassword(const std::wstring& password, bool needed);
 // A port field: empty fails, a number outside 1-65535 fails; `port` gets the value (VNC
-// display numbers below 100 made ports when `vnc`).
+// display numbers 0-99 made ports 5900-5999 when `vnc`).
 FieldCheck CheckPortText(const std::wstring& text, bool vnc, int* port);
 // A stored port (the edit road): 0 counts as empty.
 FieldCheck CheckStoredPort(int port);

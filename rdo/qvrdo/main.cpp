@@ -7,7 +7,6 @@
 
 #include <clocale>
 #include <string>
-#include <vector>
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
@@ -16,10 +15,10 @@
 #include "rdo/qvrdo/command_line.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/crash_dump.h"
-#include "rdo/qvrdo/main_frame.h"
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/session_database.h"
 #include "rdo/qvrdo/single_instance.h"
+#include "rdo/qvrdo/startup_road.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
 
@@ -78,8 +77,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   LowerRdpAuthenticationLevel();
 
   mvrdo::g_loginPhase = true;
-  ServerHistoryEntry notice;
-  std::vector<ServerHistoryEntry> history;
   const HRESULT com = CoInitialize(nullptr);
   mvrdo::CUIModule* module = SUCCEEDED(com) ? mvrdo::CUIModule::GetInstance() : nullptr;
   if (module != nullptr && module->CreateMessageWindow()) {
@@ -90,59 +87,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     DuiLib::CPaintManagerUI::SetResourceDll(instance);
     quenta::ui::LoadProgramSkin(instance, L"Load xml failed!");
     mvrdo::RegisterQvrdoControls();
-    mvrdo::GetDBInterface()->LoadServerHistory(history);
-
-    int x = record.x;
-    int y = record.y;
-    bool goOn = true;
-    if (showLogin || history.empty()) {
-      ServerHistoryEntry loginEntry;
-      CBaseServerData* given = record.entry.GetServerData();
-      if (given != nullptr && !given->GetIp().empty()) {
-        ServerHistoryEntry stored;
-        const bool found = mvrdo::GetDBInterface()->GetServerByIp(given->GetIp(), stored) &&
-                           stored.GetServerData() != nullptr;
-        loginEntry = mvrdo::PrepareLoginEntry(record.entry, found ? &stored : nullptr);
-      }
-      mvrdo::FrameBackgroundImage() = record.bk_image;
-      mvrdo::LoginRequest request;
-      request.entry = loginEntry.record != nullptr ? &loginEntry : nullptr;
-      request.x = x;
-      request.y = y;
-      ServerHistoryEntry result;
-      const int answer = mvrdo::RunLoginWindow(request, &result);
-      if (answer == 1) {
-        notice = std::move(result);
-      } else if (answer != 0) {
-        goOn = false;  // cancelled: no main window
-      }
-    }
-    if (goOn) {
-      mvrdo::g_loginPhase = false;
-      auto* frame = new (std::nothrow) mvrdo::CMainFrame();
-      mvrdo::FrameBackgroundImage() = record.bk_image;
-      // The window deletes itself after its last message; its destructor ends the loop.
-      if (frame != nullptr && frame->CreateMainWindow() != nullptr) {
-        frame->SetProgramIcon();
-        if (x != 0 && y != 0) {
-          frame->CentreAt(x, y);
-        } else {
-          frame->CenterWindow();
-        }
-        module->subject().NotifyObservers(mvrdo::kNotifyOpenSession,
-                                          reinterpret_cast<LPARAM>(&notice));
-        DuiLib::CPaintManagerUI::MessageLoop();
-      } else {
-        QvrdoLogError(L"main window not created: %s", Win32ErrorText(GetLastError()).c_str());
-        delete frame;
-      }
-    }
+    // Requests of other programs are served from the first window on.
+    module->StartRequestReader(&mvrdo::ServeSessionRequest);
+    mvrdo::RunStartupWindows(record, showLogin);
+    module->StopRequestReader();
   } else {
     QvrdoLogError(L"no module window (COM 0x%08x)", static_cast<unsigned>(com));
   }
 
-  history.clear();
-  notice.ReleaseRecord();
   DuiLib::CUIResourceManager::GetInstance()->Release();
   DuiLib::CPaintManagerUI::Term();
   if (SUCCEEDED(com)) CoUninitialize();

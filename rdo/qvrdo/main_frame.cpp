@@ -81,6 +81,15 @@ CHorizontalLayoutUI* MakeNoResultRow() {
 
 int64_t NowSeconds() { return static_cast<int64_t>(time(nullptr)); }
 
+// Without the remember bit the entry keeps no password (the stored rows are not touched).
+void ForgetUnrememberedPasswords(ServerHistoryEntry& entry) {
+  CBaseServerData* base = entry.GetServerData();
+  if (base == nullptr || (base->options & kOptionRememberPassword) != 0) return;
+  base->pwd.clear();
+  if (CSshServerData* ssh = entry.GetSshData()) ssh->SetEncryptedKeyPassword("");
+  if (CVncServerData* vnc = entry.GetVncData()) vnc->vnc_pwd.clear();
+}
+
 }  // namespace
 
 int RunLoginWindow(const LoginRequest& request, ServerHistoryEntry* result) {
@@ -124,7 +133,9 @@ void ApplyForwardedRequest(ServerHistoryEntry& entry) {
   const bool found = !base->GetIp().empty() &&
                      GetDBInterface()->GetServerByIp(base->GetIp(), stored) &&
                      stored.GetServerData() != nullptr;
-  ServerHistoryEntry prepared = PrepareLoginEntry(entry, found ? &stored : nullptr);
+  // A port the request gives stays, whatever it is.
+  ServerHistoryEntry prepared =
+      PrepareLoginEntry(entry, found ? &stored : nullptr, GivenPort::kKeep);
   if (CVncServerData* vnc = prepared.GetVncData(); vnc != nullptr && vnc->vnc_port == 0) {
     vnc->vnc_port = prepared.protocol == kProtocolRdp ? 5900 : 5901;
   }
@@ -133,6 +144,16 @@ void ApplyForwardedRequest(ServerHistoryEntry& entry) {
 }
 
 // ---------------------------------------------------------------- window
+
+int CMainFrame::RunOwnedLogin(const LoginRequest& request, ServerHistoryEntry* result) {
+  // One login window over the main window at a time: its modal loop would take the next request
+  // and open another inside it.
+  if (m_loginShowing) return 0;
+  m_loginShowing = true;
+  const int answer = RunLoginWindow(request, result);
+  m_loginShowing = false;
+  return answer;
+}
 
 DUI_BEGIN_MESSAGE_MAP(CMainFrame, CWindowImplWrap)
 DUI_ON_MSGTYPE(_T("click"), CMainFrame::OnBNClick)
@@ -428,7 +449,8 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
       m_tabs->OnTerminalClosed(reinterpret_cast<HWND>(wParam));
       break;
     case kMsgNewServer:
-      ConnectWithDialog(nullptr, false);
+      // Any program can post this: while a login window shows, no second one opens.
+      if (!m_loginShowing) ConnectWithDialog(nullptr, false);
       break;
     case kMsgForwardedRequest:
       if (::IsIconic(m_hWnd)) SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -459,26 +481,32 @@ LRESULT CMainFrame::OnWMCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandl
 }
 
 void CMainFrame::HandleUIMessage(WORD code, WORD, LPARAM lParam, BOOL&) {
-  if (code != kNotifyOpenSession || lParam == 0) return;
-  auto* entry = reinterpret_cast<ServerHistoryEntry*>(lParam);
-  CBaseServerData* base = entry->GetServerData();
+  if (code != kNotifyOpenSession) return;
+  // lParam names an entry this program queued; any other value finds nothing.
+  ServerHistoryEntry entry;
+  if (!NoticeEntries().Take(lParam, &entry)) return;
+  CBaseServerData* base = entry.GetServerData();
   if (base == nullptr || base->outnet_ip.empty()) return;
   base->StampTimes();
-  SaveServer(*entry);
+  SaveServer(entry);
   bool opened = false;
   for (auto& [id, record] : m_serverMap) {
     CBaseServerData* recordBase = record->entry.GetServerData();
-    if (recordBase == nullptr || record->entry.protocol != entry->protocol ||
+    if (recordBase == nullptr || record->entry.protocol != entry.protocol ||
         recordBase->outnet_ip != base->outnet_ip) {
       continue;
     }
-    entry->id = id;
-    OpenSession(record->entry);
+    // The session uses what the user typed, for this run only: the saved record holds no
+    // password the user did not ask to keep.
+    ServerHistoryEntry typed = entry;
+    typed.id = id;
+    OpenSession(typed);
+    ForgetUnrememberedPasswords(record->entry);
     opened = true;
   }
   if (opened) return;
   ShowMessageBox(m_hWnd, L"数据库错误：写入失败.", L"温馨提示", 0x21);
-  ConnectWithDialog(entry, true);
+  ConnectWithDialog(&entry, true);
 }
 
 void CMainFrame::OnSysClose() {
@@ -757,11 +785,7 @@ void CMainFrame::OpenSession(ServerHistoryEntry& entry) {
   CBaseServerData* base = entry.GetServerData();
   if (base == nullptr) return;
   if (!base->outnet_ip.empty() && !FocusTabByIp(base->outnet_ip)) m_tabs->OpenSessionTab(entry);
-  if ((base->options & kOptionRememberPassword) == 0) {
-    base->pwd.clear();
-    if (CSshServerData* ssh = entry.GetSshData()) ssh->SetEncryptedKeyPassword("");
-    if (CVncServerData* vnc = entry.GetVncData()) vnc->vnc_pwd.clear();
-  }
+  ForgetUnrememberedPasswords(entry);
 }
 
 void CMainFrame::ConnectTileWithDialog(CControlUI* clicked) {
@@ -772,7 +796,7 @@ void CMainFrame::ConnectTileWithDialog(CControlUI* clicked) {
   request.parent = m_hWnd;
   request.entry = &record->entry;
   ServerHistoryEntry result;
-  if (RunLoginWindow(request, &result) != 1 || result.GetServerData() == nullptr) return;
+  if (RunOwnedLogin(request, &result) != 1 || result.GetServerData() == nullptr) return;
   result.GetServerData()->StampTimes();
   SaveServer(result);
   OpenSession(result);
@@ -784,7 +808,7 @@ void CMainFrame::ConnectWithDialog(ServerHistoryEntry* entry, bool allowVnc) {
   request.entry = entry;
   request.vnc_allowed = allowVnc;
   ServerHistoryEntry result;
-  if (RunLoginWindow(request, &result) != 1 || result.GetServerData() == nullptr) return;
+  if (RunOwnedLogin(request, &result) != 1 || result.GetServerData() == nullptr) return;
   result.GetServerData()->StampTimes();
   SaveServer(result);
   if (SearchShown() && m_searchBox != nullptr) {
@@ -803,7 +827,7 @@ bool CMainFrame::EditServer(CControlUI* clicked) {
   request.title = L"编辑";
   request.edit_mode = true;
   ServerHistoryEntry result;
-  if (RunLoginWindow(request, &result) != 1 || result.GetServerData() == nullptr) return false;
+  if (RunOwnedLogin(request, &result) != 1 || result.GetServerData() == nullptr) return false;
   SaveServer(result);
   return true;
 }

@@ -57,6 +57,7 @@ struct LoginRequest {
   bool vnc_allowed = false;
   int x = 0;  // centre point when the window has no owner; 0: centred on the screen
   int y = 0;
+  POINT* centre = nullptr;  // borrowed; after result 1 the window's centre as it closed
 };
 typedef int (*LoginRunner)(const LoginRequest& request, ServerHistoryEntry* result);
 int RunLoginWindow(const LoginRequest& request, ServerHistoryEntry* result);
@@ -172,6 +173,8 @@ class CMainFrame : public CWindowImplWrap {
   bool SearchShown() const;
   void ApplyForwardedCommandLine(const std::wstring& text);
   void StoreTerminalText(WPARAM code, const COPYDATASTRUCT* data);
+  // The login runner, refused (0) while a login window of this frame shows.
+  int RunOwnedLogin(const LoginRequest& request, ServerHistoryEntry* result);
 
   ServerHistoryEntry m_forwardedEntry;
   std::map<int, std::unique_ptr<ServerTileRecord>> m_serverMap;
@@ -183,6 +186,7 @@ class CMainFrame : public CWindowImplWrap {
   DuiLib::CSearchUI* m_searchBox = nullptr;
   DuiLib::CPagingUI* m_paging = nullptr;
   HWND m_loginWindow = nullptr;
+  bool m_loginShowing = false;  // a login window of this frame is open
   std::map<int, std::string> m_terminalTexts;
   std::unique_ptr<ISessionTabs> m_tabs;
   int m_relayoutCount = 0;

@@ -14,7 +14,7 @@ namespace mvrdo {
 constexpr UINT kMsgSubjectNotify = 0x8400;
 constexpr UINT kMsgSubjectNotifyEx = 0x8401;
 
-// Codes of 0x8400 in this program (lParam: a ServerHistoryEntry that stays valid until handled).
+// Codes of 0x8400 in this program (lParam: the id of the entry in NoticeEntries(), ui_module.h).
 enum SessionNotifyCode : WORD {
   kNotifyOpenSession = 5,
   kNotifyLoadIntoLogin = 6,

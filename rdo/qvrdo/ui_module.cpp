@@ -19,7 +19,45 @@ CUIModule* g_instance = nullptr;
 
 CUIModule::CUIModule() { m_modal = 1; }  // the module owns itself: never deleted by its window
 CUIModule::~CUIModule() {
+  StopRequestReader();
   if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+}
+
+bool CUIModule::StartRequestReader(SessionRequestHandler handler) {
+  if (!::IsWindow(m_hWnd) || handler == nullptr) return false;
+  m_requestHandler = handler;
+  if (!m_reader) m_reader = std::make_shared<RequestReader>(m_hWnd, kMsgSessionRequest);
+  return m_reader->Start();
+}
+
+void CUIModule::StopRequestReader() {
+  if (m_reader) m_reader->Stop(kRequestReaderStopMs);
+}
+
+LRESULT CUIModule::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  if (uMsg != kMsgSessionRequest) {
+    return CWindowImplWrap::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+  }
+  bHandled = TRUE;
+  // Any program can post this message: only an id the reader queued finds a request.
+  SessionRequestRecord request;
+  if (!SessionRequests().Take(lParam, &request)) return 0;
+  if (m_requestHandler != nullptr) m_requestHandler(request);
+  return 0;
+}
+
+HandOffTable<ServerHistoryEntry>& NoticeEntries() {
+  // Entries whose notice no window took (none was attached) are dropped oldest first.
+  static HandOffTable<ServerHistoryEntry> table(32);
+  return table;
+}
+
+bool PostSessionNotice(WORD code, ServerHistoryEntry entry) {
+  CUIModule* module = CUIModule::GetInstance();
+  if (module == nullptr) return false;
+  const LPARAM id = NoticeEntries().Put(std::move(entry));
+  module->subject().NotifyObservers(code, id);
+  return true;
 }
 
 CUIModule* CUIModule::GetInstance() {

@@ -80,7 +80,7 @@ TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
   ASSERT_NE(frame->CreateMainWindow(), nullptr);
   ui_test::Pump(200);
   BOOL handled = FALSE;
-  frame->HandleUIMessage(kNotifyOpenSession, 0, reinterpret_cast<LPARAM>(&result), handled);
+  frame->HandleUIMessage(kNotifyOpenSession, 0, NoticeEntries().Put(result), handled);
   ui_test::Pump(200);
   ASSERT_EQ(frame->server_map().size(), 1u);
   const ServerHistoryEntry& shown = frame->server_map().begin()->second->entry;

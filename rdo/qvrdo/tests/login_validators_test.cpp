@@ -131,7 +131,9 @@ TEST(LoginValidators, Ports) {
       {L"99", true, 5999, L""},
       {L"100", true, 100, L""},
       {L"5901", true, 5901, L""},
-      {L"0", true, 0, kMsgPortInvalid},
+      {L"0", true, 5900, L""},  // display 0, as the edit road takes it
+      {L"00", true, 5900, L""},
+      {L"x", true, 0, kMsgPortInvalid},  // no digits is no display
       {L"70000", true, 0, kMsgPortInvalid},
   };
   for (const auto& r : rows) {

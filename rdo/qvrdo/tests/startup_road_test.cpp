@@ -1,0 +1,275 @@
+// The start-up road's windows on the test screen, as a new user meets them: the login window
+// first (empty history), then the main window. The first server, added without "记住登录凭据",
+// connects to the real VNC test server (password "pass1234") with what the user typed, and
+// nothing unremembered is stored; the main window opens where the user left the login window; a
+// second start of the program while the login window shows loads its server into the form.
+// Runs under the screenshot host.
+#include "rdo/qvrdo/startup_road.h"
+
+#include <gtest/gtest.h>
+#include <winsock2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/core/scoped_handle.h"
+#include "foundation/core/string_util.h"
+#include "foundation/ui/tests/ui_test_util.h"
+#include "rdo/qvrdo/controls/auto_hide_tab.h"
+#include "rdo/qvrdo/controls/qvrdo_controls.h"
+#include "rdo/qvrdo/login_frame.h"
+#include "rdo/qvrdo/main_frame.h"
+#include "rdo/qvrdo/message_box.h"
+#include "rdo/qvrdo/server_texts.h"
+#include "rdo/qvrdo/session_tabs.h"
+#include "rdo/qvrdo/single_instance.h"
+#include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/ui_module.h"
+#include "rdo/session_store/db_interface.h"
+#include "rdo/vnc/tests/viewer_test_util.h"
+#include "tests/support/test_support.h"
+
+using namespace DuiLib;
+
+namespace mvrdo {
+namespace {
+
+std::vector<std::wstring> g_prompts;
+int Confirm(HWND, const std::wstring& content, const std::wstring&, int) {
+  g_prompts.push_back(content);
+  return 1;
+}
+
+template <typename T>
+T* FrameOf(const wchar_t* windowClass) {
+  HWND hwnd = ::FindWindowW(windowClass, nullptr);
+  if (hwnd == nullptr) return nullptr;
+  return static_cast<T*>(reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+}
+
+void SetText(CLoginFrame* f, LPCTSTR name, const std::wstring& text) {
+  if (CControlUI* c = f->FindCtrl(name)) c->SetText(text.c_str());
+}
+std::wstring TextOf(CLoginFrame* f, LPCTSTR name) {
+  CControlUI* c = f->FindCtrl(name);
+  return c != nullptr ? std::wstring(c->GetText().GetData()) : std::wstring(L"(none)");
+}
+void ClickOn(CLoginFrame* f, LPCTSTR name) {
+  if (CControlUI* c = f->FindCtrl(name)) ui_test::Click(f->GetHWND(), c);
+}
+bool IsChecked(CLoginFrame* f, LPCTSTR name) {
+  CControlUI* c = f->FindCtrl(name);
+  auto* box = c != nullptr ? static_cast<CCheckBoxUI*>(c->GetInterface(_T("CheckBox"))) : nullptr;
+  return box != nullptr && box->GetCheck();
+}
+
+POINT CentreOf(HWND hwnd) {
+  RECT rc = {};
+  ::GetWindowRect(hwnd, &rc);
+  return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+class StartupRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui_test::LoadTestSkin();
+    RegisterQvrdoControls();
+    ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
+    ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir_.Join(L"rdo"))));
+    g_prompts.clear();
+    SetMessageBoxFunctionForTesting(Confirm);
+  }
+  void TearDown() override {
+    SetMessageBoxFunctionForTesting(nullptr);
+    GetDBInterface()->Close();
+  }
+
+  // Runs the road with `steps` (`intervalMs` apart) while it shows its windows; a watchdog ends
+  // whatever is still open after `limitMs`.
+  void RunRoad(const CommandLineRecord& record, std::vector<std::function<void()>> steps,
+               UINT intervalMs, UINT limitMs) {
+    ui_test::Steps script(std::move(steps), intervalMs);
+    ui_test::Steps watchdog({[] {
+                              ADD_FAILURE() << "the road did not end in time";
+                              if (auto* login = FrameOf<CLoginFrame>(L"MLOGINDLG")) {
+                                login->CloseFrame(2);
+                              }
+                              if (HWND main = ::FindWindowW(L"MAINFRAME", nullptr)) {
+                                ::DestroyWindow(main);
+                              }
+                            }},
+                            limitMs);
+    RunStartupWindows(record, false);
+    ui_test::Pump(100);
+  }
+
+  quenta::test::ScopedTempDir dir_;
+};
+
+TEST_F(StartupRoadTest, TheFirstServerConnectsWithWhatWasTypedAndKeepsNoUnrememberedPassword) {
+  if (!ui_test::OnScreen()) GTEST_SKIP() << "runs on the test screen";
+  const UINT16 port = vnc_test::PeerPort("auth");
+  ASSERT_NE(0, port) << "the VNC peers are not running";
+  ui_test::Backdrop backdrop;
+  CLoginFrame* login = nullptr;
+  bool remembered = true;
+  bool connected = false;
+  bool acted = false;
+  std::string storedPassword = "(not read)";
+  std::string listedPassword = "(not read)";
+  std::vector<std::function<void()>> steps = {
+      [&] { login = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
+      [&] {
+        ASSERT_NE(nullptr, login);
+        ClickOn(login, L"ui.radio.vnc");
+      },
+      [&] {
+        SetText(login, L"ui.edit.vnc.serverip", L"127.0.0.1");
+        SetText(login, L"ui.edit.vnc.port", std::to_wstring(port));
+        SetText(login, L"ui.edit.vnc.password", L"pass1234");
+        remembered = IsChecked(login, L"ui.vnc.checkbox.rememberpsw");
+        ClickOn(login, L"ui.button.vnc.login");
+      }};
+  // Polled from the loops themselves: the login window's check, then the main window.
+  for (int i = 0; i < 100; ++i) {
+    steps.push_back([&] {
+      auto* frame = FrameOf<CMainFrame>(L"MAINFRAME");
+      if (acted || frame == nullptr) return;
+      acted = true;
+      auto* tabs = static_cast<SessionTabs*>(frame->session_tabs());
+      connected = vnc_test::PumpUntil(
+          [&] {
+            if (tabs->tabs().size() != 1) return false;
+            CControlUI* item = frame->tab_strip()->FindTabItem(L"127.0.0.1");
+            if (item == nullptr) return false;
+            auto* option = static_cast<CContainerUI*>(item)->GetItemAt(0);
+            return option->GetUserData() ==
+                   FormatKindIconSmall(tabs->tabs()[0]->entry, true).c_str();
+          },
+          20000);
+      vnc_test::Pump(1500);  // the first picture
+      ui_test::SaveScreenshot(L"qvrdo_startup_first_server",
+                              ui_test::AreaAround(frame->GetHWND(), 8));
+      ServerHistoryEntry stored;
+      if (GetDBInterface()->GetServerByIp("127.0.0.1", stored) && stored.GetVncData() != nullptr) {
+        storedPassword = stored.GetVncData()->vnc_pwd;
+      }
+      for (const auto& [id, record] : frame->server_map()) {
+        if (record->entry.GetVncData() != nullptr)
+          listedPassword = record->entry.GetVncData()->vnc_pwd;
+      }
+      tabs->CloseAllTabs();
+      vnc_test::Pump(500);
+      ::DestroyWindow(frame->GetHWND());  // the last thing: the loop ends with it
+    });
+  }
+  RunRoad(CommandLineRecord(), std::move(steps), 150, 90000);
+  EXPECT_FALSE(remembered) << "the box is unticked for a new server";
+  EXPECT_TRUE(acted) << "no main window";
+  EXPECT_TRUE(connected) << "the session did not connect with the typed password";
+  EXPECT_EQ("", storedPassword);
+  EXPECT_EQ("", listedPassword);
+}
+
+TEST_F(StartupRoadTest, TheMainWindowOpensWhereTheUserLeftTheLoginWindow) {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  int len = sizeof(a);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  listen(listener, 4);
+  const int port = ntohs(a.sin_port);
+
+  CLoginFrame* login = nullptr;
+  POINT left = {0, 0};
+  POINT opened = {0, 0};
+  bool acted = false;
+  std::vector<std::function<void()>> steps = {
+      [&] { login = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
+      [&] {
+        ASSERT_NE(nullptr, login);
+        // The user drags the window away from the middle of the screen.
+        RECT rc = {};
+        ::GetWindowRect(login->GetHWND(), &rc);
+        ::SetWindowPos(login->GetHWND(), nullptr, 700 - (rc.right - rc.left) / 2,
+                       440 - (rc.bottom - rc.top) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        left = CentreOf(login->GetHWND());
+        SetText(login, L"ui.edit.rdp.serverip", L"127.0.0.1");
+        SetText(login, L"ui.edit.rdp.port", std::to_wstring(port));
+        SetText(login, L"ui.edit.rdp.password", L"pw");
+        ClickOn(login, L"ui.button.rdo.login");
+      }};
+  for (int i = 0; i < 60; ++i) {
+    steps.push_back([&] {
+      HWND main = ::FindWindowW(L"MAINFRAME", nullptr);
+      if (acted || main == nullptr) return;
+      acted = true;
+      opened = CentreOf(main);
+      ::DestroyWindow(main);
+    });
+  }
+  RunRoad(CommandLineRecord(), std::move(steps), 150, 60000);
+  closesocket(listener);
+  WSACleanup();
+  ASSERT_TRUE(acted) << "no main window";
+  EXPECT_EQ(700, left.x);
+  EXPECT_EQ(440, left.y);
+  EXPECT_EQ(left.x, opened.x);
+  EXPECT_EQ(left.y, opened.y);
+}
+
+TEST_F(StartupRoadTest, ASecondStartWhileTheLoginWindowShowsLoadsItsServerIntoTheForm) {
+  ASSERT_EQ(InstanceCheck::kFirst, CheckSingleInstance(L""));
+  CLoginFrame* login = nullptr;
+  bool marked = false;
+  DWORD exitCode = 0xFFFFFFFF;
+  std::wstring ip, port, account;
+  bool mainOpened = false;
+  std::vector<std::function<void()>> steps = {
+      [&] { login = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
+      [&] {
+        ASSERT_NE(nullptr, login);
+        marked = FindInstanceWindow() == login->GetHWND();
+        const std::wstring exe = quenta::test::BuildPath(L"rdo/qvrdo/qvrdo.exe");
+        std::wstring command =
+            L"\"" + exe +
+            LR"(" {"info":{"showlogin":"true"},"server":{"ip":"10.6.6.6","port":3390,"protocol":1,"type":1}})";
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &si, &pi));
+        quenta::ScopedHandle process(pi.hProcess), thread(pi.hThread);
+        vnc_test::PumpUntil([&] { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; },
+                            30000);
+        ::GetExitCodeProcess(pi.hProcess, &exitCode);
+      },
+      [&] {
+        ip = TextOf(login, L"ui.edit.rdp.serverip");
+        port = TextOf(login, L"ui.edit.rdp.port");
+        account = TextOf(login, L"ui.edit.rdp.account");
+        ui_test::SaveScreenshot(L"qvrdo_startup_handover",
+                                ui_test::AreaAround(login->GetHWND(), 8));
+      },
+      [&] {
+        mainOpened = ::FindWindowW(L"MAINFRAME", nullptr) != nullptr;
+        ClickOn(login, L"ui.login.btn.close");
+      }};
+  RunRoad(CommandLineRecord(), std::move(steps), 300, 60000);
+  EXPECT_TRUE(marked) << "the first login window takes no hand-over";
+  EXPECT_EQ(0u, exitCode);
+  EXPECT_EQ(L"10.6.6.6", ip);
+  EXPECT_EQ(L"3390", port);
+  EXPECT_EQ(L"administrator", account);
+  EXPECT_FALSE(mainOpened);
+  EXPECT_EQ(nullptr, ::FindWindowW(L"MAINFRAME", nullptr)) << "cancelled: no main window";
+  EXPECT_EQ(nullptr, FindInstanceWindow());
+}
+
+}  // namespace
+}  // namespace mvrdo
