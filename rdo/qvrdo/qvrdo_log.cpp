@@ -1,5 +1,7 @@
 #include "rdo/qvrdo/qvrdo_log.h"
 
+#include "foundation/core/string_util.h"
+
 namespace mvrdo {
 
 void InitManagerLog(const std::string& folder, const std::string& file_name) {
@@ -9,6 +11,12 @@ void InitManagerLog(const std::string& folder, const std::string& file_name) {
     mvutil_set_log_options(name, true, ns_mvutil::kOutFile, true, true, false, false, nullptr);
     mvutil_set_log_file_options(name, false, true, false, folder.c_str(), file_name.c_str());
   }
+}
+
+void LogFailedConnection(const wchar_t* kind, const std::string& host, int port,
+                         const std::wstring& error) {
+  QvrdoLogError(L"%s connection to %s:%d failed: %s", kind, Utf8ToWide(host).c_str(), port,
+                error.empty() ? L"(no error text)" : error.c_str());
 }
 
 }  // namespace mvrdo

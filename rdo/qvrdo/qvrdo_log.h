@@ -11,6 +11,11 @@ namespace mvrdo {
 // and `file_name`; both texts in the system code page.
 void InitManagerLog(const std::string& folder, const std::string& file_name);
 
+// One line on the "error" logger for a connection or check that failed: the kind ("RDP",
+// "SSH", "VNC", "check"), the host (UTF-8), the port and the error text. Never a password.
+void LogFailedConnection(const wchar_t* kind, const std::string& host, int port,
+                         const std::wstring& error);
+
 }  // namespace mvrdo
 
 #define QvrdoLogApp(format, ...) MVLOG("app", format, ##__VA_ARGS__)

@@ -13,6 +13,7 @@
 #include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/message_box.h"
+#include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
 #include "rdo/qvrdo/tests/fake_vnc_connector.h"
@@ -283,6 +284,65 @@ TEST_F(SessionTabsTest, CloseAsksThenEndsTheSessionAndDropsItemAndPage) {
   EXPECT_TRUE(tabs_->tabs().empty());
   EXPECT_TRUE(g_prompts.empty());
   EXPECT_EQ(0, vnc_fake::State().live_sessions);
+}
+
+TEST_F(SessionTabsTest, CloseMessageFromAnotherProgramReadsNoForeignPointer) {
+  ASSERT_NE(nullptr, Open("10.9.0.1"));
+  CControlUI* button = Find(tabs_->tabs()[0].get(), L"ui.error.tab.connect.again");
+  // Its user data is the tab's IP, as an item's is: still not an item of the strip.
+  ASSERT_NE(nullptr, button);
+  struct Case {
+    const char* label;
+    WPARAM wParam;
+  };
+  const Case cases[] = {
+      {"small number", 1},
+      {"unmapped address", static_cast<WPARAM>(0x7FFE0000u) + 0x10000},
+      {"all bits", ~static_cast<WPARAM>(0)},
+      {"another control", reinterpret_cast<WPARAM>(button)},
+  };
+  for (const Case& c : cases) {
+    ::PostMessageW(*frame_, kMsgCloseTab, c.wParam, 0);
+    ui_test::Pump(50);
+    EXPECT_TRUE(g_prompts.empty()) << c.label;
+    EXPECT_EQ(1u, tabs_->tabs().size()) << c.label;
+  }
+  ASSERT_TRUE(::IsWindow(*frame_));
+  // The strip's own item still closes its tab.
+  CloseByStrip("10.9.0.1");
+  EXPECT_TRUE(tabs_->tabs().empty());
+}
+
+TEST_F(SessionTabsTest, FailedConnectionsAreLoggedWithoutThePassword) {
+  quenta::test::ScopedTempDir logs;
+  InitManagerLog(WideToNarrow(CP_ACP, logs.path() + L"\\"), "qvrdo.log");
+  vnc_fake::State().last_error = L"password check failed!";
+  ASSERT_NE(nullptr, Open("10.9.0.1"));
+  ASSERT_NE(nullptr, Open("10.9.0.2"));
+  Notice("10.9.0.1", kVncAuthFailed);
+  Notice("10.9.0.2", kVncDisconnected);
+  vnc_fake::State().connect_result = false;
+  ASSERT_NE(nullptr, Open("10.9.0.3"));  // refused at once
+  tabs_->CloseAllTabs();
+  mvutil_uninit_log();
+  std::string all;
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((logs.path() + L"\\*").c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, find);
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      all += quenta::test::ReadFileBytes(logs.path() + L"\\" + found.cFileName);
+    }
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  const char* lines[] = {
+      "VNC connection to 10.9.0.1:5901 failed: password check failed!",
+      "VNC connection to 10.9.0.2:5901 failed: ",
+      "VNC connection to 10.9.0.3:5901 failed: the session was not started",
+  };
+  for (const char* line : lines)
+    EXPECT_NE(std::string::npos, all.find(line)) << line << "\n" << all;
+  EXPECT_EQ(std::string::npos, all.find("vnc-secret")) << all;
 }
 
 TEST_F(SessionTabsTest, ReconnectWalkAndItsTimeLimit) {

@@ -542,6 +542,8 @@ TEST_F(SshTabsTest, PasswordIsInNoLog) {
     all += quenta::test::ReadFileBytes(logs.path() + L"\\" + found.cFileName);
   } while (::FindNextFileW(find.get(), &found));
   EXPECT_NE(std::string::npos, all.find("-pw ***")) << all;
+  // The terminal's error is logged with the server it was for.
+  EXPECT_NE(std::string::npos, all.find("SSH connection to 10.8.0.14:22 failed: ")) << all;
   EXPECT_EQ(std::string::npos, all.find("quote")) << all;
   EXPECT_EQ(std::string::npos, all.find("pw with")) << all;
 }
