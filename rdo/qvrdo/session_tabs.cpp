@@ -537,6 +537,9 @@ void VncSessionKind::OnNotice(SessionTabs& tabs, SessionTab& tab, int code) {
       ::KillTimer(tabs.frame()->GetHWND(), kReconnectTimerBase + tab.number);
       if (CTabLayoutUI* state = tabs.StateLayout(tab.page)) state->SelectItem(kStateViewer);
       if (vnc != nullptr) vnc->RefreshControlPos();
+      // The viewer showed itself: back under the home page when that is what shows, else with
+      // the keyboard.
+      if (CVncControlUI* viewer = VncControlOf(tabs, tab)) viewer->SyncViewWindow();
       if (CControlUI* button = tabs.FindInPage(tab.page, kReconnectButton)) {
         button->SetEnabled(true);
         button->SetText(kReconnectText);

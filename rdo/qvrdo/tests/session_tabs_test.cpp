@@ -444,6 +444,43 @@ TEST_F(SessionTabsTest, ViewerWindowFollowsTheControl) {
   EXPECT_EQ(pos.right - pos.left, r.right - r.left);
 }
 
+TEST_F(SessionTabsTest, SwitchingBackRedrawsTheViewerAndGivesItTheKeyboard) {
+  ::SetForegroundWindow(*frame_);
+  SessionTab* tab = Open("10.9.0.1");
+  ASSERT_NE(nullptr, tab);
+  ui_test::Pump(100);
+  HWND view = vnc_fake::ViewWindowOf(&Viewer(tab)->connector());
+  ASSERT_NE(nullptr, view);
+  ASSERT_EQ(static_cast<HWND>(*frame_), ::GetActiveWindow());
+  CControlUI* home = frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCount() - 1);
+
+  // Home page and back, the keyboard with the frame as the kit's mouse-down leaves it.
+  frame_->tab_layout()->SelectItem(home);
+  ui_test::Pump(100);
+  ::SetFocus(*frame_);
+  frame_->tab_layout()->SelectItem(tab->page);
+  RECT dirty = {};
+  EXPECT_TRUE(::GetUpdateRect(view, &dirty, FALSE)) << "the viewer keeps what the frame drew";
+  EXPECT_EQ(view, ::GetFocus());
+  ui_test::Pump(100);
+
+  // The viewer shows itself when it has connected; on the home page the tab puts it away again
+  // and leaves the keyboard where it is.
+  frame_->tab_layout()->SelectItem(home);
+  ui_test::Pump(50);
+  ::SetFocus(*frame_);
+  ::ShowWindow(view, SW_SHOW);
+  Notice("10.9.0.1", 85);
+  EXPECT_FALSE(::IsWindowVisible(view));
+  EXPECT_EQ(static_cast<HWND>(*frame_), ::GetFocus());
+  // On its own page the connected session takes the keyboard.
+  frame_->tab_layout()->SelectItem(tab->page);
+  ::SetFocus(*frame_);
+  Notice("10.9.0.1", 85);
+  EXPECT_TRUE(::IsWindowVisible(view));
+  EXPECT_EQ(view, ::GetFocus());
+}
+
 TEST(VncControl, WithoutSessionOrManagerOnlyTheControlChanges) {
   vnc_fake::Reset();
   CVncControlUI control;

@@ -264,12 +264,12 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
   ui_test::Pump(300);
   EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_ssh_tab", ui_test::AreaAround(hwnd_, 8)));
 
-  // A key typed after the home page and back reaches the terminal.
-  CControlUI* home = frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCount() - 1);
-  frame_->tab_layout()->SelectItem(home);
+  // A key typed after the home page ("+" of the strip) and back (the tab), both clicked with
+  // the mouse, reaches the terminal.
+  ui_test::RealClick(hwnd_, frame_->tab_strip()->GetNewTabOption());
   ui_test::Pump(200);
   EXPECT_FALSE(::IsWindowVisible(window));
-  frame_->tab_strip()->SelectTabItem(L"10.8.0.1");
+  ui_test::RealClick(hwnd_, static_cast<CContainerUI*>(Item("10.8.0.1"))->GetItemAt(0));
   ui_test::Pump(200);
   EXPECT_TRUE(::IsWindowVisible(window));
   TypeKey('Q');
