@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <string>
@@ -466,6 +467,11 @@ TEST_F(MainFrameTest, MessageBoxShowsItsIconButtonsAndTextAndAltF4ClosesOnlyIt) 
       EXPECT_EQ(c.cancel, box.IsCtrlVisible(L"ui.button.cancel"));
       EXPECT_EQ(c.rich, box.IsCtrlVisible(L"ui.richedit.content"));
       EXPECT_EQ(!c.rich, box.IsCtrlVisible(L"ui.text.content"));
+      // The icon stands beside the first line of the text (no band between them).
+      const RECT icon = box.FindCtrl(c.icon)->GetPos();
+      const RECT text =
+          box.FindCtrl(c.rich ? L"ui.richedit.content" : L"ui.text.content")->GetPos();
+      EXPECT_LE(std::abs(icon.top - text.top), 12) << icon.top << " " << text.top;
       checked = true;
       // Alt+F4 on the box: the box answers 2, nothing else ends.
       ::SendMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -509,8 +515,13 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   ui_test::Pump(400);
   EXPECT_TRUE(
       ui_test::SaveScreenshot(L"qvrdo_mainframe_search_popup", ui_test::AreaAround(*frame, 8)));
-  frame->SearchServers(L"服务");
+  // The search button, clicked: the popup goes, the results show.
+  CControlUI* searchButton =
+      frame->GetPaintManager()->FindSubControlByName(frame->search_box(), L"ui.search.btn.search");
+  ASSERT_NE(nullptr, searchButton);
+  ui_test::RealClick(*frame, searchButton);
   ui_test::Pump(400);
+  EXPECT_TRUE(frame->search_result_view()->IsVisible());
   EXPECT_TRUE(
       ui_test::SaveScreenshot(L"qvrdo_mainframe_search_results", ui_test::AreaAround(*frame, 8)));
 
