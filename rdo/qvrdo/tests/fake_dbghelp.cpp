@@ -22,8 +22,8 @@ extern "C" __declspec(dllexport) BOOL WINAPI
   GetModuleFileNameW(ThisModule(), marker, MAX_PATH);
   wchar_t* slash = wcsrchr(marker, L'\\');
   wcscpy(slash != nullptr ? slash + 1 : marker, L"fake_dbghelp.called");
-  HANDLE file = CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   SetLastError(ERROR_DISK_FULL);
   return FALSE;

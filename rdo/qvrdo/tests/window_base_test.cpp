@@ -91,7 +91,8 @@ TEST_F(WindowBaseTest, BackgroundPictureReachesOwnerAndOwnedWindowsAndTheSpreadi
   // backslashes as the sending program writes them.
   quenta::test::ScopedTempDir dir;
   const std::wstring picture = dir.Join(L"bk.png");
-  ASSERT_TRUE(quenta::test::WriteFileBytes(picture, std::string(kOnePixelPng, sizeof(kOnePixelPng) - 1)));
+  ASSERT_TRUE(
+      quenta::test::WriteFileBytes(picture, std::string(kOnePixelPng, sizeof(kOnePixelPng) - 1)));
   std::string doubled = WideToUtf8(picture);
   for (size_t at = doubled.find('\\'); at != std::string::npos; at = doubled.find('\\', at + 2)) {
     doubled.insert(at, 1, '\\');
