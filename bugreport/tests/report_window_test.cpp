@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -499,6 +500,47 @@ TEST_F(InstalledReporter, ScreenshotWithChineseText) {
   InflateRect(&rc, 12, 12);
   CreateDirectoryW(BuildPath(L"screenshots").c_str(), nullptr);
   EXPECT_TRUE(SaveScreenPng(rc, BuildPath(L"screenshots\\qvbugreport.png")));
+
+  // The Chinese texts are drawn: pixels of their text colour inside their labels (client
+  // coordinates from the layout; the two pressing points are checked by the layout test). A
+  // label whose text came out empty, or as a row of "?", has far fewer.
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  RECT client = {};
+  GetClientRect(window, &client);
+  uikit_test::Canvas shot(client.right, client.bottom);
+  HDC screen = GetDC(nullptr);
+  ASSERT_TRUE(
+      BitBlt(shot.dc(), 0, 0, client.right, client.bottom, screen, origin.x, origin.y, SRCCOPY));
+  ReleaseDC(nullptr, screen);
+  auto count = [&](RECT area, bool dark) {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        const uint32_t c = shot.Rgb(x, y);
+        const int low = std::min({uikit_test::R(c), uikit_test::G(c), uikit_test::B(c)});
+        const int high = std::max({uikit_test::R(c), uikit_test::G(c), uikit_test::B(c)});
+        n += dark ? high < 0x90 : low > 0xE8;
+      }
+    }
+    return n;
+  };
+  struct Label {
+    const char* text;
+    RECT area;
+    bool dark;  // dark text (#333333) on white; else white text on the button
+    int least;
+  };
+  const Label labels[] = {
+      {"联系方式：", {28, kContactEditAt.y - 12, 28 + 76, kContactEditAt.y + 12}, true, 40},
+      {"发送错误报告",
+       {kSendButtonAt.x - 50, kSendButtonAt.y - 10, kSendButtonAt.x + 50, kSendButtonAt.y + 10},
+       false,
+       60},
+  };
+  for (const Label& label : labels) {
+    EXPECT_GE(count(label.area, label.dark), label.least) << label.text;
+  }
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(ExitCode(starter), 0u);
 }

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "foundation/core/scoped_handle.h"
+
 namespace mvrdo {
 
 namespace {
@@ -136,10 +138,13 @@ LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers) {
   EnterCriticalSection(&g_state.lock);  // a second crashing thread waits for the end
   g_state.pointers = pointers;
 
-  HANDLE token = nullptr;
-  if (!OpenThreadToken(GetCurrentThread(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, TRUE, &token)) {
+  // One owner per handle: every path below closes each exactly once.
+  quenta::ScopedHandle token;
+  if (!OpenThreadToken(GetCurrentThread(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, TRUE,
+                       token.receive())) {
     if (GetLastError() != ERROR_NO_TOKEN ||
-        !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+        !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                          token.receive())) {
       LeaveCriticalSection(&g_state.lock);
       return EXCEPTION_CONTINUE_SEARCH;
     }
@@ -165,9 +170,9 @@ LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers) {
   }
   if (write != nullptr) {
     DWORD error = 0;
-    HANDLE file =
-        CreateDumpFile(static_cast<long long>(static_cast<int32_t>(time(nullptr))), &error);
-    if (file == INVALID_HANDLE_VALUE) {
+    quenta::ScopedHandle file(
+        CreateDumpFile(static_cast<long long>(static_cast<int32_t>(time(nullptr))), &error));
+    if (!file) {
       SetMessage(L"Failed to create the mini-dump file '%s' (error %d)", g_state.dump_path, error);
     } else {
       MINIDUMP_EXCEPTION_INFORMATION info = {};
@@ -175,19 +180,20 @@ LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers) {
       info.ExceptionPointers = pointers;
       info.ClientPointers = FALSE;
       TOKEN_PRIVILEGES previous = {};
-      const bool raised = EnableDebugPrivilege(token, &previous);
-      const BOOL written = write(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
-                                 &info, nullptr, nullptr);
+      const bool raised = EnableDebugPrivilege(token.get(), &previous);
+      const BOOL written = write(GetCurrentProcess(), GetCurrentProcessId(), file.get(),
+                                 MiniDumpNormal, &info, nullptr, nullptr);
       const DWORD write_error = GetLastError();
-      if (raised) AdjustTokenPrivileges(token, FALSE, &previous, 0, nullptr, nullptr);
-      CloseHandle(file);
-      CloseHandle(token);
+      if (raised) AdjustTokenPrivileges(token.get(), FALSE, &previous, 0, nullptr, nullptr);
+      file.reset();
       if (written) EndProcess();
+      // A dump that could not be written is no dump: nothing half-made stays behind.
+      DeleteFileW(g_state.dump_path);
       SetMessage(L"Failed to save the mini-dump file to '%s' (error %d)", g_state.dump_path,
                  write_error);
     }
   }
-  if (token != nullptr) CloseHandle(token);
+  token.reset();
   if (g_state.show_message) MessageBoxW(nullptr, g_state.message, nullptr, MB_OK);
   EndProcess();
 }

@@ -308,6 +308,7 @@ LRESULT CLoginFrame::OnTimer(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHan
     bHandled = TRUE;
     ::KillTimer(m_hWnd, kTimerVncTimeout);
     ShowStatusText(kMsgVncSilent, kErrorRed);
+    LogFailedConnection(L"VNC check", checkIp, checkPort, kMsgVncSilent);
     StopVncCheck();
     checkIp.clear();
     EnableKindButtons();
@@ -1182,6 +1183,7 @@ void CLoginFrame::OnCheckResult(bool reachable, WPARAM serial) {
   checkTicket_.reset();
   ::KillTimer(m_hWnd, kTimerCheckProgress);
   if (!reachable) {
+    LogFailedConnection(L"check", checkIp, checkPort, kMsgUnreachable);
     checkIp.clear();
     EnableKindButtons();
     ShowStatusText(kMsgUnreachable, kErrorRed);
@@ -1244,6 +1246,7 @@ void CLoginFrame::OnVncNotice(WPARAM code) {
         std::wstring text;
         vncCheck_->GetLastErrorText(&text);
         ShowStatusText(text, kErrorRed);
+        LogFailedConnection(L"VNC check", checkIp, checkPort, text);
         ::KillTimer(m_hWnd, kTimerVncTimeout);
         StopVncCheck();
         checkIp.clear();

@@ -73,7 +73,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   OutputDebugStringW(mvrdo::RedactCommandLine(raw).c_str());
 
   const std::wstring folder = ModuleFolder();
-  mvrdo::InitManagerLog(folder, std::wstring(L"qvrdo.log"));
+  mvrdo::InitManagerLog(folder, L"qvrdo.log");
   LowerRdpAuthenticationLevel();
 
   mvrdo::g_loginPhase = true;

@@ -234,8 +234,8 @@ void CMainFrame::BuildHomePage() {
   m_searchBox->SetAttribute(L"bordersize", L"1");
   m_searchBox->SetAttribute(L"borderround", L"2,2");
   m_searchBox->SetAttribute(L"editattributelist",
-                            L"padding=\"1,1,0,1\" tipvalue=\"请输入服务器名称，IP地址等信息.\" "
-                            L"tipvaluecolor=\"0xff999999\" textpadding=\"8,0,0,0\"");
+                            L"padding=\"1,1,0,1\" tiptext=\"请输入服务器名称，IP地址等信息.\" "
+                            L"tiptextcolor=\"0xff999999\" textpadding=\"8,0,0,0\"");
   m_searchBox->SetAttribute(
       L"searchbtnattributelist",
       L"width=\"14\" height=\"14\" tooltip=\"搜索\" padding=\"8,9,0,0\" "

@@ -8,10 +8,13 @@
 namespace mvrdo {
 
 // Starts the logging library and sets up both loggers on `folder` (with a trailing backslash)
-// and `file_name`; both texts in the system code page.
-void InitManagerLog(const std::string& folder, const std::string& file_name);
-// The same with wide texts: the folder's name keeps characters the code page lacks.
+// and `file_name`; wide, so a folder keeps characters the code page lacks.
 void InitManagerLog(const std::wstring& folder, const std::wstring& file_name);
+
+// One line on the "error" logger for a connection or check that failed: the kind ("RDP",
+// "SSH", "VNC", "check"), the host (UTF-8), the port and the error text. Never a password.
+void LogFailedConnection(const wchar_t* kind, const std::string& host, int port,
+                         const std::wstring& error);
 
 }  // namespace mvrdo
 

@@ -672,8 +672,14 @@ long RdpSessionKind::OnDisconnected(IMsTscAx* control, long reason) {
     const long code = rdp->rdp_client != nullptr
                           ? ReadLong(rdp->rdp_client, L"IMsRdpClient", L"ExtendedDisconnectReason")
                           : 0;
+    const wchar_t* text = DisconnectReasonText(code);
+    wchar_t reasons[64];
+    _snwprintf(reasons, 64, L"disconnected (reason %ld, extended %ld)", reason, code);
+    reasons[63] = 0;
+    LogFailedConnection(L"RDP", tab->entry.GetServerData()->outnet_ip, rdp->port,
+                        text != nullptr ? std::wstring(reasons) + L": " + text : reasons);
     // Last: the box runs a message loop in which this tab may go.
-    if (const wchar_t* text = DisconnectReasonText(code)) tabs_->Ask(text, L"温馨提示", 0x21);
+    if (text != nullptr) tabs_->Ask(text, L"温馨提示", 0x21);
     break;
   }
   return CIMsTscAxEventHandler::OnDisconnected(control, reason);

@@ -62,6 +62,18 @@ SessionTabs::TabMenuFunction g_tabMenu = SystemTabMenu;
 
 ULONG AddressOf(const std::string& ip) { return ::inet_addr(ip.c_str()); }
 
+// Whether `item` is one of the strip's items, in its row or its drop-down; `item` is never read.
+bool IsStripItem(const CAutoHideTabUI& strip, const CControlUI* item) {
+  for (int i = 0; i < strip.GetTabItemCount(); ++i) {
+    if (strip.GetTabItemAt(i) == item) return true;
+  }
+  CComboUI* drop = strip.GetHideCombo();
+  for (int i = 0; drop != nullptr && i < drop->GetCount(); ++i) {
+    if (drop->GetItemAt(i) == item) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int& SessionTabCounter() {
@@ -238,9 +250,10 @@ void SessionTabs::CloseOneTab(SessionTab* tab) {
 void SessionTabs::CloseTab(CControlUI* item) {
   QUENTA_CHECK_OWNER_THREAD(thread_);
   if (item == nullptr || frame_->tab_strip() == nullptr) return;
-  // The item must still be one of the strip's (the message was posted).
+  // Any program on the desktop can post this message: the pointer is only compared with the
+  // strip's own items (the message may also come after the item went) and read after that.
+  if (!IsStripItem(*frame_->tab_strip(), item)) return;
   const CDuiString key = item->GetUserData();
-  if (frame_->tab_strip()->FindTabItem(key) != item) return;
   if (Ask(kCloseQuestion, L"提示", 7) != 1) return;
   const std::string ip = WideToUtf8(key.GetData());
   for (size_t i = 0; i < tabs_.size();) {
@@ -444,6 +457,16 @@ void SessionTabs::OnTerminalClosed(HWND window) {
 
 // ---------------------------------------------------------------- the VNC kind
 
+namespace {
+void LogVncFailure(const SessionTab& tab, const wchar_t* text) {
+  CBaseServerData* base = tab.entry.GetServerData();
+  CVncServerData* vnc = tab.entry.GetVncData();
+  if (base != nullptr) {
+    LogFailedConnection(L"VNC", base->outnet_ip, vnc != nullptr ? vnc->vnc_port : 0, text);
+  }
+}
+}  // namespace
+
 CVncControlUI* VncControlOf(SessionTabs& tabs, const SessionTab& tab) {
   CControlUI* found = tabs.FindInPage(tab.page, kViewerControl);
   return found != nullptr ? static_cast<CVncControlUI*>(found->GetInterface(L"Vnc")) : nullptr;
@@ -487,7 +510,7 @@ void VncSessionKind::Open(SessionTabs& tabs, int number, const ServerHistoryEntr
     return;
   }
   // A refused start sends no notice: the tab says so at once instead of waiting for ever.
-  QvrdoLogError(L"VNC session for %s not started", Utf8ToWide(base->outnet_ip).c_str());
+  LogFailedConnection(L"VNC", base->outnet_ip, vnc->vnc_port, L"the session was not started");
   tabs.ShowErrorPage(*tab, nullptr);
   tabs.Ask(L"无法启动VNC会话，请检查后重新连接.", L"温馨提示", 0);
 }
@@ -514,6 +537,9 @@ void VncSessionKind::OnNotice(SessionTabs& tabs, SessionTab& tab, int code) {
       ::KillTimer(tabs.frame()->GetHWND(), kReconnectTimerBase + tab.number);
       if (CTabLayoutUI* state = tabs.StateLayout(tab.page)) state->SelectItem(kStateViewer);
       if (vnc != nullptr) vnc->RefreshControlPos();
+      // The viewer showed itself: back under the home page when that is what shows, else with
+      // the keyboard.
+      if (CVncControlUI* viewer = VncControlOf(tabs, tab)) viewer->SyncViewWindow();
       if (CControlUI* button = tabs.FindInPage(tab.page, kReconnectButton)) {
         button->SetEnabled(true);
         button->SetText(kReconnectText);
@@ -527,6 +553,7 @@ void VncSessionKind::OnNotice(SessionTabs& tabs, SessionTab& tab, int code) {
     }
     case kVncClosed:
     case kVncDisconnected:
+      LogVncFailure(tab, code == kVncClosed ? L"the viewer window closed" : kDisconnectedTip);
       tabs.ShowErrorPage(tab, kDisconnectedTip);
       break;
     case kVncAuthFailed:
@@ -535,7 +562,11 @@ void VncSessionKind::OnNotice(SessionTabs& tabs, SessionTab& tab, int code) {
       CVncControlUI* viewer =
           vnc != nullptr && vnc->control != nullptr ? VncControlOf(tabs, tab) : nullptr;
       std::wstring text;
-      if (viewer != nullptr && viewer->connector().GetLastErrorText(&text)) {
+      const bool known = viewer != nullptr && viewer->connector().GetLastErrorText(&text);
+      LogVncFailure(tab, !text.empty()            ? text.c_str()
+                         : code == kVncAuthFailed ? L"authentication failed"
+                                                  : L"error");
+      if (known) {
         // Last: the box runs a message loop in which this tab may go.
         tabs.Ask(text.c_str(), L"温馨提示", 0);
       }

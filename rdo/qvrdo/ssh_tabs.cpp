@@ -456,6 +456,10 @@ void SshSessionKind::OnErrorText(HWND window, const std::string& text) {
   std::wstring tip;
   std::wstring code;
   SplitTerminalErrorText(DecodeTerminalText(text), &tip, &code);
+  if (CBaseServerData* base = tab->entry.GetServerData()) {
+    LogFailedConnection(L"SSH", base->outnet_ip, base->port,
+                        code.empty() ? tip : tip + L" " + code);
+  }
   CPaintManagerUI* manager = tabs_->frame()->GetPaintManager();
   if (CControlUI* label = manager->FindSubControlByName(client.control, kErrorTip)) {
     label->SetText(tip.c_str());

@@ -42,26 +42,38 @@ void CVncControlUI::SetPos(RECT rc, bool bNeedInvalidate) {
   const RECT pos = GetPos();
   connector_.SetPlacement(pos);
   if (HWND window = ViewWindow()) {
+    // Redrawn where it lands: the frame does not paint under its child windows.
     ::SetWindowPos(window, nullptr, pos.left, pos.top, pos.right - pos.left, pos.bottom - pos.top,
-                   SWP_NOZORDER | SWP_NOREDRAW);
+                   SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
 void CVncControlUI::SetVisible(bool bVisible) {
   CControlUI::SetVisible(bVisible);
-  if (HWND window = ViewWindow()) ::ShowWindow(window, bVisible ? SW_SHOWNORMAL : SW_HIDE);
+  SyncViewWindow();
 }
 
 void CVncControlUI::SetInternVisible(bool bVisible) {
   CControlUI::SetInternVisible(bVisible);  // drops the kit's focus when hiding
+  SyncViewWindow();
+}
+
+void CVncControlUI::SyncViewWindow() {
   HWND window = ViewWindow();
   if (window == nullptr) return;
-  if (bVisible) {
-    const RECT pos = GetPos();
-    ::SetWindowPos(window, nullptr, pos.left, pos.top, pos.right - pos.left, pos.bottom - pos.top,
-                   SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
-  } else {
-    ::SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE);
+  if (!IsVisible()) {
+    ::ShowWindow(window, SW_HIDE);
+    return;
+  }
+  const RECT pos = GetPos();
+  // Not SWP_NOREDRAW: whatever the frame drew there before (the home page's tiles) must go.
+  ::SetWindowPos(window, nullptr, pos.left, pos.top, pos.right - pos.left, pos.bottom - pos.top,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+  // The click that brought the session up (a tile, the strip, the dialog's button) left the
+  // keyboard with the frame; the session takes it back while its window is the active one.
+  HWND frame = m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
+  if (frame != nullptr && ::GetActiveWindow() == ::GetAncestor(frame, GA_ROOT)) {
+    ::SetFocus(window);
   }
 }
 

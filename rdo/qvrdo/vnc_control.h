@@ -26,6 +26,10 @@ class CVncControlUI : public DuiLib::CControlUI {
   void SetInternVisible(bool bVisible = true) override;
   // Focus goes to the viewer window; the kit's own focus is not taken.
   void SetFocus() override;
+  // The viewer window follows the control: hidden with it, else shown and redrawn at its place,
+  // with the keyboard when the control's window is the active one. The tab calls it when the
+  // session has connected (the viewer shows itself then, wherever the control is).
+  void SyncViewWindow();
   void DoEvent(DuiLib::TEventUI& event) override;
 
   // Starts the session: host "address:port", plain password, the tag every notice carries.

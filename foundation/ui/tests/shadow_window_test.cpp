@@ -61,6 +61,46 @@ TEST(ShadowWindow, FollowsItsWindowAndDiesWithIt) {
   delete shadow;
 }
 
+TEST(ShadowWindow, GrowingRedrawsOnTheNextPaintShrinkingAtOnce) {
+  GKestrelLib::CShadowWindow::RegisterShadowClass(GetModuleHandleW(nullptr));
+  HWND window = PlainWindow();
+  ASSERT_NE(window, nullptr);
+  GKestrelLib::CShadowWindow shadow;
+  ASSERT_TRUE(shadow.Create(window));
+  ui_test::Pump(50);
+  struct Case {
+    const char* label;
+    int width, height;
+    bool deferred;  // the shadow keeps its old size until the window's next WM_PAINT
+  };
+  const Case cases[] = {
+      {"wider", 360, 200, true},
+      {"taller", 360, 260, true},
+      {"smaller", 240, 150, false},
+      {"wider and lower", 300, 120, true},
+  };
+  RECT rc;
+  for (const Case& c : cases) {
+    GetWindowRect(shadow.hwnd(), &rc);
+    const SIZE before = {rc.right - rc.left, rc.bottom - rc.top};
+    SetWindowPos(window, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(shadow.hwnd(), &rc);  // before any WM_PAINT
+    const SIZE now = {rc.right - rc.left, rc.bottom - rc.top};
+    if (c.deferred) {
+      EXPECT_EQ(before.cx, now.cx) << c.label;
+      EXPECT_EQ(before.cy, now.cy) << c.label;
+    } else {
+      EXPECT_EQ(c.width, now.cx) << c.label;
+      EXPECT_EQ(c.height, now.cy) << c.label;
+    }
+    UpdateWindow(window);  // its WM_PAINT
+    GetWindowRect(shadow.hwnd(), &rc);
+    EXPECT_EQ(c.width, rc.right - rc.left) << c.label << " after the paint";
+    EXPECT_EQ(c.height, rc.bottom - rc.top) << c.label << " after the paint";
+  }
+  DestroyWindow(window);
+}
+
 TEST(ShadowWindow, AShadowObjectGoingFirstLeavesTheWindowWorking) {
   GKestrelLib::CShadowWindow::RegisterShadowClass(GetModuleHandleW(nullptr));
   HWND window = PlainWindow();

@@ -44,6 +44,22 @@ void Click(HWND hwnd, DuiLib::CControlUI* control) {
   SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
 }
 
+void RealClick(HWND hwnd, DuiLib::CControlUI* control) {
+  const RECT rc = control->GetPos();
+  POINT at = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  ClientToScreen(hwnd, &at);
+  SetCursorPos(at.x, at.y);
+  INPUT in[3] = {};
+  for (INPUT& one : in) one.type = INPUT_MOUSE;
+  // Absolute coordinates over the primary screen, 0..65535.
+  in[0].mi.dx = static_cast<LONG>(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+  in[0].mi.dy = static_cast<LONG>(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(3, in, sizeof(INPUT));
+}
+
 namespace {
 std::map<UINT_PTR, Steps*>& Running() {
   static std::map<UINT_PTR, Steps*> running;

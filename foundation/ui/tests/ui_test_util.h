@@ -21,6 +21,10 @@ bool Pump(DWORD ms = 50);
 
 // Mouse move, press and release at the centre of a control of the window.
 void Click(HWND hwnd, DuiLib::CControlUI* control);
+// The mouse itself (the cursor moved there, press and release through SendInput) at the centre
+// of a control, as a user clicks: whatever the window does with a real click (focus, capture,
+// activation) happens. The input is queued; the caller pumps.
+void RealClick(HWND hwnd, DuiLib::CControlUI* control);
 
 // Runs steps one after the other, `intervalMs` apart, from a thread timer: so they run inside
 // whatever modal loop the test starts. Stops when the object goes away.

@@ -30,19 +30,42 @@ struct ChildRun {
   std::wstring folder;
 };
 
-// Copies the crashing child into a fresh folder (so the dump lands there) and runs it.
-ChildRun RunCrashChild(const quenta::test::ScopedTempDir& dir) {
+// Copies the crashing child into a fresh folder (so the dump lands there) and runs it; with
+// `failingDbghelp` a DBGHELP.DLL whose dump writing fails lies beside it.
+ChildRun RunCrashChild(const quenta::test::ScopedTempDir& dir, bool failingDbghelp = false) {
   ChildRun run;
   run.folder = dir.path() + L"\\";
   const std::wstring source = quenta::test::BuildPath(L"rdo/qvrdo/qvrdo_crash_child.exe");
   const std::wstring exe = run.folder + L"qvrdo_crash_child.exe";
   EXPECT_TRUE(CopyFileW(source.c_str(), exe.c_str(), FALSE)) << GetLastError();
+  if (failingDbghelp) {
+    const std::wstring fake = quenta::test::BuildPath(L"rdo/qvrdo/fake_dbghelp.dll");
+    EXPECT_TRUE(CopyFileW(fake.c_str(), (run.folder + L"DBGHELP.DLL").c_str(), FALSE))
+        << GetLastError();
+  }
+  // Wine would take its own DBGHELP over the file beside the program (Windows takes the file):
+  // an override for this program alone, as Wine reads it from the registry.
+  const wchar_t kOverrides[] = L"Software\\Wine\\AppDefaults\\qvrdo_crash_child.exe\\DllOverrides";
+  if (failingDbghelp) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kOverrides, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
+      const wchar_t order[] = L"native,builtin";
+      RegSetValueExW(key, L"dbghelp", 0, REG_SZ, reinterpret_cast<const BYTE*>(order),
+                     sizeof(order));
+      RegCloseKey(key);
+    }
+  }
+  auto restore = [&] {
+    if (failingDbghelp) RegDeleteKeyW(HKEY_CURRENT_USER, kOverrides);
+  };
   std::wstring command = L"\"" + exe + L"\"";
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                       &pi)) {
+    restore();
     ADD_FAILURE() << "child not started: " << GetLastError();
     return run;
   }
@@ -51,6 +74,7 @@ ChildRun RunCrashChild(const quenta::test::ScopedTempDir& dir) {
     TerminateProcess(pi.hProcess, 1);
     ADD_FAILURE() << "child did not end";
   }
+  restore();  // the child reads it when it loads DBGHELP, at the crash
   GetExitCodeProcess(pi.hProcess, &run.exit_code);
   return run;
 }
@@ -71,6 +95,20 @@ TEST(CrashDumpTest, ChildCrashLeavesADumpBesideItAndFails) {
                                           name.size() - wcslen(L"qvrdo_crash_child.exe.") - 4);
   const long long seconds = _wtoi64(middle.c_str());
   EXPECT_LT(std::llabs(seconds - static_cast<long long>(time(nullptr))), 600) << name.c_str();
+}
+
+TEST(CrashDumpTest, FailedDumpWritingLeavesNoEmptyDumpAndStillFails) {
+  quenta::test::ScopedTempDir dir;
+  const ChildRun run = RunCrashChild(dir, true);
+  EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), run.exit_code);
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES,
+            GetFileAttributesW((run.folder + L"fake_dbghelp.called").c_str()))
+      << "the DBGHELP.DLL beside the program was not used";
+  WIN32_FIND_DATAW found = {};
+  const std::wstring pattern = run.folder + L"*.dmp";
+  HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, find) << "left behind: " << found.cFileName;
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }
 
 }  // namespace

@@ -270,6 +270,29 @@ TEST_F(LoginFrameTest, LoadEntryTable) {
   }
 }
 
+TEST_F(LoginFrameTest, ThePagesKeepTheirButtonsInOnePlace) {
+  CLoginFrame* f = Open([](CLoginFrame* w) { w->kindMask = 7; });
+  f->vncAllowed = true;
+  f->EnableKindButtons();
+  struct Page {
+    LPCTSTR option;
+    LPCTSTR button;
+  };
+  const Page pages[] = {{_T("ui.radio.windows"), _T("ui.button.rdo.login")},
+                        {_T("ui.radio.linux"), _T("ui.button.ssh.login")},
+                        {_T("ui.radio.vnc"), _T("ui.button.vnc.login")}};
+  int top = -1;
+  for (const Page& page : pages) {
+    ClickOn(f, page.option);
+    ui_test::Pump(100);
+    CControlUI* button = Ctrl(f, page.button);
+    ASSERT_NE(nullptr, button);
+    ASSERT_TRUE(button->IsVisible()) << WideToUtf8(page.button);
+    if (top < 0) top = button->GetPos().top;
+    EXPECT_EQ(top, button->GetPos().top) << WideToUtf8(page.button);
+  }
+}
+
 TEST_F(LoginFrameTest, NameFollowsIpUntilTheUserNamesIt) {
   CLoginFrame* f = Open();
   const LPCTSTR ip = _T("ui.edit.rdp.serverip");
@@ -719,8 +742,12 @@ TEST_F(Screens, ThreePagesAndTheAdvancedPage) {
   // All three kinds usable for the pictures.
   f->kindMask = 7;
   f->EnableKindButtons();
-  f->ShowStatusText(kMsgIpInvalid, kErrorRed);
+  // What a user sees after a mistyped address and a click on "登录".
+  Type(f, _T("ui.edit.rdp.serverip"), L"192.168.10.256");
+  SetText(f, _T("ui.edit.rdp.password"), L"secret");
+  ClickOn(f, _T("ui.button.rdo.login"));
   ui_test::Pump(300);
+  EXPECT_EQ(kMsgIpInvalid, Status(f));
   EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_login_rdp", ui_test::AreaAround(f->GetHWND(), 8)));
 
   ClickOn(f, _T("ui.radio.linux"));

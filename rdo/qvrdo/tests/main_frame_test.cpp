@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,6 +168,76 @@ TEST_F(MainFrameTest, TwentyFiveServersShowOverPagesOldestFirst) {
   CControlUI* name = frame->GetPaintManager()->FindSubControlByName(tile, L"ui.label.servername");
   ASSERT_NE(nullptr, name);
   EXPECT_EQ(Utf8ToWide(mvrdo_test::DemoServerName(2)), name->GetText().GetData());
+}
+
+TEST_F(MainFrameTest, TileClickOpensDirectlyOnlyWithWhatTheSessionNeeds) {
+  struct Case {
+    const char* label;
+    int protocol;
+    bool remembered;
+    const char* password;  // the kind's own password ("" none)
+    bool keyLogin;
+    const char* keyPath;
+    bool direct;  // true: the session opens; false: the login window asks
+  };
+  const Case cases[] = {
+      {"RDP remembered password", kProtocolRdp, true, "pw", false, "", true},
+      {"RDP remembered, no password", kProtocolRdp, true, "", false, "", false},
+      {"RDP password not remembered", kProtocolRdp, false, "pw", false, "", false},
+      {"SSH remembered password", kProtocolSsh, true, "pw", false, "", true},
+      {"SSH key file, nothing remembered", kProtocolSsh, false, "", true, "C:\\k\\id.ppk", true},
+      {"SSH2 key file", kProtocolSsh2, false, "", true, "C:\\k\\id.ppk", true},
+      {"SSH key login without a file", kProtocolSsh, true, "pw", true, "", false},
+      {"VNC remembered password", kProtocolVnc, true, "pw", false, "", true},
+      {"VNC remembered, no password", kProtocolVnc, true, "", false, "", false},
+      {"VNC password not remembered", kProtocolVnc, false, "pw", false, "", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string ip = "10.7.0." + std::to_string(++n);
+    ServerHistoryEntry entry = NewServer(c.label, ip.c_str(), c.protocol);
+    CBaseServerData* base = entry.GetServerData();
+    if (c.remembered) base->options |= kOptionRememberPassword;
+    if (c.keyLogin) base->options |= kOptionSshKeyLogin;
+    if (c.protocol == kProtocolVnc) {
+      entry.GetVncData()->SetPassword(c.password);
+    } else {
+      base->SetPassword(c.password);
+    }
+    if (CSshServerData* ssh = entry.GetSshData()) ssh->SetKeyPath(c.keyPath);
+    base->StampTimes();
+    ASSERT_TRUE(GetDBInterface()->InsertServer(entry)) << c.label;
+  }
+  CMainFrame* frame = OpenFrame();
+  ASSERT_EQ(std::size(cases), frame->server_map().size());
+  g_loginAnswer = 2;  // every dialog is cancelled: only the direct road opens a tab
+  n = 0;
+  for (const Case& c : cases) {
+    const std::string ip = "10.7.0." + std::to_string(++n);
+    CPanelButtonUI* tile = nullptr;
+    for (const auto& [id, record] : frame->server_map()) {
+      if (record->entry.GetServerData()->outnet_ip == ip) tile = record->tile;
+    }
+    ASSERT_NE(nullptr, tile) << c.label;
+    tabs_.opened.clear();
+    g_logins.clear();
+    TNotifyUI click;
+    click.sType = L"click";
+    click.pSender = tile;
+    frame->OnBNClick(click);
+    EXPECT_EQ(c.direct ? std::vector<std::string>{ip} : std::vector<std::string>{}, tabs_.opened)
+        << c.label;
+    EXPECT_EQ(c.direct ? 0u : 1u, g_logins.size()) << c.label;
+  }
+}
+
+TEST_F(MainFrameTest, SearchBoxShowsItsHint) {
+  CMainFrame* frame = OpenFrame();
+  ASSERT_NE(nullptr, frame->search_box());
+  CEditUI* edit = frame->search_box()->GetEdit();
+  ASSERT_NE(nullptr, edit);
+  EXPECT_EQ(L"请输入服务器名称，IP地址等信息.", std::wstring(edit->GetTipText().GetData()));
+  EXPECT_EQ(0xff999999u, edit->GetTipTextColor());
 }
 
 TEST_F(MainFrameTest, SaveEditAndDeleteReachTheDatabaseAndTheTiles) {
@@ -395,6 +467,11 @@ TEST_F(MainFrameTest, MessageBoxShowsItsIconButtonsAndTextAndAltF4ClosesOnlyIt) 
       EXPECT_EQ(c.cancel, box.IsCtrlVisible(L"ui.button.cancel"));
       EXPECT_EQ(c.rich, box.IsCtrlVisible(L"ui.richedit.content"));
       EXPECT_EQ(!c.rich, box.IsCtrlVisible(L"ui.text.content"));
+      // The icon stands beside the first line of the text (no band between them).
+      const RECT icon = box.FindCtrl(c.icon)->GetPos();
+      const RECT text =
+          box.FindCtrl(c.rich ? L"ui.richedit.content" : L"ui.text.content")->GetPos();
+      EXPECT_LE(std::abs(icon.top - text.top), 12) << icon.top << " " << text.top;
       checked = true;
       // Alt+F4 on the box: the box answers 2, nothing else ends.
       ::SendMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -438,8 +515,13 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   ui_test::Pump(400);
   EXPECT_TRUE(
       ui_test::SaveScreenshot(L"qvrdo_mainframe_search_popup", ui_test::AreaAround(*frame, 8)));
-  frame->SearchServers(L"服务");
+  // The search button, clicked: the popup goes, the results show.
+  CControlUI* searchButton =
+      frame->GetPaintManager()->FindSubControlByName(frame->search_box(), L"ui.search.btn.search");
+  ASSERT_NE(nullptr, searchButton);
+  ui_test::RealClick(*frame, searchButton);
   ui_test::Pump(400);
+  EXPECT_TRUE(frame->search_result_view()->IsVisible());
   EXPECT_TRUE(
       ui_test::SaveScreenshot(L"qvrdo_mainframe_search_results", ui_test::AreaAround(*frame, 8)));
 

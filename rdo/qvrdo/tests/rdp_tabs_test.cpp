@@ -619,21 +619,31 @@ TEST_F(RdpTabsTest, TypingReachesTheSessionAfterASwitchHomeAndBack) {
   ASSERT_NE(nullptr, tab);
   FakeRdpInstance& fake = Last();
   Fire(fake, kDispidOnLoginComplete);
-  ::SetFocus(fake.Window());
-  CControlUI* home = frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCount() - 1);
-  frame_->tab_layout()->SelectItem(home);
-  ::SetFocus(*frame_);  // a click on the strip leaves the keyboard with the frame
-  frame_->tab_strip()->SelectTabItem(L"10.8.0.15");
-  ui_test::Pump(100);
+  ::SetForegroundWindow(*frame_);
+  // The home page ("+" of the strip) and back (the tab), clicked with the mouse.
+  ui_test::RealClick(*frame_, frame_->tab_strip()->GetNewTabOption());
+  ui_test::Pump(200);
+  EXPECT_NE(tab->page, frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCurSel()));
+  auto* item = static_cast<CContainerUI*>(StripItem("10.8.0.15"));
+  ASSERT_NE(nullptr, item);
+  ui_test::RealClick(*frame_, item->GetItemAt(0));
+  ui_test::Pump(200);
+  ASSERT_EQ(tab->page, frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCurSel()));
   ASSERT_EQ(fake.Window(), ::GetFocus());
-  ::SendMessageW(::GetFocus(), WM_CHAR, L'q', 0);
+  // A key typed on the keyboard.
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = 'Q';
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, in, sizeof(INPUT));
+  ui_test::Pump(200);
   EXPECT_EQ(L"q", fake.Keys());
 }
 
 TEST_F(RdpTabsTest, ThePasswordReachesNoLogFile) {
   const std::wstring logs = dir_.Join(L"logs");
   ::CreateDirectoryW(logs.c_str(), nullptr);
-  InitManagerLog(WideToUtf8(logs) + "\\", "qvrdo.log");
+  InitManagerLog(logs + L"\\", L"qvrdo.log");
   FakeRdpController::SetResult(L"ClearTextPassword", E_INVALIDARG);
   EXPECT_EQ(nullptr, Open("10.8.0.16"));
   FakeRdpController::Reset();

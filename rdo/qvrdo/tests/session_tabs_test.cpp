@@ -13,6 +13,7 @@
 #include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/message_box.h"
+#include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
 #include "rdo/qvrdo/tests/fake_vnc_connector.h"
@@ -285,6 +286,65 @@ TEST_F(SessionTabsTest, CloseAsksThenEndsTheSessionAndDropsItemAndPage) {
   EXPECT_EQ(0, vnc_fake::State().live_sessions);
 }
 
+TEST_F(SessionTabsTest, CloseMessageFromAnotherProgramReadsNoForeignPointer) {
+  ASSERT_NE(nullptr, Open("10.9.0.1"));
+  CControlUI* button = Find(tabs_->tabs()[0].get(), L"ui.error.tab.connect.again");
+  // Its user data is the tab's IP, as an item's is: still not an item of the strip.
+  ASSERT_NE(nullptr, button);
+  struct Case {
+    const char* label;
+    WPARAM wParam;
+  };
+  const Case cases[] = {
+      {"small number", 1},
+      {"unmapped address", static_cast<WPARAM>(0x7FFE0000u) + 0x10000},
+      {"all bits", ~static_cast<WPARAM>(0)},
+      {"another control", reinterpret_cast<WPARAM>(button)},
+  };
+  for (const Case& c : cases) {
+    ::PostMessageW(*frame_, kMsgCloseTab, c.wParam, 0);
+    ui_test::Pump(50);
+    EXPECT_TRUE(g_prompts.empty()) << c.label;
+    EXPECT_EQ(1u, tabs_->tabs().size()) << c.label;
+  }
+  ASSERT_TRUE(::IsWindow(*frame_));
+  // The strip's own item still closes its tab.
+  CloseByStrip("10.9.0.1");
+  EXPECT_TRUE(tabs_->tabs().empty());
+}
+
+TEST_F(SessionTabsTest, FailedConnectionsAreLoggedWithoutThePassword) {
+  quenta::test::ScopedTempDir logs;
+  InitManagerLog(logs.path() + L"\\", L"qvrdo.log");
+  vnc_fake::State().last_error = L"password check failed!";
+  ASSERT_NE(nullptr, Open("10.9.0.1"));
+  ASSERT_NE(nullptr, Open("10.9.0.2"));
+  Notice("10.9.0.1", kVncAuthFailed);
+  Notice("10.9.0.2", kVncDisconnected);
+  vnc_fake::State().connect_result = false;
+  ASSERT_NE(nullptr, Open("10.9.0.3"));  // refused at once
+  tabs_->CloseAllTabs();
+  mvutil_uninit_log();
+  std::string all;
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((logs.path() + L"\\*").c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, find);
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      all += quenta::test::ReadFileBytes(logs.path() + L"\\" + found.cFileName);
+    }
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  const char* lines[] = {
+      "VNC connection to 10.9.0.1:5901 failed: password check failed!",
+      "VNC connection to 10.9.0.2:5901 failed: ",
+      "VNC connection to 10.9.0.3:5901 failed: the session was not started",
+  };
+  for (const char* line : lines)
+    EXPECT_NE(std::string::npos, all.find(line)) << line << "\n" << all;
+  EXPECT_EQ(std::string::npos, all.find("vnc-secret")) << all;
+}
+
 TEST_F(SessionTabsTest, ReconnectWalkAndItsTimeLimit) {
   SessionTab* first = Open("10.9.0.1");
   SessionTab* second = Open("10.9.0.2");
@@ -382,6 +442,43 @@ TEST_F(SessionTabsTest, ViewerWindowFollowsTheControl) {
   tab->entry.GetVncData()->RefreshControlPos();
   ::GetWindowRect(view, &r);
   EXPECT_EQ(pos.right - pos.left, r.right - r.left);
+}
+
+TEST_F(SessionTabsTest, SwitchingBackRedrawsTheViewerAndGivesItTheKeyboard) {
+  ::SetForegroundWindow(*frame_);
+  SessionTab* tab = Open("10.9.0.1");
+  ASSERT_NE(nullptr, tab);
+  ui_test::Pump(100);
+  HWND view = vnc_fake::ViewWindowOf(&Viewer(tab)->connector());
+  ASSERT_NE(nullptr, view);
+  ASSERT_EQ(static_cast<HWND>(*frame_), ::GetActiveWindow());
+  CControlUI* home = frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCount() - 1);
+
+  // Home page and back, the keyboard with the frame as the kit's mouse-down leaves it.
+  frame_->tab_layout()->SelectItem(home);
+  ui_test::Pump(100);
+  ::SetFocus(*frame_);
+  frame_->tab_layout()->SelectItem(tab->page);
+  RECT dirty = {};
+  EXPECT_TRUE(::GetUpdateRect(view, &dirty, FALSE)) << "the viewer keeps what the frame drew";
+  EXPECT_EQ(view, ::GetFocus());
+  ui_test::Pump(100);
+
+  // The viewer shows itself when it has connected; on the home page the tab puts it away again
+  // and leaves the keyboard where it is.
+  frame_->tab_layout()->SelectItem(home);
+  ui_test::Pump(50);
+  ::SetFocus(*frame_);
+  ::ShowWindow(view, SW_SHOW);
+  Notice("10.9.0.1", 85);
+  EXPECT_FALSE(::IsWindowVisible(view));
+  EXPECT_EQ(static_cast<HWND>(*frame_), ::GetFocus());
+  // On its own page the connected session takes the keyboard.
+  frame_->tab_layout()->SelectItem(tab->page);
+  ::SetFocus(*frame_);
+  Notice("10.9.0.1", 85);
+  EXPECT_TRUE(::IsWindowVisible(view));
+  EXPECT_EQ(view, ::GetFocus());
 }
 
 TEST(VncControl, WithoutSessionOrManagerOnlyTheControlChanges) {

@@ -264,12 +264,12 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
   ui_test::Pump(300);
   EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_ssh_tab", ui_test::AreaAround(hwnd_, 8)));
 
-  // A key typed after the home page and back reaches the terminal.
-  CControlUI* home = frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCount() - 1);
-  frame_->tab_layout()->SelectItem(home);
+  // A key typed after the home page ("+" of the strip) and back (the tab), both clicked with
+  // the mouse, reaches the terminal.
+  ui_test::RealClick(hwnd_, frame_->tab_strip()->GetNewTabOption());
   ui_test::Pump(200);
   EXPECT_FALSE(::IsWindowVisible(window));
-  frame_->tab_strip()->SelectTabItem(L"10.8.0.1");
+  ui_test::RealClick(hwnd_, static_cast<CContainerUI*>(Item("10.8.0.1"))->GetItemAt(0));
   ui_test::Pump(200);
   EXPECT_TRUE(::IsWindowVisible(window));
   TypeKey('Q');
@@ -525,7 +525,7 @@ TEST_F(SshTabsTest, KilledManagerLeavesNoClient) {
 // The whole road with the manager's log on: the password is in no log line.
 TEST_F(SshTabsTest, PasswordIsInNoLog) {
   quenta::test::ScopedTempDir logs;
-  InitManagerLog(WideToNarrow(CP_ACP, logs.path() + L"\\"), "qvrdo.log");
+  InitManagerLog(logs.path() + L"\\", L"qvrdo.log");
   WriteScript("10.8.0.14 ready\n10.8.0.14 error utf8 认证失败，错误码:1\n");
   SessionTab* tab = Open("10.8.0.14");
   ASSERT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000));
@@ -542,6 +542,8 @@ TEST_F(SshTabsTest, PasswordIsInNoLog) {
     all += quenta::test::ReadFileBytes(logs.path() + L"\\" + found.cFileName);
   } while (::FindNextFileW(find.get(), &found));
   EXPECT_NE(std::string::npos, all.find("-pw ***")) << all;
+  // The terminal's error is logged with the server it was for.
+  EXPECT_NE(std::string::npos, all.find("SSH connection to 10.8.0.14:22 failed: ")) << all;
   EXPECT_EQ(std::string::npos, all.find("quote")) << all;
   EXPECT_EQ(std::string::npos, all.find("pw with")) << all;
 }

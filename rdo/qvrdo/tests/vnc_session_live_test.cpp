@@ -1,7 +1,8 @@
 // The whole road against the real VNC test server (password "pass1234"): the main window on a
-// database that holds the server, opened from its tile; the session draws inside its tab
-// (screenshot), a typed key reaches the server, the home page and back keep the keyboard in the
-// session, and closing the tab ends the connection and leaves no viewer window or thread.
+// database that holds the server, opened from its tile with the mouse; the session draws inside
+// its tab (screenshot), a key typed next reaches the server, so does one after the home page and
+// back (clicked in the strip) and one after the connect dialog opened by "+"; closing the tab
+// ends the connection and leaves no viewer window or thread.
 // Runs on the test screen under the screenshot host.
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 
 #include "foundation/core/string_util.h"
 #include "foundation/ui/tests/ui_test_util.h"
+#include "rdo/qvrdo/controls/auto_hide_tab.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
+#include "rdo/qvrdo/login_frame.h"
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/session_tabs.h"
@@ -69,6 +72,44 @@ ServerHistoryEntry LocalVncServer(const char* nick, UINT16 port, const char* pas
   return server;
 }
 
+// A key typed on the keyboard reaches the "auth" server (its event log grows by one).
+bool TypedKeyReachesServer() {
+  const size_t before = Count(ServerLog(), "key 1 0x71");
+  TypeKey('Q');
+  return vnc_test::PumpUntil([&] { return Count(ServerLog(), "key 1 0x71") > before; }, 5000);
+}
+
+// The clickable part of a tab in the strip.
+CControlUI* TabOption(CMainFrame* frame, const wchar_t* ip) {
+  auto* item = static_cast<CContainerUI*>(frame->tab_strip()->FindTabItem(ip));
+  return item != nullptr ? item->GetItemAt(0) : nullptr;
+}
+
+// The connect dialog as a user fills it: the real login window, shown over the main window with
+// the server already in it (edit mode, no check), and its "确定" clicked with the mouse.
+ServerHistoryEntry g_dialogEntry;
+int g_dialogs = 0;
+int ConfirmingLogin(const LoginRequest& request, ServerHistoryEntry* result) {
+  ++g_dialogs;
+  CLoginFrame dialog;
+  dialog.entry = g_dialogEntry;
+  dialog.editMode = 1;
+  dialog.vncAllowed = true;
+  ui_test::Steps steps({[&] {
+                          if (CControlUI* ok = dialog.FindCtrl(L"ui.btn.vnc.enter")) {
+                            ui_test::RealClick(dialog.GetHWND(), ok);
+                          }
+                        },
+                        [&] {
+                          // Not taken: the test fails on the missing tab, not by hanging.
+                          if (::IsWindow(dialog.GetHWND())) dialog.CloseFrame(2);
+                        }},
+                       1000);
+  const UINT answer = dialog.ShowModalFrame(request.parent);
+  if (answer == 1 && result != nullptr) *result = dialog.entry;
+  return static_cast<int>(answer);
+}
+
 CPanelButtonUI* TileOf(CMainFrame* frame, const std::string& ip) {
   for (const auto& [id, record] : frame->server_map()) {
     if (record->entry.GetServerData()->outnet_ip == ip) return record->tile;
@@ -99,10 +140,10 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   ui_test::Pump(400);
   auto* tabs = static_cast<SessionTabs*>(frame->session_tabs());
 
-  // The server's tile, clicked.
+  // The server's tile, clicked with the mouse.
   CPanelButtonUI* tile = TileOf(frame, "127.0.0.1");
   ASSERT_NE(nullptr, tile);
-  ui_test::Click(hwnd, tile);
+  ui_test::RealClick(hwnd, tile);
   ASSERT_TRUE(vnc_test::PumpUntil([&] { return tabs->tabs().size() == 1; }, 3000));
   SessionTab* tab = tabs->tabs()[0].get();
   CControlUI* item = frame->tab_strip()->FindTabItem(L"127.0.0.1");
@@ -129,30 +170,19 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   vnc_test::Pump(1500);  // the first frame buffer update
   EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_session", ui_test::AreaAround(hwnd, 8)));
 
-  // A key typed into the session reaches the server.
-  viewer->SetFocus();
-  vnc_test::Pump(200);
-  ASSERT_TRUE(FocusInside(view));
-  const size_t keysBefore = Count(ServerLog(), "key 1 0x71");
-  TypeKey('Q');
-  EXPECT_TRUE(
-      vnc_test::PumpUntil([&] { return Count(ServerLog(), "key 1 0x71") > keysBefore; }, 5000))
-      << "the key did not reach the server";
+  // A key typed next, with nothing clicked in between, reaches the server.
+  EXPECT_TRUE(FocusInside(view)) << "after the tile, focus is on " << ::GetFocus();
+  EXPECT_TRUE(TypedKeyReachesServer()) << "the key after the tile did not reach the server";
 
-  // Home page and back: the session keeps the keyboard.
-  CControlUI* home = frame->tab_layout()->GetItemAt(frame->tab_layout()->GetCount() - 1);
-  frame->tab_layout()->SelectItem(home);
+  // Home page ("+" of the strip) and back (the tab), clicked: the session has the keyboard.
+  ui_test::RealClick(hwnd, frame->tab_strip()->GetNewTabOption());
   vnc_test::Pump(300);
   EXPECT_FALSE(::IsWindowVisible(view));
-  frame->tab_strip()->SelectTabItem(L"127.0.0.1");
+  ui_test::RealClick(hwnd, TabOption(frame, L"127.0.0.1"));
   vnc_test::Pump(300);
   EXPECT_TRUE(::IsWindowVisible(view));
-  EXPECT_TRUE(FocusInside(view)) << "focus is on " << ::GetFocus();
-  const size_t keysAfterSwitch = Count(ServerLog(), "key 1 0x71");
-  TypeKey('Q');
-  EXPECT_TRUE(
-      vnc_test::PumpUntil([&] { return Count(ServerLog(), "key 1 0x71") > keysAfterSwitch; }, 5000))
-      << "the key after the switch did not reach the server";
+  EXPECT_TRUE(FocusInside(view)) << "after the switch, focus is on " << ::GetFocus();
+  EXPECT_TRUE(TypedKeyReachesServer()) << "the key after the switch did not reach the server";
 
   // Closing the tab ends the connection, on the server's side too.
   const size_t goneBefore = Count(ServerLog(), "gone");
@@ -173,6 +203,26 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   ASSERT_EQ(1u, g_prompts.size());
   EXPECT_EQ(L"是否确认关闭此标签？", g_prompts[0]);
   EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_closed", ui_test::AreaAround(hwnd, 8)));
+
+  // "+" on the home page: the dialog (confirmed with the mouse) opens the session, which has
+  // the keyboard.
+  g_dialogEntry = LocalVncServer("测试桌面", port, "pass1234");
+  SetLoginRunnerForTesting(ConfirmingLogin);
+  ui_test::RealClick(hwnd, frame->tab_strip()->GetNewTabOption());
+  ASSERT_TRUE(vnc_test::PumpUntil([&] { return tabs->tabs().size() == 1; }, 10000))
+      << "no tab after the dialog";
+  SetLoginRunnerForTesting(nullptr);
+  EXPECT_EQ(1, g_dialogs);
+  SessionTab* added = tabs->tabs()[0].get();
+  const std::wstring addedIcon = FormatKindIconSmall(added->entry, true);
+  CControlUI* addedOption = TabOption(frame, L"127.0.0.1");
+  ASSERT_TRUE(
+      vnc_test::PumpUntil([&] { return addedOption->GetUserData() == addedIcon.c_str(); }, 20000))
+      << "no connected notice";
+  HWND addedView = VncControlOf(*tabs, *added)->connector().GetViewWindow();
+  EXPECT_TRUE(FocusInside(addedView)) << "after the dialog, focus is on " << ::GetFocus();
+  EXPECT_TRUE(TypedKeyReachesServer()) << "the key after the dialog did not reach the server";
+  tabs->CloseAllTabs();
 
   // One tab per address, all on 127.0.0.1: one after the other, a server that drops the client
   // after 1.5 s (the error page), then a desktop-like one.
