@@ -655,9 +655,10 @@ TEST(ScriptedServer, StopEndsALongRectangleBetweenItsRows) {
   s.core.setPreferredEncoding(kEncodingTight);
   s.core.enableCursorShapeUpdates(false);
   s.start(PeerPort("script"));
-  ASSERT_TRUE(s.rec.waitEvent("connected", 15000));
+  // Two pictures of 256 MB and 2.4 MB of data: generous waits for a busy machine.
+  ASSERT_TRUE(s.rec.waitEvent("connected", 60000));
   // The first rectangle is in: the reader has begun the next one.
-  ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.updatesUnlocked() > 0; }, 30000))
+  ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.updatesUnlocked() > 0; }, 60000))
       << quenta::test::Narrow(s.rec.endText());
   const DWORD t0 = GetTickCount();
   s.core.stop();
