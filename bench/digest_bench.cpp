@@ -1,6 +1,8 @@
 // CRC-32 and MD5 of a 256 MiB file beside their bare costs: read + zlib's crc32, and
-// CryptoAPI MD5 over the same bytes already in memory.
+// OpenSSL's MD5 over the same bytes already in memory (the faster of the two MD5s at hand, so
+// the ratio also shows what CryptoAPI costs).
 #include <windows.h>
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -43,10 +45,24 @@ int main() {
       9, [&] { sink = FileCrc32(path); }, [&] { sink = bareCrc(); }, &crcJob, &crcBare);
   bench::Report("FileCrc32", crcJob, "read + zlib crc32", crcBare, kSize);
 
-  // Bare MD5: CryptoAPI over the bytes in memory, through one provider acquired beforehand.
+  // Bare MD5: OpenSSL over the bytes in memory.
+  auto opensslMd5 = [&bytes]() {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!EVP_Digest(bytes.data(), bytes.size(), md, &size, EVP_md5(), nullptr))
+      return std::wstring();
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    std::wstring hex;
+    for (unsigned int i = 0; i < size; ++i) {
+      hex += kHex[md[i] >> 4];
+      hex += kHex[md[i] & 15];
+    }
+    return hex;
+  };
   Md5Digester digester;
-  const std::wstring expectedMd5 = digester.BytesHex(bytes.data(), bytes.size());
-  if (expectedMd5.empty() || FileMd5Hex(path) != expectedMd5 ||
+  const std::wstring expectedMd5 = opensslMd5();
+  if (expectedMd5.size() != 32 || FileMd5Hex(path) != expectedMd5 ||
+      digester.BytesHex(bytes.data(), bytes.size()) != expectedMd5 ||
       CMD5(bytes).ToString() != std::string(expectedMd5.begin(), expectedMd5.end())) {
     return bench::Mismatch("MD5 of the file");
   }
@@ -54,8 +70,13 @@ int main() {
   std::wstring digest;
   bench::Times md5Job, md5Bare;
   bench::MeasurePair(
-      5, [&] { digest = FileMd5Hex(path); },
-      [&] { digest = digester.BytesHex(bytes.data(), bytes.size()); }, &md5Job, &md5Bare);
-  bench::Report("FileMd5Hex", md5Job, "CryptoAPI MD5 in memory", md5Bare, kSize);
+      5, [&] { digest = FileMd5Hex(path); }, [&] { digest = opensslMd5(); }, &md5Job, &md5Bare);
+  bench::Report("FileMd5Hex", md5Job, "OpenSSL MD5 in memory", md5Bare, kSize);
+  // Where the difference lies: the digest itself, without the file.
+  bench::Times apiJob, apiBare;
+  bench::MeasurePair(
+      5, [&] { digest = digester.BytesHex(bytes.data(), bytes.size()); },
+      [&] { digest = opensslMd5(); }, &apiJob, &apiBare);
+  bench::Report("CryptoAPI MD5 in memory", apiJob, "OpenSSL MD5 in memory", apiBare, kSize);
   return 0;
 }

@@ -45,10 +45,16 @@ class LockHolder {
   bool held_ = false;
 };
 
-// Raw (0): width x height pixels, row by row, converted straight from the stream's bytes.
+// Raw (0): width x height pixels, row by row. In the picture's own format they are read
+// straight into the picture (rows that follow each other there in one read) and only the
+// padding byte is cleared; other formats are converted from the stream's bytes.
 class RawDecoder : public Decoder {
  public:
   void decode(RfbInputStream* in, FrameBuffer* fb, const Rect& r, PixelReader* px) override {
+    if (px->identity()) {
+      readStraight(in, fb, r, px);
+      return;
+    }
     const size_t w = static_cast<size_t>(r.width());
     const size_t total = w * static_cast<size_t>(r.height());
     size_t done = 0;
@@ -72,6 +78,26 @@ class RawDecoder : public Decoder {
       }
       in->advance(n * 4);
       done += n;
+    }
+  }
+
+ private:
+  // The socket writes the rows without the picture's lock (a wait for the server must not
+  // hold it): a reader may see a row half written, which the update notice after the
+  // rectangle repaints. Only this thread resizes the picture.
+  static void readStraight(RfbInputStream* in, FrameBuffer* fb, const Rect& r, PixelReader* px) {
+    const size_t w = static_cast<size_t>(r.width()), rowBytes = w * 4;
+    const bool whole = r.left == 0 && r.width() == fb->width();
+    const size_t perRead = whole ? std::max<size_t>(1, (256u << 10) / rowBytes) : 1;
+    for (int y = r.top; y < r.bottom;) {
+      in->checkStop();
+      const int rows =
+          static_cast<int>(std::min<size_t>(perRead, static_cast<size_t>(r.bottom - y)));
+      UINT32* dst = fb->row(y) + r.left;
+      in->readFully(dst, rowBytes * rows);
+      AutoLock l(fb->lock());
+      px->convertRow(reinterpret_cast<const unsigned char*>(dst), dst, w * rows);
+      y += rows;
     }
   }
 };
@@ -99,6 +125,7 @@ class RreDecoder : public Decoder {
       fb->fillRect(r, bg);
     }
     for (UINT32 i = 0; i < count; ++i) {
+      in->checkStop();
       UINT32 colour = px->readPixel(in);
       int x = in->readU16(), y = in->readU16(), w = in->readU16(), h = in->readU16();
       if (x + w > r.width() || y + h > r.height()) fail(L"RRE subrectangle lies outside its rectangle.");
@@ -116,6 +143,7 @@ class HextileDecoder : public Decoder {
     UINT32 bg = 0, fg = 0;
     LockHolder hold(fb->lock());
     for (int ty = r.top; ty < r.bottom; ty += 16) {
+      in->checkStop();
       for (int tx = r.left; tx < r.right; tx += 16) {
         const Rect t(tx, ty, std::min(tx + 16, r.right), std::min(ty + 16, r.bottom));
         const size_t area = static_cast<size_t>(t.width()) * t.height();
@@ -232,6 +260,7 @@ class ZrleDecoder : public Decoder {
     LockHolder hold(fb->lock());
     hold_ = &hold;
     for (int ty = r.top; ty < r.bottom; ty += 64) {
+      in->checkStop();
       for (int tx = r.left; tx < r.right; tx += 64) {
         const int tw = std::min(r.right - tx, 64), th = std::min(r.bottom - ty, 64);
         const size_t area = static_cast<size_t>(tw) * th;

@@ -32,6 +32,8 @@ class PixelReader {
     return cpixelSlow(b);
   }
   int cpixelSize() const { return cpixel_; }
+  // The wire format is the picture's own: 4 wire bytes are a pixel once the padding is cleared.
+  bool identity() const { return identity_; }
   // n pixels of 4 wire bytes, or of cpixelSize() bytes, to out.
   void convertRow(const unsigned char* in, UINT32* out, size_t n) const;
   void convertCRow(const unsigned char* in, UINT32* out, size_t n) const;

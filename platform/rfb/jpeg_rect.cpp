@@ -6,10 +6,12 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <vector>
+
 namespace rfb {
 namespace {
 
-enum class JpegResult { kOk, kDamaged, kNotBaseline, kWrongSize };
+enum class JpegResult { kOk, kDamaged, kNotBaseline, kWrongSize, kStopped };
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -29,9 +31,9 @@ void OnMessage(j_common_ptr cinfo, int level) {
   if (level < 0) OnError(cinfo);
 }
 
-// Only plain data lives in this frame: longjmp skips destructors.
-JpegResult Decode(const unsigned char* data, size_t size, int width, int height, uint32_t* out,
-                  ErrorManager* err) {
+// Only plain data lives in this frame: longjmp skips destructors. line holds one row.
+JpegResult Decode(const unsigned char* data, size_t size, int width, int height, JpegRowSink* sink,
+                  uint32_t* line, ErrorManager* err) {
   jpeg_decompress_struct cinfo;
   cinfo.err = jpeg_std_error(&err->base);
   err->base.error_exit = OnError;
@@ -57,10 +59,15 @@ JpegResult Decode(const unsigned char* data, size_t size, int width, int height,
   cinfo.out_color_space = JCS_EXT_BGRX;  // 0xXXRRGGBB in a little-endian word
   jpeg_start_decompress(&cinfo);
   while (cinfo.output_scanline < cinfo.output_height) {
-    uint32_t* line = out + static_cast<size_t>(cinfo.output_scanline) * static_cast<size_t>(width);
+    const int y = static_cast<int>(cinfo.output_scanline);
     JSAMPROW row = reinterpret_cast<JSAMPROW>(line);
     jpeg_read_scanlines(&cinfo, &row, 1);
     for (int x = 0; x < width; ++x) line[x] &= 0x00FFFFFFu;  // while the line is in the cache
+    if (!sink->row(y, line)) {
+      jpeg_abort_decompress(&cinfo);
+      jpeg_destroy_decompress(&cinfo);
+      return JpegResult::kStopped;
+    }
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -69,16 +76,22 @@ JpegResult Decode(const unsigned char* data, size_t size, int width, int height,
 
 }  // namespace
 
-bool DecodeJpegRect(const unsigned char* data, size_t size, int width, int height, uint32_t* out,
-                    std::wstring* reason) {
+bool DecodeJpegRect(const unsigned char* data, size_t size, int width, int height,
+                    JpegRowSink* sink, std::wstring* reason, bool* stopped) {
+  *stopped = false;
   if (width <= 0 || height <= 0 || size == 0) {
     *reason = L"The server sent an empty JPEG rectangle.";
     return false;
   }
   ErrorManager err;
-  switch (Decode(data, size, width, height, out, &err)) {
+  std::vector<uint32_t> line(static_cast<size_t>(width));
+  switch (Decode(data, size, width, height, sink, line.data(), &err)) {
     case JpegResult::kOk:
       return true;
+    case JpegResult::kStopped:
+      *stopped = true;
+      *reason = L"The connection was closed.";
+      return false;
     case JpegResult::kWrongSize:
       *reason = L"The server's JPEG rectangle has other dimensions than its rectangle.";
       return false;

@@ -186,6 +186,7 @@ void RemoteViewerCore::start(TcpConnection* connection, CoreEventsAdapter* event
   d.stopping = false;
   d.connected = false;
   d.in = std::make_unique<RfbInputStream>(connection);
+  d.in->setStopFlag(&d.stopping);
   d.out = std::make_unique<RfbOutputStream>(connection);
   {
     AutoLock l(d.optionsLock);

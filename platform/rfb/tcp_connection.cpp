@@ -12,6 +12,9 @@
 namespace rfb {
 namespace {
 
+// Reads of at least this size skip the stream's buffer when it is empty.
+const size_t kStraightRead = 4096;
+
 struct AddrInfoTraits {
   using Handle = ADDRINFOW*;
   static Handle Invalid() { return nullptr; }
@@ -209,6 +212,10 @@ UINT32 RfbInputStream::readU32() {
          (static_cast<UINT32>(b[2]) << 8) | b[3];
 }
 
+void RfbInputStream::checkStop() const {
+  if (stopRequested()) throw RfbException(L"The connection was closed.");
+}
+
 void RfbInputStream::setDeadline(DWORD timeoutMs) {
   deadline_ = timeoutMs == INFINITE ? 0 : GetTickCount64() + timeoutMs;
 }
@@ -224,7 +231,7 @@ void RfbInputStream::readFully(void* buffer, size_t size) {
   }
   while (size > 0) {
     if (pos_ == end_) {
-      if (size >= sizeof(buf_)) {  // large reads go straight to the caller's buffer
+      if (size >= kStraightRead) {  // large reads go straight to the caller's buffer
         size_t n = conn_->readSome(out, size, timeout());
         out += n;
         size -= n;

@@ -97,6 +97,11 @@ class RfbInputStream {
   // Reads after this give up with IOException once timeoutMs have passed from now;
   // INFINITE lifts the limit.
   void setDeadline(DWORD timeoutMs);
+  // The session's stop request (borrowed; null: none). Long decodes look at it between rows.
+  void setStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+  bool stopRequested() const { return stop_ && stop_->load(std::memory_order_relaxed); }
+  // Throws RfbException once the stop request is set.
+  void checkStop() const;
 
  private:
   DWORD timeout() const;  // what is left until the deadline; throws once it has passed
@@ -105,6 +110,7 @@ class RfbInputStream {
   const unsigned char* mem_ = nullptr;  // borrowed
   size_t memLeft_ = 0;
   ULONGLONG deadline_ = 0;  // GetTickCount64 value; 0: none
+  const std::atomic<bool>* stop_ = nullptr;  // borrowed
   unsigned char buf_[16384];
   size_t pos_ = 0, end_ = 0;
 };

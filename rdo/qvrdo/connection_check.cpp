@@ -1,12 +1,12 @@
 #include "rdo/qvrdo/connection_check.h"
 
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "foundation/core/string_util.h"
+#include "foundation/core/win32_error.h"
 #include "rdo/qvrdo/port_probe.h"
 #include "rdo/qvrdo/qvrdo_log.h"
+#include "rdo/vnc/owned_threads.h"
 
 namespace mvrdo {
 
@@ -14,7 +14,6 @@ namespace {
 
 std::mutex g_probeLock;
 PortProbe g_probe;  // empty: the real one
-std::atomic<int> g_running{0};
 std::atomic<int> g_posted{0};
 std::atomic<int> g_dropped{0};
 
@@ -41,10 +40,22 @@ void CheckBody(HWND window, std::string address, int port, std::shared_ptr<Check
   } else {
     ++g_dropped;
   }
-  --g_running;
 }
 
+// Never destroyed: a check may outlive the program's bounded wait.
+vnc::OwnedThreads& CheckThreads() {
+  static vnc::OwnedThreads* const threads = new vnc::OwnedThreads();
+  return *threads;
+}
+
+// The process's exit waits (bounded) for checks the program did not wait for itself.
+struct ExitWait {
+  ~ExitWait() { WaitForConnectionChecks(5000); }
+} g_exitWait;
+
 }  // namespace
+
+bool WaitForConnectionChecks(DWORD timeoutMs) { return CheckThreads().WaitAll(timeoutMs); }
 
 void SetPortProbeForTesting(PortProbe probe) {
   std::lock_guard<std::mutex> hold(g_probeLock);
@@ -55,18 +66,18 @@ std::shared_ptr<CheckTicket> StartCheckThread(HWND window, const std::string& ad
                                               WPARAM serial) {
   auto ticket = std::make_shared<CheckTicket>();
   ticket->serial = serial;
-  ++g_running;
-  try {
-    std::thread(CheckBody, window, address, port, ticket, CurrentProbe()).detach();
-  } catch (const std::system_error& e) {
-    --g_running;
-    QvrdoLogError(L"the connection check thread did not start: %s", Utf8ToWide(e.what()).c_str());
+  PortProbe probe = CurrentProbe();
+  if (!CheckThreads().Start([window, address, port, ticket, probe] {
+        CheckBody(window, address, port, ticket, probe);
+      })) {
+    QvrdoLogError(L"the connection check thread did not start: %s",
+                  Win32ErrorText(GetLastError()).c_str());
     return nullptr;
   }
   return ticket;
 }
 
-int RunningChecksForTesting() { return g_running.load(); }
+int RunningChecksForTesting() { return CheckThreads().Running(); }
 int PostedResultsForTesting() { return g_posted.load(); }
 int DroppedResultsForTesting() { return g_dropped.load(); }
 

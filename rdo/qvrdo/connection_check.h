@@ -1,7 +1,7 @@
-// The login window's TCP test on a worker thread. The thread works on its own copies of the
-// address and port and never touches the window object: it only posts its result to the
-// window handle, and not at all once the window has cancelled the check (closed, or started
-// another). The window's thread acts on the result.
+// The login window's TCP test on a worker thread that the program waits for. The thread works
+// on its own copies of the address and port and never touches the window object: it only posts
+// its result to the window handle, and not at all once the window has cancelled the check
+// (closed, or started another). The window's thread acts on the result.
 #pragma once
 
 #include <windows.h>
@@ -28,9 +28,13 @@ struct CheckTicket {
   WPARAM serial = 0;
 };
 
-// Starts the detached thread; null when it could not be started (logged).
+// Starts the check's thread; null when it could not be started (logged).
 std::shared_ptr<CheckTicket> StartCheckThread(HWND window, const std::string& address, int port,
                                               WPARAM serial);
+
+// Waits up to timeoutMs for every check thread; true when none is left. The program calls it
+// before it ends (the process's exit waits once more, bounded, for what is still running).
+bool WaitForConnectionChecks(DWORD timeoutMs);
 
 // Check threads that have not finished yet (tests).
 int RunningChecksForTesting();

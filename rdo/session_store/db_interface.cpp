@@ -115,6 +115,9 @@ const char* const kCreateSequence[] = {
     "create unique index if not exists outnet_ip_idx ON t_vncservhist(outnet_ip);",
 };
 
+const char kCreateUpdateTimeIndex[] =
+    "create index if not exists update_dtime_idx ON t_servhist(update_dtime);";
+
 // Columns that later versions appended to t_servhist, in the order they are added.
 struct AddedColumn {
   const char* name;
@@ -214,6 +217,13 @@ bool DBInterface_Imple::UpgradeSchema() {
     }
     db_.execDML(kCreateSearch);
     transaction.Commit();
+    // Beside the schema: the history is read newest first, which without it sorts every row
+    // at each load. A file without it still works, so a failure here is only logged.
+    try {
+      db_.execDML(kCreateUpdateTimeIndex);
+    } catch (const CppSQLite3Exception& e) {
+      ReportDbError("UpgradeSchema", e.errorMessage());
+    }
     return true;
   });
 }

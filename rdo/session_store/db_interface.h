@@ -97,14 +97,19 @@ class DBInterface_Imple {
   int UpdateRdpRow(ServerHistoryEntry& entry, int server_id);  // rows changed; -1 without part
   int UpdateSshRow(ServerHistoryEntry& entry, int server_id);
   int UpdateVncRow(ServerHistoryEntry& entry, int server_id);
-  bool ReadRdpRow(const std::string& ip, ServerHistoryEntry& entry);
-  bool ReadSshRow(const std::string& ip, ServerHistoryEntry& entry);
-  bool ReadVncRow(const std::string& ip, ServerHistoryEntry& entry);
+  // The per-protocol selects of one read, each compiled at its first use and then reused.
+  struct ProtocolSelects {
+    CppSQLite3Statement rdp, ssh, vnc;
+    bool rdp_ready = false, ssh_ready = false, vnc_ready = false;
+  };
+  bool ReadRdpRow(const std::string& ip, ServerHistoryEntry& entry, ProtocolSelects& selects);
+  bool ReadSshRow(const std::string& ip, ServerHistoryEntry& entry, ProtocolSelects& selects);
+  bool ReadVncRow(const std::string& ip, ServerHistoryEntry& entry, ProtocolSelects& selects);
   // Writes the per-protocol rows of a server under `server_id` (replacing any row of its IP
   // under another id).
   bool WriteProtocolRows(ServerHistoryEntry& entry, int server_id, bool update);
   bool ReadServerRow(CppSQLite3Query& row, ServerHistoryEntry& entry);
-  void ReadProtocolRows(ServerHistoryEntry& entry);
+  void ReadProtocolRows(ServerHistoryEntry& entry, ProtocolSelects& selects);
 
   CppSQLite3DB db_;
   bool opened_ = false;

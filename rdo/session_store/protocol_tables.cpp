@@ -165,6 +165,16 @@ bool LoadHistoryRows(CppSQLite3DB& db, const HistoryList& kind,
   return true;
 }
 
+// The statement in `slot`, compiled on its first use; its query resets it for the next.
+CppSQLite3Statement& Prepared(CppSQLite3DB& db, CppSQLite3Statement& slot, bool& ready,
+                              const char* sql) {
+  if (!ready) {
+    slot = db.compileStatement(sql);
+    ready = true;
+  }
+  return slot;
+}
+
 }  // namespace
 
 // ---- row helpers (throw on database errors) ----
@@ -172,11 +182,12 @@ bool LoadHistoryRows(CppSQLite3DB& db, const HistoryList& kind,
 // Reads never write: a row is read as it stands, whatever server id it carries. Writes replace
 // rows of the same IP that another (deleted) server left behind.
 
-bool DBInterface_Imple::ReadRdpRow(const std::string& ip, ServerHistoryEntry& entry) {
+bool DBInterface_Imple::ReadRdpRow(const std::string& ip, ServerHistoryEntry& entry,
+                                   ProtocolSelects& selects) {
   CRdoServerData* rdp = entry.GetRdpData();
   if (!rdp) return false;
-  CppSQLite3Statement st =
-      db_.compileStatement("select * from t_rdoservhist where outnet_ip=? limit 1");
+  CppSQLite3Statement& st = Prepared(db_, selects.rdp, selects.rdp_ready,
+                                     "select * from t_rdoservhist where outnet_ip=? limit 1");
   st.bind(1, ip);
   CppSQLite3Query row = st.execQuery();
   if (row.eof()) return false;
@@ -184,11 +195,12 @@ bool DBInterface_Imple::ReadRdpRow(const std::string& ip, ServerHistoryEntry& en
   return true;
 }
 
-bool DBInterface_Imple::ReadSshRow(const std::string& ip, ServerHistoryEntry& entry) {
+bool DBInterface_Imple::ReadSshRow(const std::string& ip, ServerHistoryEntry& entry,
+                                   ProtocolSelects& selects) {
   CSshServerData* ssh = entry.GetSshData();
   if (!ssh) return false;
-  CppSQLite3Statement st =
-      db_.compileStatement("select * from t_sshservhist where outnet_ip=? limit 1");
+  CppSQLite3Statement& st = Prepared(db_, selects.ssh, selects.ssh_ready,
+                                     "select * from t_sshservhist where outnet_ip=? limit 1");
   st.bind(1, ip);
   CppSQLite3Query row = st.execQuery();
   if (row.eof()) return false;
@@ -196,11 +208,12 @@ bool DBInterface_Imple::ReadSshRow(const std::string& ip, ServerHistoryEntry& en
   return true;
 }
 
-bool DBInterface_Imple::ReadVncRow(const std::string& ip, ServerHistoryEntry& entry) {
+bool DBInterface_Imple::ReadVncRow(const std::string& ip, ServerHistoryEntry& entry,
+                                   ProtocolSelects& selects) {
   CVncServerData* vnc = entry.GetVncData();
   if (!vnc) return false;
-  CppSQLite3Statement st =
-      db_.compileStatement("select * from t_vncservhist where outnet_ip=? limit 1");
+  CppSQLite3Statement& st = Prepared(db_, selects.vnc, selects.vnc_ready,
+                                     "select * from t_vncservhist where outnet_ip=? limit 1");
   st.bind(1, ip);
   CppSQLite3Query row = st.execQuery();
   if (row.eof()) return false;
@@ -319,15 +332,24 @@ bool DBInterface_Imple::WriteProtocolRows(ServerHistoryEntry& entry, int server_
 
 bool DBInterface_Imple::GetRdpData(const std::string& ip, ServerHistoryEntry& entry) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("GetRdpData", [&] { return ReadRdpRow(ip, entry); });
+  return Guarded("GetRdpData", [&] {
+    ProtocolSelects selects;
+    return ReadRdpRow(ip, entry, selects);
+  });
 }
 bool DBInterface_Imple::GetSshData(const std::string& ip, ServerHistoryEntry& entry) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("GetSshData", [&] { return ReadSshRow(ip, entry); });
+  return Guarded("GetSshData", [&] {
+    ProtocolSelects selects;
+    return ReadSshRow(ip, entry, selects);
+  });
 }
 bool DBInterface_Imple::GetVncData(const std::string& ip, ServerHistoryEntry& entry) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  return Guarded("GetVncData", [&] { return ReadVncRow(ip, entry); });
+  return Guarded("GetVncData", [&] {
+    ProtocolSelects selects;
+    return ReadVncRow(ip, entry, selects);
+  });
 }
 
 bool DBInterface_Imple::InsertRdpData(ServerHistoryEntry& entry) {

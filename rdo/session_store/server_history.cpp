@@ -237,17 +237,19 @@ int VncPort(const ServerHistoryEntry& entry) {
 
 bool DBInterface_Imple::ReadServerRow(CppSQLite3Query& row, ServerHistoryEntry& entry) {
   ReadServerColumns(row, entry);
-  ReadProtocolRows(entry);
+  ProtocolSelects selects;
+  ReadProtocolRows(entry, selects);
   return true;
 }
 
-void DBInterface_Imple::ReadProtocolRows(ServerHistoryEntry& entry) {
+void DBInterface_Imple::ReadProtocolRows(ServerHistoryEntry& entry, ProtocolSelects& selects) {
   // A per-protocol table that cannot be read (missing in an old file, for one) leaves the
   // settings that the server row gave; the failure is logged and the server still loads.
   const std::string ip = entry.GetServerData()->outnet_ip;
-  Guarded("GetRdpData", [&] { return ReadRdpRow(ip, entry); });
-  Guarded("GetSshData", [&] { return ReadSshRow(ip, entry); });
-  Guarded("GetVncData", [&] { return ReadVncRow(ip, entry); });
+  // Only the tables of the parts the record has: the others would be read for nothing.
+  Guarded("GetRdpData", [&] { return ReadRdpRow(ip, entry, selects); });
+  Guarded("GetSshData", [&] { return ReadSshRow(ip, entry, selects); });
+  Guarded("GetVncData", [&] { return ReadVncRow(ip, entry, selects); });
 }
 
 bool DBInterface_Imple::GetServerByIp(const std::string& ip, ServerHistoryEntry& entry) {
@@ -282,8 +284,10 @@ bool DBInterface_Imple::LoadServerHistory(std::vector<ServerHistoryEntry>& list)
       servers.push_back(std::move(entry));
     }
     rows.finalize();
+    // Compiled once for the whole list, not once per server and table.
+    ProtocolSelects selects;
     for (ServerHistoryEntry& entry : servers) {
-      ReadProtocolRows(entry);
+      ReadProtocolRows(entry, selects);
       list.push_back(std::move(entry));
     }
     return true;

@@ -222,12 +222,21 @@ void RfbKeySym::processFocusLoss() {
     if (listener_) listener_->onRfbKeySymEvent(keysym, false);
   std::memset(ownState_, 0, sizeof(ownState_));
   for (auto& keys : sentByKey_) keys.clear();
+  altSentAs_[0] = altSentAs_[1] = 0;
   deadKeyPending_ = false;
 }
 
 void RfbKeySym::sendKeySymEvent(UINT32 keysym, bool down) {
-  if ((keysym == kXkAltL || keysym == kXkAltR) && layout_->isToggled(VK_SCROLL))
-    keysym = keysym == kXkAltL ? kXkMetaL : kXkMetaR;
+  if (keysym == kXkAltL || keysym == kXkAltR) {
+    // A held Alt (repeats and its key-up) stays what it went down as: Scroll Lock may have
+    // changed in between.
+    const int side = keysym == kXkAltL ? 0 : 1;
+    if (altSentAs_[side])
+      keysym = altSentAs_[side];
+    else if (layout_->isToggled(VK_SCROLL))
+      keysym = side == 0 ? kXkMetaL : kXkMetaR;
+    altSentAs_[side] = down ? keysym : 0;
+  }
   sendVerifiedKeyEvent(keysym, down);
 }
 

@@ -104,6 +104,8 @@ class RfbKeySym {
   // layout now gives another character (Shift released first).
   std::vector<UINT32> sentByKey_[256];
   UINT currentKey_ = 0;  // the key being processed
+  // The keysym (Alt or Meta) that left and right Alt went down as; 0 while up.
+  UINT32 altSentAs_[2] = {0, 0};
 };
 
 }  // namespace vnc

@@ -7,12 +7,12 @@
 #include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
+#include "rdo/vnc/owned_threads.h"
 
 namespace vnc {
 
 namespace {
 std::atomic<int> g_engineThreads{0};
-std::atomic<int> g_teardowns{0};
 
 std::wstring AnsiToWide(const char* text) {
   if (!text || !*text) return std::wstring();
@@ -99,7 +99,7 @@ bool ViewerInstance::passwordHeldForTesting() const {
 }
 
 int ViewerInstance::engineThreadCountForTesting() { return g_engineThreads.load(); }
-int ViewerInstance::pendingTeardownsForTesting() { return g_teardowns.load(); }
+int ViewerInstance::pendingTeardownsForTesting() { return TeardownThreads().Running(); }
 
 bool ViewerInstance::start() {
   if (!window_ || !engine_) return false;
@@ -145,7 +145,6 @@ DWORD WINAPI ViewerInstance::TeardownThread(void* arg) {
   } catch (...) {
   }
   delete left;
-  --g_teardowns;
   return 0;
 }
 
@@ -155,14 +154,8 @@ bool ViewerInstance::restart() {
   auto* left = new Leftovers;
   left->window = std::move(window_);
   left->engine = std::move(engine_);
-  ++g_teardowns;
-  quenta::ScopedHandle thread(
-      CreateThread(nullptr, 0, &ViewerInstance::TeardownThread, left, 0, nullptr));
-  if (!thread) {
-    // No thread: finish the teardown here (it waits for the old core's threads).
-    CoreLog("vnc: teardown thread not started: %s\n", Win32ErrorTextUtf8(GetLastError()).c_str());
-    TeardownThread(left);
-  }
+  // No thread: the teardown finishes here (it waits for the old core's threads).
+  if (!TeardownThreads().Start([left] { TeardownThread(left); })) TeardownThread(left);
   engine_ = std::make_unique<Engine>();
   window_ = std::make_unique<ViewerWindow>(&record_, &options_);
   if (!window_->isCreated()) {

@@ -71,7 +71,7 @@ class ViewerInstance {
   bool passwordHeldForTesting() const;
   // Engine threads started by any session and not yet joined, in this process.
   static int engineThreadCountForTesting();
-  // Teardown threads of restarts still running.
+  // Teardown threads still running (restarts' and disconnects' alike: one owner for both).
   static int pendingTeardownsForTesting();
 
  private:

@@ -9,6 +9,7 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
 #include "platform/rfb/windows_socket.h"
+#include "rdo/vnc/owned_threads.h"
 #include "rdo/vnc/viewer_config.h"
 #include "rdo/vnc/viewer_instance.h"
 
@@ -32,7 +33,6 @@ ProcessState& State() {
 }
 
 std::atomic<bool> g_initialised{false};
-std::atomic<int> g_teardowns{0};
 
 }  // namespace
 
@@ -151,13 +151,8 @@ bool VncConnector::Disconnect() {
     }
   }
   ViewerInstance* raw = session.release();
-  ++g_teardowns;
-  quenta::ScopedHandle thread(
-      CreateThread(nullptr, 0, &VncConnector::ViewerTeardownThread, raw, 0, nullptr));
-  if (!thread) {
-    CoreLog("vnc: teardown thread not started: %s\n", Win32ErrorTextUtf8(GetLastError()).c_str());
-    ViewerTeardownThread(raw);  // waits here for the core's threads
-  }
+  if (!TeardownThreads().Start([raw] { ViewerTeardownThread(raw); }))
+    ViewerTeardownThread(raw);  // no thread: waits here for the core's threads
   return true;
 }
 
@@ -170,7 +165,6 @@ DWORD WINAPI VncConnector::ViewerTeardownThread(void* arg) {
     delete session;  // stops the core and joins its threads
   } catch (...) {
   }
-  --g_teardowns;
   return 0;
 }
 
@@ -205,7 +199,7 @@ void VncConnector::SetPlacement(const RECT& rect) {
   if (session_ && session_->window()) session_->window()->setPlacement(rect);
 }
 
-int VncConnector::PendingTeardownsForTesting() { return g_teardowns.load(); }
+int VncConnector::PendingTeardownsForTesting() { return TeardownThreads().Running(); }
 
 void VncConnector::SetKeyboardLayoutForTesting(std::unique_ptr<KeyboardLayoutPort> layout) {
   nextLayout_ = std::move(layout);

@@ -66,7 +66,7 @@ class VncConnector {
   static LRESULT CALLBACK ViewWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static DWORD WINAPI ViewerTeardownThread(void* session);
 
-  // Teardown threads still running in this process.
+  // Teardown threads still running in this process (see TeardownThreads).
   static int PendingTeardownsForTesting();
   // The keyboard layout port given to the framebuffer window of the next session (tests).
   void SetKeyboardLayoutForTesting(std::unique_ptr<KeyboardLayoutPort> layout);

@@ -3,8 +3,11 @@
 // for the bare cost in the same process, by memcpy (Raw), a plain Hextile decoder written here
 // (Hextile) and zlib inflate of the same streams (ZRLE). Every decoded frame is checked against
 // the drawn picture before anything is timed. Prints min and median of several runs and their
-// ratios. Not a test: CI builds it and nobody runs it automatically.
+// ratios. Raw is measured once more through a loopback socket: the engine's connection and
+// stream beside recv straight into the picture. Not a test: CI builds it and nobody runs it
+// automatically.
 #include <windows.h>
+#include <winsock2.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rfb/bench/bench_picture.h"
@@ -318,9 +322,99 @@ Stats Summarize(std::vector<double> t) {
   return {t.front(), t[t.size() / 2]};
 }
 
+// Sends `bytes` to the one client of a loopback listener, then closes.
+class LoopbackSender {
+ public:
+  explicit LoopbackSender(const std::vector<unsigned char>& bytes) {
+    listen_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof(a);
+    if (bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(listen_, 1) != 0 ||
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this, &bytes] {
+      SOCKET c = accept(listen_, nullptr, nullptr);
+      if (c == INVALID_SOCKET) return;
+      for (size_t done = 0; done < bytes.size();) {
+        const int n = send(c, reinterpret_cast<const char*>(bytes.data() + done),
+                           static_cast<int>(std::min<size_t>(bytes.size() - done, 1 << 20)), 0);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      shutdown(c, SD_SEND);
+      char scratch[16];
+      while (recv(c, scratch, sizeof(scratch), 0) > 0) {
+      }
+      closesocket(c);
+    });
+  }
+  ~LoopbackSender() {
+    if (thread_.joinable()) thread_.join();
+    closesocket(listen_);
+  }
+  UINT16 port() const { return port_; }
+
+ private:
+  SOCKET listen_ = INVALID_SOCKET;
+  UINT16 port_ = 0;
+  std::thread thread_;
+};
+
+// The engine's Raw decoder reading the session from a loopback connection.
+bool EngineOverSocket(const Session& s, rfb::FrameBuffer* fb) {
+  LoopbackSender sender(s.wire);
+  if (!sender.port()) return false;
+  rfb::TcpConnection connection;
+  connection.bind(L"127.0.0.1", sender.port());
+  connection.connect();
+  rfb::RfbInputStream in(&connection);
+  rfb::DecoderTable table;
+  rfb::PixelReader px{rfb::PixelFormat()};
+  for (int f = 0; f < kFrames; ++f) table.find(rfb::kEncodingRaw)->decode(&in, fb, kFull, &px);
+  connection.close();
+  return true;
+}
+
+// The bare cost: recv straight into the picture, frame after frame.
+bool BareOverSocket(const Session& s, Picture* pic) {
+  LoopbackSender sender(s.wire);
+  if (!sender.port()) return false;
+  SOCKET c = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(sender.port());
+  BOOL nodelay = TRUE;  // as the engine's connection
+  setsockopt(c, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&nodelay), sizeof(nodelay));
+  if (connect(c, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    closesocket(c);
+    return false;
+  }
+  const size_t frame = pic->size() * 4;
+  bool ok = true;
+  for (int f = 0; f < kFrames && ok; ++f) {
+    char* out = reinterpret_cast<char*>(pic->data());
+    for (size_t done = 0; done < frame;) {
+      const int n = recv(c, out + done, static_cast<int>(std::min<size_t>(frame - done, 65536)), 0);
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+  }
+  closesocket(c);
+  return ok;
+}
+
 }  // namespace
 
 int main() {
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);
   rfb::FrameBuffer fb;
   if (!fb.setProperties(kWidth, kHeight, rfb::PixelFormat())) {
     std::printf("cannot create the picture\n");
@@ -409,6 +503,46 @@ int main() {
         job.name, kFrames, kWidth, kHeight, job.session.wire.size() / 1e6, kRuns, e.min * 1e3,
         e.median * 1e3, mb / e.median / 1e3, job.bare, b.min * 1e3, b.median * 1e3,
         mb / b.median / 1e3, e.min / b.min, e.median / b.median);
+  }
+
+  // Raw through a loopback socket: the receive copy counts on both sides.
+  {
+    const Job& raw = jobs[0];
+    Picture received(static_cast<size_t>(kWidth) * kHeight);
+    try {
+      if (!EngineOverSocket(raw.session, &fb) || !SamePicture(fb, frames[kFrames - 1]) ||
+          !BareOverSocket(raw.session, &received)) {
+        std::printf("Raw over a socket: the pictures differ or the socket failed\n");
+        return 1;
+      }
+    } catch (const rfb::RfbException& e) {
+      std::printf("Raw over a socket: engine decoding failed: %ls\n", e.message.c_str());
+      return 1;
+    }
+    for (uint32_t& c : received) c &= 0x00FFFFFFu;
+    if (received != frames[kFrames - 1]) {
+      std::printf("Raw over a socket: the baseline's picture differs\n");
+      return 1;
+    }
+    std::vector<double> engine, base;
+    for (int run = 0; run < kRuns; ++run) {
+      auto t0 = std::chrono::steady_clock::now();
+      EngineOverSocket(raw.session, &fb);
+      engine.push_back(Seconds(t0));
+      t0 = std::chrono::steady_clock::now();
+      BareOverSocket(raw.session, &received);
+      base.push_back(Seconds(t0));
+    }
+    Stats e = Summarize(engine), b = Summarize(base);
+    const double mb = static_cast<double>(kFrames) * kWidth * kHeight * 4 / 1e6;
+    std::printf(
+        "Raw over a loopback socket, %d frames of %dx%d, %d runs\n"
+        "  engine   min %7.2f ms  median %7.2f ms  (%.2f GB/s of picture)\n"
+        "  %-14s min %7.2f ms  median %7.2f ms  (%.2f GB/s)\n"
+        "  ratio    min %.2fx  median %.2fx\n",
+        kFrames, kWidth, kHeight, kRuns, e.min * 1e3, e.median * 1e3, mb / e.median / 1e3,
+        "recv into it", b.min * 1e3, b.median * 1e3, mb / b.median / 1e3, e.min / b.min,
+        e.median / b.median);
   }
   return allOk ? 0 : 1;
 }

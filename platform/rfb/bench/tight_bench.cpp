@@ -1,7 +1,9 @@
 // Decoder benchmark for Tight (7), with and without JPEG: a synthetic 1920x1080 session of
 // desktop-like frames is encoded into memory once, then decoded by the engine's decoder and,
 // for the bare cost, by zlib inflate of the same streams plus libjpeg-turbo decode of the same
-// JPEG rectangles. Prints both figures and their ratio. Not a test: nothing is asserted.
+// JPEG rectangles. The engine's picture is checked first against the drawn frame (and, for
+// JPEG rectangles, against libjpeg-turbo's own decode of the same data); then min and median of
+// several runs of both and their ratios are printed. Not a test: CI builds it, nobody runs it.
 #include <windows.h>
 #include <zlib.h>
 
@@ -209,9 +211,52 @@ double DecodeBare(const Session& s) {
   return t;
 }
 
+// What the engine must show after the whole session: the last frame as drawn, except that
+// JPEG rectangles show libjpeg-turbo's own decode of their data.
+std::vector<UINT32> Expected(const Session& s) {
+  std::vector<UINT32> pic(static_cast<size_t>(kWidth) * kHeight);
+  DrawFrame(kFrames - 1, &pic);
+  std::vector<uint32_t> block(static_cast<size_t>(kBlockW) * kBlockH);
+  // Every frame has the same blocks; only the last frame's are still shown.
+  const size_t perFrame = s.pieces.size() / kFrames;
+  for (size_t i = s.pieces.size() - perFrame; i < s.pieces.size(); ++i) {
+    const Piece& p = s.pieces[i];
+    if (!p.jpeg) continue;
+    const int w = p.rect.width(), h = p.rect.height();
+    if (!rfb_bench::DecodeJpeg(p.jpegData.data(), p.jpegData.size(), w, h, block.data())) return {};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        pic[static_cast<size_t>(p.rect.top + y) * kWidth + p.rect.left + x] =
+            block[static_cast<size_t>(y) * w + x] & 0x00FFFFFFu;
+  }
+  return pic;
+}
+
+bool SamePicture(const rfb::FrameBuffer& fb, const std::vector<UINT32>& expected) {
+  if (expected.size() != static_cast<size_t>(kWidth) * kHeight) return false;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (fb.row(y)[x] != expected[static_cast<size_t>(y) * kWidth + x]) {
+        std::printf("pixel (%d, %d) is %06x, expected %06x\n", x, y, fb.row(y)[x],
+                    expected[static_cast<size_t>(y) * kWidth + x]);
+        return false;
+      }
+  return true;
+}
+
+struct Stats {
+  double min, median;
+};
+
+Stats Summarize(std::vector<double> t) {
+  std::sort(t.begin(), t.end());
+  return {t.front(), t[t.size() / 2]};
+}
+
 }  // namespace
 
 int main() {
+  const int kRuns = 7;
   rfb::FrameBuffer fb;
   if (!fb.setProperties(kWidth, kHeight, rfb::PixelFormat())) {
     std::printf("cannot create the picture\n");
@@ -219,22 +264,32 @@ int main() {
   }
   for (bool useJpeg : {false, true}) {
     Session s = Record(useJpeg);
-    double engine = 1e9, bare = 1e9;
+    std::vector<double> engine, bare;
     try {
-      for (int round = 0; round < 5; ++round) {  // best of five
-        engine = std::min(engine, DecodeWithEngine(s, &fb));
-        bare = std::min(bare, DecodeBare(s));
+      DecodeWithEngine(s, &fb);
+      if (!SamePicture(fb, Expected(s))) {
+        std::printf("MISMATCH: the engine's picture differs (%s)\n",
+                    useJpeg ? "with JPEG" : "without JPEG");
+        return 1;
+      }
+      for (int round = 0; round < kRuns; ++round) {
+        engine.push_back(DecodeWithEngine(s, &fb));
+        bare.push_back(DecodeBare(s));
       }
     } catch (const rfb::RfbException& e) {
       std::printf("decoding failed: %ls\n", e.message.c_str());
       return 1;
     }
+    const Stats e = Summarize(engine), b = Summarize(bare);
     std::printf(
-        "Tight %s: %d frames of %dx%d, %zu rectangles, %.1f MB on the wire\n"
-        "  engine %.1f ms (%.1f frames/s), bare zlib%s %.1f ms, ratio %.2f\n",
+        "Tight %s: %d frames of %dx%d, %zu rectangles, %.1f MB on the wire, %d runs\n"
+        "  engine        min %7.1f ms  median %7.1f ms  (%.1f frames/s)\n"
+        "  zlib%-9s min %7.1f ms  median %7.1f ms\n"
+        "  ratio         min %.2fx  median %.2fx\n",
         useJpeg ? "with JPEG" : "without JPEG", kFrames, kWidth, kHeight, s.pieces.size(),
-        s.wire.size() / 1048576.0, engine * 1000, kFrames / engine, useJpeg ? " + libjpeg" : "",
-        bare * 1000, engine / bare);
+        s.wire.size() / 1048576.0, kRuns, e.min * 1000, e.median * 1000, kFrames / e.median,
+        useJpeg ? "+libjpeg" : "", b.min * 1000, b.median * 1000, e.min / b.min,
+        e.median / b.median);
   }
   return 0;
 }

@@ -118,6 +118,7 @@ class Recorder : public CoreEventsAdapter {
     return cutText_;
   }
   const std::wstring& cutTextUnlocked() const { return cutText_; }  // in waitFor predicates
+  int updatesUnlocked() const { return updates_; }                  // in waitFor predicates
   std::vector<std::string> log() {
     std::lock_guard<std::mutex> l(m_);
     return log_;
@@ -644,6 +645,30 @@ TEST(ScriptedServer, StopEndsALongUpdateAtTheNextRectangle) {
   Sleep(300);
   EXPECT_LT(TimeToStop(s), 1000u);
   EXPECT_EQ(s.rec.endKind(), "disconnected");
+}
+
+// Whole-picture gradients of 8192x8192 cost the reader a while each: stop() during one ends
+// the session without waiting for the rest of that rectangle.
+TEST(ScriptedServer, StopEndsALongRectangleBetweenItsRows) {
+  UseScenario("costly_gradients");
+  Session s;
+  s.core.setPreferredEncoding(kEncodingTight);
+  s.core.enableCursorShapeUpdates(false);
+  s.start(PeerPort("script"));
+  // Two pictures of 256 MB and 2.4 MB of data: generous waits for a busy machine.
+  ASSERT_TRUE(s.rec.waitEvent("connected", 60000));
+  // The first rectangle is in: the reader has begun the next one.
+  ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.updatesUnlocked() > 0; }, 60000))
+      << quenta::test::Narrow(s.rec.endText());
+  const DWORD t0 = GetTickCount();
+  s.core.stop();
+  ASSERT_TRUE(s.rec.waitEnd(5000));
+  const DWORD toFinal = GetTickCount() - t0;
+  std::printf("the final event came %lu ms after stop()\n", static_cast<unsigned long>(toFinal));
+  EXPECT_LT(toFinal, 200u);
+  EXPECT_EQ(s.rec.endKind(), "disconnected");
+  s.core.waitForThreads();
+  EXPECT_EQ(s.rec.endCount(), 1);
 }
 
 TEST(ScriptedServer, EveryHandshakeStepHasATimeLimit) {

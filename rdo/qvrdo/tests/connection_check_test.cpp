@@ -199,4 +199,27 @@ TEST(CheckThread, ACancelledCheckOrAGoneWindowGetsNothing) {
 }
 
 }  // namespace
+// The program's wait for a check that hangs is bounded; once the check ends it is seen to.
+TEST(CheckThread, TheProgramsWaitForChecksIsBounded) {
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetPortProbeForTesting([&](const std::string&, int) {
+    WaitForSingleObject(release, 10000);
+    return false;
+  });
+  ResultWindow window;
+  auto ticket = StartCheckThread(window.hwnd, "10.9.8.7", 3389, 7);
+  ASSERT_TRUE(ticket);
+  const DWORD t0 = GetTickCount();
+  EXPECT_FALSE(WaitForConnectionChecks(200));
+  const DWORD waited = GetTickCount() - t0;
+  EXPECT_GE(waited, 150u);
+  EXPECT_LT(waited, 2000u);
+  EXPECT_EQ(1, RunningChecksForTesting());
+  SetEvent(release);
+  EXPECT_TRUE(WaitForConnectionChecks(5000));
+  EXPECT_EQ(0, RunningChecksForTesting());
+  SetPortProbeForTesting(nullptr);
+  CloseHandle(release);
+}
+
 }  // namespace mvrdo

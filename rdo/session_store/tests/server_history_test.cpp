@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -349,6 +350,54 @@ TEST_F(ServerTableTest, LoadReadsEveryProtocolRowAtOnce) {
   EXPECT_TRUE(db_.GetServerByIp("172.17.1.1", found));
   ServerHistoryEntry after = MakeServer(2, 1, "172.17.1.2", 2);
   EXPECT_TRUE(db_.InsertServer(after));
+}
+
+// A load of many servers compiles each select once, not once per server and table, and
+// finds the newest servers through an index instead of sorting the whole table.
+TEST_F(ServerTableTest, LoadCompilesEachSelectOnceAndReadsNewestThroughAnIndex) {
+  for (int i = 0; i < 60; ++i) {
+    const int kinds[] = {kProtocolRdp, kProtocolVnc, kProtocolSsh};
+    ServerHistoryEntry e = MakeServer(kinds[i % 3], 1, "172.18.0." + std::to_string(i), i);
+    ASSERT_TRUE(db_.InsertServer(e));
+  }
+  struct Counter {
+    static int Authorize(void* count, int action, const char*, const char*, const char*,
+                         const char*) {
+      if (action == SQLITE_SELECT) ++*static_cast<int*>(count);
+      return SQLITE_OK;
+    }
+  };
+  int compiled = 0;
+  sqlite3* handle = db_.connection().handle();
+  sqlite3_set_authorizer(handle, &Counter::Authorize, &compiled);
+  std::vector<ServerHistoryEntry> list;
+  const bool loaded = db_.LoadServerHistory(list);
+  sqlite3_set_authorizer(handle, nullptr, nullptr);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(60u, list.size());
+  for (const ServerHistoryEntry& e : list) {  // every part still read from its own row
+    const int n = static_cast<int>(e.GetServerData()->update_dtime - 0x200000000LL);
+    if (e.GetRdpData()) {
+      EXPECT_EQ(11, e.GetRdpData()->grey_value) << n;
+    }
+    if (e.GetSshData()) {
+      EXPECT_EQ("C:\\keys\\id" + std::to_string(n), e.GetSshData()->key_path);
+    }
+    if (e.GetVncData()) {
+      EXPECT_EQ(5900 + n, e.GetVncData()->vnc_port) << n;
+    }
+  }
+  // The list and at most one select per protocol table.
+  EXPECT_LE(compiled, 4);
+  EXPECT_GE(compiled, 2);
+
+  RawDb raw(path_);
+  std::string plan;
+  for (const Row& row : raw.Rows("EXPLAIN QUERY PLAN select * from t_servhist order by "
+                                 "update_dtime desc limit 100"))
+    for (const std::string& field : row) plan += field + " ";
+  EXPECT_NE(std::string::npos, plan.find("update_dtime_idx")) << plan;
+  EXPECT_EQ(std::string::npos, plan.find("TEMP B-TREE")) << plan;
 }
 
 TEST_F(ServerTableTest, AFailedProtocolRowLeavesNothingWritten) {

@@ -65,7 +65,7 @@ struct Recorder : RfbKeySymListener {
   void onRfbKeySymEvent(UINT32 keysym, bool down) override { events.emplace_back(keysym, down); }
 };
 
-enum Action { kDown, kUp, kChar, kFocusLost, kFocusBack };
+enum Action { kDown, kUp, kChar, kFocusLost, kFocusBack, kScrollLock };
 struct Step {
   Action action;
   UINT key;  // virtual key, or the character for kChar
@@ -132,6 +132,38 @@ TEST(RfbKeySym, KeyTable) {
        {{kDown, VK_MENU}, {kUp, VK_MENU}},
        {{0xffe7, D}, {0xffe7, U}},
        true},
+      {"Scroll Lock turned on while Alt is held: the Alt sent down is released, repeats too",
+       {{kDown, VK_MENU}, {kScrollLock, 0}, {kDown, VK_MENU}, {kUp, VK_MENU}, {kDown, VK_MENU}},
+       {{0xffe9, D}, {0xffe9, D}, {0xffe9, U}, {0xffe7, D}}},
+      {"Scroll Lock turned off while right Alt is held as Meta: Meta_R is released",
+       {{kDown, VK_MENU, true}, {kScrollLock, 0}, {kUp, VK_MENU, true}},
+       {{0xffe8, D}, {0xffe8, U}},
+       true},
+      {"AltGr with Scroll Lock turned on meanwhile: every modifier sent down goes up once",
+       {{kDown, VK_CONTROL},
+        {kDown, VK_MENU, true},
+        {kScrollLock, 0},
+        {kDown, 'Q'},
+        {kUp, 'Q'},
+        {kUp, VK_MENU, true},
+        {kUp, VK_CONTROL}},
+       {{0xffe3, D},
+        {0xffea, D},
+        {0xffe3, U},
+        {0xffea, U},
+        {0x40, D},
+        {0xffe3, D},
+        {0xffe8, D},
+        {0xffe3, U},
+        {0xffe8, U},
+        {0x40, U},
+        {0xffe3, D},
+        {0xffe8, D},
+        {0xffe8, U},
+        {0xffe3, U}}},
+      {"focus loss after Scroll Lock changed under a held Alt releases it and nothing twice",
+       {{kDown, VK_MENU}, {kScrollLock, 0}, {kFocusLost, 0}, {kUp, VK_MENU}},
+       {{0xffe9, D}, {0xffe9, U}}},
       {"focus loss releases every key still held, letters too, and their later key-ups send "
        "nothing",
        {{kDown, VK_SHIFT},
@@ -156,6 +188,7 @@ TEST(RfbKeySym, KeyTable) {
     SCOPED_TRACE(c.name);
     Recorder rec;
     auto layout = std::make_unique<FakeLayout>();
+    FakeLayout* fake = layout.get();
     layout->scroll = c.scrollLock;
     layout->physical = c.physical;
     RfbKeySym keys(&rec, std::move(layout));
@@ -175,6 +208,9 @@ TEST(RfbKeySym, KeyTable) {
           break;
         case kFocusBack:
           keys.processFocusRestoration();
+          break;
+        case kScrollLock:
+          fake->scroll = !fake->scroll;
           break;
       }
     }

@@ -595,6 +595,31 @@ def costly_rects(p):
     p.drain(30)
 
 
+def zero_gradient(w, h):
+    """A whole-picture Tight gradient of zero residues (all black) as one zlib piece."""
+    z = zlib.compressobj(9)
+    zeros = bytes(1 << 20)
+    left = w * h * 3
+    out = []
+    while left > 0:
+        n = min(left, len(zeros))
+        out.append(z.compress(zeros[:n]))
+        left -= n
+    out.append(z.flush(zlib.Z_SYNC_FLUSH))
+    return b"".join(out)
+
+
+def costly_gradients(p):
+    """An 8192x8192 desktop and one update of 12 whole-picture gradients (about 200 KB each)."""
+    plain_session(p, 8192, 8192)
+    p.s.settimeout(60)
+    data = zero_gradient(8192, 8192)
+    # Each one resets stream 0 (bit 0): the data is a new zlib stream every time.
+    one = rect(0, 0, 8192, 8192, 7) + b"\x41\x02" + compact(len(data)) + data
+    p.send(struct.pack(">BxH", 0, 12) + one * 12)
+    p.drain(30)
+
+
 # ---- a handshake that stalls ----
 
 def stall_after_version(p):
@@ -670,6 +695,7 @@ SCENARIOS = {
     "event_flood": event_flood,
     "resize_flood": resize_flood,
     "costly_rects": costly_rects,
+    "costly_gradients": costly_gradients,
     "stall_after_version": stall_after_version,
     "stall_in_server_init": stall_in_server_init,
     "drip_version": drip_version,
