@@ -76,8 +76,8 @@ TEST(GroupBox, CaptionSitsOnTheTopBorder) {
        true},
       {"no background: the line stops at the caption, nothing black",
        L"bordersize=\"1\" bordercolor=\"#FF0000FF\"", true},
-      {"rounded, no background",
-       L"bordersize=\"1\" bordercolor=\"#FF0000FF\" borderround=\"6,6\"", true},
+      {"rounded, no background", L"bordersize=\"1\" bordercolor=\"#FF0000FF\" borderround=\"6,6\"",
+       true},
       {"no border", L"bkcolor=\"#FFFFFFFF\"", false},
   };
   for (const Case& c : cases) {

@@ -180,8 +180,8 @@ TEST_F(ExtraControlRegistration, PluginCreatorsComeAfterTheElementsAndBeforeTheC
   CPaintManagerUI::AddPlugin(&FirstPlugin);  // once is enough
   struct Case {
     const wchar_t* element;
-    const wchar_t* cls;     // null: nothing built
-    const wchar_t* calls;   // plug-in calls, in order
+    const wchar_t* cls;    // null: nothing built
+    const wchar_t* calls;  // plug-in calls, in order
     int callbackCalls;
   } cases[] = {
       {L"<Gadget text=\"g\"/>", L"LabelUI", L"first:Gadget", 0},

@@ -434,17 +434,18 @@ TEST_F(ComboTest, OpenPickWithMouseAndTheRowsComeBack) {
 // A row marked "selected" in the layout is the choice from the start, and after any pick, or
 // a selected row added later, one row shows selected.
 TEST_F(ListComboTest, ARowMarkedSelectedIsTheSelectionAndTheOnlySelectedRow) {
-  Open(L"<Window size=\"300,200\"><VerticalLayout>"
-       L"<Combo name=\"combo\" height=\"28\">"
-       L"<ListLabelElement name=\"c0\" text=\"--pick--\" selected=\"true\"/>"
-       L"<ListLabelElement name=\"c1\" text=\"one\"/>"
-       L"<ListLabelElement name=\"c2\" text=\"two\" selected=\"true\"/>"
-       L"<ListLabelElement name=\"c3\" text=\"three\"/></Combo>"
-       L"<List name=\"list\"><ListLabelElement name=\"l0\" text=\"zero\"/>"
-       L"<ListLabelElement name=\"l1\" text=\"one\" selected=\"true\"/>"
-       L"<ListLabelElement name=\"l2\" text=\"two\"/></List>"
-       L"</VerticalLayout></Window>",
-       300, 200);
+  Open(
+      L"<Window size=\"300,200\"><VerticalLayout>"
+      L"<Combo name=\"combo\" height=\"28\">"
+      L"<ListLabelElement name=\"c0\" text=\"--pick--\" selected=\"true\"/>"
+      L"<ListLabelElement name=\"c1\" text=\"one\"/>"
+      L"<ListLabelElement name=\"c2\" text=\"two\" selected=\"true\"/>"
+      L"<ListLabelElement name=\"c3\" text=\"three\"/></Combo>"
+      L"<List name=\"list\"><ListLabelElement name=\"l0\" text=\"zero\"/>"
+      L"<ListLabelElement name=\"l1\" text=\"one\" selected=\"true\"/>"
+      L"<ListLabelElement name=\"l2\" text=\"two\"/></List>"
+      L"</VerticalLayout></Window>",
+      300, 200);
   auto* combo = Find<CComboUI>(L"combo");
   auto* list = Find<CListUI>(L"list");
   ASSERT_NE(combo, nullptr);
@@ -453,8 +454,8 @@ TEST_F(ListComboTest, ARowMarkedSelectedIsTheSelectionAndTheOnlySelectedRow) {
     const char* label;
     CContainerUI* rows;  // where the rows live
     IListOwnerUI* owner;
-    IContainerUI* box;   // where rows are added
-    int marked;          // the last row marked in the layout
+    IContainerUI* box;  // where rows are added
+    int marked;         // the last row marked in the layout
   } owners[] = {
       {"combo", combo, combo, combo, 2},
       {"list", list->GetList(), list, list, 1},

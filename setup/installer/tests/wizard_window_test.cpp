@@ -230,8 +230,8 @@ TEST_F(WizardTest, AFolderOnADriveThatIsNotFixedIsRefusedBeforeAnythingHappens) 
             std::wstring(wizard.frame().GetCtrlText(L"ui_ctlr_edit_tabpage3_installdir")));
   wizard.Shot(L"setup_wizard_custom");
   // The folder's edit and the page's buttons are 36 high, not a line of text.
-  for (const wchar_t* name : {L"ui_ctlr_edit_tabpage3_installdir", L"ui_ctlr_btn_tabpage3_browsedir",
-                              L"ui_ctlr_btn_tabpage3_return",
+  for (const wchar_t* name : {L"ui_ctlr_edit_tabpage3_installdir",
+                              L"ui_ctlr_btn_tabpage3_browsedir", L"ui_ctlr_btn_tabpage3_return",
                               L"ui_ctlr_btn_tabpage3_return_1", L"ui_ctlr_btn_tabpage3_install"}) {
     SCOPED_TRACE(testing::Message() << name);
     CControlUI* button = wizard.frame().FindCtrl(name);
