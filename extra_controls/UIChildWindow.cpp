@@ -52,6 +52,9 @@ CChildWindowUI& CChildWindowUI::operator=(const CChildWindowUI& other) {
   return *this;
 }
 
+CChildWindow::CChildWindow() = default;
+CChildWindowUI::CChildWindowUI() = default;
+
 CChildWindowUI::~CChildWindowUI() { ReleaseControl(); }
 
 LPCTSTR CChildWindowUI::GetClass() const { return L"ChildWindowUI"; }

@@ -16,7 +16,7 @@ class CChildWindowUI;
 // its owner (unless the owner has let go of it first).
 class UILIB_API CChildWindow : public CWindowWnd {
  public:
-  CChildWindow() = default;
+  CChildWindow();
   // Creates the window at the owner's rectangle, as a child of the owner's manager window,
   // with the owner's text. Returns the window, or null (the object is then still the
   // caller's to delete).
@@ -36,7 +36,7 @@ class UILIB_API CChildWindow : public CWindowWnd {
 
 class UILIB_API CChildWindowUI : public CControlUI {
  public:
-  CChildWindowUI() = default;
+  CChildWindowUI();
   // Copies the settings and the "userspecifywindow" flag; the copy has no window.
   CChildWindowUI(const CChildWindowUI& other);
   CChildWindowUI& operator=(const CChildWindowUI& other);

@@ -109,27 +109,33 @@ void CXGroupBoxUI::PaintText(HDC hDC) {
   if (m_dwTextColor == 0) m_dwTextColor = m_pManager->GetDefaultFontColor();
   if (m_dwDisabledTextColor == 0) m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
   RECT rc = GetCaptionRect();
-  // The caption hides the border line behind it: on the background colour when there is one;
-  // without one, transparent (an unset colour must not paint a black box).
+  // On the background colour when there is one; without one, on whatever lies behind the box
+  // (an unset colour must not paint a black box). The border line stops short of the caption.
   if (m_dwBackColor != 0) CRenderEngine::DrawColor(hDC, rc, GetAdjustColor(m_dwBackColor));
   const DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
   CRenderEngine::DrawText(hDC, m_pManager, rc, GetText(), GetAdjustColor(color), FontIndex(),
                           m_uTextStyle);
 }
 
+// The kit paints the text before the border: the frame is drawn around the caption, which is
+// painted once, and never through it.
 void CXGroupBoxUI::PaintBorder(HDC hDC) {
-  if (m_nBorderSize > 0) {
-    const RECT frame = FrameOf(m_rcItem);
-    DWORD color = m_dwBorderColor;
-    if (IsFocused() && m_dwFocusBorderColor != 0) color = m_dwFocusBorderColor;
-    color = GetAdjustColor(color);
-    if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0)
-      CRenderEngine::DrawRoundRect(hDC, frame, m_cxyBorderRound.cx, m_cxyBorderRound.cy,
-                                   m_nBorderSize, color);
-    else
-      CRenderEngine::DrawRect(hDC, frame, m_nBorderSize, color);
+  if (m_nBorderSize <= 0) return;
+  const RECT frame = FrameOf(m_rcItem);
+  DWORD color = m_dwBorderColor;
+  if (IsFocused() && m_dwFocusBorderColor != 0) color = m_dwFocusBorderColor;
+  color = GetAdjustColor(color);
+  const int saved = ::SaveDC(hDC);
+  if (m_pManager != nullptr && !GetText().IsEmpty()) {
+    const RECT caption = GetCaptionRect();
+    ::ExcludeClipRect(hDC, caption.left, caption.top, caption.right, caption.bottom);
   }
-  PaintText(hDC);
+  if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0)
+    CRenderEngine::DrawRoundRect(hDC, frame, m_cxyBorderRound.cx, m_cxyBorderRound.cy,
+                                 m_nBorderSize, color);
+  else
+    CRenderEngine::DrawRect(hDC, frame, m_nBorderSize, color);
+  ::RestoreDC(hDC, saved);
 }
 
 }  // namespace DuiLib

@@ -1,8 +1,9 @@
 // CXGroupBoxUI ("GroupBox"): a vertical layout framed by a border 5 pixels inside its
 // rectangle, with its caption (the control's text) set into the top border line 20 pixels
-// from the left. The caption hides the line behind it: on the background colour when one is
-// set, else it is drawn transparent over the line. Children sit inside an inset of
-// 20, 25, 20, 20. UI thread only.
+// from the left. The caption is drawn once and the line stops short of it, so nothing of the
+// line shows behind the text: the caption stands on the background colour when one is set,
+// else on whatever lies behind the box. Children sit inside an inset of 20, 25, 20, 20.
+// UI thread only.
 #pragma once
 
 #include "platform/uikit/UIlib.h"
@@ -22,7 +23,7 @@ class UILIB_API CXGroupBoxUI : public CVerticalLayoutUI {
   LPVOID GetInterface(LPCTSTR pstrName) override;
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
   void PaintText(HDC hDC) override;
-  // The frame, then the caption again over it.
+  // The frame, clipped around the caption.
   void PaintBorder(HDC hDC) override;
 
   void SetTextColor(DWORD dwTextColor);

@@ -19,6 +19,8 @@ CImageUI& CImageUI::operator=(const CImageUI& other) {
   return *this;
 }
 
+CImageUI::CImageUI() = default;
+
 CImageUI::~CImageUI() = default;
 
 LPCTSTR CImageUI::GetClass() const { return L"ImageUI"; }

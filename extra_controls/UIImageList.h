@@ -10,7 +10,7 @@ namespace DuiLib {
 
 class UILIB_API CImageUI : public CControlUI {
  public:
-  CImageUI() = default;
+  CImageUI();
   // Copies the settings, the list and the current index.
   CImageUI(const CImageUI& other);
   CImageUI& operator=(const CImageUI& other);

@@ -39,6 +39,8 @@ CRZComboUI& CRZComboUI::operator=(const CRZComboUI& other) {
   return *this;
 }
 
+CRZComboUI::CRZComboUI() = default;
+
 CRZComboUI::~CRZComboUI() = default;
 
 // The combo's own look and ours; rows, selection and the drop window stay the source's.

@@ -13,7 +13,7 @@ UINT RZComboAlignStyle(UINT uStyle, LPCTSTR pstrAlign);
 
 class UILIB_API CRZComboUI : public CComboUI {
  public:
-  CRZComboUI() = default;
+  CRZComboUI();
   // Copies the settings and colours; the copy has no rows and no open drop list.
   CRZComboUI(const CRZComboUI& other);
   CRZComboUI& operator=(const CRZComboUI& other);

@@ -19,6 +19,8 @@ CRZEditUI& CRZEditUI::operator=(const CRZEditUI& other) {
   return *this;
 }
 
+CRZEditUI::CRZEditUI() = default;
+
 CRZEditUI::~CRZEditUI() = default;
 
 LPCTSTR CRZEditUI::GetClass() const { return L"RZEditUI"; }

@@ -13,7 +13,7 @@ class UILIB_API CRZEditUI : public CEditUI {
   // The grey of a shown tip.
   static constexpr DWORD kTipColor = 0xFFA7A6A6;
 
-  CRZEditUI() = default;
+  CRZEditUI();
   // Copies settings, tip and model; the copy has no native window.
   CRZEditUI(const CRZEditUI& other);
   CRZEditUI& operator=(const CRZEditUI& other);

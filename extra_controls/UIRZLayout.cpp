@@ -35,6 +35,11 @@ RECT SplitThumb(const RZSplitState& st, const RECT& own, bool bUseNew, bool vert
   return band;
 }
 
+// The kit asks a control for the cursor only when it says it sets one.
+UINT SplitFlags(const CControlUI* self, const RZSplitState& st) {
+  return self->IsEnabled() && st.sep != 0 ? UIFLAG_SETCURSOR : 0;
+}
+
 // Draws an image over the control; forgets a description that cannot be drawn.
 bool DrawOrForget(CControlUI* self, HDC hDC, CDuiString& image) {
   if (image.IsEmpty()) return false;
@@ -238,6 +243,8 @@ CRZHorizontalLayoutUI& CRZHorizontalLayoutUI::operator=(const CRZHorizontalLayou
   return *this;
 }
 
+CRZHorizontalLayoutUI::CRZHorizontalLayoutUI() = default;
+
 CRZHorizontalLayoutUI::~CRZHorizontalLayoutUI() { DropPreview(this, m_split); }
 
 LPCTSTR CRZHorizontalLayoutUI::GetClass() const { return L"RZHorizontalLayoutUI"; }
@@ -248,7 +255,7 @@ LPVOID CRZHorizontalLayoutUI::GetInterface(LPCTSTR pstrName) {
   return CContainerUI::GetInterface(pstrName);
 }
 
-UINT CRZHorizontalLayoutUI::GetControlFlags() const { return CContainerUI::GetControlFlags(); }
+UINT CRZHorizontalLayoutUI::GetControlFlags() const { return SplitFlags(this, m_split); }
 
 void CRZHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
   SetPosAsBox(rc, bNeedInvalidate, false);
@@ -319,6 +326,8 @@ CRZVerticalLayoutUI& CRZVerticalLayoutUI::operator=(const CRZVerticalLayoutUI& o
   return *this;
 }
 
+CRZVerticalLayoutUI::CRZVerticalLayoutUI() = default;
+
 CRZVerticalLayoutUI::~CRZVerticalLayoutUI() { DropPreview(this, m_split); }
 
 LPCTSTR CRZVerticalLayoutUI::GetClass() const { return L"RZVerticalLayoutUI"; }
@@ -328,7 +337,7 @@ LPVOID CRZVerticalLayoutUI::GetInterface(LPCTSTR pstrName) {
   return CContainerUI::GetInterface(pstrName);
 }
 
-UINT CRZVerticalLayoutUI::GetControlFlags() const { return CContainerUI::GetControlFlags(); }
+UINT CRZVerticalLayoutUI::GetControlFlags() const { return SplitFlags(this, m_split); }
 
 void CRZVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
   SetPosAsBox(rc, bNeedInvalidate, true);

@@ -28,7 +28,7 @@ struct RZSplitState {
 
 class UILIB_API CRZHorizontalLayoutUI : public CContainerUI {
  public:
-  CRZHorizontalLayoutUI() = default;
+  CRZHorizontalLayoutUI();
   // Copies settings and images; the copy starts with no children, no drag and no preview.
   CRZHorizontalLayoutUI(const CRZHorizontalLayoutUI& other);
   CRZHorizontalLayoutUI& operator=(const CRZHorizontalLayoutUI& other);
@@ -70,7 +70,7 @@ class UILIB_API CRZHorizontalLayoutUI : public CContainerUI {
 
 class UILIB_API CRZVerticalLayoutUI : public CContainerUI {
  public:
-  CRZVerticalLayoutUI() = default;
+  CRZVerticalLayoutUI();
   CRZVerticalLayoutUI(const CRZVerticalLayoutUI& other);
   CRZVerticalLayoutUI& operator=(const CRZVerticalLayoutUI& other);
   ~CRZVerticalLayoutUI() override;

@@ -9,7 +9,9 @@
 // Ownership: the view's list owns the rows (nodes); a node's children array only refers to
 // other rows. A node out of a view owns its own row controls only. Removing a node from the
 // view removes and destroys its subtree rows and its own row once each; a node that leaves a
-// view keeps no parent link. UI thread only, like every kit control.
+// view keeps no parent link. A node removed without being destroyed (RemoveAt or Remove with
+// bDoNotDestroy) comes back to the caller with its subtree linked and owned by the caller,
+// ready for another view. UI thread only, like every kit control.
 #pragma once
 
 #include "platform/uikit/UIlib.h"

@@ -20,6 +20,8 @@ CRZVideoItemLayoutUI& CRZVideoItemLayoutUI::operator=(const CRZVideoItemLayoutUI
   return *this;
 }
 
+CRZVideoItemLayoutUI::CRZVideoItemLayoutUI() = default;
+
 CRZVideoItemLayoutUI::~CRZVideoItemLayoutUI() = default;
 
 LPCTSTR CRZVideoItemLayoutUI::GetClass() const { return L"RZVideoItemLayoutUI"; }
@@ -52,6 +54,8 @@ CRZVideoSiteLayoutUI& CRZVideoSiteLayoutUI::operator=(const CRZVideoSiteLayoutUI
   NeedUpdate();
   return *this;
 }
+
+CRZVideoSiteLayoutUI::CRZVideoSiteLayoutUI() = default;
 
 CRZVideoSiteLayoutUI::~CRZVideoSiteLayoutUI() = default;
 

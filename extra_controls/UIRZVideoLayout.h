@@ -12,7 +12,7 @@ namespace DuiLib {
 
 class UILIB_API CRZVideoItemLayoutUI : public CVerticalLayoutUI {
  public:
-  CRZVideoItemLayoutUI() = default;
+  CRZVideoItemLayoutUI();
   // Copies the settings; the copy has no children.
   CRZVideoItemLayoutUI(const CRZVideoItemLayoutUI& other);
   CRZVideoItemLayoutUI& operator=(const CRZVideoItemLayoutUI& other);
@@ -25,7 +25,7 @@ class UILIB_API CRZVideoItemLayoutUI : public CVerticalLayoutUI {
 
 class UILIB_API CRZVideoSiteLayoutUI : public CTileLayoutUI {
  public:
-  CRZVideoSiteLayoutUI() = default;
+  CRZVideoSiteLayoutUI();
   // Copies the settings and the item layout's name; the copy parses the layout itself when it
   // first needs it and has no tiles.
   CRZVideoSiteLayoutUI(const CRZVideoSiteLayoutUI& other);

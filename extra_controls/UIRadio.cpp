@@ -19,6 +19,8 @@ CRadioUI& CRadioUI::operator=(const CRadioUI& other) {
   return *this;
 }
 
+CRadioUI::CRadioUI() = default;
+
 CRadioUI::~CRadioUI() = default;
 
 // The kit's plain settings of a control, label, button and option. Left out on purpose: the

@@ -10,7 +10,7 @@ namespace DuiLib {
 
 class UILIB_API CRadioUI : public COptionUI {
  public:
-  CRadioUI() = default;
+  CRadioUI();
   // A copy takes the source's settings and state but no manager, parent, delegates or option
   // group membership: it joins a group when it is attached to a manager.
   CRadioUI(const CRadioUI& other);

@@ -19,6 +19,8 @@ CTextRollUI& CTextRollUI::operator=(const CTextRollUI& other) {
   return *this;
 }
 
+CTextRollUI::CTextRollUI() = default;
+
 CTextRollUI::~CTextRollUI() { EndTextRoll(); }
 
 LPCTSTR CTextRollUI::GetClass() const { return L"TextRollUI"; }

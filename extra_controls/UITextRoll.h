@@ -19,7 +19,7 @@ class UILIB_API CTextRollUI : public CLabelUI {
   // Where several lines start, from the control's top-left corner.
   static constexpr int kMultiLineInset = 3;
 
-  CTextRollUI() = default;
+  CTextRollUI();
   // Copies the label's settings; the copy is not rolling and measures its text anew.
   CTextRollUI(const CTextRollUI& other);
   CTextRollUI& operator=(const CTextRollUI& other);

@@ -58,6 +58,28 @@ CTreeChildElementUI* GetTreeChildContainer(CControlUI* pNode) {
   return nullptr;
 }
 
+CTreeLayoutUI* GetOwningTreeLayout(CControlUI* pControl) {
+  for (CControlUI* c = pControl; c != nullptr; c = c->GetParent()) {
+    if (auto* layout = static_cast<CTreeLayoutUI*>(c->GetInterface(L"TreeLayout"))) return layout;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Before a container of the tree lets go of its item at `index` (every item when index < 0).
+void Leaving(CContainerUI* container, int index) {
+  CTreeLayoutUI* layout = GetOwningTreeLayout(container);
+  if (layout == nullptr) return;
+  if (index >= 0) {
+    if (CControlUI* item = container->GetItemAt(index)) layout->ForgetNodesIn(item);
+    return;
+  }
+  for (int i = 0; i < container->GetCount(); ++i) layout->ForgetNodesIn(container->GetItemAt(i));
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- row, spacer, container
 
 CTreeDataUI::CTreeDataUI() = default;
@@ -118,6 +140,16 @@ LPVOID CTreeChildElementUI::GetInterface(LPCTSTR pstrName) {
 }
 bool CTreeChildElementUI::GetVisible() const { return m_bVisible; }
 
+bool CTreeChildElementUI::RemoveAt(int iIndex, bool bDoNotDestroy) {
+  Leaving(this, iIndex);
+  return CVerticalLayoutUI::RemoveAt(iIndex, bDoNotDestroy);
+}
+
+void CTreeChildElementUI::RemoveAll() {
+  Leaving(this, -1);
+  CVerticalLayoutUI::RemoveAll();
+}
+
 // ---------------------------------------------------------------- node
 
 CTreeElementUI::CTreeElementUI() = default;
@@ -153,6 +185,16 @@ int CTreeElementUI::GetIndent() const {
 
 void CTreeElementUI::SetIndent(int iIndent) {
   if (CControlUI* spacer = FindByClass(this, L"TreeIndentUI")) spacer->SetFixedWidth(iIndent);
+}
+
+bool CTreeElementUI::RemoveAt(int iIndex, bool bDoNotDestroy) {
+  Leaving(this, iIndex);
+  return CVerticalLayoutUI::RemoveAt(iIndex, bDoNotDestroy);
+}
+
+void CTreeElementUI::RemoveAll() {
+  Leaving(this, -1);
+  CVerticalLayoutUI::RemoveAll();
 }
 
 // ---------------------------------------------------------------- layout
@@ -224,6 +266,31 @@ void CTreeLayoutUI::RemoveAll() {
   CVerticalLayoutUI::RemoveAll();
   m_pSelectedItem = nullptr;
   m_pHotItem = nullptr;
+}
+
+bool CTreeLayoutUI::RemoveAt(int iIndex, bool bDoNotDestroy) {
+  if (CControlUI* item = GetItemAt(iIndex)) ForgetNodesIn(item);
+  return CVerticalLayoutUI::RemoveAt(iIndex, bDoNotDestroy);
+}
+
+void CTreeLayoutUI::ForgetNodesIn(CControlUI* pControl) {
+  if (pControl == nullptr) return;
+  auto inside = [pControl](CControlUI* node) {
+    for (CControlUI* c = node; c != nullptr; c = c->GetParent()) {
+      if (c == pControl) return true;
+    }
+    return false;
+  };
+  bool changed = false;
+  if (m_pHotItem != nullptr && inside(m_pHotItem)) {
+    m_pHotItem = nullptr;
+    changed = true;
+  }
+  if (m_pSelectedItem != nullptr && inside(m_pSelectedItem)) {
+    m_pSelectedItem = nullptr;
+    changed = true;
+  }
+  if (changed) Invalidate();
 }
 
 bool CTreeLayoutUI::Add(CTreeElementUI* pParent, CTreeElementUI* pNode, bool bAppend) {
@@ -404,11 +471,12 @@ RECT CTreeLayoutUI::GetItemRect(CTreeElementUI* pNode) const {
 void CTreeLayoutUI::SwapItems(CContainerUI* pContainer, int a, int b) {
   if (a == b) return;
   if (a > b) std::swap(a, b);
+  // Items only change places here: they stay the hot or selected node.
   CControlUI* atB = pContainer->GetItemAt(b);
-  pContainer->Remove(atB, true);
+  pContainer->CContainerUI::RemoveAt(b, true);
   pContainer->AddAt(atB, a);
   CControlUI* wasAtA = pContainer->GetItemAt(a + 1);
-  pContainer->Remove(wasAtA, true);
+  pContainer->CContainerUI::RemoveAt(a + 1, true);
   pContainer->AddAt(wasAtA, b);
 }
 
@@ -421,11 +489,20 @@ void CTreeLayoutUI::QuickSort(CContainerUI* pContainer, PFNTreeCompare compare, 
     CTreeElementUI* pivot = AsNode(pivotControl);
     int i = low;
     int j = high;
+    // Each swap puts an item on its final side of the pivot, so the bound passes it: for a
+    // sound comparison that only skips a comparison whose answer is known, and a comparison
+    // that calls equal items unequal (or answers at random) still ends after high - low steps.
     while (i < j) {
       while (i < j && compare(pivot, node(j), this) <= 0) --j;
-      SwapItems(pContainer, i, j);
+      if (i < j) {
+        SwapItems(pContainer, i, j);  // the pivot moves to j
+        ++i;
+      }
       while (i < j && compare(node(i), pivot, this) <= 0) ++i;
-      SwapItems(pContainer, i, j);
+      if (i < j) {
+        SwapItems(pContainer, i, j);  // the pivot moves back to i
+        --j;
+      }
     }
     const int at = pContainer->GetItemIndex(pivotControl);
     if (pContainer->GetItemAt(i) != pivotControl && at >= 0) SwapItems(pContainer, at, i);

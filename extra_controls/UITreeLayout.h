@@ -57,6 +57,9 @@ class UILIB_API CTreeChildElementUI : public CVerticalLayoutUI {
   LPVOID GetInterface(LPCTSTR pstrName) override;
   // The container's own flag, whatever its parents' visibility.
   virtual bool GetVisible() const;
+  // A node that leaves is no longer the tree layout's hot or selected node.
+  bool RemoveAt(int iIndex, bool bDoNotDestroy = false) override;
+  void RemoveAll() override;
 };
 
 class UILIB_API CTreeElementUI : public CVerticalLayoutUI {
@@ -75,6 +78,9 @@ class UILIB_API CTreeElementUI : public CVerticalLayoutUI {
   int GetIndent() const;
   // Sets that width (nothing without a spacer).
   void SetIndent(int iIndent);
+  // Its child container leaving takes the children out of the layout's hot and selected node.
+  bool RemoveAt(int iIndex, bool bDoNotDestroy = false) override;
+  void RemoveAll() override;
 };
 
 class UILIB_API CTreeLayoutUI : public CVerticalLayoutUI {
@@ -96,6 +102,12 @@ class UILIB_API CTreeLayoutUI : public CVerticalLayoutUI {
   void DoPaint(HDC hDC, const RECT& rcPaint) override;
   // Also forgets the hot and selected nodes.
   void RemoveAll() override;
+  // The container's, forgetting the hot and selected node when it lies in what leaves.
+  bool RemoveAt(int iIndex, bool bDoNotDestroy = false) override;
+  // Forgets the hot and the selected node where it is `pControl` or lies inside it. The
+  // tree's containers call it for every control that leaves them, so the layout never paints
+  // a node that is gone.
+  void ForgetNodesIn(CControlUI* pControl);
 
   using CVerticalLayoutUI::Add;
   // Puts a node under the parent (into its child container: at the end when bAppend, else
@@ -169,5 +181,7 @@ class UILIB_API CTreeLayoutUI : public CVerticalLayoutUI {
 
 // The child container of a node, null when it has none.
 UILIB_API CTreeChildElementUI* GetTreeChildContainer(CControlUI* pNode);
+// The tree layout a control lies in, null when none.
+UILIB_API CTreeLayoutUI* GetOwningTreeLayout(CControlUI* pControl);
 
 }  // namespace DuiLib

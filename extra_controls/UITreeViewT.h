@@ -5,7 +5,7 @@
 //   kMenu            a right press on a node sends "menu"
 // The tree lies flat in the view's list: a node's row, then its subtree's rows, then its next
 // sibling's. Links live in the nodes; a node that leaves the view keeps no link to its parent,
-// its view or the view's handlers.
+// its view or the view's handlers (a subtree the caller keeps still links its own nodes).
 #pragma once
 
 #include <algorithm>
@@ -490,11 +490,36 @@ struct TreeOps {
     if (index >= 0) v->CListUI::RemoveAt(index, keep);
   }
 
-  // True when the node's row was in the view and has gone, with its subtree.
+  // A subtree the caller keeps leaves whole: its own links stay, so it can enter another view
+  // with its rows; nothing of it refers to this view any more (handlers, view, list owner).
+  static void KeepSubtree(View* v, Node* n) {
+    for (int i = 0; i < ChildCount(n); ++i) KeepSubtree(v, ChildAt(n, i));
+    DetachHandlers(v, n);
+    n->SetTreeView(nullptr);
+    int index = v->GetItemIndex(n);
+    if (index >= 0) v->CListUI::RemoveAt(index, true);
+    n->SetOwner(nullptr);
+  }
+
+  // True when the node's row was in the view and has gone, with its subtree. Kept (not
+  // destroyed), the node leaves its parent and brings its subtree along.
   static bool RemoveTree(View* v, Node* n, bool keep) {
     if (AsNode(n) == nullptr || v->GetItemIndex(n) < 0) return false;
-    if (!v->m_bMoving) LeaveCleanup(v, n);
-    RemoveRows(v, n, keep || v->m_bMoving);
+    if (v->m_bMoving) {
+      RemoveRows(v, n, true);
+      return true;
+    }
+    LeaveCleanup(v, n);
+    if (!keep) {
+      RemoveRows(v, n, false);
+      return true;
+    }
+    if (Node* p = n->m_pParentNode) {
+      int i = p->m_aChildren.Find(n);
+      if (i >= 0) p->m_aChildren.Remove(i);
+      n->SetParentNode(nullptr);
+    }
+    KeepSubtree(v, n);
     return true;
   }
 
@@ -729,10 +754,17 @@ struct TreeOps {
     }
   }
 
+  // No node under the mouse starts no drag and leaves no source behind: a release after it
+  // must not move the node of an earlier drop.
   static void BeginDrag(View* v, Node* n) {
-    if (!v->m_bDragAble || n == nullptr) return;
+    if (!v->m_bDragAble) return;
     v->m_pNeedMoveNode = n;
     v->m_pMoveDstParent = nullptr;
+    if (n == nullptr) {
+      EndDragLook(v);
+      v->m_bDraging = false;
+      return;
+    }
     if (CControlUI* label = v->m_pDragCtrl) {
       label->SetVisible(true);
       label->SetText(n->GetItemText());
@@ -768,6 +800,7 @@ struct TreeOps {
       v->m_bDraging = false;
       return;
     }
+    if (!v->m_bDraging) return;  // no drag under way: the recorded nodes are an earlier drop's
     Node* source = v->m_pNeedMoveNode;
     if (source != nullptr && target != nullptr && target != source) {
       if (target == source->m_pParentNode || InSubtree(source, target)) {

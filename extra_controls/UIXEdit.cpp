@@ -14,13 +14,6 @@ constexpr int kSecondColon = 5;
 
 bool IsColonPlace(int c) { return c == kFirstColon || c == kSecondColon; }
 
-// The end (exclusive) of the field that holds position c: the next colon, else the text end.
-size_t FieldEnd(const std::wstring& text, size_t c) {
-  if (c < static_cast<size_t>(kFirstColon)) return std::min(text.size(), size_t{kFirstColon});
-  if (c < static_cast<size_t>(kSecondColon)) return std::min(text.size(), size_t{kSecondColon});
-  return text.size();
-}
-
 XEditKeyResult Apply(std::wstring text, int caret) {
   XEditKeyResult r;
   r.action = XEditKeyResult::Action::kApply;
@@ -44,12 +37,14 @@ XEditKeyResult ApplyXEditKey(const std::wstring& text, int caret, XEditKey key, 
   if (key == XEditKey::kDelete) {
     if (IsColonPlace(c)) return Swallow();
     if (c >= length) return Swallow();
-    // The rest of the field moves up and a blank fills its end, so the colons keep their
-    // places in every field.
+    // The character after the caret goes. The hour keeps its two places (a blank comes in
+    // before the first colon); the minute and second fields just get shorter.
     std::wstring out = text;
-    const size_t end = FieldEnd(text, static_cast<size_t>(c));
     out.erase(static_cast<size_t>(c), 1);
-    out.insert(end - 1, 1, L' ');
+    if (c < kFirstColon) {
+      const size_t colon = out.find(L':');
+      if (colon != std::wstring::npos) out.insert(colon, 1, L' ');
+    }
     return Apply(std::move(out), c);
   }
   if (ch >= L'0' && ch <= L'9') {

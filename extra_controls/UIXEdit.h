@@ -1,8 +1,9 @@
 // CXEditUI ("XEdit"): an edit box for a time of day in the fixed form hh:mm:ss. It is the kit's
 // edit box (drawn as a label, covered by the kit's native edit window while focused) with a
-// key filter that keeps the two colons in place: digits overwrite and skip the colons,
-// Backspace and Delete blank a digit instead of shifting the text past a colon, and other
-// characters are ignored. It draws the kit's focus rectangle when permitted. UI thread only.
+// key filter for the two colons: digits overwrite and skip the colons, Backspace blanks a
+// digit instead of shifting the text, Delete never removes a colon (in the hour a blank keeps
+// its two places; the minute and second fields get shorter), and other characters are
+// ignored. It draws the kit's focus rectangle when permitted. UI thread only.
 #pragma once
 
 #include <string>

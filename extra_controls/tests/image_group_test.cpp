@@ -71,13 +71,14 @@ TEST(GroupBox, CaptionSitsOnTheTopBorder) {
     const char* label;
     const wchar_t* attributes;
     bool border;
-    bool hidesLine;  // a background colour covers the border behind the caption
   } cases[] = {
       {"border and background", L"bordersize=\"1\" bordercolor=\"#FF0000FF\" bkcolor=\"#FFFFFFFF\"",
-       true, true},
-      {"no background: transparent, never black", L"bordersize=\"1\" bordercolor=\"#FF0000FF\"",
-       true, false},
-      {"no border: the caption once", L"bkcolor=\"#FFFFFFFF\"", false, true},
+       true},
+      {"no background: the line stops at the caption, nothing black",
+       L"bordersize=\"1\" bordercolor=\"#FF0000FF\"", true},
+      {"rounded, no background", L"bordersize=\"1\" bordercolor=\"#FF0000FF\" borderround=\"6,6\"",
+       true},
+      {"no border", L"bkcolor=\"#FFFFFFFF\"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -108,12 +109,51 @@ TEST(GroupBox, CaptionSitsOnTheTopBorder) {
     } else {
       EXPECT_EQ(onLine.blue, 0);
     }
-    const RECT lineUnderCaption = {caption.left + 2, item.top + 5, caption.right - 2, item.top + 6};
-    if (c.border && !c.hidesLine) {
-      EXPECT_GT(CountIn(canvas, lineUnderCaption).blue, 0);
-    } else {
-      EXPECT_EQ(CountIn(canvas, lineUnderCaption).blue, 0);
+    // No line behind the caption, whatever the background; beside it the line runs on.
+    const RECT lineUnderCaption = {caption.left, item.top + 5, caption.right, item.top + 6};
+    EXPECT_EQ(CountIn(canvas, lineUnderCaption).blue, 0);
+    if (c.border) {
+      const RECT lineAfterCaption = {caption.right, item.top + 5, caption.right + 20, item.top + 6};
+      EXPECT_GT(CountIn(canvas, lineAfterCaption).blue, 10);
     }
+    extra_test::CloseWindow(win);
+  }
+}
+
+// A group box that counts how often its caption is painted.
+class CaptionCounter : public CXGroupBoxUI {
+ public:
+  void DoPaint(HDC hDC, const RECT& rcPaint) override {
+    ++frames;
+    CXGroupBoxUI::DoPaint(hDC, rcPaint);
+  }
+  void PaintText(HDC hDC) override {
+    ++captions;
+    CXGroupBoxUI::PaintText(hDC);
+  }
+  int frames = 0;
+  int captions = 0;
+};
+
+TEST(GroupBox, TheCaptionIsPaintedOncePerPaint) {
+  for (const wchar_t* attributes : {L"", L"bordersize=\"1\" bordercolor=\"#FF0000FF\"",
+                                    L"bordersize=\"2\" borderround=\"4,4\""}) {
+    SCOPED_TRACE(attributes);
+    auto win = extra_test::OpenWindow(
+        L"<Window size=\"240,120\"><VerticalLayout name=\"host\" bkcolor=\"#FFFFFFFF\"/></Window>",
+        240, 120);
+    ASSERT_NE(win, nullptr);
+    auto* box = new CaptionCounter();
+    box->ApplyAttributeList(attributes);
+    box->SetText(L"\u5206\u7EC4");
+    static_cast<CContainerUI*>(win->Find(L"host"))->Add(box);
+    Canvas canvas(240, 120);
+    Snapshot(win->GetHWND(), canvas);
+    box->frames = 0;
+    box->captions = 0;
+    Snapshot(win->GetHWND(), canvas);
+    EXPECT_GE(box->frames, 1);
+    EXPECT_EQ(box->captions, box->frames);
     extra_test::CloseWindow(win);
   }
 }

@@ -138,10 +138,13 @@ TEST(XEditWindow, TypingInTheNativeWindowKeepsTheColons) {
   // A ninth character does not fit.
   ::SendMessageW(native, WM_CHAR, L'7', 1);
   EXPECT_EQ(WindowText(native), L"12:34:56");
-  // Delete in the minute field keeps the colons.
+  // Delete never takes a colon; in the minute field the text gets shorter.
+  box->SetSel(5, 5, false);
+  ::SendMessageW(native, WM_KEYDOWN, VK_DELETE, 1);
+  EXPECT_EQ(WindowText(native), L"12:34:56");
   box->SetSel(3, 3, false);
   ::SendMessageW(native, WM_KEYDOWN, VK_DELETE, 1);
-  EXPECT_EQ(WindowText(native), L"12:4 :56");
+  EXPECT_EQ(WindowText(native), L"12:4:56");
   ::SendMessageW(native, WM_KEYDOWN, VK_RETURN, 1);
   EXPECT_EQ(win->recorder.Count(L"return"), 1);
   // Destroying the box while its native window lives closes the window first.

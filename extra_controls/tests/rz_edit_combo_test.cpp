@@ -184,8 +184,7 @@ TEST(RZCombo, TheSelectedRowsTextReplacesTheOwn) {
       L"<Window size=\"200,40\"><VerticalLayout bkcolor=\"#FFFFFFFF\">"
       L"<RZCombo name=\"combo\" height=\"40\" text=\"own\" textcolor=\"#FFFF0000\" "
       L"width=\"104\" textpadding=\"8,0,22,0\" align=\"left\" hottextcolor=\"#FF2B79D0\">"
-      L"<ListLabelElement selected=\"true\" "
-      L"text=\"\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\"/>"
+      L"<ListLabelElement text=\"\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\"/>"
       L"</RZCombo></VerticalLayout></Window>",
       200, 40);
   ASSERT_NE(win, nullptr);
@@ -193,8 +192,10 @@ TEST(RZCombo, TheSelectedRowsTextReplacesTheOwn) {
   ASSERT_NE(combo, nullptr);
   Canvas canvas(200, 40);
   Snapshot(win->GetHWND(), canvas);
+  // No row picked (none marked selected): the combo's own text.
   const int ownInk = CountOf(canvas, combo->GetPos(), 0xFF0000);
   EXPECT_GT(ownInk, 0);
+  EXPECT_EQ(combo->GetCurSel(), -1);
   ASSERT_TRUE(combo->SelectItem(0));
   EXPECT_EQ(combo->GetCurSel(), 0);
   Snapshot(win->GetHWND(), canvas);

@@ -128,6 +128,63 @@ TEST(SplitLayout, DragMovesTheBandEdgeAndStopsAtTheMinimum) {
   }
 }
 
+// The window's set-cursor message reaches the layout only when it says it sets the cursor.
+TEST(SplitLayout, TheBandShowsTheSizingCursor) {
+  const HCURSOR we = ::LoadCursor(NULL, IDC_SIZEWE);
+  const HCURSOR ns = ::LoadCursor(NULL, IDC_SIZENS);
+  const HCURSOR arrow = ::LoadCursor(NULL, IDC_ARROW);
+  struct Case {
+    const char* label;
+    bool vertical;
+    int sep;
+    bool enabled;
+    bool onBand;
+    HCURSOR expected;
+  } cases[] = {
+      {"right band", false, 4, true, true, we},
+      {"left band", false, -4, true, true, we},
+      {"bottom band", true, 4, true, true, ns},
+      {"top band", true, -4, true, true, ns},
+      {"inside, off the band", false, 4, true, false, arrow},
+      {"no band", false, 0, true, true, arrow},
+      {"disabled", false, 4, false, true, arrow},
+      {"disabled vertical", true, 4, false, true, arrow},
+  };
+  // The cursor goes back where it waited, away from the windows of later tests.
+  POINT parked = {};
+  ::GetCursorPos(&parked);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::wstring element = c.vertical ? L"RZVerticalLayout" : L"RZHorizontalLayout";
+    const std::wstring size = c.vertical ? L"sepheight" : L"sepwidth";
+    auto win = extra_test::OpenWindow(
+        L"<Window size=\"200,200\"><VerticalLayout inset=\"20,20,20,20\"><" + element +
+            L" name=\"split\" " + size + L"=\"" + std::to_wstring(c.sep) + L"\" enabled=\"" +
+            (c.enabled ? L"true" : L"false") + L"\"/></VerticalLayout></Window>",
+        200, 200);
+    ASSERT_NE(win, nullptr);
+    HWND hwnd = win->GetHWND();
+    auto* split = win->Find(L"split");
+    ASSERT_NE(split, nullptr);
+    const UINT flags = split->GetControlFlags() & UIFLAG_SETCURSOR;
+    EXPECT_EQ(flags != 0, c.enabled && c.sep != 0);
+    const RECT rc = split->GetPos();
+    RECT band = c.vertical ? static_cast<CRZVerticalLayoutUI*>(split)->GetThumbRect()
+                           : static_cast<CRZHorizontalLayoutUI*>(split)->GetThumbRect();
+    if (c.sep == 0) band = RECT{rc.right - 3, rc.top, rc.right - 1, rc.bottom};
+    POINT pt = c.onBand ? POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2}
+                        : POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ::ClientToScreen(hwnd, &pt);
+    ASSERT_TRUE(::SetCursorPos(pt.x, pt.y));
+    ::SetCursor(arrow);
+    ::SendMessage(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), c.expected);
+    ::SetCursorPos(parked.x, parked.y);
+    extra_test::CloseWindow(win);
+  }
+}
+
 TEST(SplitLayout, VerticalDragResizesTheHeight) {
   auto win = extra_test::OpenWindow(
       L"<Window size=\"200,300\"><VerticalLayout>"

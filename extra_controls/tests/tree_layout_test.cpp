@@ -367,6 +367,64 @@ TEST(TreeLayout, SortMatchesStdSortOnEveryPermutation) {
   EXPECT_EQ(Tags(&tree), (std::vector<UINT_PTR>{9, 2, 3, 4, 1}));
 }
 
+// Comparisons that break the rules: each must end, and the items stay the same set.
+int AlwaysAfter(CTreeElementUI*, CTreeElementUI*, CTreeLayoutUI*) { return 1; }
+int NeverAfter(CTreeElementUI*, CTreeElementUI*, CTreeLayoutUI*) { return -1; }
+int EqualIsAfter(CTreeElementUI* a, CTreeElementUI* b, CTreeLayoutUI*) {
+  return a->GetTag() >= b->GetTag() ? 1 : -1;
+}
+int g_coin = 0;
+int Coin(CTreeElementUI*, CTreeElementUI*, CTreeLayoutUI*) {
+  g_coin = g_coin * 1103515245 + 12345;
+  return (g_coin >> 16) & 1 ? 1 : -1;
+}
+// Counts the comparisons; past the budget it answers as a sound comparison, so that a sort
+// that would never end does, and the count shows it.
+int g_calls = 0;
+PFNTreeCompare g_inner = nullptr;
+constexpr int kBudget = 200000;
+int Budgeted(CTreeElementUI* a, CTreeElementUI* b, CTreeLayoutUI* t) {
+  if (++g_calls > kBudget) return ByTag(a, b, t);
+  return g_inner(a, b, t);
+}
+
+TEST(TreeLayout, SortEndsForAnyComparison) {
+  struct Case {
+    const char* label;
+    PFNTreeCompare compare;
+    bool sorted;  // the result is in tag order
+  } cases[] = {
+      {"always after", &AlwaysAfter, false},
+      {"never after", &NeverAfter, false},
+      {"equal items are after", &EqualIsAfter, true},
+      {"coin", &Coin, false},
+      {"sound", &ByTag, true},
+  };
+  for (const Case& c : cases) {
+    for (int n : {2, 3, 7, 40}) {
+      SCOPED_TRACE(std::string(c.label) + " n=" + std::to_string(n));
+      CTreeLayoutUI tree;
+      std::vector<CControlUI*> items;
+      for (int i = 0; i < n; ++i) {
+        CTreeElementUI* node = MakeNode(20, L"", static_cast<UINT_PTR>((i * 7) % 5));
+        ASSERT_TRUE(tree.Add(nullptr, node));
+        items.push_back(node);
+      }
+      g_calls = 0;
+      g_inner = c.compare;
+      tree.SortChildren(&tree, &Budgeted);
+      EXPECT_LE(g_calls, n * n) << "the sort did not end by itself";
+      std::vector<CControlUI*> after;
+      for (int i = 0; i < tree.GetCount(); ++i) after.push_back(tree.GetItemAt(i));
+      std::vector<UINT_PTR> tags = Tags(&tree);
+      if (c.sorted) EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
+      std::sort(items.begin(), items.end());
+      std::sort(after.begin(), after.end());
+      EXPECT_EQ(after, items);
+    }
+  }
+}
+
 // A window with a tree: A (children A1, A2) and a leaf B, rows 20 high.
 struct TreeWindow {
   std::unique_ptr<uikit_window_test::TestWindow> win;
@@ -504,6 +562,65 @@ TEST(TreeLayout, ClickAndHoverRules) {
   ASSERT_TRUE(w.tree->Remove(w.b, true));
   EXPECT_EQ(w.tree->GetSelectedItem(), nullptr);
   EXPECT_EQ(w.tree->GetHotItem(), nullptr);
+}
+
+// However a node leaves (through the layout's or the kit's container calls), the layout
+// forgets it as the hot or selected node before it can paint it again; a sort keeps both.
+TEST(TreeLayout, ANodeThatLeavesIsNeitherHotNorSelected) {
+  enum Who { kNone, kA, kA1, kA2, kB };
+  struct Case {
+    const char* label;
+    Who selected, hot;
+    std::function<void(TreeWindow&)> act;
+    Who selectedAfter, hotAfter;
+  } cases[] = {
+      {"the layout's RemoveAt", kA1, kB,
+       [](TreeWindow& w) { w.tree->RemoveAt(w.tree->GetItemIndex(w.b)); }, kA1, kNone},
+      {"the layout as a kit container", kA2, kA,
+       [](TreeWindow& w) { static_cast<CContainerUI*>(w.tree)->Remove(w.a); }, kNone, kNone},
+      {"a child container's Remove", kA1, kA2,
+       [](TreeWindow& w) { GetTreeChildContainer(w.a)->Remove(w.a1); }, kNone, kA2},
+      {"a child container's RemoveAt, kept", kA2, kA1,
+       [](TreeWindow& w) {
+         CControlUI* kept = w.a2;
+         GetTreeChildContainer(w.a)->RemoveAt(1, true);
+         delete kept;
+       },
+       kNone, kA1},
+      {"a child container's RemoveAll", kA2, kA1,
+       [](TreeWindow& w) { GetTreeChildContainer(w.a)->RemoveAll(); }, kNone, kNone},
+      {"a node's RemoveAll", kA1, kA2, [](TreeWindow& w) { w.a->RemoveAll(); }, kNone, kNone},
+      {"another node leaves", kB, kB,
+       [](TreeWindow& w) { GetTreeChildContainer(w.a)->RemoveAt(0); }, kB, kB},
+      {"a sort moves them only", kA2, kA1,
+       [](TreeWindow& w) {
+         w.a1->SetTag(2);
+         w.a2->SetTag(1);
+         w.tree->SortChildren(w.a, &ByTag);
+       },
+       kA2, kA1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TreeWindow w;
+    ASSERT_NE(w.tree, nullptr);
+    HWND hwnd = w.win->GetHWND();
+    CTreeElementUI* nodes[] = {nullptr, w.a, w.a1, w.a2, w.b};
+    w.tree->Expand(w.a, 2);
+    Canvas canvas(200, 200);
+    Snapshot(hwnd, canvas);
+    ::SendMessage(hwnd, WM_MOUSEMOVE, 0, At(w.In(nodes[c.selected])));
+    ::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(w.In(nodes[c.selected])));
+    ::SendMessage(hwnd, WM_LBUTTONUP, 0, At(w.In(nodes[c.selected])));
+    ::SendMessage(hwnd, WM_MOUSEMOVE, 0, At(w.In(nodes[c.hot])));
+    ASSERT_EQ(w.tree->GetSelectedItem(), nodes[c.selected]);
+    ASSERT_EQ(w.tree->GetHotItem(), nodes[c.hot]);
+    c.act(w);
+    EXPECT_EQ(w.tree->GetSelectedItem(), nodes[c.selectedAfter]);
+    EXPECT_EQ(w.tree->GetHotItem(), nodes[c.hotAfter]);
+    uikit_window_test::Pump(30);  // removed nodes are freed after the message
+    Snapshot(hwnd, canvas);       // and painting reaches none of them
+  }
 }
 
 // The wheel and the scrolling keys move the bar; Enter is the tree's own.

@@ -420,6 +420,103 @@ TYPED_TEST(TreeTest, EndDragTable) {
   }
 }
 
+// After an accepted drop the source stays recorded for the handlers; no later release that
+// began no drag of its own may move it again.
+TYPED_TEST(TreeTest, AReleaseAfterADropMovesNothing) {
+  struct Case {
+    const char* label;
+    int moveTo;     // after the press on the last row: 0 stay, 1 off the rows, 2 onto r
+    bool directly;  // EndDrag called with no press at all
+  } cases[] = {
+      {"press on the last row, jitter off the rows, release on a row", 1, false},
+      {"press and release on the last row without moving", 0, false},
+      {"a release with no press", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    this->view_->RemoveAll();
+    this->win_->recorder.notes.clear();
+    this->view_->SetAttribute(L"autodrag", L"TRUE");
+    this->BuildSample();
+    this->Layout();
+    this->view_->BeginDrag(this->a2_);
+    this->view_->EndDrag(this->b_);
+    ASSERT_EQ(this->a2_->GetParentNode(), this->b_);
+    ASSERT_EQ(this->Notes(L"itemdragend"), 1);
+    this->win_->recorder.notes.clear();
+    this->Layout();
+    // c is the last row; below it the list is empty.
+    const RECT rcC = this->c_->GetPos();
+    const RECT rcR = this->r_->GetPos();
+    ASSERT_GT(rcC.top, rcR.top);
+    const POINT onC = {rcC.left + 40, (rcC.top + rcC.bottom) / 2};
+    const POINT offRows = {rcC.left + 40, rcC.bottom + 30};
+    const POINT onR = {rcR.left + 40, (rcR.top + rcR.bottom) / 2};
+    ASSERT_EQ(this->c_->GetFirstCTreeNodeUIFromPoint(offRows), nullptr);
+    ASSERT_EQ(this->c_->GetFirstCTreeNodeUIFromPoint(onR), this->r_);
+    if (c.directly) {
+      this->view_->EndDrag(this->r_);
+    } else {
+      Fire(this->c_, UIEVENT_BUTTONDOWN, onC);
+      if (c.moveTo == 1) Fire(this->c_, UIEVENT_MOUSEMOVE, offRows);
+      Fire(this->c_, UIEVENT_BUTTONUP, c.moveTo == 1 ? onR : onC);
+    }
+    EXPECT_EQ(this->Notes(L"itemdragend"), 0);
+    EXPECT_EQ(this->a2_->GetParentNode(), this->b_);
+    EXPECT_EQ(this->Rows(), L"r a a1 b a2 a21 c");
+  }
+}
+
+// A node removed but kept leaves with its subtree, answers to no view until it joins another,
+// then to that view only, also once the old view is gone; the new view frees each row once.
+TYPED_TEST(TreeTest, AKeptNodeJoinsAnotherViewWithItsSubtree) {
+  using View = typename TypeParam::View;
+  for (bool byIndex : {true, false}) {
+    SCOPED_TRACE(byIndex ? "RemoveAt(index, true)" : "Remove(control, true)");
+    const std::wstring xml = L"<Window size=\"200,200\"><VerticalLayout><" +
+                             std::wstring(TypeParam::kElement) +
+                             L" name=\"t\"/></VerticalLayout></Window>";
+    auto old = extra_test::OpenWindow(xml, 200, 200);
+    ASSERT_NE(old, nullptr);
+    View* const mine = this->view_;
+    this->view_ = static_cast<View*>(old->Find(L"t")->GetInterface(TypeParam::kInterface));
+    this->BuildSample();
+    auto* a = this->a_;
+    if (byIndex)
+      ASSERT_TRUE(this->view_->RemoveAt(a->GetTreeIndex(), true));
+    else
+      ASSERT_TRUE(this->view_->Remove(static_cast<CControlUI*>(a), true));
+    EXPECT_EQ(this->Rows(), L"r b c");
+    EXPECT_EQ(this->r_->GetCountChild(), 1);
+    this->view_ = mine;
+    EXPECT_EQ(a->GetParentNode(), nullptr);
+    EXPECT_EQ(a->GetCountChild(), 2);
+    EXPECT_EQ(this->a2_->GetChildNode(0), this->a21_);
+    for (auto* n : {a, this->a1_, this->a2_, this->a21_}) EXPECT_EQ(n->GetTreeView(), nullptr);
+
+    ASSERT_TRUE(mine->Add(a));
+    EXPECT_EQ(this->Rows(), L"a a1 a2 a21");
+    EXPECT_EQ(this->a21_->GetTreeView(), mine);
+    // A double click toggles once, through the new view only.
+    this->win_->recorder.notes.clear();
+    const bool wasOpen = !a->GetGroupButtonUICtrl()->IsSelected();
+    Fire(a, UIEVENT_DBLCLICK);
+    EXPECT_EQ(!a->GetGroupButtonUICtrl()->IsSelected(), !wasOpen);
+    EXPECT_EQ(this->Notes(L"treeviewdbclk"), 1);
+    EXPECT_EQ(old->recorder.Count(L"treeviewdbclk"), 0);
+    // The old view gone, the node still answers to the new one alone.
+    extra_test::CloseWindow(old);
+    Fire(a, UIEVENT_DBLCLICK);
+    EXPECT_EQ(this->Notes(L"treeviewdbclk"), 2);
+    EXPECT_EQ(!a->GetGroupButtonUICtrl()->IsSelected(), wasOpen);
+    Deaths().clear();
+    mine->RemoveAll();
+    Pump(30);
+    for (auto* n : {a, this->a1_, this->a2_, this->a21_})
+      EXPECT_EQ(std::count(Deaths().begin(), Deaths().end(), static_cast<CControlUI*>(n)), 1);
+  }
+}
+
 TYPED_TEST(TreeTest, FinishEditTable) {
   struct Case {
     const wchar_t* typed;

@@ -45,18 +45,20 @@ TEST(XEditKey, Table) {
       {"backspace at the end", L"12:34:56", 8, XEditKey::kChar, L'\b', Action::kApply, L"12:34:5 ",
        7},
       {"backspace at 0", L"12:34:56", 0, XEditKey::kChar, L'\b', Action::kSwallow, L"", 0},
-      // Delete keeps every colon in place.
+      // Delete never removes a colon; the hour keeps two places, the other fields shrink.
       {"delete before the first colon", L"12:34:56", 2, XEditKey::kDelete, 0, Action::kSwallow, L"",
        0},
       {"delete before the second colon", L"12:34:56", 5, XEditKey::kDelete, 0, Action::kSwallow,
        L"", 0},
       {"delete at 0", L"12:34:56", 0, XEditKey::kDelete, 0, Action::kApply, L"2 :34:56", 0},
       {"delete at 1", L"12:34:56", 1, XEditKey::kDelete, 0, Action::kApply, L"1 :34:56", 1},
-      {"delete at 3 keeps the colons", L"12:34:56", 3, XEditKey::kDelete, 0, Action::kApply,
-       L"12:4 :56", 3},
-      {"delete at 4", L"12:34:56", 4, XEditKey::kDelete, 0, Action::kApply, L"12:3 :56", 4},
-      {"delete at 6", L"12:34:56", 6, XEditKey::kDelete, 0, Action::kApply, L"12:34:6 ", 6},
-      {"delete at 7", L"12:34:56", 7, XEditKey::kDelete, 0, Action::kApply, L"12:34:5 ", 7},
+      {"delete at 3: the minute field is not refilled", L"12:34:56", 3, XEditKey::kDelete, 0,
+       Action::kApply, L"12:4:56", 3},
+      {"delete at 4", L"12:34:56", 4, XEditKey::kDelete, 0, Action::kApply, L"12:3:56", 4},
+      {"delete at 6", L"12:34:56", 6, XEditKey::kDelete, 0, Action::kApply, L"12:34:6", 6},
+      {"delete at 7", L"12:34:56", 7, XEditKey::kDelete, 0, Action::kApply, L"12:34:5", 7},
+      {"delete at 0 of a blank hour", L"  :  :  ", 0, XEditKey::kDelete, 0, Action::kApply,
+       L"  :  :  ", 0},
       {"delete at the end", L"12:34:56", 8, XEditKey::kDelete, 0, Action::kSwallow, L"", 0},
       // Anything else is ignored.
       {"letter", L"12:34:56", 0, XEditKey::kChar, L'a', Action::kSwallow, L"", 0},
@@ -73,10 +75,14 @@ TEST(XEditKey, Table) {
     if (c.action == Action::kApply) {
       EXPECT_EQ(r.text, c.textAfter);
       EXPECT_EQ(r.caret, c.caretAfter);
-      // The colons never move.
-      if (r.text.size() >= 6) {
+      // No key but Delete in the minute or second field moves a colon.
+      if (r.text.size() == 8) {
         EXPECT_EQ(r.text[2], L':');
         EXPECT_EQ(r.text[5], L':');
+      } else {
+        EXPECT_EQ(c.key, XEditKey::kDelete);
+        EXPECT_GE(c.caret, 3);
+        EXPECT_EQ(r.text[2], L':');
       }
     }
   }

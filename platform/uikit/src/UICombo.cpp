@@ -280,6 +280,17 @@ bool CComboUI::AddAt(CControlUI* pControl, int iIndex) {
     item->SetIndex(i);
   }
   if (m_iCurSel >= iIndex) ++m_iCurSel;
+  // A row that comes in selected (a layout's "selected") is the combo's choice, and the only
+  // selected row; taking it sends no notice, as no one picked it.
+  auto* added = static_cast<IListItemUI*>(pControl->GetInterface(_T("ListItem")));
+  if (added != NULL && added->IsSelected() && iIndex != m_iCurSel) {
+    if (CControlUI* old = GetItemAt(m_iCurSel)) {
+      auto* oldItem = static_cast<IListItemUI*>(old->GetInterface(_T("ListItem")));
+      if (oldItem != NULL) oldItem->Select(false);
+    }
+    m_iCurSel = iIndex;
+    Invalidate();
+  }
   if (m_pWindow != NULL && m_pWindow->GetLayout() != NULL)
     m_pWindow->GetLayout()->AddAt(pControl, iIndex);
   return true;

@@ -735,6 +735,15 @@ bool CListUI::AddAt(CControlUI* pControl, int iIndex) {
   if (item != NULL) item->SetOwner(this);
   Reindex(iIndex);
   if (m_iCurSel >= iIndex) ++m_iCurSel;
+  // A row that comes in selected (a layout's "selected") is the list's selection, and the only
+  // selected row; no notice, as no one picked it.
+  if (item != NULL && item->IsSelected() && m_iCurSel != iIndex) {
+    if (CControlUI* old = GetItemAt(m_iCurSel)) {
+      auto* oldItem = static_cast<IListItemUI*>(old->GetInterface(_T("ListItem")));
+      if (oldItem != NULL) oldItem->Select(false);
+    }
+    m_iCurSel = iIndex;
+  }
   return true;
 }
 

@@ -431,6 +431,62 @@ TEST_F(ComboTest, OpenPickWithMouseAndTheRowsComeBack) {
   EXPECT_FALSE(combo_->IsDropped());
 }
 
+// A row marked "selected" in the layout is the choice from the start, and after any pick, or
+// a selected row added later, one row shows selected.
+TEST_F(ListComboTest, ARowMarkedSelectedIsTheSelectionAndTheOnlySelectedRow) {
+  Open(
+      L"<Window size=\"300,200\"><VerticalLayout>"
+      L"<Combo name=\"combo\" height=\"28\">"
+      L"<ListLabelElement name=\"c0\" text=\"--pick--\" selected=\"true\"/>"
+      L"<ListLabelElement name=\"c1\" text=\"one\"/>"
+      L"<ListLabelElement name=\"c2\" text=\"two\" selected=\"true\"/>"
+      L"<ListLabelElement name=\"c3\" text=\"three\"/></Combo>"
+      L"<List name=\"list\"><ListLabelElement name=\"l0\" text=\"zero\"/>"
+      L"<ListLabelElement name=\"l1\" text=\"one\" selected=\"true\"/>"
+      L"<ListLabelElement name=\"l2\" text=\"two\"/></List>"
+      L"</VerticalLayout></Window>",
+      300, 200);
+  auto* combo = Find<CComboUI>(L"combo");
+  auto* list = Find<CListUI>(L"list");
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(list, nullptr);
+  struct Owner {
+    const char* label;
+    CContainerUI* rows;  // where the rows live
+    IListOwnerUI* owner;
+    IContainerUI* box;  // where rows are added
+    int marked;         // the last row marked in the layout
+  } owners[] = {
+      {"combo", combo, combo, combo, 2},
+      {"list", list->GetList(), list, list, 1},
+  };
+  auto selectedRows = [](CContainerUI* rows) {
+    std::vector<int> out;
+    for (int i = 0; i < rows->GetCount(); ++i) {
+      auto* item = static_cast<IListItemUI*>(rows->GetItemAt(i)->GetInterface(L"ListItem"));
+      if (item != nullptr && item->IsSelected()) out.push_back(i);
+    }
+    return out;
+  };
+  EXPECT_EQ(combo->GetText(), L"two");
+  EXPECT_TRUE(Notes(L"comboitemselect").empty());  // nobody picked it
+  for (const Owner& o : owners) {
+    SCOPED_TRACE(o.label);
+    EXPECT_EQ(o.owner->GetCurSel(), o.marked);
+    EXPECT_EQ(selectedRows(o.rows), (std::vector<int>{o.marked}));
+    ASSERT_TRUE(o.owner->SelectItem(0, false));
+    EXPECT_EQ(selectedRows(o.rows), (std::vector<int>{0}));
+    // A selected row added later takes the selection over; one added unselected does not.
+    auto* late = new CListLabelElementUI();
+    late->Select(true);
+    auto* plain = new CListLabelElementUI();
+    ASSERT_TRUE(o.box->AddAt(late, 1));
+    ASSERT_TRUE(o.box->AddAt(plain, 0));
+    EXPECT_EQ(o.owner->GetCurSel(), 2);
+    EXPECT_EQ(selectedRows(o.rows), (std::vector<int>{2}));
+  }
+}
+
 TEST_F(ComboTest, KeysAndWheelSelectAndEscapeRestores) {
   combo_->SetFocus();
   ClearNotes();

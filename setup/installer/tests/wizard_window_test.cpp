@@ -180,6 +180,7 @@ TEST_F(WizardTest, StartPageFollowsTheRegisteredProduct) {
       CControlUI* next = wizard.frame().FindCtrl(L"ui.ctrl.tabpage6.btn.next");
       ASSERT_NE(next, nullptr);
       EXPECT_EQ(c.nextEnabled, next->IsEnabled());
+      EXPECT_EQ(36, next->GetHeight());
       EXPECT_TRUE(wizard.frame().IsCtrlVisible(L"ui_ctrl_VerticalLayout_tabpage6"));
       // The current product's folder is offered again.
       EXPECT_EQ(folder,
@@ -228,6 +229,15 @@ TEST_F(WizardTest, AFolderOnADriveThatIsNotFixedIsRefusedBeforeAnythingHappens) 
   EXPECT_EQ(default_,
             std::wstring(wizard.frame().GetCtrlText(L"ui_ctlr_edit_tabpage3_installdir")));
   wizard.Shot(L"setup_wizard_custom");
+  // The folder's edit and the page's buttons are 36 high, not a line of text.
+  for (const wchar_t* name : {L"ui_ctlr_edit_tabpage3_installdir",
+                              L"ui_ctlr_btn_tabpage3_browsedir", L"ui_ctlr_btn_tabpage3_return",
+                              L"ui_ctlr_btn_tabpage3_return_1", L"ui_ctlr_btn_tabpage3_install"}) {
+    SCOPED_TRACE(testing::Message() << name);
+    CControlUI* button = wizard.frame().FindCtrl(name);
+    ASSERT_NE(button, nullptr);
+    if (button->IsVisible()) EXPECT_EQ(36, button->GetHeight());
+  }
 
   struct Case {
     const wchar_t* text;

@@ -139,6 +139,9 @@ TEST_F(WizardScreens, EveryPageOfARemoval) {
   EXPECT_EQ(CDuiString(L"请输入120字以内"),
             frame->GetCtrlText(L"ui_ctlr_Richedit_tabpage2_reason"));
   EXPECT_TRUE(Contains(frame->FindCtrl(L"ui_ctrl_check_tabpage1_reserve"), kKeepCheck));
+  // The check box is as high as its box picture is drawn for (2 to 18 of 20), so the box and
+  // the vertically centred label share one middle.
+  EXPECT_EQ(20, frame->FindCtrl(L"ui_ctrl_check_tabpage1_reserve")->GetHeight());
   EXPECT_TRUE(Contains(frame->FindCtrl(L"ui_ctlr_btn_tabpage1_next"), kNextButton));
   Shot(frame, L"uninstall_page1");
 
@@ -148,11 +151,29 @@ TEST_F(WizardScreens, EveryPageOfARemoval) {
   EXPECT_TRUE(Contains(frame->FindCtrl(L"ui_ctlr_btn_tabpage2_uninstall"), kUninstallButton));
   CComboUI* combo = frame->FindCombo(L"ui_ctrl_combo_tabpage2_reason");
   ASSERT_TRUE(combo);
+  // The rows the combo shows selected: one at any time.
+  auto selectedRows = [combo] {
+    std::vector<int> rows;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      auto* item = static_cast<IListItemUI*>(combo->GetItemAt(i)->GetInterface(L"ListItem"));
+      if (item != nullptr && item->IsSelected()) rows.push_back(i);
+    }
+    return rows;
+  };
+  // Before any pick: the placeholder the skin marks selected, in grey.
+  EXPECT_EQ(0, combo->GetCurSel());
+  EXPECT_EQ(CDuiString(L"--请选择--"), combo->GetText());
+  EXPECT_EQ(std::vector<int>{0}, selectedRows());
+  EXPECT_EQ(0xFF999999u, combo->GetListInfo()->dwSelectedTextColor);
+  ui_test::Pump(100);
+  Shot(frame, L"uninstall_page2_start");
   combo->SelectItem(2);
   EXPECT_EQ(0xFF000000u, combo->GetListInfo()->dwSelectedTextColor);
+  EXPECT_EQ(std::vector<int>{2}, selectedRows());
   combo->SelectItem(0);
   EXPECT_EQ(0xFF999999u, combo->GetListInfo()->dwSelectedTextColor);
   combo->SelectItem(1);
+  EXPECT_EQ(std::vector<int>{1}, selectedRows());
   frame->SetCtrlText(L"ui_ctrl_edit_tabpage2_link", L"13800000000");
   ui_test::Pump(100);
   Shot(frame, L"uninstall_page2");

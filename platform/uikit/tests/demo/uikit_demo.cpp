@@ -1051,14 +1051,15 @@ class DemoWindow : public WindowImplBase {
         const double a = i / 120.0 * 6.2832;
         up.emplace_back(
             static_cast<int>(t),
-            static_cast<int>((520 + 260 * std::sin(a * 1.7) + 90 * std::sin(a * 7)) * 1024));
+            static_cast<int>((480 + 230 * std::sin(a * 1.7) + 80 * std::sin(a * 7)) * 1024));
         down.emplace_back(
             static_cast<int>(t),
             static_cast<int>((210 + 120 * std::cos(a * 1.3) + 40 * std::sin(a * 9)) * 1024));
       }
       diagram->SetYDesc(L"  网络流量（最近一小时）", L"上行：", L"下行：");
       diagram->SetNetUnit(L"KB/s");
-      diagram->SetTwoLineVtSpotValue(up, down, end, 1000 * 1024 - 5, span);
+      // A scale to 800 KB/s: the value labels ("800.0") fit the 35 pixels left of the plot.
+      diagram->SetTwoLineVtSpotValue(up, down, end, 800 * 1024 - 5, span);
     }
     if (auto* chart =
             static_cast<CHistogramViewUI*>(m_PaintManager.FindControl(L"demo.histogram"))) {
