@@ -1,7 +1,9 @@
 #include "extra_controls/UICirqueProgress.h"
 
+#include <atomic>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <vector>
 
 #include "extra_controls/ExtraAttr.h"
@@ -50,6 +52,90 @@ extra::ScopedGdipFont CreateTextFont(HDC hDC, HFONT hFont) {
 
 }  // namespace
 
+// A picture decoded by GDI+ from a memory block that it keeps reading from, with the bytes it
+// was made from. Freed by the last ring that holds it, while that ring still holds GDI+.
+class CCirqueProgressCtrlUI::Picture {
+ public:
+  Picture(std::vector<BYTE> bytes, Gdiplus::GpImage* image, HGLOBAL block)
+      : bytes_(std::move(bytes)), image_(image), block_(block) {
+    ++g_pictures;
+  }
+  ~Picture() {
+    image_.reset();  // the image reads from its block: the image goes first
+    block_.reset();
+    --g_pictures;
+  }
+  static std::atomic<int> g_pictures;
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  const std::vector<BYTE>& bytes() const { return bytes_; }
+  Gdiplus::GpImage* get() const { return image_.get(); }
+
+ private:
+  std::vector<BYTE> bytes_;
+  extra::ScopedGdipImage image_;
+  extra::ScopedGlobalMemory block_;
+};
+
+std::atomic<int> CCirqueProgressCtrlUI::Picture::g_pictures{0};
+
+int CCirqueProgressCtrlUI::PictureCountForTesting() { return Picture::g_pictures; }
+
+namespace {
+
+// Decodes a picture through GDI+ from a memory block; null on failure.
+std::shared_ptr<CCirqueProgressCtrlUI::Picture> DecodePicture(LPCTSTR id, std::vector<BYTE> bytes) {
+  using namespace Gdiplus::DllExports;
+  extra::ScopedGlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
+  if (!memory) {
+    quenta::ui::UiLog(L"ring progress: no memory for %s: %s", id,
+                      Win32ErrorText(::GetLastError()).c_str());
+    return nullptr;
+  }
+  void* target = ::GlobalLock(memory.get());
+  if (target == nullptr) return nullptr;
+  memcpy(target, bytes.data(), bytes.size());
+  ::GlobalUnlock(memory.get());
+  // The stream does not free the block on release: the image keeps reading from it.
+  quenta::ScopedResource<StreamTraits> stream;
+  if (FAILED(::CreateStreamOnHGlobal(memory.get(), FALSE, stream.receive()))) return nullptr;
+  extra::ScopedGdipImage image;
+  if (GdipLoadImageFromStream(stream.get(), image.receive()) != Gdiplus::Ok) {
+    quenta::ui::UiLog(L"ring progress: %s is no picture", id);
+    return nullptr;
+  }
+  stream.reset();
+  return std::make_shared<CCirqueProgressCtrlUI::Picture>(std::move(bytes), image.release(),
+                                                          memory.release());
+}
+
+// The pictures the rings hold, found by their bytes: every ring of a skin shows the same four,
+// and a skin changed meanwhile gives other bytes. A picture goes with the last ring holding it.
+std::shared_ptr<CCirqueProgressCtrlUI::Picture> SharedPicture(LPCTSTR id) {
+  static std::mutex lock;
+  static std::vector<std::weak_ptr<CCirqueProgressCtrlUI::Picture>> pictures;
+  std::vector<BYTE> bytes;
+  if (!CRenderEngine::LoadImageToStream(id, bytes) || bytes.empty()) {
+    quenta::ui::UiLog(L"ring progress: no image for %s", id);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> hold(lock);
+  for (size_t i = 0; i < pictures.size();) {
+    std::shared_ptr<CCirqueProgressCtrlUI::Picture> held = pictures[i].lock();
+    if (held == nullptr) {
+      pictures.erase(pictures.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (held->bytes() == bytes) return held;
+    ++i;
+  }
+  std::shared_ptr<CCirqueProgressCtrlUI::Picture> made = DecodePicture(id, std::move(bytes));
+  if (made != nullptr) pictures.push_back(made);
+  return made;
+}
+
+}  // namespace
+
 namespace cirque {
 
 int QuarterOf(int angle) {
@@ -66,7 +152,7 @@ DWORD QuarterTextColor(int quarter) {
 
 }  // namespace cirque
 
-CCirqueProgressCtrlUI::CCirqueProgressCtrlUI() { LoadQuarterImages(); }
+CCirqueProgressCtrlUI::CCirqueProgressCtrlUI() = default;
 
 CCirqueProgressCtrlUI::CCirqueProgressCtrlUI(const CCirqueProgressCtrlUI& other)
     : CProgressUI(), m_gdiplus() {
@@ -75,8 +161,6 @@ CCirqueProgressCtrlUI::CCirqueProgressCtrlUI(const CCirqueProgressCtrlUI& other)
   m_nMin = other.m_nMin;
   m_nMax = other.m_nMax;
   m_nValue = other.m_nValue;
-  // Its own images: the source's are freed with the source.
-  LoadQuarterImages();
 }
 
 CCirqueProgressCtrlUI& CCirqueProgressCtrlUI::operator=(const CCirqueProgressCtrlUI& other) {
@@ -90,7 +174,7 @@ CCirqueProgressCtrlUI& CCirqueProgressCtrlUI::operator=(const CCirqueProgressCtr
   return *this;
 }
 
-CCirqueProgressCtrlUI::~CCirqueProgressCtrlUI() { FreeQuarterImages(); }
+CCirqueProgressCtrlUI::~CCirqueProgressCtrlUI() = default;
 
 LPCTSTR CCirqueProgressCtrlUI::GetClass() const { return L"CCirqueProgressCtrlUI"; }
 
@@ -124,7 +208,8 @@ void CCirqueProgressCtrlUI::SetValue(int nValue) {
 
 void CCirqueProgressCtrlUI::SetForeImage(LPCTSTR) {}
 
-bool CCirqueProgressCtrlUI::HasQuarterImageForTesting(int quarter) const {
+bool CCirqueProgressCtrlUI::HasQuarterImageForTesting(int quarter) {
+  LoadQuarterImages();
   return quarter >= 0 && quarter < 4 && m_pForeImage[quarter] != nullptr;
 }
 
@@ -140,9 +225,11 @@ void CCirqueProgressCtrlUI::PaintStatusImage(HDC hDC) {
   GdipSetSmoothingMode(graphics.get(), Gdiplus::SmoothingModeHighQuality);
   const int angle = m_nValue;
   const int quarter = cirque::QuarterOf(angle);
+  if (angle > 0) LoadQuarterImages();
   if (m_pForeImage[quarter] != nullptr && angle > 0) {
     Gdiplus::GpTexture* texture = nullptr;
-    if (GdipCreateTexture(m_pForeImage[quarter], Gdiplus::WrapModeTile, &texture) == Gdiplus::Ok) {
+    if (GdipCreateTexture(m_pForeImage[quarter]->get(), Gdiplus::WrapModeTile, &texture) ==
+        Gdiplus::Ok) {
       extra::ScopedGdipBrush brush(texture);
       // The picture's origin on the control's top left corner.
       GdipTranslateTextureTransform(texture, static_cast<Gdiplus::REAL>(left % W),
@@ -175,48 +262,9 @@ void CCirqueProgressCtrlUI::PaintStatusImage(HDC hDC) {
 }
 
 void CCirqueProgressCtrlUI::LoadQuarterImages() {
-  if (!m_gdiplus.ok()) return;
-  for (int i = 0; i < 4; ++i) m_pForeImage[i] = LoadImage(kQuarterImageIds[i], m_hForeImageMem[i]);
-}
-
-void CCirqueProgressCtrlUI::FreeQuarterImages() {
-  for (int i = 0; i < 4; ++i) {
-    // The image reads from its block: the image goes first.
-    extra::ScopedGdipImage image(m_pForeImage[i]);
-    image.reset();
-    extra::ScopedGlobalMemory block(m_hForeImageMem[i]);
-    m_pForeImage[i] = nullptr;
-    m_hForeImageMem[i] = nullptr;
-  }
-}
-
-Gdiplus::GpImage* CCirqueProgressCtrlUI::LoadImage(LPCTSTR id, HGLOBAL& block) {
-  using namespace Gdiplus::DllExports;
-  std::vector<BYTE> bytes;
-  if (!CRenderEngine::LoadImageToStream(id, bytes) || bytes.empty()) {
-    quenta::ui::UiLog(L"ring progress: no image for %s", id);
-    return nullptr;
-  }
-  extra::ScopedGlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
-  if (!memory) {
-    quenta::ui::UiLog(L"ring progress: no memory for %s: %s", id,
-                      Win32ErrorText(::GetLastError()).c_str());
-    return nullptr;
-  }
-  void* target = ::GlobalLock(memory.get());
-  if (target == nullptr) return nullptr;
-  memcpy(target, bytes.data(), bytes.size());
-  ::GlobalUnlock(memory.get());
-  // The stream does not free the block on release: the image keeps reading from it.
-  quenta::ScopedResource<StreamTraits> stream;
-  if (FAILED(::CreateStreamOnHGlobal(memory.get(), FALSE, stream.receive()))) return nullptr;
-  extra::ScopedGdipImage image;
-  if (GdipLoadImageFromStream(stream.get(), image.receive()) != Gdiplus::Ok) {
-    quenta::ui::UiLog(L"ring progress: %s is no picture", id);
-    return nullptr;
-  }
-  block = memory.release();
-  return image.release();
+  if (m_bImagesLoaded || !m_gdiplus.ok()) return;
+  m_bImagesLoaded = true;
+  for (int i = 0; i < 4; ++i) m_pForeImage[i] = SharedPicture(kQuarterImageIds[i]);
 }
 
 }  // namespace DuiLib

@@ -1,18 +1,18 @@
 // CCirqueProgressCtrlUI ("CirqueProgress"): a progress control drawn as a pie of a ring
 // image, swept clockwise from twelve o'clock by the value's share of the range, with the text
 // in the middle in a colour that changes with each quarter. The four quarter images are the
-// skin's "IDB_CIRQUEPROGRESS_FOREIMAGE1" to "...4", loaded once when the control is made.
+// skin's "IDB_CIRQUEPROGRESS_FOREIMAGE1" to "...4", loaded when the control first needs them
+// (a ring on a page never shown decodes nothing); rings whose skin gives the same picture bytes
+// share one decoded picture.
 // The progress value holds the sweep angle (0 to 360). Sends no notices. UI thread only.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
+
 #include "extra_controls/ExtraGdiplusUser.h"
 #include "platform/uikit/UIlib.h"
-
-namespace Gdiplus {
-class GpImage;
-}
 
 namespace DuiLib {
 
@@ -27,9 +27,10 @@ DWORD QuarterTextColor(int quarter);
 
 class UILIB_API CCirqueProgressCtrlUI : public CProgressUI {
  public:
-  // Loads the four quarter images (a missing one leaves its quarter without a pie).
+  // The four quarter images load when first needed (a missing one leaves its quarter without a
+  // pie).
   CCirqueProgressCtrlUI();
-  // Copies the settings; the copy loads its own images, as a new control does.
+  // Copies the settings; the copy finds its own images, as a new control does.
   CCirqueProgressCtrlUI(const CCirqueProgressCtrlUI& other);
   // Copies the settings; keeps its own images.
   CCirqueProgressCtrlUI& operator=(const CCirqueProgressCtrlUI& other);
@@ -52,18 +53,21 @@ class UILIB_API CCirqueProgressCtrlUI : public CProgressUI {
   // Nothing: the quarter images come from the skin.
   void SetForeImage(LPCTSTR pStrImage);
 
-  // Whether quarter i's image loaded (tests).
-  bool HasQuarterImageForTesting(int quarter) const;
+  // Whether quarter i's image loads (tests); loads the images when they were not yet.
+  bool HasQuarterImageForTesting(int quarter);
+
+  // A decoded quarter picture, shared by the rings whose skin gives the same bytes.
+  class Picture;
+  // The number of decoded pictures alive in the process (tests).
+  static int PictureCountForTesting();
 
  private:
+  // Finds the four quarter images once.
   void LoadQuarterImages();
-  void FreeQuarterImages();
-  // One image from the skin by id into a memory block kept in `block`; null on failure.
-  Gdiplus::GpImage* LoadImage(LPCTSTR id, HGLOBAL& block);
 
-  extra::GdiplusUser m_gdiplus;            // first: GDI+ runs while the images below exist
-  Gdiplus::GpImage* m_pForeImage[4] = {};  // owned
-  HGLOBAL m_hForeImageMem[4] = {};         // owned; backs the image of the same index
+  extra::GdiplusUser m_gdiplus;  // first: GDI+ runs while the images below exist
+  bool m_bImagesLoaded = false;
+  std::shared_ptr<Picture> m_pForeImage[4];  // shared with other rings
 };
 
 }  // namespace DuiLib

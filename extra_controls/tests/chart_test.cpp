@@ -756,4 +756,28 @@ TEST(CirqueProgress, CopiesLoadTheirOwnImages) {
   CUIResourceManager::GetInstance()->Release();
 }
 
+// Rings decode their pictures when one is first drawn, not when made (a page of rings never
+// shown costs no decoding), and all rings of a skin share the four decoded pictures.
+TEST(CirqueProgress, RingsShareTheirPicturesAndDecodeThemWhenFirstDrawn) {
+  UseTestSkin();
+  IndexRingImages();
+  const int before = CCirqueProgressCtrlUI::PictureCountForTesting();
+  {
+    std::vector<std::unique_ptr<CCirqueProgressCtrlUI>> rings;
+    for (int i = 0; i < 8; ++i) rings.push_back(std::make_unique<CCirqueProgressCtrlUI>());
+    EXPECT_EQ(CCirqueProgressCtrlUI::PictureCountForTesting(), before);
+    Canvas canvas(100, 100);
+    for (auto& ring : rings) {
+      ring->SetValue(100);  // the fourth quarter's picture
+      ring->SetPos(RECT{0, 0, 100, 100}, false);
+      ring->DoPaint(canvas.dc(), canvas.rect());
+      for (int q = 0; q < 4; ++q) EXPECT_TRUE(ring->HasQuarterImageForTesting(q));
+    }
+    EXPECT_EQ(CCirqueProgressCtrlUI::PictureCountForTesting(), before + 4);
+    EXPECT_GT(CountNear(canvas, RECT{20, 20, 80, 80}, 0x800000), 1000);
+  }
+  EXPECT_EQ(CCirqueProgressCtrlUI::PictureCountForTesting(), before);
+  CUIResourceManager::GetInstance()->Release();
+}
+
 }  // namespace

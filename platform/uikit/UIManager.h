@@ -299,6 +299,22 @@ class UILIB_API CPaintManagerUI {
   bool m_bMouseTracking = false;
   bool m_bMouseCapture = false;
   bool m_bTransparent = false;
+  // The paint buffer, kept between paints and made anew only when a paint needs a larger one:
+  // making a window-sized bitmap for every paint cost several times the paint itself.
+  struct PaintBuffer {
+    quenta::ScopedGdiObject<HBITMAP> bitmap;
+    HDC dc = nullptr;  // owned; holds the bitmap while it lives
+    HGDIOBJ old = nullptr;
+    int cx = 0;
+    int cy = 0;
+    PaintBuffer() = default;
+    PaintBuffer(const PaintBuffer&) = delete;
+    PaintBuffer& operator=(const PaintBuffer&) = delete;
+    ~PaintBuffer();
+    // At least cx x cy pixels; false when no buffer can be made.
+    bool Fit(int width, int height);
+  };
+  PaintBuffer m_paintBuffer;
   bool m_bUseHSL = false;
   short m_H = 180, m_S = 100, m_L = 100;
   CShadowUI m_shadow;

@@ -1,6 +1,10 @@
 #include "platform/uikit/UIMarkup.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
 
 #include "platform/uikit/UIResource.h"
 
@@ -30,13 +34,13 @@ constexpr size_t kMaxReferenceLength = 13;
 
 // Decodes the reference that starts at text[pos] == '&'; on success appends it and returns the
 // length consumed, else 0 (the caller keeps the '&' as text).
-size_t DecodeReference(const std::wstring& text, size_t pos, size_t end, std::wstring& out) {
+size_t DecodeReference(std::wstring_view text, size_t pos, size_t end, std::wstring& out) {
   // Only the reference's own length is searched: a text of many '&' without ';' stays linear.
   const size_t limit = std::min(end, pos + kMaxReferenceLength);
   size_t semi = pos + 1;
   while (semi < limit && text[semi] != L';') ++semi;
   if (semi >= limit) return 0;
-  const std::wstring ref = text.substr(pos + 1, semi - pos - 1);
+  const std::wstring_view ref = text.substr(pos + 1, semi - pos - 1);
   static const struct {
     const wchar_t* name;
     wchar_t ch;
@@ -72,7 +76,7 @@ size_t DecodeReference(const std::wstring& text, size_t pos, size_t end, std::ws
   return semi - pos + 1;
 }
 
-std::wstring Decode(const std::wstring& text, size_t begin, size_t end) {
+std::wstring Decode(std::wstring_view text, size_t begin, size_t end) {
   std::wstring out;
   out.reserve(end - begin);
   for (size_t i = begin; i < end;) {
@@ -104,7 +108,7 @@ std::wstring Collapse(const std::wstring& s, bool trim) {
   return out;
 }
 
-bool StartsWith(const std::wstring& text, size_t pos, const wchar_t* prefix) {
+bool StartsWith(std::wstring_view text, size_t pos, const wchar_t* prefix) {
   return text.compare(pos, wcslen(prefix), prefix) == 0;
 }
 
@@ -249,13 +253,15 @@ CMarkupNode CMarkup::GetRoot() const { return CMarkupNode(this, IsValid() ? 0 : 
 bool CMarkup::Load(LPCTSTR pstrXML) {
   Release();
   if (pstrXML == nullptr) return Fail(L"", 0, L"no text");
-  return Parse(pstrXML);
+  return Parse(pstrXML);  // read where it is: no copy of a large document
 }
 
-bool CMarkup::LoadFromMem(const BYTE* pByte, DWORD dwSize, int encoding) {
-  Release();
-  if (pByte == nullptr || dwSize == 0) return Fail(L"", 0, L"empty document");
-  std::wstring text;
+namespace {
+
+// The document as UTF-16: UTF-16LE bytes are read where they are; other encodings are
+// converted into `converted`. False when the bytes cannot be converted.
+bool AsText(const BYTE* pByte, DWORD dwSize, int encoding, std::wstring& converted,
+            std::wstring_view& text) {
   if (dwSize >= 3 && pByte[0] == 0xEF && pByte[1] == 0xBB && pByte[2] == 0xBF) {
     pByte += 3, dwSize -= 3;
     encoding = XMLFILE_ENCODING_UTF8;
@@ -264,21 +270,42 @@ bool CMarkup::LoadFromMem(const BYTE* pByte, DWORD dwSize, int encoding) {
     encoding = XMLFILE_ENCODING_UNICODE;
   } else if (dwSize >= 2 && pByte[0] == 0xFE && pByte[1] == 0xFF) {
     pByte += 2, dwSize -= 2;
-    text.resize(dwSize / 2);
-    for (size_t i = 0; i < text.size(); ++i) {
-      text[i] = static_cast<wchar_t>((pByte[2 * i] << 8) | pByte[2 * i + 1]);
+    converted.resize(dwSize / 2);
+    for (size_t i = 0; i < converted.size(); ++i) {
+      converted[i] = static_cast<wchar_t>((pByte[2 * i] << 8) | pByte[2 * i + 1]);
     }
-    return Parse(text);
+    text = converted;
+    return true;
   }
   if (encoding == XMLFILE_ENCODING_UNICODE) {
-    text.assign(reinterpret_cast<const wchar_t*>(pByte), dwSize / 2);
-  } else {
-    UINT cp = encoding == XMLFILE_ENCODING_ASNI ? CP_ACP : CP_UTF8;
-    const char* src = reinterpret_cast<const char*>(pByte);
-    int n = MultiByteToWideChar(cp, 0, src, static_cast<int>(dwSize), nullptr, 0);
-    if (n <= 0) return Fail(L"", 0, L"cannot convert the document's encoding");
-    text.resize(static_cast<size_t>(n));
-    MultiByteToWideChar(cp, 0, src, static_cast<int>(dwSize), &text[0], n);
+    if (reinterpret_cast<uintptr_t>(pByte) % alignof(wchar_t) == 0) {
+      text = std::wstring_view(reinterpret_cast<const wchar_t*>(pByte), dwSize / 2);
+    } else {
+      converted.resize(dwSize / 2);
+      memcpy(&converted[0], pByte, converted.size() * sizeof(wchar_t));
+      text = converted;
+    }
+    return true;
+  }
+  const UINT cp = encoding == XMLFILE_ENCODING_ASNI ? CP_ACP : CP_UTF8;
+  const char* src = reinterpret_cast<const char*>(pByte);
+  const int n = MultiByteToWideChar(cp, 0, src, static_cast<int>(dwSize), nullptr, 0);
+  if (n <= 0) return false;
+  converted.resize(static_cast<size_t>(n));
+  MultiByteToWideChar(cp, 0, src, static_cast<int>(dwSize), &converted[0], n);
+  text = converted;
+  return true;
+}
+
+}  // namespace
+
+bool CMarkup::LoadFromMem(const BYTE* pByte, DWORD dwSize, int encoding) {
+  Release();
+  if (pByte == nullptr || dwSize == 0) return Fail(L"", 0, L"empty document");
+  std::wstring converted;
+  std::wstring_view text;
+  if (!AsText(pByte, dwSize, encoding, converted, text)) {
+    return Fail(L"", 0, L"cannot convert the document's encoding");
   }
   return Parse(text);
 }
@@ -289,10 +316,18 @@ bool CMarkup::LoadFromFile(LPCTSTR pstrFilename, int encoding) {
   if (pstrFilename == nullptr || !CResourceUI::ReadFile(pstrFilename, bytes)) {
     return Fail(L"", 0, L"cannot read the file");
   }
-  return LoadFromMem(bytes.data(), static_cast<DWORD>(bytes.size()), encoding);
+  if (bytes.empty()) return Fail(L"", 0, L"empty document");
+  std::wstring converted;
+  std::wstring_view text;
+  if (!AsText(bytes.data(), static_cast<DWORD>(bytes.size()), encoding, converted, text)) {
+    return Fail(L"", 0, L"cannot convert the document's encoding");
+  }
+  // A converted document no longer needs its bytes: one copy of it at a time.
+  if (!converted.empty()) std::vector<BYTE>().swap(bytes);
+  return Parse(text);
 }
 
-bool CMarkup::Fail(const std::wstring& text, size_t pos, LPCTSTR message) {
+bool CMarkup::Fail(std::wstring_view text, size_t pos, LPCTSTR message) {
   m_elements.clear();
   m_error = message;
   m_errorLine = 1 + static_cast<int>(
@@ -300,7 +335,7 @@ bool CMarkup::Fail(const std::wstring& text, size_t pos, LPCTSTR message) {
   return false;
 }
 
-bool CMarkup::Parse(const std::wstring& text) {
+bool CMarkup::Parse(std::wstring_view text) {
   m_elements.clear();
   m_error.clear();
   m_errorLine = 0;
@@ -324,7 +359,7 @@ bool CMarkup::Parse(const std::wstring& text) {
   while (pos < n) {
     if (text[pos] != L'<') {
       size_t end = text.find(L'<', pos);
-      if (end == std::wstring::npos) end = n;
+      if (end == std::wstring_view::npos) end = n;
       if (open.empty()) {
         for (size_t i = pos; i < end; ++i) {
           if (!IsSpace(text[i]) && text[i] != 0)
@@ -338,17 +373,17 @@ bool CMarkup::Parse(const std::wstring& text) {
     }
     if (StartsWith(text, pos, L"<!--")) {
       size_t end = text.find(L"-->", pos + 4);
-      if (end == std::wstring::npos) return Fail(text, pos, L"unterminated comment");
+      if (end == std::wstring_view::npos) return Fail(text, pos, L"unterminated comment");
       pos = end + 3;
     } else if (StartsWith(text, pos, L"<?")) {
       size_t end = text.find(L"?>", pos + 2);
-      if (end == std::wstring::npos) return Fail(text, pos, L"unterminated declaration");
+      if (end == std::wstring_view::npos) return Fail(text, pos, L"unterminated declaration");
       pos = end + 2;
     } else if (StartsWith(text, pos, L"<![CDATA[")) {
       if (open.empty()) return Fail(text, pos, L"CDATA outside the root element");
       size_t end = text.find(L"]]>", pos + 9);
-      if (end == std::wstring::npos) return Fail(text, pos, L"unterminated CDATA section");
-      elements[open.back()].value.append(text, pos + 9, end - pos - 9);
+      if (end == std::wstring_view::npos) return Fail(text, pos, L"unterminated CDATA section");
+      elements[open.back()].value.append(text.substr(pos + 9, end - pos - 9));
       pos = end + 3;
     } else if (StartsWith(text, pos, L"<!")) {
       if (!open.empty() || !elements.empty()) return Fail(text, pos, L"misplaced document type");
@@ -366,7 +401,7 @@ bool CMarkup::Parse(const std::wstring& text) {
       pos = p + 1;
     } else if (StartsWith(text, pos, L"</")) {
       size_t nameEnd = readName(pos + 2);
-      std::wstring name = text.substr(pos + 2, nameEnd - pos - 2);
+      const std::wstring_view name = text.substr(pos + 2, nameEnd - pos - 2);
       size_t p = skipSpace(nameEnd);
       if (p >= n || text[p] != L'>') return Fail(text, pos, L"malformed end tag");
       if (open.empty() || elements[open.back()].name != name) {
@@ -383,7 +418,7 @@ bool CMarkup::Parse(const std::wstring& text) {
       }
       const int index = static_cast<int>(elements.size());
       elements.emplace_back();
-      elements.back().name = text.substr(pos + 1, nameEnd - pos - 1);
+      elements.back().name.assign(text, pos + 1, nameEnd - pos - 1);
       if (!open.empty()) {
         Element& parent = elements[open.back()];
         elements.back().parent = open.back();
@@ -411,7 +446,7 @@ bool CMarkup::Parse(const std::wstring& text) {
         }
         size_t attrEnd = readName(p);
         if (attrEnd == p) return Fail(text, p, L"malformed attribute");
-        std::wstring attrName = text.substr(p, attrEnd - p);
+        std::wstring attrName(text.substr(p, attrEnd - p));
         p = skipSpace(attrEnd);
         if (p >= n || text[p] != L'=') return Fail(text, p, L"attribute without a value");
         p = skipSpace(p + 1);
@@ -419,7 +454,8 @@ bool CMarkup::Parse(const std::wstring& text) {
           return Fail(text, p, L"attribute value without quotes");
         const wchar_t quote = text[p];
         size_t valueEnd = text.find(quote, p + 1);
-        if (valueEnd == std::wstring::npos) return Fail(text, p, L"unterminated attribute value");
+        if (valueEnd == std::wstring_view::npos)
+          return Fail(text, p, L"unterminated attribute value");
         std::wstring value = Decode(text, p + 1, valueEnd);
         if (!m_bPreserveWhitespace) value = Collapse(value, true);
         elements[index].attributes.emplace_back(std::move(attrName), std::move(value));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,8 +93,8 @@ class UILIB_API CMarkup {
     std::vector<std::pair<std::wstring, std::wstring>> attributes;
   };
 
-  bool Parse(const std::wstring& text);
-  bool Fail(const std::wstring& text, size_t pos, LPCTSTR message);
+  bool Parse(std::wstring_view text);
+  bool Fail(std::wstring_view text, size_t pos, LPCTSTR message);
 
   std::vector<Element> m_elements;  // [0] is the root when valid
   bool m_bPreserveWhitespace = true;

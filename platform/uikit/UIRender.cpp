@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/core/scoped_handle.h"
 #include "platform/uikit/UIResource.h"
@@ -244,6 +245,49 @@ bool ScanGif(const BYTE* p, size_t size, size_t& cut) {
   return true;
 }
 
+// The memory DC that pictures are selected into while they are drawn, one per thread and kept
+// for the thread's life: making and deleting one for every picture costs more than the blits of
+// a small picture. Pictures are selected only while they are drawn.
+HDC PictureDC() {
+  struct Cached {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ~Cached() {
+      if (dc != nullptr) ::DeleteDC(dc);
+    }
+  };
+  thread_local Cached cached;
+  return cached.dc;
+}
+
+// Border pens, kept per thread (the last few made): a window draws the same few borders on
+// every paint. A pen is selected only while it draws, so an old one can go at any time.
+HPEN BorderPen(int width, COLORREF color) {
+  struct Entry {
+    int width;
+    COLORREF color;
+    HPEN pen;
+  };
+  struct Cache {
+    std::vector<Entry> entries;
+    ~Cache() {
+      for (const Entry& e : entries) ::DeleteObject(e.pen);
+    }
+  };
+  constexpr size_t kKept = 16;
+  thread_local Cache cache;
+  for (const Entry& e : cache.entries) {
+    if (e.width == width && e.color == color) return e.pen;
+  }
+  const HPEN pen = ::CreatePen(PS_SOLID | PS_INSIDEFRAME, width, color);
+  if (pen == nullptr) return nullptr;
+  if (cache.entries.size() >= kKept) {
+    ::DeleteObject(cache.entries.front().pen);
+    cache.entries.erase(cache.entries.begin());
+  }
+  cache.entries.push_back(Entry{width, color, pen});
+  return pen;
+}
+
 double HueToRgb(double p, double q, double t) {
   if (t < 0) t += 1;
   if (t > 1) t -= 1;
@@ -397,12 +441,9 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RE
   if (hDC == nullptr || hBitmap == nullptr || uFade == 0) return;
   RECT visible;
   if (!IntersectRect(&visible, &rc, &rcPaint)) return;
-  MemoryDC mem(hDC);
-  if (mem.h == nullptr) return;
-  ScopedSelect select(mem.h, hBitmap);
-  const int saved = SaveDC(hDC);
-  IntersectClipRect(hDC, visible.left, visible.top, visible.right, visible.bottom);
-  SetStretchBltMode(hDC, COLORONCOLOR);
+  const HDC mem = PictureDC();
+  if (mem == nullptr) return;
+  ScopedSelect select(mem, hBitmap);
 
   // Column and row edges of the nine parts, in the destination and in the picture.
   const RECT& c = rcCorners;
@@ -412,6 +453,22 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RE
                       rcBmpPart.right};
   const LONG sy[4] = {rcBmpPart.top, rcBmpPart.top + c.top, rcBmpPart.bottom - c.bottom,
                       rcBmpPart.bottom};
+  // The target is clipped to the visible part only when a part reaches beyond it (a partial
+  // repaint, corners wider than the picture's place): saving and restoring the target's state
+  // for every picture costs more than drawing a small one.
+  bool clip = false;
+  for (int row = 0; row < 3 && !clip; ++row) {
+    for (int col = 0; col < 3 && !clip; ++col) {
+      if (hole && row == 1 && col == 1) continue;
+      const RECT d = {dx[col], dy[row], dx[col + 1], dy[row + 1]};
+      if (d.right <= d.left || d.bottom <= d.top) continue;
+      clip = d.left < visible.left || d.top < visible.top || d.right > visible.right ||
+             d.bottom > visible.bottom;
+    }
+  }
+  const int saved = clip ? SaveDC(hDC) : 0;
+  if (clip) IntersectClipRect(hDC, visible.left, visible.top, visible.right, visible.bottom);
+  const int oldMode = SetStretchBltMode(hDC, COLORONCOLOR);
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       if (hole && row == 1 && col == 1) continue;
@@ -421,13 +478,17 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RE
       if (!IntersectRect(&unused, &d, &visible)) continue;
       const bool tileX = xtiled && col == 1, tileY = ytiled && row == 1;
       if (tileX || tileY) {
-        TiledBlit(hDC, d, visible, mem.h, s, tileX, tileY, bAlpha, uFade);
+        TiledBlit(hDC, d, visible, mem, s, tileX, tileY, bAlpha, uFade);
       } else {
-        Blit(hDC, d, mem.h, s, bAlpha, uFade);
+        Blit(hDC, d, mem, s, bAlpha, uFade);
       }
     }
   }
-  RestoreDC(hDC, saved);
+  if (clip) {
+    RestoreDC(hDC, saved);
+  } else if (oldMode != 0) {
+    SetStretchBltMode(hDC, oldMode);
+  }
 }
 
 bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem,
@@ -539,9 +600,9 @@ void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColo
 
 void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor) {
   if (hDC == nullptr || nSize <= 0) return;
-  ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID | PS_INSIDEFRAME, nSize, ToColorRef(dwPenColor)));
-  if (!pen) return;
-  ScopedSelect selectPen(hDC, pen.get());
+  const HPEN pen = BorderPen(nSize, ToColorRef(dwPenColor));
+  if (pen == nullptr) return;
+  ScopedSelect selectPen(hDC, pen);
   ScopedSelect selectBrush(hDC, GetStockObject(HOLLOW_BRUSH));
   Rectangle(hDC, rc.left, rc.top, rc.right, rc.bottom);
 }
@@ -549,9 +610,9 @@ void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColo
 void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int width, int height, int nSize,
                                   DWORD dwPenColor) {
   if (hDC == nullptr || nSize <= 0) return;
-  ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID | PS_INSIDEFRAME, nSize, ToColorRef(dwPenColor)));
-  if (!pen) return;
-  ScopedSelect selectPen(hDC, pen.get());
+  const HPEN pen = BorderPen(nSize, ToColorRef(dwPenColor));
+  if (pen == nullptr) return;
+  ScopedSelect selectPen(hDC, pen);
   ScopedSelect selectBrush(hDC, GetStockObject(HOLLOW_BRUSH));
   RoundRect(hDC, rc.left, rc.top, rc.right, rc.bottom, width, height);
 }

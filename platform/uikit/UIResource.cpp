@@ -3,10 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "foundation/core/scoped_handle.h"
 #include "platform/uikit/UIRender.h"
@@ -15,8 +17,11 @@ namespace DuiLib {
 
 namespace {
 
-// Larger entries or files are refused: skins and their pictures are far smaller.
+// Larger files are refused: skins and their pictures are far smaller.
 constexpr size_t kMaxBytes = 256u * 1024 * 1024;
+// Larger archive entries are refused: the largest a skin carries, a full-screen bitmap of
+// 1920 x 1080 at 32 bits, is under this, and a skin's layouts are far smaller.
+constexpr size_t kMaxEntryBytes = 8u * 1024 * 1024;
 // Deflate cannot expand beyond about 1032:1; a larger declared size is a lie.
 constexpr size_t kMaxDeflateRatio = 1032;
 // The first output buffer of an entry; it doubles as data arrives, up to the declared size.
@@ -192,6 +197,9 @@ bool CZipArchiveUI::Index() {
   if (cdOffset > eocd || cdSize > eocd - cdOffset) return false;
   size_t p = cdOffset;
   const size_t cdEnd = cdOffset + cdSize;
+  // Each entry's record (local header, name, extra field, data) as [start, end).
+  std::vector<std::pair<uint64_t, uint64_t>> records;
+  records.reserve(count);
   for (unsigned k = 0; k < count; ++k) {
     if (p + 46 > cdEnd || Read32(d + p) != 0x02014b50) return false;
     Entry e;
@@ -217,9 +225,22 @@ bool CZipArchiveUI::Index() {
       }
     }
     p += 46 + nameLen + extraLen + commentLen;
+    const size_t lo = e.localOffset;
+    uint64_t recordEnd = uint64_t{lo} + 30 + e.compressedSize;
+    if (lo <= cdOffset && cdOffset - lo >= 30 && Read32(d + lo) == 0x04034b50) {
+      recordEnd = uint64_t{lo} + 30 + Read16(d + lo + 26) + Read16(d + lo + 28) + e.compressedSize;
+    }
+    if (recordEnd > cdOffset) return false;
+    records.emplace_back(lo, recordEnd);
     e.key = NormalizeEntryName(name);
     if (e.key.empty() || e.key.back() == L'/') continue;  // folders
     m_entries.push_back(std::move(e));
+  }
+  // Records lie apart from each other: one record listed under many names (or inside another)
+  // would inflate the same data again and again, so many entries cost a small archive.
+  std::sort(records.begin(), records.end());
+  for (size_t i = 1; i < records.size(); ++i) {
+    if (records[i].first < records[i - 1].second) return false;
   }
   return true;
 }
@@ -240,7 +261,7 @@ bool CZipArchiveUI::ReadEntry(LPCTSTR pstrName, std::vector<BYTE>& out) const {
   const Entry* e = Lookup(pstrName);
   if (e == nullptr) return false;
   if ((e->flags & 1) != 0) return false;  // encrypted
-  if (e->size > kMaxBytes || e->compressedSize > kMaxBytes) return false;
+  if (e->size > kMaxEntryBytes || e->compressedSize > kMaxEntryBytes) return false;
   const size_t lo = e->localOffset;
   if (lo > m_size || m_size - lo < 30 || Read32(m_pData + lo) != 0x04034b50) return false;
   const size_t dataStart = lo + 30 + Read16(m_pData + lo + 26) + Read16(m_pData + lo + 28);

@@ -47,7 +47,8 @@ class UILIB_API CZipArchiveUI {
   ~CZipArchiveUI();
 
   // Borrows the bytes: they must stay valid while the archive is open. False (and closed)
-  // when the central directory cannot be read.
+  // when the central directory cannot be read, or when two entries' records (local header
+  // and data) overlap each other or the directory.
   bool Open(const void* pData, size_t size);
   // Takes the bytes.
   bool OpenOwned(std::vector<BYTE> bytes);
@@ -56,8 +57,8 @@ class UILIB_API CZipArchiveUI {
   int GetEntryCount() const;
   bool HasEntry(LPCTSTR pstrName) const;
   // False for a missing entry, an unsupported method, a damaged entry, a CRC mismatch or a
-  // declared size beyond deflate's 1032:1 (or 256 MiB); `out` is then empty. Memory follows
-  // the bytes that actually inflate, not the declared size.
+  // declared size beyond deflate's 1032:1 (or 8 MiB, more than a skin's largest picture);
+  // `out` is then empty. Memory follows the bytes that actually inflate, not the declared size.
   bool ReadEntry(LPCTSTR pstrName, std::vector<BYTE>& out) const;
 
  private:

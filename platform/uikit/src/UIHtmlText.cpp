@@ -1,6 +1,7 @@
 // The kit's HTML text: tags are read into tokens, paired (unpaired ones become text), laid
 // out into lines of pieces, then drawn.
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -40,10 +41,13 @@ bool IsPaired(wchar_t name) {
 bool ReadTag(const std::wstring& text, size_t pos, Token& tok) {
   const wchar_t open = text[pos];
   const wchar_t end = open == L'<' ? L'>' : L'}';
-  const size_t close = text.find(end, pos + 1);
-  if (close == std::wstring::npos || close - pos > kMaxTagLength) return false;
+  // The search stops at the tag's longest form and at the next opener (which would make this
+  // one text): every character is looked at by at most one search per opener kind.
+  const size_t limit = std::min(text.size(), pos + kMaxTagLength + 1);
+  size_t close = pos + 1;
+  while (close < limit && text[close] != end && text[close] != open) ++close;
+  if (close >= limit || text[close] != end) return false;
   std::wstring body = text.substr(pos + 1, close - pos - 1);
-  if (body.find(open) != std::wstring::npos) return false;
   bool closing = false;
   if (!body.empty() && body[0] == L'/') {
     closing = true;
@@ -192,21 +196,32 @@ class FontSet {
   std::vector<std::unique_ptr<Entry>> m_entries;
 };
 
-struct Piece {
+// How a run of pieces looks: one per text token or picture.
+struct Look {
   bool image = false;
-  std::wstring text;  // text, or the image name
   FontKey font{};
   DWORD color = 0;
   int link = -1;  // link number in order of appearance
   bool selected = false;
-  int x = 0;  // from the line's left
-  int cx = 0;
   int ascent = 0;
   int descent = 0;
+  std::wstring name;  // the picture's
 };
 
+// Characters [begin, begin + len) of the text, or a picture. Kept small: a narrow box makes a
+// piece of every character.
+struct Piece {
+  uint32_t begin = 0;
+  uint32_t len = 0;
+  uint32_t look = 0;
+  int x = 0;  // from the line's left
+  int cx = 0;
+};
+
+// Pieces of a line are consecutive in the block's piece list.
 struct Line {
-  std::vector<Piece> pieces;
+  uint32_t first = 0;
+  uint32_t count = 0;
   int cx = 0;
   int ascent = 0;
   int descent = 0;
@@ -242,19 +257,25 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, L
   std::vector<int> linkStack;
   std::vector<std::wstring> linkTargets;
 
+  std::vector<Look> looks;
+  std::vector<Piece> pieces;
   std::vector<Line> lines(1);
   auto newLine = [&](int gap) {
     lines.emplace_back();
+    lines.back().first = static_cast<uint32_t>(pieces.size());
     lines.back().gapBefore = gap;
   };
   auto addPiece = [&](Piece p) {
     Line& line = lines.back();
+    const Look& look = looks[p.look];
     p.x = line.cx;
     line.cx += p.cx;
-    line.ascent = std::max(line.ascent, p.ascent);
-    line.descent = std::max(line.descent, p.descent);
-    line.pieces.push_back(std::move(p));
+    line.ascent = std::max(line.ascent, look.ascent);
+    line.descent = std::max(line.descent, look.descent);
+    pieces.push_back(p);
+    ++line.count;
   };
+  std::vector<int> extents;  // partial extents of the characters measured
   auto currentKey = [&]() {
     return FontKey{fontStack.back(), bold > 0, italic > 0, underline > 0};
   };
@@ -300,21 +321,24 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, L
           break;
         case L'p': {
           const int gap = fonts.Get(currentKey()).tm.tmHeight / 2;
-          if (!lines.back().pieces.empty() || lines.size() > 1) newLine(t.closing ? 0 : gap);
+          if (lines.back().count > 0 || lines.size() > 1) newLine(t.closing ? 0 : gap);
           break;
         }
         case L'I': {
           const TImageInfo* image = pManager != nullptr ? pManager->GetImageEx(t.arg.c_str())
                                                         : CResourceUI::GetImage(t.arg.c_str());
           if (image == nullptr) break;
+          Look look;
+          look.image = true;
+          look.name = t.arg;
+          look.ascent = image->nY;
+          look.link = linkStack.empty() ? -1 : linkStack.back();
+          looks.push_back(std::move(look));
           Piece p;
-          p.image = true;
-          p.text = t.arg;
+          p.look = static_cast<uint32_t>(looks.size() - 1);
           p.cx = image->nX;
-          p.ascent = image->nY;
-          p.link = linkStack.empty() ? -1 : linkStack.back();
           if (wrap && lines.back().cx > 0 && lines.back().cx + p.cx > maxWidth) newLine(0);
-          addPiece(std::move(p));
+          addPiece(p);
           break;
         }
         default:
@@ -326,6 +350,15 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, L
     const FontKey key = currentKey();
     const FontSet::Entry& font = fonts.Get(key);
     gdi::ScopedSelect select(hDC, font.font);
+    Look look;
+    look.font = key;
+    look.color = colors.back();
+    look.link = linkStack.empty() ? -1 : linkStack.back();
+    look.selected = selected > 0;
+    look.ascent = font.tm.tmAscent;
+    look.descent = font.tm.tmDescent;
+    looks.push_back(std::move(look));
+    const uint32_t lookIndex = static_cast<uint32_t>(looks.size() - 1);
     size_t pos = t.begin;
     while (pos < t.end) {
       size_t stop = pos;
@@ -333,16 +366,28 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, L
       while (pos < stop) {
         // Leading spaces of a wrapped line are dropped.
         if (wrap && lines.back().cx == 0 && lines.size() > 1 && text[pos] == L' ' &&
-            lines.back().pieces.empty()) {
+            lines.back().count == 0) {
           ++pos;
           continue;
         }
         const int len = static_cast<int>(std::min<size_t>(stop - pos, 32767));
         int fit = len;
+        int measured = 0;  // characters whose partial extents are known
         SIZE size{};
         if (wrap) {
           const int room = std::max(0, maxWidth - lines.back().cx);
-          ::GetTextExtentExPointW(hDC, text.c_str() + pos, len, room, &fit, nullptr, &size);
+          // Only about what the room can hold is measured (twice the average characters, more
+          // while all of it fits): measuring the whole rest on every line is quadratic.
+          int probe =
+              std::min(len, room / std::max(1, static_cast<int>(font.tm.tmAveCharWidth)) * 2 + 4);
+          for (;;) {
+            if (extents.size() < static_cast<size_t>(probe)) extents.resize(probe);
+            ::GetTextExtentExPointW(hDC, text.c_str() + pos, probe, room, &fit, extents.data(),
+                                    &size);
+            if (fit < probe || probe == len) break;
+            probe = probe > len / 2 ? len : probe * 2;
+          }
+          measured = fit;
           if (fit < len) {
             // Break after the last space that fits, else where the width ends.
             int brk = fit;
@@ -357,17 +402,18 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, L
             }
           }
         }
-        ::GetTextExtentPoint32W(hDC, text.c_str() + pos, fit, &size);
+        // The width of what fits is its last partial extent; without wrapping it is measured.
+        if (wrap && fit <= measured) {
+          size.cx = extents[fit - 1];
+        } else {
+          ::GetTextExtentPoint32W(hDC, text.c_str() + pos, fit, &size);
+        }
         Piece p;
-        p.text.assign(text, pos, fit);
-        p.font = key;
-        p.color = colors.back();
-        p.link = linkStack.empty() ? -1 : linkStack.back();
-        p.selected = selected > 0;
+        p.begin = static_cast<uint32_t>(pos);
+        p.len = static_cast<uint32_t>(fit);
+        p.look = lookIndex;
         p.cx = size.cx;
-        p.ascent = font.tm.tmAscent;
-        p.descent = font.tm.tmDescent;
-        addPiece(std::move(p));
+        addPiece(p);
         pos += fit;
         if (pos < stop) newLine(0);
       }
@@ -419,15 +465,16 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, L
   std::vector<LinkRect> linkRects;
   for (const Line& line : lines) {
     const int left = lineLeft(line);
-    for (const Piece& p : line.pieces) {
-      if (p.link < 0) continue;
+    for (uint32_t i = line.first; i < line.first + line.count; ++i) {
+      const Piece& p = pieces[i];
+      const int link = looks[p.look].link;
+      if (link < 0) continue;
       RECT r = {left + p.x, top + line.top, left + p.x + p.cx,
                 top + line.top + line.ascent + line.descent};
-      if (!linkRects.empty() && linkRects.back().link == p.link &&
-          linkRects.back().rc.top == r.top) {
+      if (!linkRects.empty() && linkRects.back().link == link && linkRects.back().rc.top == r.top) {
         linkRects.back().rc.right = r.right;
       } else {
-        linkRects.push_back(LinkRect{p.link, r});
+        linkRects.push_back(LinkRect{link, r});
       }
     }
   }
@@ -460,24 +507,26 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, L
     if (y >= rc.bottom) break;
     if (y + line.ascent + line.descent <= rc.top) continue;
     const int left = lineLeft(line);
-    for (const Piece& p : line.pieces) {
+    for (uint32_t i = line.first; i < line.first + line.count; ++i) {
+      const Piece& p = pieces[i];
+      const Look& look = looks[p.look];
       const int x = left + p.x;
       if (x >= rc.right) break;
-      const int pieceTop = y + line.ascent - p.ascent;
-      if (p.image) {
-        RECT box = {x, pieceTop, x + p.cx, pieceTop + p.ascent};
-        DrawImageString(hDC, pManager, box, rc, p.text.c_str());
+      const int pieceTop = y + line.ascent - look.ascent;
+      if (look.image) {
+        RECT box = {x, pieceTop, x + p.cx, pieceTop + look.ascent};
+        DrawImageString(hDC, pManager, box, rc, look.name.c_str());
         continue;
       }
-      if (p.selected) {
+      if (look.selected) {
         RECT bk = {x, y, x + p.cx, y + line.ascent + line.descent};
         DrawColor(hDC, bk, kSelectedBkColor);
       }
-      DWORD color = p.color;
-      if (p.link >= 0) color = p.link == hotLink ? linkHoverColor : linkColor;
+      DWORD color = look.color;
+      if (look.link >= 0) color = look.link == hotLink ? linkHoverColor : linkColor;
       ::SetTextColor(hDC, RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF));
-      gdi::ScopedSelect select(hDC, fonts.Get(p.font).font);
-      ::TextOutW(hDC, x, pieceTop, p.text.c_str(), static_cast<int>(p.text.size()));
+      gdi::ScopedSelect select(hDC, fonts.Get(look.font).font);
+      ::TextOutW(hDC, x, pieceTop, text.c_str() + p.begin, static_cast<int>(p.len));
     }
   }
   ::SetTextColor(hDC, oldColor);

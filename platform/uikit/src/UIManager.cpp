@@ -219,28 +219,52 @@ void CPaintManagerUI::PaintTo(HDC hDC, const RECT& rcPaint) {
 
 // Paints rcPaint of the tree through a 32-bpp buffer (alpha blending needs one), then copies
 // it to hDC in one go so nothing flickers.
+CPaintManagerUI::PaintBuffer::~PaintBuffer() {
+  if (dc == nullptr) return;
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+}
+
+bool CPaintManagerUI::PaintBuffer::Fit(int width, int height) {
+  if (dc != nullptr && width <= cx && height <= cy) return true;
+  if (dc == nullptr) {
+    dc = ::CreateCompatibleDC(nullptr);
+    if (dc == nullptr) return false;
+  }
+  const int w = std::max(width, cx), h = std::max(height, cy);
+  LPBYTE bits = nullptr;
+  quenta::ScopedGdiObject<HBITMAP> made(gdi::CreateDib32(w, h, &bits));
+  if (!made) return false;
+  const HGDIOBJ previous = ::SelectObject(dc, made.get());
+  if (bitmap) {
+    bitmap.reset();  // no longer selected: the new one took its place
+  } else {
+    old = previous;
+  }
+  bitmap = std::move(made);
+  cx = w;
+  cy = h;
+  return true;
+}
+
 void CPaintManagerUI::DoLayoutAndPaint(HDC hDC, const RECT& rcPaint) {
   int w = rcPaint.right - rcPaint.left;
   int h = rcPaint.bottom - rcPaint.top;
   if (w <= 0 || h <= 0) return;
-  LPBYTE bits = nullptr;
-  quenta::ScopedGdiObject<HBITMAP> buffer(gdi::CreateDib32(w, h, &bits));
-  gdi::MemoryDC mem(hDC);
-  if (!buffer || mem.h == NULL) {
+  if (!m_paintBuffer.Fit(w, h)) {
     PaintTo(hDC, rcPaint);  // no memory for a buffer: paint directly
     return;
   }
-  {
-    gdi::ScopedSelect select(mem.h, buffer.get());
-    ::SetWindowOrgEx(mem.h, rcPaint.left, rcPaint.top, NULL);
-    if (!m_bTransparent) {
-      HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-      ::FillRect(mem.h, &rcPaint, white);
-    }
-    PaintTo(mem.h, rcPaint);
-    ::SetWindowOrgEx(mem.h, 0, 0, NULL);
-    ::BitBlt(hDC, rcPaint.left, rcPaint.top, w, h, mem.h, 0, 0, SRCCOPY);
-  }
+  const HDC mem = m_paintBuffer.dc;
+  // Whatever a paint leaves set on the kept DC goes with it.
+  const int saved = ::SaveDC(mem);
+  ::SetWindowOrgEx(mem, rcPaint.left, rcPaint.top, NULL);
+  // A transparent window starts from clear pixels, as a new buffer did.
+  ::FillRect(mem, &rcPaint,
+             static_cast<HBRUSH>(::GetStockObject(m_bTransparent ? BLACK_BRUSH : WHITE_BRUSH)));
+  PaintTo(mem, rcPaint);
+  ::RestoreDC(mem, saved);
+  ::BitBlt(hDC, rcPaint.left, rcPaint.top, w, h, mem, 0, 0, SRCCOPY);
 }
 
 void CPaintManagerUI::ApplyMinMaxInfo(MINMAXINFO* lpMMI) const {

@@ -157,4 +157,93 @@ TEST(HtmlText, TextControlReportsTheLinkUnderTheMouse) {
   Pump();
 }
 
+// Wrapped text breaks after the last space that fits, else where the width ends; the lines
+// are counted from the widths of a word and a space alone. Narrow letters ("iiii") fill a line
+// with more characters than the font's average suggests, wide ones ("WWWW") with fewer.
+TEST(HtmlText, WrapBreaksAfterTheLastSpaceThatFits) {
+  CPaintManagerUI pm;
+  Canvas c(10, 10);
+  HGDIOBJ old = ::SelectObject(c.dc(), CResourceUI::GetFont(&pm, -1));
+  TEXTMETRIC tm{};
+  ::GetTextMetricsW(c.dc(), &tm);
+  auto extent = [&](const std::wstring& text) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(c.dc(), text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  struct Case {
+    const wchar_t* label;
+    const wchar_t* word;
+    int words;         // joined by single spaces
+    int wordsPerLine;  // the width holds this many words with their spaces and half a word
+  } cases[] = {
+      {L"one word a line", L"abcd", 300, 1},  {L"a few words", L"abcd", 2000, 7},
+      {L"narrow letters", L"iiii", 2000, 60}, {L"narrow, short lines", L"iiii", 500, 3},
+      {L"wide letters", L"WWWW", 2000, 5},    {L"very long lines", L"abcd", 4000, 400},
+      {L"no spaces at all", L"x", 1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(k.label)));
+    const int wordWidth = extent(k.word), space = extent(L" ");
+    std::wstring text;
+    int width = 0, lines = 0;
+    if (k.wordsPerLine == 0) {
+      // 5000 letters in 37 letters' width: lines end where the width does.
+      text.assign(5000, k.word[0]);
+      width = wordWidth * 37 + wordWidth / 2;
+      lines = (5000 + 36) / 37;
+    } else {
+      for (int i = 0; i < k.words; ++i) text += (i > 0 ? L" " : L"") + std::wstring(k.word);
+      width = (wordWidth + space) * k.wordsPerLine + wordWidth / 2;
+      lines = (k.words + k.wordsPerLine - 1) / k.wordsPerLine;
+    }
+    RECT calc = {0, 0, width, 0};
+    CRenderEngine::DrawHtmlText(c.dc(), &pm, calc, text.c_str(), 0, -1,
+                                DT_CALCRECT | DT_LEFT | DT_WORDBREAK);
+    EXPECT_EQ(calc.bottom, lines * (tm.tmAscent + tm.tmDescent));
+    EXPECT_LE(calc.right, width);
+    EXPECT_GT(calc.right, width - wordWidth - space);
+  }
+  ::SelectObject(c.dc(), old);
+}
+
+// Text from outside: any input under 1 MB is laid out and drawn in under a second of CPU and
+// 64 MiB, however many openers never close and however long a run without spaces is.
+TEST(HtmlText, HostileTextStaysLinear) {
+  CPaintManagerUI pm;
+  const size_t size = 500000;  // characters: 1 MB of UTF-16
+  auto repeat = [size](const std::wstring& unit) {
+    std::wstring text;
+    while (text.size() < size) text += unit;
+    text.resize(size);
+    return text;
+  };
+  struct Case {
+    const char* label;
+    std::wstring text;
+    int width;
+  } cases[] = {
+      {"openers only", std::wstring(size, L'<'), 400},
+      {"braces only", std::wstring(size, L'{'), 400},
+      {"openers with long bodies", repeat(L"<b " + std::wstring(300, L'x')), 400},
+      {"short unclosed tags", repeat(L"{c #ff0000}<a x>y "), 400},
+      {"one long word", std::wstring(size, L'w'), 60},
+      {"one letter a line", std::wstring(size, L'w'), 1},
+      {"spaces in a narrow box", repeat(L"w "), 3},
+  };
+  Canvas canvas(400, 300);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    for (UINT style : {UINT{DT_CALCRECT | DT_LEFT | DT_WORDBREAK}, UINT{DT_LEFT | DT_WORDBREAK},
+                       UINT{DT_VCENTER | DT_CENTER | DT_WORDBREAK}, kStyle}) {
+      RECT rc = {0, 0, k.width, 300};
+      const uikit_test::Cost cost = uikit_test::Measure([&] {
+        CRenderEngine::DrawHtmlText(canvas.dc(), &pm, rc, k.text.c_str(), 0xFF000000, -1, style);
+      });
+      EXPECT_LT(cost.cpuSeconds, 1.0) << "style " << style;
+      EXPECT_LT(cost.peakMib, 64.0) << "style " << style;
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,11 @@
 #include "platform/uikit/tests/uikit_test_util.h"
 
+#include <psapi.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -134,6 +139,48 @@ uint32_t Canvas::Rgb(int x, int y) const {
   GdiFlush();
   const uint8_t* p = bits_ + (static_cast<size_t>(y) * width_ + x) * 4;
   return (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
+}
+
+namespace {
+
+SIZE_T WorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof(counters);
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+  return counters.WorkingSetSize;
+}
+
+double ThreadCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
+  auto ticks = [](const FILETIME& f) {
+    return (static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
+}
+
+}  // namespace
+
+Cost Measure(const std::function<void()>& job) {
+  const SIZE_T base = WorkingSet();
+  std::atomic<SIZE_T> peak{base};
+  std::atomic<bool> done{false};
+  std::thread sampler([&] {
+    while (!done) {
+      const SIZE_T now = WorkingSet();
+      if (now > peak) peak = now;
+      ::Sleep(1);
+    }
+  });
+  const double start = ThreadCpuSeconds();
+  job();
+  Cost cost;
+  cost.cpuSeconds = ThreadCpuSeconds() - start;
+  done = true;
+  sampler.join();
+  const SIZE_T last = WorkingSet();
+  cost.peakMib = static_cast<double>(std::max<SIZE_T>(peak, last) - base) / (1 << 20);
+  return cost;
 }
 
 }  // namespace uikit_test

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,14 @@ class Canvas {
 inline int R(uint32_t c) { return (c >> 16) & 0xFF; }
 inline int G(uint32_t c) { return (c >> 8) & 0xFF; }
 inline int B(uint32_t c) { return c & 0xFF; }
+
+// What a job costs: CPU seconds of the calling thread, and the largest growth of the process's
+// working set while it runs (sampled every millisecond; Wine fills in the working set, not the
+// private bytes).
+struct Cost {
+  double cpuSeconds = 0;
+  double peakMib = 0;
+};
+Cost Measure(const std::function<void()>& job);
 
 }  // namespace uikit_test

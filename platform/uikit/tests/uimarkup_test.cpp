@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/uikit/UICore.h"
+#include "platform/uikit/tests/uikit_test_util.h"
 
 using namespace DuiLib;
 
@@ -208,6 +210,42 @@ TEST(CMarkupTest, LoadFromMemoryEncodings) {
   }
   CMarkup none;
   EXPECT_FALSE(none.LoadFromMem(nullptr, 0));
+
+  // UTF-16 at an odd address reads the same.
+  std::string odd = "x" + utf16le.substr(2);
+  CMarkup m;
+  ASSERT_TRUE(m.LoadFromMem(reinterpret_cast<const BYTE*>(odd.data() + 1),
+                            static_cast<DWORD>(odd.size() - 1), XMLFILE_ENCODING_UNICODE));
+  EXPECT_STREQ(L"\u4E2D\u6587", m.GetRoot().GetAttributeValue(L"t"));
+}
+
+// UTF-16 documents are read where they are: a large document costs the copy of its values
+// only, not a second copy of the whole text.
+TEST(CMarkupTest, Utf16DocumentsAreNotCopiedWhole) {
+  const size_t chars = 4u << 20;  // a value of 8 MiB as UTF-16
+  const std::wstring xml = L"<a v=\"" + std::wstring(chars, L'v') + L"\"/>";
+  const double valueMib = chars * sizeof(wchar_t) / double(1 << 20);
+  struct Row {
+    const char* label;
+    std::function<bool(CMarkup&)> load;
+  } rows[] = {
+      {"text", [&](CMarkup& m) { return m.Load(xml.c_str()); }},
+      {"UTF-16LE bytes",
+       [&](CMarkup& m) {
+         return m.LoadFromMem(reinterpret_cast<const BYTE*>(xml.data()),
+                              static_cast<DWORD>(xml.size() * sizeof(wchar_t)),
+                              XMLFILE_ENCODING_UNICODE);
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    CMarkup m;
+    bool loaded = false;
+    const uikit_test::Cost cost = uikit_test::Measure([&] { loaded = r.load(m); });
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(chars, wcslen(m.GetRoot().GetAttributeValue(L"v")));
+    EXPECT_LT(cost.peakMib, valueMib * 1.5);
+  }
 }
 
 }  // namespace

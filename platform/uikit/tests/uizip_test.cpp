@@ -195,7 +195,8 @@ TEST_F(ResourceTest, DamagedArchivesFailQuietly) {
       {"garbage", std::string(100, 'z'), false},
       {"cut in half", good.substr(0, good.size() / 2), false},
       {"crc mismatch", badCrc, true},
-      {"local header offset out of range", badOffset, true},
+      // A record that cannot lie before the directory is refused with the archive.
+      {"local header offset out of range", badOffset, false},
       {"broken deflate stream", badDeflate, true},
   };
   for (const Row& r : rows) {
@@ -237,6 +238,9 @@ TEST_F(ResourceTest, EntrySizesOutOfProportionAreRefusedCheaply) {
        WithDeclaredSize(MakeZip({{"e.bin", std::string(64u << 20, '\0'), true}}), 1024), 0},
       {"8 MiB of zeros at deflate's best ratio",
        MakeZip({{"e.bin", std::string(8u << 20, '\0'), true}}), 8u << 20},
+      // More than a skin's largest picture, however honestly declared.
+      {"8 MiB and a byte", MakeZip({{"e.bin", std::string((8u << 20) + 1, '\0'), true}}), 0},
+      {"64 MiB of zeros", MakeZip({{"e.bin", std::string(64u << 20, '\0'), true}}), 0},
   };
   for (const Row& r : rows) {
     CZipArchiveUI zip;
@@ -250,6 +254,73 @@ TEST_F(ResourceTest, EntrySizesOutOfProportionAreRefusedCheaply) {
     // The claims are 200 MiB; a refused entry costs a small buffer.
     if (r.size == 0) {
       EXPECT_LT(watch.GrowthBytes(), SIZE_T{32} << 20) << r.label;
+    }
+  }
+}
+
+// Rewrites the central directory of a one-entry archive (entry name "e0000.bin") to list the
+// same record under `names` names: e0000.bin, e0001.bin, ...
+std::string SharedRecord(const std::string& zip, int names) {
+  const size_t central = zip.find("PK\x01\x02"), end = zip.find("PK\x05\x06");
+  const std::string record = zip.substr(central, end - central);
+  std::string out = zip.substr(0, central);
+  for (int i = 0; i < names; ++i) {
+    std::string copy = record;
+    char digits[8];
+    snprintf(digits, sizeof(digits), "%04d", i);
+    copy.replace(copy.find("e0000") + 1, 4, digits);
+    out += copy;
+  }
+  std::string eocd = zip.substr(end);
+  eocd[8] = eocd[10] = static_cast<char>(names & 0xFF);
+  eocd[9] = eocd[11] = static_cast<char>(names >> 8);
+  Patch32(eocd, 12, static_cast<uint32_t>(record.size() * names));
+  return out + eocd;
+}
+
+// Every entry's record (local header and data) lies apart from the others and before the
+// directory, as an archiver writes them. One record listed under many names would unpack its
+// data once per name: a 1000-name archive of 10 KiB would cost 8 GB of inflating.
+TEST_F(ResourceTest, OverlappingRecordsAreRefused) {
+  const std::string one = MakeZip({{"e0000.bin", std::string(8u << 20, '\0'), true}});
+  const std::string two =
+      MakeZip({{"a.txt", std::string(3000, 'a'), false}, {"b.txt", std::string(3000, 'b'), false}});
+  const size_t bCentral = two.rfind("PK\x01\x02");
+  std::string inside = two;  // b's record starts inside a's data
+  Patch32(inside, bCentral + 42, 30 + 5 + 100);
+  std::string intoDirectory = two;  // b's data runs on into the directory
+  Patch32(intoDirectory, bCentral + 20, 3000 + 60);
+  Patch32(intoDirectory, bCentral + 24, 3000 + 60);
+  struct Row {
+    const char* label;
+    std::string zip;
+    bool opens;
+  } rows[] = {
+      {"one record, one name", SharedRecord(one, 1), true},
+      {"one record under two names", SharedRecord(one, 2), false},
+      {"one record under 1000 names", SharedRecord(one, 1000), false},
+      {"a record inside another's data", inside, false},
+      {"data running into the directory", intoDirectory, false},
+      {"two records apart", two, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    CZipArchiveUI zip;
+    EXPECT_EQ(r.opens, zip.Open(r.zip.data(), r.zip.size()));
+    EXPECT_EQ(r.opens,
+              CResourceUI::SetResourceZip(r.zip.data(), static_cast<unsigned>(r.zip.size())));
+    std::vector<BYTE> bytes;
+    const ULONGLONG start = GetTickCount64();
+    int read = 0;
+    for (const char* name : {"e0000.bin", "e0001.bin", "e0999.bin", "a.txt", "b.txt"}) {
+      read += CResourceUI::ReadFile(quenta::test::Widen(name).c_str(), bytes);
+    }
+    EXPECT_LT(GetTickCount64() - start, 2000u);
+    if (r.opens) {
+      EXPECT_GT(read, 0);
+    } else {
+      EXPECT_EQ(0, zip.GetEntryCount());
+      EXPECT_EQ(0, read);
     }
   }
 }
