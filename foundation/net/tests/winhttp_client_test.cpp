@@ -284,7 +284,7 @@ TEST_F(WinHttpClientTest, RequestsEndAtTheirDeadlineAndRefuseTooMuchOrTooLittle)
     const ULONGLONG took = GetTickCount64() - start;
     EXPECT_GE(took, 1500u);
     EXPECT_LT(took, 8000u);
-    EXPECT_EQ(client.GetLastErrorCode(), static_cast<DWORD>(ERROR_WINHTTP_TIMEOUT));
+    EXPECT_EQ(client.GetLastErrorCode(), 12002u);  // ERROR_WINHTTP_TIMEOUT
     EXPECT_EQ(client.GetResponseByteCount(), 0) << "the 5000 bytes that came are no reply";
   }
   const std::string data = Pattern(50000);

@@ -315,14 +315,15 @@ TEST_F(WizardTest, ProgressAndFailurePages) {
   Wizard wizard;
   DuiLib::CProgressUI* bar = wizard.frame().FindProgress(L"ui_progress_tabpage4_install");
   ASSERT_NE(bar, nullptr);
-  const std::wstring idleLabel = wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress");
+  const std::wstring idleLabel(wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress"));
   ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_PROGRESS, 2, 3));
   ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_FINISH, 0, 0));
   ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_FINISH, 1, 0));
   ui_test::Pump(200);
   EXPECT_EQ(kPageWelcome, wizard.page());
   EXPECT_EQ(0, bar->GetValue());
-  EXPECT_EQ(idleLabel, wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress"));
+  EXPECT_EQ(idleLabel,
+            std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress")));
 
   // A real job that fails: an installed file (the payload's fourth) is held open, so the
   // upgrade cannot replace it. It ends on the failure page, without the way into the product.
