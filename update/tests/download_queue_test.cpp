@@ -354,6 +354,7 @@ TEST_F(QueueTest, RemoveAllAndDestructionDropALongQueueAtOnce) {
   for (bool byRemoveAll : {true, false}) {
     SCOPED_TRACE(byRemoveAll ? "RemoveAll" : "destructor");
     Recorder recorder;
+    const int connectionsBefore = peer.connections();
     auto manager = std::make_unique<ZDownLoadManager>();
     manager->AddNotify(&recorder);
     manager->Start(1);
@@ -370,6 +371,10 @@ TEST_F(QueueTest, RemoveAllAndDestructionDropALongQueueAtOnce) {
     manager.reset();
     EXPECT_LT(GetTickCount64() - start, 3000u);
     EXPECT_EQ(recorder.Count(kFinish), 0u);
+    // Only the running transfer ever reached the peer: no queued task was started to be
+    // cancelled (a late connection would show within the pause).
+    Sleep(300);
+    EXPECT_EQ(peer.connections() - connectionsBefore, 1);
   }
 }
 
