@@ -112,11 +112,10 @@ std::wstring GetEnv(const wchar_t* name) {
 bool PostFromAnotherProcess(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                             unsigned count) {
   const std::wstring program = BuildPath(L"tests/standins/post_messages.exe");
-  std::wstring line = L"\"" + program + L"\" " +
-                      std::to_wstring(reinterpret_cast<UINT_PTR>(window)) + L" " +
-                      std::to_wstring(message) + L" " + std::to_wstring(wParam) + L" " +
-                      std::to_wstring(static_cast<LONG_PTR>(lParam)) + L" " +
-                      std::to_wstring(count);
+  std::wstring line =
+      L"\"" + program + L"\" " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)) + L" " +
+      std::to_wstring(message) + L" " + std::to_wstring(wParam) + L" " +
+      std::to_wstring(static_cast<LONG_PTR>(lParam)) + L" " + std::to_wstring(count);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};

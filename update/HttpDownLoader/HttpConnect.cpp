@@ -573,7 +573,8 @@ std::string CHttpConnect::ReadReply(const std::wstring& url, const wchar_t* verb
     }
     if (read == 0) return result;
     if (result.size() + read > maxReplyBytes_) {
-      UPLOG(L"reply longer than %I64u bytes refused", static_cast<unsigned long long>(maxReplyBytes_));
+      UPLOG(L"reply longer than %I64u bytes refused",
+            static_cast<unsigned long long>(maxReplyBytes_));
       errorText_ = kFailureText;
       return std::string();
     }

@@ -330,8 +330,8 @@ TEST_F(WizardTest, ProgressAndFailurePages) {
   const std::wstring folder = temp_.Join(L"held");
   RegisterInstalled(folder, L"1.0.0.1", true);
   ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\secure", "old"));
-  HANDLE held = CreateFileW((folder + L"\\secure").c_str(), GENERIC_READ, 0, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+  HANDLE held = CreateFileW((folder + L"\\secure").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   wizard.frame().SetCtrlText(L"ui_ctlr_edit_tabpage3_installdir", folder.c_str());
   ui_test::Click(wizard.hwnd(), wizard.frame().FindCtrl(L"ui_ctlr_btn_tabpage1_installnow"));
