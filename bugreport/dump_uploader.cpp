@@ -31,6 +31,7 @@ std::string Send(const std::wstring& url, const wchar_t* verb, const BYTE* body,
                  std::string* why = nullptr) {
   quenta::net::WinHttpClient client(url);
   client.SetTimeouts(kRequestTimeoutMs, kRequestTimeoutMs, kRequestTimeoutMs, kRequestTimeoutMs);
+  client.SetResponseLimits(kMaxReplyBytes, kRequestDeadlineMs);
   std::string reason;
   std::string text;
   if (body && !client.SetRequestData(body, length)) {

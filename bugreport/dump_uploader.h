@@ -24,6 +24,10 @@ class CUIModuleController;
 
 constexpr size_t kShardSize = 10240;
 constexpr int kRequestTimeoutMs = 10000;  // each of resolve, connect, send and receive
+// The service answers with a small JSON object: a longer reply, or a request that runs longer
+// than this in all, fails.
+constexpr size_t kMaxReplyBytes = 16 * 1024;
+constexpr DWORD kRequestDeadlineMs = 30000;
 
 // What one report sends; UTF-8 texts, copied by value.
 struct DumpReport {
@@ -56,7 +60,8 @@ struct ServiceReply {
 };
 ServiceReply ReadServiceReply(const std::string& text);
 
-// One request with all time-outs at kRequestTimeoutMs and redirects not followed. The reply
+// One request with all time-outs at kRequestTimeoutMs, kMaxReplyBytes and kRequestDeadlineMs,
+// and redirects not followed. The reply
 // text up to its first zero byte when a reply came with status "200" or "30x"; else empty.
 std::string HttpGet(const std::wstring& url);
 std::string HttpPost(const std::wstring& url, const BYTE* body, int length);

@@ -215,9 +215,12 @@ TEST_F(DumpUploaderTest, EmptyOrMissingDumpIsStillRegistered) {
 }
 
 TEST_F(DumpUploaderTest, FailureAtTheSecondShardStopsTheUploadAndKeepsTheFirstId) {
+  // A reply longer than any answer of the service, that would otherwise count as success.
+  const std::string longReply = R"({"path":"/dfsfilemgr","body":{"code":false,"id":"F-7","pad":")" +
+                                std::string(kMaxReplyBytes, 'x') + R"("}})";
   const struct {
     const char* label;
-    const char* second;  // the scripted reply to shard 2
+    std::string second;  // the scripted reply to shard 2
   } cases[] = {
       {"status 500", R"({"path":"/dfsfilemgr","status":500,"body":{"code":false,"id":"F-7"}})"},
       {"status 404", R"({"path":"/dfsfilemgr","status":404,"body":{"code":false,"id":"F-7"}})"},
@@ -225,6 +228,7 @@ TEST_F(DumpUploaderTest, FailureAtTheSecondShardStopsTheUploadAndKeepsTheFirstId
       {"code true with the id", R"({"path":"/dfsfilemgr","body":{"code":true,"id":"F-7"}})"},
       {"not JSON", R"({"path":"/dfsfilemgr","body":"<html>busy</html>"})"},
       {"empty body", R"({"path":"/dfsfilemgr","body":""})"},
+      {"over the reply limit", longReply},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -79,7 +79,8 @@ void ZTaskPool::StartThreads(int count) {
 bool ZTaskPool::AddTask(ZTask* task) {
   if (!task) return false;
   CAutoCritSec guard(&lock_);
-  if (std::find(tasks_.begin(), tasks_.end(), task) != tasks_.end()) return false;
+  // A queued task names its pool; the queue itself is not searched.
+  if (task->pool_.load() == this) return false;
   tasks_.push_back(task);
   task->pool_ = this;
   signals_.Post();
@@ -118,7 +119,7 @@ bool ZTaskPool::WaitTask(ZTask** task) {
       CAutoCritSec guard(&lock_);
       if (!tasks_.empty()) {
         ZTask* taken = tasks_.front();
-        tasks_.erase(tasks_.begin());
+        tasks_.pop_front();
         // Lock order: pool lock, then task lock.
         taken->Lock();
         taken->pool_ = nullptr;
@@ -128,6 +129,23 @@ bool ZTaskPool::WaitTask(ZTask** task) {
     }
     if (signals_.Wait() != WorkQueueSignals::Wake::kWork) return false;
   }
+}
+
+void ZTaskPool::RemoveTasks(const std::vector<ZTask*>& tasks) {
+  std::vector<ZTask*> removed;
+  {
+    CAutoCritSec guard(&lock_);
+    for (ZTask* task : tasks) {
+      ZTaskPool* self = this;
+      if (task && task->pool_.compare_exchange_strong(self, nullptr)) removed.push_back(task);
+    }
+    // One pass over the queue: the tasks no longer naming this pool go.
+    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
+                                [this](ZTask* task) { return task->pool_.load() != this; }),
+                 tasks_.end());
+  }
+  // The caller keeps the tasks alive; Cancel may take locks of its own.
+  for (ZTask* task : removed) task->Cancel();
 }
 
 void ZTaskPool::StopThreads() {

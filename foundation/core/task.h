@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -73,10 +74,14 @@ class ZTaskPool {
   // Starts max(count, 1) threads unless threads already exist.
   void StartThreads(int count);
   // False for a null task or one already queued; otherwise queues it and returns true.
+  // Constant time, so a long queue fills in linear time.
   bool AddTask(ZTask* task);
   bool HasTask(ZTask* task);
   size_t QueuedTasks();
   size_t ThreadCount() const { return threads_.size(); }
+  // Takes every one of tasks that is still queued out of the queue in one pass and cancels it;
+  // none of them starts afterwards. Tasks not queued here are left alone.
+  void RemoveTasks(const std::vector<ZTask*>& tasks);
   // Ends and joins every thread (running tasks finish first); queued tasks stay queued.
   void StopThreads();
   // Cancels every queued task, empties the queue, then ends and joins the threads.
@@ -90,7 +95,7 @@ class ZTaskPool {
   bool WaitTask(ZTask** task);
 
  private:
-  std::vector<ZTask*> tasks_;  // borrowed, oldest first
+  std::deque<ZTask*> tasks_;  // borrowed, oldest first
   WorkQueueSignals signals_;
   CRITICAL_SECTION lock_;
   std::vector<std::unique_ptr<ZTaskThread>> threads_;

@@ -267,6 +267,7 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
   }
 
   statusCode_.clear();  // a response of an earlier call must not pass for this one's
+  deadline_ = GetTickCount64() + deadlineMs_;
   if (cancelled_) {
     lastError_ = ERROR_CANCELLED;
     return false;
@@ -359,6 +360,9 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
     Attempt result = TryOnce(request, verb, disableRedirect);
     if (result == Attempt::kReceived) {
       received = true;
+    } else if (result == Attempt::kTooLarge || Limit(1) == 0) {
+      // Neither gets better by asking again.
+      break;
     } else if (result == Attempt::kReceiveFailed && verb == L"POST") {
       // The server may have acted on the body already: never send a POST twice.
       break;
@@ -388,7 +392,8 @@ bool WinHttpClient::SendWithBody(Request& request, const char* step) {
   }
   DWORD error = 0;
   if (!request.Await(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE,
-                     StepLimit({connectTimeout_, sendTimeout_}), cancelEvent_.get(), &error)) {
+                     Limit(StepLimit({connectTimeout_, sendTimeout_})), cancelEvent_.get(),
+                     &error)) {
     RecordError(step, error);
     return false;
   }
@@ -433,15 +438,18 @@ WinHttpClient::Attempt WinHttpClient::TryOnce(Request& request, const std::wstri
     RecordError("WinHttpReceiveResponse", GetLastError());
     return Attempt::kReceiveFailed;
   }
-  if (!request.Await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, StepLimit({receiveTimeout_}),
+  if (!request.Await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, Limit(StepLimit({receiveTimeout_})),
                      cancelEvent_.get(), &error)) {
     RecordError("WinHttpReceiveResponse", error);
     return Attempt::kReceiveFailed;
   }
 
   ReadHeaders(request);
-  ReadBody(request);
+  bool tooLarge = false;
+  const bool whole = ReadBody(request, &tooLarge);
   DecodeBody();
+  if (tooLarge) return Attempt::kTooLarge;
+  if (!whole) return Attempt::kReceiveFailed;
 
   if (verb == L"GET" && !disableRedirect) {
     // A page cut short by a captive portal or a broken proxy: fetch again.
@@ -538,14 +546,23 @@ void WinHttpClient::ReadHeaders(Request& requestHandle) {
   }
 }
 
-void WinHttpClient::ReadBody(Request& request) {
+DWORD WinHttpClient::Limit(DWORD stepMs) const {
+  const ULONGLONG now = GetTickCount64();
+  if (now >= deadline_) return 0;
+  const ULONGLONG left = deadline_ - now;
+  return left < stepMs ? static_cast<DWORD>(left) : stepMs;
+}
+
+bool WinHttpClient::ReadBody(Request& request, bool* tooLarge) {
   std::vector<BYTE> bytes;
   bytes.reserve(10240);
   long long received = 0;
   RequestState* state = request.state();
-  const DWORD limit = StepLimit({receiveTimeout_});
+  const DWORD stepLimit = StepLimit({receiveTimeout_});
+  bool whole = false;
   for (;;) {
     DWORD error = 0;
+    const DWORD limit = Limit(stepLimit);
     request.Arm();
     if (!WinHttpQueryDataAvailable(request.get(), nullptr)) {
       RecordError("WinHttpQueryDataAvailable", GetLastError());
@@ -557,7 +574,15 @@ void WinHttpClient::ReadBody(Request& request) {
     }
     const DWORD available = state->count;
     OnProgress(received);
-    if (available == 0) break;
+    if (available == 0) {
+      whole = true;
+      break;
+    }
+    if (static_cast<unsigned long long>(received) + available > maxResponseBytes_) {
+      *tooLarge = true;
+      RecordError("a reply over the size limit", ERROR_FILE_TOO_LARGE);
+      break;
+    }
     // WinHTTP fills the state's buffer, which outlives a read left running by a cancel.
     state->buffer.resize(available);
     request.Arm();
@@ -570,7 +595,10 @@ void WinHttpClient::ReadBody(Request& request) {
       break;
     }
     const DWORD read = std::min(state->count, available);
-    if (read == 0) break;
+    if (read == 0) {
+      whole = true;
+      break;
+    }
     const size_t needed = bytes.size() + read;
     if (bytes.capacity() < needed) {
       bytes.reserve(std::max(bytes.capacity() * 2, needed + 1));
@@ -579,9 +607,15 @@ void WinHttpClient::ReadBody(Request& request) {
     received += read;
   }
   OnProgress(received);
+  if (!whole) {
+    // What arrived is not the reply: none of it passes for one.
+    bytes.clear();
+    received = 0;
+  }
   bytesReceived_ = received;
   bytes.push_back(0);
   responseBytes_.swap(bytes);
+  return whole;
 }
 
 void WinHttpClient::DecodeBody() {

@@ -23,13 +23,25 @@ class WinHttpClient {
   WinHttpClient(const WinHttpClient&) = delete;
   WinHttpClient& operator=(const WinHttpClient&) = delete;
 
+  // A reply body above this many bytes fails the request (ERROR_FILE_TOO_LARGE), and a whole
+  // SendRequest (every attempt, reply and body) ends after this many milliseconds
+  // (ERROR_WINHTTP_TIMEOUT), whatever the per-step time-outs say.
+  static constexpr size_t kDefaultMaxResponseBytes = 16u << 20;
+  static constexpr DWORD kDefaultDeadlineMs = 120000;
+
   // Milliseconds for name resolution, connect, send and receive; 0 = no limit for resolve.
   bool SetTimeouts(int resolve, int connect, int send, int receive);
+  // Replaces the defaults above; a service whose answers are small should say so.
+  void SetResponseLimits(size_t maxResponseBytes, DWORD deadlineMs) {
+    maxResponseBytes_ = maxResponseBytes;
+    deadlineMs_ = deadlineMs;
+  }
 
   // Performs the request with verb "GET" or "POST" (any case). Up to three attempts.
   // Returns true when a response arrived, WHATEVER ITS HTTP STATUS: a 404 or 500 reply also
   // returns true. Callers check GetStatusCode() (or GetStatusNumber()) before using the body.
-  // False when no response came; GetLastErrorCode() then tells why (a Win32/WinHTTP error, or
+  // False when no whole response came (a body cut short or over the limit counts as none);
+  // GetLastErrorCode() then tells why (a Win32/WinHTTP error, or
   // 3 = empty URL, 87 = verb other than GET/POST, 13 = HTML page without its closing tag).
   // Every failed step is logged to the debugger output with the error's text.
   // A POST is sent again only when sending failed, never after the server took it.
@@ -79,13 +91,16 @@ class WinHttpClient {
  private:
   // One asynchronous request handle with the state its status callback writes.
   class Request;
-  enum class Attempt { kReceived, kSendFailed, kReceiveFailed, kRejected };
+  enum class Attempt { kReceived, kSendFailed, kReceiveFailed, kRejected, kTooLarge };
   Attempt TryOnce(Request& request, const std::wstring& verb, bool disableRedirect);
   // Sends the request with its body (if any) and waits for the send to complete.
   bool SendWithBody(Request& request, const char* step);
   void SendThroughIeProxy(Request& request, bool& sent);
   void ReadHeaders(Request& request);
-  void ReadBody(Request& request);
+  // False when the body did not arrive whole or exceeds maxResponseBytes_ (*tooLarge set).
+  bool ReadBody(Request& request, bool* tooLarge);
+  // stepMs, or what is left of the running request's deadline when that is less.
+  DWORD Limit(DWORD stepMs) const;
   void DecodeBody();
   // Keeps error as the last error and logs the step that failed with its text.
   void RecordError(const char* step, DWORD error);
@@ -115,6 +130,9 @@ class WinHttpClient {
   std::wstring proxyUser_;
   std::wstring proxyPassword_;
   std::wstring location_;
+  size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
+  DWORD deadlineMs_ = kDefaultDeadlineMs;
+  ULONGLONG deadline_ = 0;  // GetTickCount64 value that ends the running SendRequest
   int resolveTimeout_ = 0;
   int connectTimeout_ = 60000;
   int sendTimeout_ = 30000;

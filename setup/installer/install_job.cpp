@@ -192,7 +192,15 @@ void ZInstallObj::HandlePack(WorkPack* pack) {
     // Out of memory on the work thread: the wizard still hears that the job ended.
     SetupLog(L"the install job stopped on an exception");
   }
+  outcome_ = ok ? kSucceeded : kFailed;
   Post(window, WM_INSTALL_FINISH, ok ? 0 : 1, 0);
+}
+
+bool ZInstallObj::Finished(bool* ok) const {
+  const int outcome = outcome_.load();
+  if (outcome == kNotEnded) return false;
+  *ok = outcome == kSucceeded;
+  return true;
 }
 
 void ZInstallObj::RemoveReplacedFolder() {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace setup {
 // Posted to the wizard: wParam steps done, lParam total steps.
 constexpr UINT WM_INSTALL_PROGRESS = 0x857;
 // Posted once at the end: wParam 0 when the install succeeded, 1 when it failed; lParam 0.
+// Any program can post these: the wizard takes them only while its job runs, and the result
+// from the job itself (ZInstallObj::Finished), never from the message.
 constexpr UINT WM_INSTALL_FINISH = 0x858;
 constexpr int kInstallCommand = 100;
 constexpr int kPostInstallPhases = 5;
@@ -80,6 +83,9 @@ class ZInstallObj : public CPackHandle {
   bool Install(const std::wstring& folder);
   // Work-thread entry for InstallWorkPack; other commands are ignored.
   void HandlePack(WorkPack* pack) override;
+  // True once the job started by StartInstall has ended, with *ok its result; false while it
+  // runs or when none was started. Any thread.
+  bool Finished(bool* ok) const;
 
   // The five phases; posts N+1..N+5 of `total` to `window` when given. True when the
   // registration phase wrote every value and version.ini.
@@ -108,6 +114,8 @@ class ZInstallObj : public CPackHandle {
   int desktop_shortcut_ = 1;
   int taskbar_shortcut_ = 1;
   int autorun_ = 1;
+  enum Outcome { kNotEnded = 0, kSucceeded = 1, kFailed = 2 };
+  std::atomic<int> outcome_{kNotEnded};  // written by the work thread before its finish post
   CWorkThread thread_;
   std::wstring folder_;
   std::wstring replace_folder_;

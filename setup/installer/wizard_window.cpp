@@ -383,10 +383,13 @@ void CMFrameWnd::ConfirmFinish() {
 }
 
 LRESULT CMFrameWnd::OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  // Any program on the desktop can post these: they count only while this window's job runs,
+  // and the end only once the job says it ended, with the job's own result.
+  bool ok = false;
   if (uMsg == WM_INSTALL_PROGRESS) {
-    OnInstallProgress(wParam, lParam);
+    if (job_running_) OnInstallProgress(wParam, lParam);
   } else if (uMsg == WM_INSTALL_FINISH) {
-    OnInstallFinish(wParam == 0);
+    if (job_running_ && job_.Finished(&ok)) OnInstallFinish(ok);
   } else {
     bHandled = FALSE;
     return 0;

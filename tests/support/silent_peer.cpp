@@ -61,6 +61,7 @@ void SilentPeer::Serve() {
     SOCKET client = accept(listener_, nullptr, nullptr);
     if (client == INVALID_SOCKET) continue;
     clients_.push_back(client);
+    ++connections_;
     // The request head, read within a bounded time.
     std::string head;
     const DWORD start = GetTickCount();

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class SilentPeer {
   std::wstring Url(const std::wstring& path) const;
   // Waits until a request head arrived and the reply (if any) was sent; false on time-out.
   bool WaitForRequest(DWORD ms);
+  // Connections taken so far.
+  int connections() const { return connections_.load(); }
 
  private:
   static DWORD WINAPI Run(void* self);
@@ -37,6 +40,7 @@ class SilentPeer {
   HANDLE served_ = nullptr;        // owned event, set once a request was answered
   HANDLE thread_ = nullptr;        // owned
   std::vector<UINT_PTR> clients_;  // owned, kept open while the peer lives
+  std::atomic<int> connections_{0};
 };
 
 }  // namespace quenta::test

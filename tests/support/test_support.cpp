@@ -109,4 +109,26 @@ std::wstring GetEnv(const wchar_t* name) {
   return value;
 }
 
+bool PostFromAnotherProcess(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                            unsigned count) {
+  const std::wstring program = BuildPath(L"tests/standins/post_messages.exe");
+  std::wstring line =
+      L"\"" + program + L"\" " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)) + L" " +
+      std::to_wstring(message) + L" " + std::to_wstring(wParam) + L" " +
+      std::to_wstring(static_cast<LONG_PTR>(lParam)) + L" " + std::to_wstring(count);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  DWORD code = 1;
+  const bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 1);
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  return ended && code == 0;
+}
+
 }  // namespace quenta::test

@@ -42,4 +42,11 @@ std::wstring Widen(const std::string& utf8);
 // The value of an environment variable, empty when unset.
 std::wstring GetEnv(const wchar_t* name);
 
+// Posts `message` to `window` `count` times from another process (the build's
+// tests/standins/post_messages.exe; a test using it DEPENDS on target post_messages) and waits
+// for it to end. True when every post succeeded. The receiver handles the posts only when its
+// thread pumps messages afterwards.
+bool PostFromAnotherProcess(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                            unsigned count = 1);
+
 }  // namespace quenta::test

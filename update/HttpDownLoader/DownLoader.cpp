@@ -147,6 +147,7 @@ ZDownLoader::~ZDownLoader() {
   }
   {
     std::vector<std::shared_ptr<ZDownLoadTask>> tasks = TakeAllTasks();
+    DropFromQueue(tasks);
     tasks.clear();  // each waits for its running transfer
   }
   pool_.Shutdown();
@@ -219,10 +220,23 @@ std::vector<std::shared_ptr<ZDownLoadTask>> ZDownLoader::TakeAllTasks() {
   return tasks;
 }
 
+void ZDownLoader::DropFromQueue(const std::vector<std::shared_ptr<ZDownLoadTask>>& tasks) {
+  // All at once, before any is destroyed: destroyed one by one, each queued task would first
+  // be started by the freed pool thread and then cancelled.
+  std::vector<ZTask*> raw;
+  raw.reserve(tasks.size());
+  for (const auto& task : tasks) {
+    task->StopTransfer();
+    raw.push_back(task.get());
+  }
+  pool_.RemoveTasks(raw);
+}
+
 int ZDownLoader::RemoveAll() {
   // Taken out under the registry lock, told and destroyed outside every lock: a listener
   // that calls back into the queue cannot deadlock against this thread.
   std::vector<std::shared_ptr<ZDownLoadTask>> tasks = TakeAllTasks();
+  DropFromQueue(tasks);
   for (auto& task : tasks) {
     for (ZDownLoadNotify* listener : Listeners())
       listener->OnDownLoadStop(TaskIdLow(task->id()), TaskIdHigh(task->id()));

@@ -64,15 +64,14 @@ class ZDownLoadTask : public ZTask {
   void Cancel() override;
 
   ZDownLoadTaskInfo GetInfo();
+  // Sets the cancel flag and cancels the running transfer's connection, if any.
+  void StopTransfer();
   LONGLONG id() const { return id_; }
   bool running() const { return running_.load(); }
 
  private:
   void SetStatus(int status);
   void PostStopOnce();
-  // Sets the cancel flag and cancels the running transfer's connection, if any.
-  void StopTransfer();
-
   const LONGLONG id_;
   ZDownLoadNotify* listener_;  // borrowed
   CRITICAL_SECTION infoLock_;  // guards info_
@@ -120,6 +119,8 @@ class ZDownLoader : public CPackHandle, public ZDownLoadNotify {
   };
   std::vector<ZDownLoadNotify*> Listeners();
   std::vector<std::shared_ptr<ZDownLoadTask>> TakeAllTasks();
+  // Stops the running transfers among tasks and takes the queued ones out of the pool.
+  void DropFromQueue(const std::vector<std::shared_ptr<ZDownLoadTask>>& tasks);
 
   CRITICAL_SECTION registryLock_;
   std::map<LONGLONG, std::shared_ptr<ZDownLoadTask>, IdOrder> registry_;

@@ -264,7 +264,65 @@ bool CHttpConnect::Send(const std::wstring& headers, const std::string& payload)
                                 state->payload.empty() ? nullptr : &state->payload[0],
                                 static_cast<DWORD>(state->payload.size()));
       },
-      kConnectTimeoutMs + 2 * kReceiveTimeoutMs + kStepSlackMs, cancelEvent_.get());
+      StepLimit(kConnectTimeoutMs + 2 * kReceiveTimeoutMs + kStepSlackMs), cancelEvent_.get());
+}
+
+DWORD CHttpConnect::StepLimit(DWORD stepMs) const {
+  if (deadline_ == 0) return stepMs;
+  const ULONGLONG now = GetTickCount64();
+  if (now >= deadline_) return 0;
+  const ULONGLONG left = deadline_ - now;
+  return left < stepMs ? static_cast<DWORD>(left) : stepMs;
+}
+
+bool CHttpConnect::OpenAndSend(const std::wstring& firstUrl, const wchar_t* verb,
+                               const std::wstring& headers, const std::string& payload) {
+  std::wstring url = firstUrl;
+  std::wstring method = verb;
+  std::string body = payload;
+  HttpUrlParts first;
+  const bool secure = SplitHttpUrl(firstUrl, &first) && first.secure;
+  for (int redirects = 0;; ++redirects) {
+    if (!Open(url, method.c_str())) {
+      CloseHandles();
+      return false;
+    }
+    if (!Send(headers, body)) return Fail(L"发送HTTP请求失败");
+    if (Cancelled()) return Fail(kCancelledText);
+    DWORD status = 0;
+    if (!QueryNumber(request_->get(), HTTP_QUERY_STATUS_CODE, &status))
+      return Fail(L"查询HTTP返回头失败");
+    lastStatus_ = status;
+    const bool redirect =
+        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    std::wstring location;
+    // A redirect without a target is an answer of its own; the caller judges its status.
+    if (!redirect || !QueryText(request_->get(), HTTP_QUERY_LOCATION, &location)) return true;
+    if (redirects == kMaxRedirects) {
+      SetLastError(ERROR_HTTP_REDIRECT_FAILED);
+      return Fail(L"重定向次数过多");
+    }
+    wchar_t combined[INTERNET_MAX_URL_LENGTH];
+    DWORD size = INTERNET_MAX_URL_LENGTH;
+    HttpUrlParts next;
+    if (!InternetCombineUrlW(url.c_str(), location.c_str(), combined, &size, ICU_NO_ENCODE) ||
+        !SplitHttpUrl(combined, &next)) {
+      SetLastError(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+      return Fail(L"重定向地址无效");
+    }
+    // An https download must not continue in the clear, nor a plain one change its peer's kind.
+    if (next.secure != secure) {
+      SetLastError(ERROR_HTTP_REDIRECT_FAILED);
+      return Fail(L"重定向到了另一种协议");
+    }
+    UPLOG(L"redirected (%lu) to %s", status, combined);
+    url = combined;
+    // As browsers do: 303, and 301/302 after a POST, fetch the target with GET.
+    if (status == 303 || ((status == 301 || status == 302) && method == L"POST")) {
+      method = L"GET";
+      body.clear();
+    }
+  }
 }
 
 bool CHttpConnect::Read(char* out, DWORD size, DWORD* read) {
@@ -275,7 +333,7 @@ bool CHttpConnect::Read(char* out, DWORD size, DWORD* read) {
   // WinINet fills the state's buffer and count, which outlive a read left running by a cancel.
   if (!request_->Run(
           [&] { return InternetReadFile(request, state->buffer.data(), want, &state->read); },
-          kReceiveTimeoutMs + kStepSlackMs, cancelEvent_.get()))
+          StepLimit(kReceiveTimeoutMs + kStepSlackMs), cancelEvent_.get()))
     return false;
   *read = state->read < want ? state->read : want;
   memcpy(out, state->buffer.data(), *read);
@@ -334,7 +392,7 @@ bool CHttpConnect::Open(const std::wstring& url, const wchar_t* verb) {
     return false;
   }
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
-                INTERNET_FLAG_NO_COOKIES;
+                INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTO_REDIRECT;
   if (parts.secure) flags |= INTERNET_FLAG_SECURE;
   auto request = std::make_unique<Request>();
   if (!request->Open(connection_.get(), verb, parts.path, flags)) {
@@ -353,14 +411,10 @@ bool CHttpConnect::Open(const std::wstring& url, const wchar_t* verb) {
 bool CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
                             const std::wstring& localPath, ZDownLoadNotify* listener) {
   lastStatus_ = 0;
+  deadline_ = 0;
   if (url.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return Fail(L"下载地址为空");
-  }
-  if (!Open(url, L"GET")) {
-    errorText_ = kFailureText;
-    CloseHandles();
-    return false;
   }
 
   unsigned long long existing = 0;
@@ -376,17 +430,12 @@ bool CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
     _snwprintf(text, 63, L"Range: bytes=%I64u-\r\n", existing);
     text[63] = L'\0';
     range = text;
-    if (!HttpAddRequestHeadersW(request_->get(), range.c_str(), static_cast<DWORD>(range.size()),
-                                HTTP_ADDREQ_FLAG_ADD))
-      return Fail(L"发送HTTP请求失败");
   }
-  if (!Send(std::wstring(), std::string())) return Fail(L"发送HTTP请求失败1");
-  if (Cancelled()) return Fail(kCancelledText);
-
-  DWORD status = 0;
-  if (!QueryNumber(request_->get(), HTTP_QUERY_STATUS_CODE, &status))
-    return Fail(L"查询HTTP返回头失败");
-  lastStatus_ = status;
+  if (!OpenAndSend(url, L"GET", range, std::string())) {
+    errorText_ = kFailureText;
+    return false;
+  }
+  const DWORD status = lastStatus_;
   if (status == 404) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return Fail(L"请求文件不存在!");
@@ -494,25 +543,22 @@ std::string CHttpConnect::RequestW(const std::wstring& url, int method,
                                    const std::wstring& body, const std::wstring& headers) {
   lastStatus_ = 0;
   if (url.empty()) return std::string();
-  if (!Open(url, method == 1 ? L"GET" : L"POST")) {
+  deadline_ = GetTickCount64() + requestDeadlineMs_;
+  std::string result = ReadReply(url, method == 1 ? L"GET" : L"POST",
+                                 method == 1 ? std::string() : W2A(body), headers);
+  deadline_ = 0;
+  CloseHandles();
+  return result;
+}
+
+std::string CHttpConnect::ReadReply(const std::wstring& url, const wchar_t* verb,
+                                    const std::string& payload, const std::wstring& headers) {
+  if (!OpenAndSend(url, verb, headers, payload)) {
     errorText_ = kFailureText;
     return std::string();
   }
-  std::string payload = method == 1 ? std::string() : W2A(body);
-  if (!Send(headers, payload)) {
-    LogFailure(Cancelled() ? kCancelledText : L"发送HTTP请求失败");
-    errorText_ = kFailureText;
-    return std::string();
-  }
-  DWORD status = 0;
-  if (!QueryNumber(request_->get(), HTTP_QUERY_STATUS_CODE, &status)) {
-    LogFailure(L"查询HTTP返回头失败");
-    errorText_ = kFailureText;
-    return std::string();
-  }
-  lastStatus_ = status;
-  if (status < 200 || status > 299) {
-    UPLOG(L"request refused with status %lu", status);
+  if (lastStatus_ < 200 || lastStatus_ > 299) {
+    UPLOG(L"request refused with status %lu", lastStatus_);
     errorText_ = kFailureText;
     return std::string();
   }
@@ -522,12 +568,18 @@ std::string CHttpConnect::RequestW(const std::wstring& url, int method,
     DWORD read = 0;
     if (!Read(block, sizeof(block), &read)) {
       LogFailure(Cancelled() ? kCancelledText : L"读取数据失败");
-      break;
+      errorText_ = kFailureText;
+      return std::string();
     }
-    if (read == 0) break;
+    if (read == 0) return result;
+    if (result.size() + read > maxReplyBytes_) {
+      UPLOG(L"reply longer than %I64u bytes refused",
+            static_cast<unsigned long long>(maxReplyBytes_));
+      errorText_ = kFailureText;
+      return std::string();
+    }
     result.append(block, read);
   }
-  return result;
 }
 
 std::wstring CHttpConnect::A2W(const std::string& text) { return NarrowToWide(CP_ACP, text); }

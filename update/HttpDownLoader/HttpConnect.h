@@ -51,13 +51,22 @@ class CHttpConnect : public IHttpInterface {
   // Connect, send and receive time-outs of every operation.
   static constexpr DWORD kConnectTimeoutMs = 15000;
   static constexpr DWORD kReceiveTimeoutMs = 30000;
+  // Redirects are followed here, not by WinINet: at most this many per operation, and only to
+  // the scheme the operation started with.
+  static constexpr int kMaxRedirects = 5;
+  // A request's whole run (every redirect, the reply and its body) ends within this time, and
+  // its body is cut off (the request fails) beyond kMaxReplyBytes. Downloads are bounded by
+  // their Content-Length and the per-step time-outs instead.
+  static constexpr DWORD kRequestDeadlineMs = 120000;
+  static constexpr size_t kMaxReplyBytes = 16u << 20;
 
   CHttpConnect();
   ~CHttpConnect() override;
   CHttpConnect(const CHttpConnect&) = delete;
   CHttpConnect& operator=(const CHttpConnect&) = delete;
 
-  // GET (method 1) or POST (other values); the body of a 2xx reply, empty on any failure.
+  // GET (method 1) or POST (other values); the body of a 2xx reply, empty on any failure
+  // (including a body over kMaxReplyBytes or a run past kRequestDeadlineMs).
   std::string RequestW(const std::wstring& url, int method, const std::wstring& body,
                        const std::wstring& headers) override;
   std::string RequestA(const std::string& url, int method, const std::string& body,
@@ -93,6 +102,12 @@ class CHttpConnect : public IHttpInterface {
   // request and fails as cancelled.
   void Cancel();
 
+  // Replaces kRequestDeadlineMs and kMaxReplyBytes for this object.
+  void SetRequestLimitsForTesting(DWORD deadlineMs, size_t maxReplyBytes) {
+    requestDeadlineMs_ = deadlineMs;
+    maxReplyBytes_ = maxReplyBytes;
+  }
+
   // The status code of the last reply (0 before any).
   DWORD last_status() const { return lastStatus_; }
 
@@ -101,6 +116,15 @@ class CHttpConnect : public IHttpInterface {
   class Request;
 
   bool Open(const std::wstring& url, const wchar_t* verb);
+  // Opens url and sends the request, following redirects as kMaxRedirects allows; the reply
+  // head of the last one is then ready. False (logged once, the handles closed) on failure.
+  bool OpenAndSend(const std::wstring& url, const wchar_t* verb, const std::wstring& headers,
+                   const std::string& payload);
+  // Sends one request and reads its 2xx body whole; empty on any failure.
+  std::string ReadReply(const std::wstring& url, const wchar_t* verb, const std::string& payload,
+                        const std::wstring& headers);
+  // How long the next wait may take: stepMs, or less when the request's deadline is nearer.
+  DWORD StepLimit(DWORD stepMs) const;
   void CloseHandles();
   bool Cancelled() const { return cancelled_.load() || (cancel_ && cancel_->load()); }
   // Sends the request and waits for the reply head; false with the last error set.
@@ -121,5 +145,8 @@ class CHttpConnect : public IHttpInterface {
   std::wstring path_;
   std::wstring errorText_;
   DWORD lastStatus_ = 0;
+  DWORD requestDeadlineMs_ = kRequestDeadlineMs;
+  size_t maxReplyBytes_ = kMaxReplyBytes;
+  ULONGLONG deadline_ = 0;  // GetTickCount64 value that ends the running request; 0 = none
   const std::atomic<bool>* cancel_ = nullptr;  // borrowed
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -342,6 +343,39 @@ TEST_F(QueueTest, DestructorRemovesRemainingTasks) {
   }
   EXPECT_LT(GetTickCount() - start, 10000u);
   EXPECT_EQ(recorder.Count(kFinish), 0u);
+}
+
+// Closing with a long queue behind a running transfer drops the queue at once: no queued task
+// is started only to be cancelled, and the silent peer sees the first request alone.
+TEST_F(QueueTest, RemoveAllAndDestructionDropALongQueueAtOnce) {
+  quenta::test::SilentPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" +
+                                std::string(5000, 's'));
+  ASSERT_NE(peer.port(), 0);
+  for (bool byRemoveAll : {true, false}) {
+    SCOPED_TRACE(byRemoveAll ? "RemoveAll" : "destructor");
+    Recorder recorder;
+    const int connectionsBefore = peer.connections();
+    auto manager = std::make_unique<ZDownLoadManager>();
+    manager->AddNotify(&recorder);
+    manager->Start(1);
+    const int kTasks = 3000;
+    const ULONGLONG addStart = GetTickCount64();
+    for (int i = 0; i < kTasks; ++i)
+      ASSERT_NE(manager->AddTask(peer.Url(L"/files/q.bin"),
+                                 dir_.Join(L"q" + std::to_wstring(i) + L".bin")),
+                0);
+    EXPECT_LT(GetTickCount64() - addStart, 5000u);
+    ASSERT_TRUE(recorder.WaitFor(kProgress, 1));
+    const ULONGLONG start = GetTickCount64();
+    if (byRemoveAll) EXPECT_EQ(manager->RemoveAll(), 1);
+    manager.reset();
+    EXPECT_LT(GetTickCount64() - start, 3000u);
+    EXPECT_EQ(recorder.Count(kFinish), 0u);
+    // Only the running transfer ever reached the peer: no queued task was started to be
+    // cancelled (a late connection would show within the pause).
+    Sleep(300);
+    EXPECT_EQ(peer.connections() - connectionsBefore, 1);
+  }
 }
 
 }  // namespace

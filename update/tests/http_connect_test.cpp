@@ -334,4 +334,91 @@ TEST_F(HttpConnectTest, RequestsReturnTheBodyOfASuccessfulReply) {
   EXPECT_EQ(requests[0]["body"].asString(), "a=1&b=2");
 }
 
+// Redirects are followed by the client itself: a chain of five arrives, a sixth hop, a loop
+// or a change of scheme ends the operation without the next request.
+TEST_F(HttpConnectTest, RedirectsAreCappedAndKeepTheirScheme) {
+  auto script = [](const std::string& path, const std::string& location, int times) {
+    Json::Value s;
+    s["path"] = path;
+    s["status"] = 302;
+    s["body"] = "moved";
+    s["headers"]["Location"] = location;
+    s["times"] = times;
+    return quenta::net::test::ApiScript(Json::FastWriter().write(s));
+  };
+  auto countRequests = [](int hops) {
+    size_t total = 0;
+    for (int i = 1; i <= hops; ++i) total += update_test::Requests("/r" + std::to_string(i)).size();
+    return total;
+  };
+  // Five hops: /r1 .. /r5, then the file.
+  for (int i = 1; i <= 5; ++i)
+    ASSERT_TRUE(script("/r" + std::to_string(i),
+                       i < 5 ? "/r" + std::to_string(i + 1) : std::string("/files/pkg.bin"), 1));
+  {
+    CHttpConnect connection;
+    EXPECT_TRUE(connection.Download(1, 0, ServerUrl("/r1"), local_, nullptr));
+    EXPECT_EQ(quenta::test::ReadFileBytes(local_), content_);
+    EXPECT_EQ(countRequests(5), 5u);
+  }
+  ASSERT_TRUE(update_test::UseTestServer());
+  ASSERT_TRUE(update_test::ServeFile("/files/pkg.bin", content_));
+  DeleteFileW(local_.c_str());
+
+  // Six hops: the sixth redirect is not followed and the file is never asked for.
+  for (int i = 1; i <= 6; ++i)
+    ASSERT_TRUE(script("/r" + std::to_string(i),
+                       i < 6 ? "/r" + std::to_string(i + 1) : std::string("/files/pkg.bin"), 1));
+  {
+    CHttpConnect connection;
+    EXPECT_FALSE(connection.Download(1, 0, ServerUrl("/r1"), local_, nullptr));
+    EXPECT_EQ(countRequests(6), 6u);
+    EXPECT_TRUE(update_test::Requests("/files/pkg.bin").empty());
+    EXPECT_EQ(GetFileAttributesW(local_.c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+
+  // A loop: the same answer for ever; a request and a download each stop after six requests.
+  ASSERT_TRUE(update_test::UseTestServer());
+  ASSERT_TRUE(script("/loop", "/loop", 0));
+  {
+    CHttpConnect connection;
+    EXPECT_EQ(connection.RequestW(ServerUrl("/loop"), 1, L"", L""), "");
+    EXPECT_FALSE(connection.Download(1, 0, ServerUrl("/loop"), local_, nullptr));
+    EXPECT_EQ(update_test::Requests("/loop").size(), 12u);
+  }
+
+  // Another scheme: refused before any request goes there.
+  ASSERT_TRUE(update_test::UseTestServer());
+  std::string https = quenta::test::Narrow(ServerUrl("/files/pkg.bin"));
+  https.replace(0, 4, "https");
+  ASSERT_TRUE(script("/tls", https, 1));
+  {
+    CHttpConnect connection;
+    EXPECT_FALSE(connection.Download(1, 0, ServerUrl("/tls"), local_, nullptr));
+    EXPECT_EQ(connection.last_status(), 302u);
+    EXPECT_EQ(update_test::Requests("/tls").size(), 1u);
+  }
+}
+
+// A request ends within its own deadline even when every single read stays within the
+// receive time-out, and a body over the cap is refused, not returned.
+TEST_F(HttpConnectTest, RequestsEndWithinTheirDeadlineAndCapTheirBody) {
+  quenta::test::SilentPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" +
+                                std::string(5000, 'b'));
+  ASSERT_NE(peer.port(), 0);
+  CHttpConnect connection;
+  connection.SetRequestLimitsForTesting(2000, CHttpConnect::kMaxReplyBytes);
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(connection.RequestW(peer.Url(L"/slow"), 1, L"", L""), "");
+  const ULONGLONG took = GetTickCount64() - start;
+  EXPECT_GE(took, 1500u);
+  EXPECT_LT(took, 8000u);
+
+  CHttpConnect capped;
+  capped.SetRequestLimitsForTesting(CHttpConnect::kRequestDeadlineMs, content_.size() - 1);
+  EXPECT_EQ(capped.RequestW(ServerUrl("/files/pkg.bin"), 1, L"", L""), "");
+  capped.SetRequestLimitsForTesting(CHttpConnect::kRequestDeadlineMs, content_.size());
+  EXPECT_EQ(capped.RequestW(ServerUrl("/files/pkg.bin"), 1, L"", L""), content_);
+}
+
 }  // namespace

@@ -269,6 +269,38 @@ TEST_F(WinHttpClientTest, CancelWakesARequestBlockedOnASilentPeer) {
   }
 }
 
+// A whole request ends at its deadline, even when each read stays within the receive
+// time-out; a body cut short is no response, and one over the size limit is refused.
+TEST_F(WinHttpClientTest, RequestsEndAtTheirDeadlineAndRefuseTooMuchOrTooLittle) {
+  {
+    quenta::test::SilentPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" +
+                                  std::string(5000, 'b'));
+    ASSERT_NE(peer.port(), 0);
+    WinHttpClient client(peer.Url(L"/held"));
+    client.SetTimeouts(30000, 30000, 30000, 30000);
+    client.SetResponseLimits(WinHttpClient::kDefaultMaxResponseBytes, 2000);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(client.SendRequest(L"GET", true));
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_GE(took, 1500u);
+    EXPECT_LT(took, 8000u);
+    EXPECT_EQ(client.GetLastErrorCode(), 12002u);  // ERROR_WINHTTP_TIMEOUT
+    EXPECT_EQ(client.GetResponseByteCount(), 0) << "the 5000 bytes that came are no reply";
+  }
+  const std::string data = Pattern(50000);
+  ASSERT_TRUE(PutFile(L"/files/capped.bin", data));
+  WinHttpClient over(ApiServerUrl(L"/files/capped.bin"));
+  over.SetResponseLimits(data.size() - 1, WinHttpClient::kDefaultDeadlineMs);
+  EXPECT_FALSE(over.SendRequest(L"GET", true));
+  EXPECT_EQ(over.GetLastErrorCode(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+  EXPECT_EQ(over.GetResponseByteCount(), 0);
+  EXPECT_EQ(ApiLog().size(), 1u) << "a reply too large is not fetched again";
+  WinHttpClient exact(ApiServerUrl(L"/files/capped.bin"));
+  exact.SetResponseLimits(data.size(), WinHttpClient::kDefaultDeadlineMs);
+  ASSERT_TRUE(exact.SendRequest(L"GET", true));
+  EXPECT_TRUE(Body(exact) == data);
+}
+
 TEST_F(WinHttpClientTest, LongUrlsAreNotCut) {
   std::wstring query = L"/long?q=" + std::wstring(5000, L'x');
   WinHttpClient client(ApiServerUrl(query));

@@ -319,26 +319,69 @@ TEST_F(WizardTest, TheLicenceLosesItsMarkAndGetsItsTitle) {
   EXPECT_FALSE(wizard.frame().job_running());
 }
 
+// The job's messages can come from any program: without a running job, and after the job
+// ended, they change nothing; the finish page shows the job's own result.
 TEST_F(WizardTest, ProgressAndFailurePages) {
   Wizard wizard;
-  wizard.frame().SelectTabItem(L"ui.tab", kPageProgress);
-  PostMessageW(wizard.hwnd(), WM_INSTALL_PROGRESS, 2, 3);
-  PostMessageW(wizard.hwnd(), WM_INSTALL_PROGRESS, 2, 0);  // ignored
-  ui_test::Pump(200);
   DuiLib::CProgressUI* bar = wizard.frame().FindProgress(L"ui_progress_tabpage4_install");
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(66, bar->GetValue());
-  EXPECT_EQ(L"安装进度：67%",
-            std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress")));
-  wizard.Shot(L"setup_wizard_progress");
-
-  // A job that failed ends on the failure page, without the way into the product.
-  PostMessageW(wizard.hwnd(), WM_INSTALL_FINISH, 1, 0);
+  const std::wstring idleLabel(wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress"));
+  ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_PROGRESS, 2, 3));
+  ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_FINISH, 0, 0));
+  ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_FINISH, 1, 0));
   ui_test::Pump(200);
+  EXPECT_EQ(kPageWelcome, wizard.page());
+  EXPECT_EQ(0, bar->GetValue());
+  EXPECT_EQ(idleLabel,
+            std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress")));
+
+  // A real job that fails: an installed file (the payload's fourth) is held open, so the
+  // upgrade cannot replace it. It ends on the failure page, without the way into the product.
+  const std::wstring folder = temp_.Join(L"held");
+  RegisterInstalled(folder, L"1.0.0.1", true);
+  ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\secure", "old"));
+  HANDLE held = CreateFileW((folder + L"\\secure").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  wizard.frame().SetCtrlText(L"ui_ctlr_edit_tabpage3_installdir", folder.c_str());
+  ui_test::Click(wizard.hwnd(), wizard.frame().FindCtrl(L"ui_ctlr_btn_tabpage1_installnow"));
+  ASSERT_TRUE(wizard.frame().job_running());
+  // Every message but the job's end is handled, so the progress page shows where it got to.
+  MSG finish = {};
+  const ULONGLONG until = GetTickCount64() + 60000;
+  while (GetTickCount64() < until) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.hwnd == wizard.hwnd() && msg.message == WM_INSTALL_FINISH) {
+      finish = msg;
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  CloseHandle(held);
+  ASSERT_EQ(finish.message, WM_INSTALL_FINISH);
+  EXPECT_EQ(kPageProgress, wizard.page());
+  EXPECT_GT(bar->GetValue(), 0) << "the job's own progress arrived";
+  EXPECT_EQ(0u, std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress"))
+                    .find(L"安装进度："));
+  wizard.Shot(L"setup_wizard_progress");
+  DispatchMessageW(&finish);
   EXPECT_EQ(kPageFinish, wizard.page());
-  EXPECT_EQ(L"安装未能完成", std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage5_result")));
-  EXPECT_FALSE(wizard.frame().IsCtrlVisible(L"ui_ctlr_btn_tabpage5_confirm"));
-  EXPECT_TRUE(wizard.frame().IsCtrlVisible(L"ui_ctlr_btn_tabpage5_close"));
+  auto failurePage = [&] {
+    EXPECT_EQ(L"安装未能完成",
+              std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage5_result")));
+    EXPECT_FALSE(wizard.frame().IsCtrlVisible(L"ui_ctlr_btn_tabpage5_confirm"));
+    EXPECT_TRUE(wizard.frame().IsCtrlVisible(L"ui_ctlr_btn_tabpage5_close"));
+  };
+  failurePage();
+  // A success posted after the end is stale: the page stays as the job left it.
+  ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_FINISH, 0, 0));
+  ui_test::Pump(200);
+  failurePage();
   wizard.Shot(L"setup_wizard_failure");
   wizard.Click(L"ui_ctlr_btn_tabpage5_close");
   EXPECT_TRUE(WaitFor([&] { return !wizard.open(); }, 2000));
