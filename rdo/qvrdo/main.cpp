@@ -13,6 +13,7 @@
 #include "foundation/core/win32_error.h"
 #include "foundation/ui/ui_resource_manager.h"
 #include "rdo/qvrdo/command_line.h"
+#include "rdo/qvrdo/connection_check.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/crash_dump.h"
 #include "rdo/qvrdo/qvrdo_log.h"
@@ -21,6 +22,7 @@
 #include "rdo/qvrdo/startup_road.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
+#include "rdo/vnc/owned_threads.h"
 
 namespace {
 
@@ -94,6 +96,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   } else {
     QvrdoLogError(L"no module window (COM 0x%08x)", static_cast<unsigned>(com));
   }
+  // Session teardowns and login checks still running call into the VNC engine and the log:
+  // they end (bounded) before those go.
+  if (!vnc::WaitForTeardowns(5000)) QvrdoLogError(L"VNC teardowns still running at exit");
+  if (!mvrdo::WaitForConnectionChecks(5000)) QvrdoLogError(L"login checks still running at exit");
 
   DuiLib::CUIResourceManager::GetInstance()->Release();
   DuiLib::CPaintManagerUI::Term();
