@@ -8,6 +8,7 @@
 
 #include "extra_controls/UIExtraControls.h"
 #include "foundation/core/file_util.h"
+#include "foundation/core/run_folder.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
@@ -16,7 +17,6 @@
 #include "foundation/ui/window_impl_wrap.h"
 #include "setup/common/module_controller.h"
 #include "setup/uninstaller/main_frame.h"
-#include "setup/uninstaller/run_folder.h"
 #include "setup/uninstaller/uninstall_log.h"
 
 namespace uninstall {
@@ -63,11 +63,14 @@ std::wstring JoinArguments(const wchar_t* commandLine) {
 Relaunch RelaunchFromTemp() {
   const std::wstring own = GetModulePath();
   const std::wstring name = GetLastPathPart(own);
-  const std::wstring base = SystemTempFolder();
-  if (IsInRunFolder(own, base)) return Relaunch::kAlreadyInTemp;
-  const std::wstring runName = NewRunFolderName();
+  const std::wstring base = quenta::SystemTempFolder();
+  if (quenta::IsInRunFolder(own, base, uninstall::kRunFolderPrefix))
+    return Relaunch::kAlreadyInTemp;
+  const std::wstring runName = quenta::NewRunFolderName(uninstall::kRunFolderPrefix);
   const std::wstring folder = base.empty() || runName.empty() ? L"" : base + L"\\" + runName;
-  if (folder.empty() || name.empty() || !CreateRunFolder(folder)) {
+  if (folder.empty() || name.empty() || !quenta::CreateRunFolder(folder)) {
+    setup::UninstallLog(L"cannot make the run folder %s: %s", folder.c_str(),
+                        Win32ErrorText(GetLastError()).c_str());
     OutputDebugStringW(L"Uninstall copy file is failed!");
     SystemBox(L"Quenta卸载程序无法复制到系统临时文件夹，请稍后重试。", L"注意");
     return Relaunch::kCopyFailed;
@@ -79,7 +82,7 @@ Relaunch RelaunchFromTemp() {
     setup::UninstallLog(L"cannot copy %s to %s: %s", own.c_str(), copy.c_str(),
                         Win32ErrorText(GetLastError()).c_str());
     setup::CloseUninstallLog();
-    RemoveRunFolder(folder);
+    quenta::RemoveRunFolder(folder, quenta::RunFolderRemoval::kNowWherePossible);
     SystemBox(L"Quenta卸载程序无法复制到系统临时文件夹，请稍后重试。", L"注意");
     return Relaunch::kCopyFailed;
   }
@@ -88,7 +91,7 @@ Relaunch RelaunchFromTemp() {
   if (started <= 32) {
     setup::UninstallLog(L"cannot start %s (%d)", copy.c_str(), static_cast<int>(started));
     setup::CloseUninstallLog();
-    RemoveRunFolder(folder);
+    quenta::RemoveRunFolder(folder, quenta::RunFolderRemoval::kNowWherePossible);
     SystemBox(L"Quenta卸载程序启动失败，请稍后重试。", L"注意");
     return Relaunch::kStartFailed;
   }
@@ -121,13 +124,14 @@ int UninstallMain(HINSTANCE instance) {
   }
   // The relocated copy logs beside itself and removes its run folder however it ends.
   const std::wstring own = GetModulePath();
-  const bool relocated = IsInRunFolder(own, SystemTempFolder());
+  const bool relocated =
+      quenta::IsInRunFolder(own, quenta::SystemTempFolder(), uninstall::kRunFolderPrefix);
   struct RunFolderCleanup {
     std::wstring folder;
     ~RunFolderCleanup() {
       if (folder.empty()) return;
       setup::CloseUninstallLog();
-      RemoveRunFolder(folder);
+      quenta::RemoveRunFolder(folder, quenta::RunFolderRemoval::kNowWherePossible);
     }
   } cleanup;
   if (relocated) {

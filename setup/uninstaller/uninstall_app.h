@@ -8,6 +8,9 @@
 
 namespace uninstall {
 
+// Names of the uninstaller's run folders (foundation/core/run_folder.h) begin with this.
+constexpr wchar_t kRunFolderPrefix[] = L"QuentaUninstall-";
+
 class CMFrameWnd;
 
 constexpr wchar_t kUninstallMutexName[] = L"CB409444-80A1-429B-A2C0-386A89E290AA";
@@ -24,9 +27,9 @@ enum class Relaunch {
   kStartFailed,    // the copy could not be started
 };
 
-// Copies this program into a new run folder under the system's temporary folder (see
-// run_folder.h) and starts the copy with "-u", so that the install folder can be deleted.
-// Tells the user when the copy cannot be made or started, and then removes the run folder.
+// Copies this program into a new run folder under the system's temporary folder and starts the copy
+// with "-u", so that the install folder can be deleted. Tells the user when the copy cannot be made
+// or started, and then removes the run folder.
 Relaunch RelaunchFromTemp();
 
 // Creates the wizard window (class "MVINSTALL"), sets its icons and centres it. Null (logged)

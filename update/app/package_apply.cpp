@@ -1,7 +1,6 @@
 #include "update/app/package_apply.h"
 
 #include <objbase.h>
-#include <sddl.h>
 #include <shellapi.h>
 #include <softpub.h>
 #include <tlhelp32.h>
@@ -13,6 +12,7 @@
 #include "foundation/core/file_util.h"
 #include "foundation/core/hash.h"
 #include "foundation/core/process_util.h"
+#include "foundation/core/run_folder.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
@@ -364,7 +364,6 @@ std::wstring WithoutTrailingBackslash(std::wstring path) {
 
 }  // namespace
 
-const wchar_t kRunFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 const wchar_t kRunFolderPrefix[] = L"qvup_";
 
 DWORD StartElevated(const std::wstring& file, const std::wstring& parameters) {
@@ -397,59 +396,17 @@ RelaunchResult RelaunchFromTemp(const std::wstring& option, const std::wstring& 
   return RelaunchResult::kFailed;
 }
 
-std::wstring SystemTempFolder() {
-  wchar_t buffer[MAX_PATH] = {};
-  const UINT length = GetSystemWindowsDirectoryW(buffer, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::wstring();
-  return WithoutTrailingBackslash(std::wstring(buffer, length)) + L"\\Temp";
-}
-
-bool CreateRunFolder(std::wstring* folder, const std::wstring& base) {
-  const std::wstring parent = WithoutTrailingBackslash(base.empty() ? SystemTempFolder() : base);
-  if (parent.empty()) return false;
-  PSECURITY_DESCRIPTOR raw = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kRunFolderSddl, SDDL_REVISION_1, &raw,
-                                                            nullptr)) {
-    UPLOG(L"run folder access list: %s", Win32ErrorText(GetLastError()).c_str());
-    return false;
-  }
-  std::unique_ptr<void, void (*)(void*)> descriptor(raw, [](void* p) { LocalFree(p); });
-  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), raw, FALSE};
-  // A name that exists may belong to anyone: take another, a few times at most.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    GUID guid = {};
-    wchar_t text[40] = {};
-    if (FAILED(CoCreateGuid(&guid)) || StringFromGUID2(guid, text, 40) == 0) return false;
-    std::wstring name = text;
-    name = name.substr(1, name.size() - 2);  // without the braces
-    const std::wstring candidate = parent + L"\\" + kRunFolderPrefix + name;
-    if (CreateDirectoryW(candidate.c_str(), &attributes)) {
-      *folder = candidate;
-      return true;
-    }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) {
-      UPLOG(L"cannot make %s: %s", candidate.c_str(), Win32ErrorText(GetLastError()).c_str());
-      return false;
-    }
-  }
-  return false;
-}
-
 bool RunsFromRunFolder() {
-  const std::wstring folder = WithoutTrailingBackslash(GetModuleDir());
-  const std::wstring temp = SystemTempFolder();
-  const size_t slash = folder.find_last_of(L'\\');
-  if (temp.empty() || slash == std::wstring::npos) return false;
-  const std::wstring leaf = folder.substr(slash + 1);
-  const size_t prefix = wcslen(kRunFolderPrefix);
-  return EqualsNoCase(folder.substr(0, slash), temp) && leaf.size() > prefix &&
-         EqualsNoCase(leaf.substr(0, prefix), kRunFolderPrefix);
+  return quenta::IsInRunFolder(GetModulePath(), quenta::SystemTempFolder(), kRunFolderPrefix);
 }
 
 bool RelocateToRunFolder(const std::wstring& option, const std::wstring& installDir,
                          const std::wstring& base) {
   std::wstring folder;
-  if (!CreateRunFolder(&folder, base)) return false;
+  if (!quenta::CreateNewRunFolder(kRunFolderPrefix, base, &folder)) {
+    UPLOG(L"cannot make a run folder: %s", Win32ErrorText(GetLastError()).c_str());
+    return false;
+  }
   const std::wstring self = GetModulePath();
   const std::wstring copy = folder + L"\\" + GetLastPathPart(self);
   if (!CopyFileW(self.c_str(), copy.c_str(), TRUE)) {
@@ -472,14 +429,8 @@ bool RelocateToRunFolder(const std::wstring& option, const std::wstring& install
 void ScheduleRunFolderRemoval() {
   if (!RunsFromRunFolder()) return;
   // Marked only: a copy started again from the same folder may still use its files.
-  const std::wstring folder = WithoutTrailingBackslash(GetModuleDir());
-  std::vector<UpdateFileItem> files;
-  ListFiles(folder, files);
-  for (const UpdateFileItem& file : files) {
-    const std::wstring path = folder + L"\\" + file.m_strFullPathName;
-    MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  }
-  MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  quenta::RemoveRunFolder(WithoutTrailingBackslash(GetModuleDir()),
+                          quenta::RunFolderRemoval::kAtNextStart);
 }
 
 }  // namespace update_app

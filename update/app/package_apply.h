@@ -125,19 +125,8 @@ enum class RelaunchResult {
 // with the option (it is elevated already).
 RelaunchResult RelaunchFromTemp(const std::wstring& option, const std::wstring& installDir);
 
-// The access list of a run folder: administrators and SYSTEM full control, users read and run,
-// nothing inherited from the folder above.
-extern const wchar_t kRunFolderSddl[];
-// The name every run folder begins with.
+// The name every updater run folder (foundation/core/run_folder.h) begins with.
 extern const wchar_t kRunFolderPrefix[];
-
-// The system's temporary folder (the Windows folder's "Temp"), where run folders are made.
-std::wstring SystemTempFolder();
-
-// Makes a new folder with a fresh name (kRunFolderPrefix + a GUID) in base (empty: the
-// system's temporary folder) with kRunFolderSddl. Never reuses a folder that exists: another
-// user may have made it. False when none could be made.
-bool CreateRunFolder(std::wstring* folder, const std::wstring& base = std::wstring());
 
 // True when the program's folder is a run folder in the system's temporary folder.
 bool RunsFromRunFolder();
@@ -146,7 +135,8 @@ bool RunsFromRunFolder();
 // "version.ini" into a new run folder and starts the copy there with the option (inheriting
 // this process's rights), so that what runs, downloads and applies lies where only
 // administrators can write, and the installed program file stays free to be replaced. True
-// when the copy started. base as for CreateRunFolder.
+// when the copy started. base: where the run folder is made (empty: the system's temporary
+// folder).
 bool RelocateToRunFolder(const std::wstring& option, const std::wstring& installDir,
                          const std::wstring& base = std::wstring());
 

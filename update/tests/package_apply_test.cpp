@@ -12,6 +12,7 @@
 #include "foundation/core/file_util.h"
 #include "foundation/core/hash.h"
 #include "foundation/core/process_util.h"
+#include "foundation/core/run_folder.h"
 #include "foundation/core/string_util.h"
 #include "tests/support/test_support.h"
 
@@ -197,56 +198,12 @@ TEST(UpdateFullPackageGate, RunsOnlyTheUpdatersOwnSignedPackage) {
             PackageVerdict::kMissing);
 }
 
-// Rights in an access list, read through the system's own parser (Wine does not keep lists on
-// files, so the folder's own list cannot be read back here).
-ACCESS_MASK AllowedTo(PSECURITY_DESCRIPTOR descriptor, WELL_KNOWN_SID_TYPE who) {
-  BOOL present = FALSE, defaulted = FALSE;
-  PACL dacl = nullptr;
-  if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl)
-    return 0;
-  BYTE sid[SECURITY_MAX_SID_SIZE];
-  DWORD size = sizeof(sid);
-  if (!CreateWellKnownSid(who, nullptr, sid, &size)) return 0;
-  ACCESS_MASK allowed = 0;
-  for (DWORD i = 0; i < dacl->AceCount; ++i) {
-    void* raw = nullptr;
-    if (!GetAce(dacl, i, &raw)) continue;
-    auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(raw);
-    if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && EqualSid(&ace->SidStart, sid))
-      allowed |= ace->Mask;
-  }
-  return allowed;
-}
-
-TEST(UpdateRunFolder, OnlyAdministratorsWriteAndEveryRunGetsItsOwn) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kRunFolderSddl, SDDL_REVISION_1,
-                                                                   &descriptor, nullptr));
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
-  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the folder above";
-  const ACCESS_MASK writes = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_ADD_FILE |
-                             FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
-                             WRITE_OWNER | FILE_WRITE_ATTRIBUTES | FILE_WRITE_EA;
-  EXPECT_EQ(AllowedTo(descriptor, WinBuiltinUsersSid) & writes, 0u);
-  EXPECT_NE(AllowedTo(descriptor, WinBuiltinUsersSid) & FILE_EXECUTE, 0u);
-  EXPECT_EQ(AllowedTo(descriptor, WinBuiltinAdministratorsSid),
-            static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
-  EXPECT_EQ(AllowedTo(descriptor, WinLocalSystemSid), static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
-  EXPECT_EQ(AllowedTo(descriptor, WinWorldSid), 0u);
-  EXPECT_EQ(AllowedTo(descriptor, WinAuthenticatedUserSid), 0u);
-  LocalFree(descriptor);
-
-  // The system's temporary folder, not the user's.
-  wchar_t windows[MAX_PATH] = {};
-  ASSERT_NE(GetSystemWindowsDirectoryW(windows, MAX_PATH), 0u);
-  EXPECT_EQ(Narrow(SystemTempFolder()), Narrow(std::wstring(windows) + L"\\Temp"));
-
+// The run folder itself (access list, fresh names) is the foundation's; here, its use.
+TEST(UpdateRunFolder, EveryRunGetsItsOwn) {
   ScopedTempDir temp;
   std::wstring first, second;
-  ASSERT_TRUE(CreateRunFolder(&first, temp.path()));
-  ASSERT_TRUE(CreateRunFolder(&second, temp.path()));
+  ASSERT_TRUE(quenta::CreateNewRunFolder(kRunFolderPrefix, temp.path(), &first));
+  ASSERT_TRUE(quenta::CreateNewRunFolder(kRunFolderPrefix, temp.path(), &second));
   EXPECT_NE(first, second);
   for (const std::wstring& folder : {first, second}) {
     EXPECT_TRUE(IsDir(folder));

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/core/run_folder.h"
 #include "setup/uninstaller/main_frame.h"
-#include "setup/uninstaller/run_folder.h"
 #include "setup/uninstaller/tests/uninstall_test_util.h"
 #include "setup/uninstaller/uninstall_app.h"
 
@@ -29,7 +29,7 @@ std::wstring UserTempCopy() {
 std::set<std::wstring> RunFolders() {
   std::set<std::wstring> found;
   for (const std::wstring& name :
-       uninstall_test::ScratchInstall::Listing(uninstall::SystemTempFolder())) {
+       uninstall_test::ScratchInstall::Listing(quenta::SystemTempFolder())) {
     if (name.find(L'\\') == std::wstring::npos && name.find(uninstall::kRunFolderPrefix) == 0) {
       found.insert(name);
     }
@@ -111,7 +111,7 @@ TEST(Relaunch, FromTheInstallFolderTheCopyInARunFolderRunsTheWizardAndRemovesIt)
   DWORD length = MAX_PATH;
   QueryFullProcessImageNameW(process, 0, image, &length);
   const std::wstring copy = image;
-  EXPECT_TRUE(uninstall::IsInRunFolder(copy, uninstall::SystemTempFolder()))
+  EXPECT_TRUE(quenta::IsInRunFolder(copy, quenta::SystemTempFolder(), uninstall::kRunFolderPrefix))
       << quenta::test::Narrow(copy);
   const std::wstring folder = copy.substr(0, copy.find_last_of(L'\\'));
   EXPECT_EQ(program, ReadFileBytes(copy));
@@ -142,8 +142,9 @@ TEST(Relaunch, FromTheInstallFolderTheCopyInARunFolderRunsTheWizardAndRemovesIt)
 }
 
 TEST(Relaunch, ACopyInARunFolderStartedWithoutArgumentsStartsNothing) {
-  const std::wstring folder = uninstall::SystemTempFolder() + L"\\" + uninstall::NewRunFolderName();
-  ASSERT_TRUE(uninstall::CreateRunFolder(folder));
+  const std::wstring folder =
+      quenta::SystemTempFolder() + L"\\" + quenta::NewRunFolderName(uninstall::kRunFolderPrefix);
+  ASSERT_TRUE(quenta::CreateRunFolder(folder));
   const std::wstring copy = folder + L"\\uninstall.exe";
   ASSERT_TRUE(CopyFileW(BuildPath(L"setup/uninstaller/uninstall.exe").c_str(), copy.c_str(), TRUE));
   const std::set<std::wstring> before = RunFolders();

@@ -1,6 +1,6 @@
-// The run folder of the relocated uninstaller: its access list read through the system's own
-// parser, a name that exists already is never used, and its removal at the end.
-#include "setup/uninstaller/run_folder.h"
+// The run folder as the relocated uninstaller uses it: its access list read through the system's
+// own parser, a name that exists already is never used, and its removal at the end.
+#include "foundation/core/run_folder.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -12,6 +12,7 @@
 
 #include "foundation/core/scoped_handle.h"
 #include "setup/uninstaller/tests/uninstall_test_util.h"
+#include "setup/uninstaller/uninstall_app.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ std::string ProblemsOfText(const wchar_t* sddl) {
 }
 
 TEST(RunFolder, OnlyAdministratorsAndSystemMayWriteIt) {
-  EXPECT_EQ("", ProblemsOfText(uninstall::kRunFolderAccessList));
+  EXPECT_EQ("", ProblemsOfText(quenta::kRunFolderAccessList));
   // The judge itself: lists that would let another user plant a DLL beside the copy.
   const struct {
     const char* label;
@@ -106,7 +107,7 @@ TEST(RunFolder, OnlyAdministratorsAndSystemMayWriteIt) {
 TEST(RunFolder, TheCreatedFolderCarriesTheList) {
   ScopedTempDir temp;
   const std::wstring folder = temp.Join(L"QuentaUninstall-listed");
-  ASSERT_TRUE(uninstall::CreateRunFolder(folder));
+  ASSERT_TRUE(quenta::CreateRunFolder(folder));
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   PACL dacl = nullptr;
   ASSERT_EQ(ERROR_SUCCESS,
@@ -144,7 +145,7 @@ TEST(RunFolder, ANameThatExistsIsNeverUsed) {
       {"empty", L"", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.made, uninstall::CreateRunFolder(c.folder)) << c.label;
+    EXPECT_EQ(c.made, quenta::CreateRunFolder(c.folder)) << c.label;
   }
   EXPECT_TRUE(FolderExists(temp.Join(L"QuentaUninstall-fresh")));
   EXPECT_FALSE(FolderExists(L"QuentaUninstall-relative"));
@@ -153,15 +154,15 @@ TEST(RunFolder, ANameThatExistsIsNeverUsed) {
 }
 
 TEST(RunFolder, NamesAreFreshAndRecognisedOnlyUnderTheSystemTemp) {
-  const std::wstring a = uninstall::NewRunFolderName();
-  const std::wstring b = uninstall::NewRunFolderName();
+  const std::wstring a = quenta::NewRunFolderName(uninstall::kRunFolderPrefix);
+  const std::wstring b = quenta::NewRunFolderName(uninstall::kRunFolderPrefix);
   EXPECT_NE(a, b);
   EXPECT_EQ(0u, a.find(uninstall::kRunFolderPrefix));
   EXPECT_GT(a.size(), wcslen(uninstall::kRunFolderPrefix) + 30);
 
   wchar_t windows[MAX_PATH] = {};
   GetSystemWindowsDirectoryW(windows, MAX_PATH);
-  const std::wstring base = uninstall::SystemTempFolder();
+  const std::wstring base = quenta::SystemTempFolder();
   EXPECT_EQ(std::wstring(windows) + L"\\Temp", base);
   wchar_t userTemp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, userTemp);
@@ -181,28 +182,30 @@ TEST(RunFolder, NamesAreFreshAndRecognisedOnlyUnderTheSystemTemp) {
       {"another name", base + L"\\Quenta\\uninstall.exe", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.inside, uninstall::IsInRunFolder(c.program, base)) << c.label;
+    EXPECT_EQ(c.inside, quenta::IsInRunFolder(c.program, base, uninstall::kRunFolderPrefix))
+        << c.label;
   }
 }
 
 TEST(RunFolder, RemovalDeletesWhatItCanAndTheRestAtTheNextStart) {
   ScopedTempDir temp;
   const std::wstring folder = temp.Join(L"QuentaUninstall-removed");
-  ASSERT_TRUE(uninstall::CreateRunFolder(folder));
+  ASSERT_TRUE(quenta::CreateRunFolder(folder));
   ASSERT_TRUE(WriteFileBytes(folder + L"\\qvpc_uninstall.log", "lines"));
   ASSERT_TRUE(WriteFileBytes(folder + L"\\other.txt", "x"));
-  EXPECT_TRUE(uninstall::RemoveRunFolder(folder).empty());
+  EXPECT_TRUE(quenta::RemoveRunFolder(folder, quenta::RunFolderRemoval::kNowWherePossible).empty());
   EXPECT_FALSE(FolderExists(folder));
 
   // A file that cannot go now stands for the running copy.
-  ASSERT_TRUE(uninstall::CreateRunFolder(folder));
+  ASSERT_TRUE(quenta::CreateRunFolder(folder));
   const std::wstring running = folder + L"\\uninstall.exe";
   ASSERT_TRUE(WriteFileBytes(running, "program"));
   ASSERT_TRUE(WriteFileBytes(folder + L"\\qvpc_uninstall.log", "lines"));
   quenta::ScopedHandle held(CreateFileW(running.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held);
-  const std::vector<std::wstring> later = uninstall::RemoveRunFolder(folder);
+  const std::vector<std::wstring> later =
+      quenta::RemoveRunFolder(folder, quenta::RunFolderRemoval::kNowWherePossible);
   const std::vector<std::wstring> pending = uninstall_test::PendingDeletes();
   uninstall_test::ForgetPendingDeletes(folder);
   EXPECT_EQ((std::vector<std::wstring>{running, folder}), later);
