@@ -109,7 +109,7 @@ class RfbInputStream {
   TcpConnection* conn_;   // borrowed; null when reading memory
   const unsigned char* mem_ = nullptr;  // borrowed
   size_t memLeft_ = 0;
-  ULONGLONG deadline_ = 0;  // GetTickCount64 value; 0: none
+  ULONGLONG deadline_ = 0;                   // GetTickCount64 value; 0: none
   const std::atomic<bool>* stop_ = nullptr;  // borrowed
   unsigned char buf_[16384];
   size_t pos_ = 0, end_ = 0;
