@@ -23,8 +23,9 @@ PortProbe CurrentProbe() {
   return [](const std::string& address, int port) { return ProbeTcpPort(address, port); };
 }
 
-void CheckBody(HWND window, std::string address, int port, std::shared_ptr<CheckTicket> ticket,
-               PortProbe probe) {
+// The body of a check thread.
+void CheckConnectionThread(HWND window, std::string address, int port,
+                           std::shared_ptr<CheckTicket> ticket, PortProbe probe) {
   bool reachable = false;
   try {
     reachable = probe(address, port);
@@ -34,7 +35,7 @@ void CheckBody(HWND window, std::string address, int port, std::shared_ptr<Check
   // The window may be gone or busy with another check: then nobody wants this result.
   if (ticket->cancelled.load() || !::IsWindow(window)) {
     ++g_dropped;
-  } else if (::PostMessageW(window, reachable ? kMsgCheckReachable : kMsgCheckUnreachable,
+  } else if (::PostMessageW(window, reachable ? kLoginCheckReachable : kLoginCheckUnreachable,
                             ticket->serial, 0)) {
     ++g_posted;
   } else {
@@ -68,7 +69,7 @@ std::shared_ptr<CheckTicket> StartCheckThread(HWND window, const std::string& ad
   ticket->serial = serial;
   PortProbe probe = CurrentProbe();
   if (!CheckThreads().Start([window, address, port, ticket, probe] {
-        CheckBody(window, address, port, ticket, probe);
+        CheckConnectionThread(window, address, port, ticket, probe);
       })) {
     QvrdoLogError(L"the connection check thread did not start: %s",
                   Win32ErrorText(GetLastError()).c_str());

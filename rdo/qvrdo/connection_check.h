@@ -11,11 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "rdo/qvrdo/login_messages.h"
+
 namespace mvrdo {
 
-// Posted to the window: wParam = the check's serial, lParam 0.
-constexpr UINT kMsgCheckUnreachable = 0x733;
-constexpr UINT kMsgCheckReachable = 0x734;
+// The thread posts kLoginCheckReachable or kLoginCheckUnreachable to the window (wParam the
+// check's serial).
 
 // The probe the thread runs (address, port) → reachable. Replaceable for tests.
 using PortProbe = std::function<bool(const std::string& address, int port)>;
@@ -28,7 +29,7 @@ struct CheckTicket {
   WPARAM serial = 0;
 };
 
-// Starts the check's thread; null when it could not be started (logged).
+// Starts the check's thread (CheckConnectionThread); null when it could not be started (logged).
 std::shared_ptr<CheckTicket> StartCheckThread(HWND window, const std::string& address, int port,
                                               WPARAM serial);
 

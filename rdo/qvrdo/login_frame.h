@@ -3,12 +3,17 @@
 // server answers before it closes with 1; edit mode ("确定") checks the fields only. The caller
 // keeps the object on its stack, presets it, shows it modal and reads `entry` after result 1.
 // UI thread only; the connection check's thread never touches the object (connection_check.h).
+//
+// One class, its code by job: login_frame.cpp the window (life, clicks, messages, control
+// access), login_pages.cpp what the pages show, login_form.cpp reading and checking them,
+// login_check.cpp the connection check, login_request.cpp requests forwarded to the window.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "rdo/qvrdo/connection_check.h"
+#include "rdo/qvrdo/login_messages.h"
 #include "rdo/qvrdo/login_validators.h"
 #include "rdo/qvrdo/main_frame.h"
 #include "rdo/qvrdo/window_base.h"
@@ -20,16 +25,17 @@ class VncConnector;
 
 namespace mvrdo {
 
-constexpr UINT kMsgVncViewerNotice = 0x4400;
 constexpr UINT_PTR kTimerCheckProgress = 1280;
 constexpr UINT_PTR kTimerVncTimeout = 1281;
 constexpr UINT kCheckProgressMs = 200;
 constexpr UINT kVncTimeoutMs = 5000;
-constexpr DWORD kErrorRed = 0xFFF73D3D;
-constexpr DWORD kCheckGreen = 0xFF99CB55;
+// Colours of the status line; kKeepColour leaves the labels' colour as it is.
+constexpr DWORD ErrorRed = 0xFFF73D3D;
+constexpr DWORD CheckGreen = 0xFF99CB55;
 constexpr DWORD kKeepColour = static_cast<DWORD>(-1);
-// Display scale rows of the slider (percent).
-constexpr int kScalePercent[9] = {60, 65, 70, 75, 80, 85, 90, 95, 100};
+// Display scale rows of the slider (percent): a row of both tables is what an RDP part stores.
+constexpr int WidthPercent[9] = {60, 65, 70, 75, 80, 85, 90, 95, 100};
+constexpr int HeightPercent[9] = {60, 65, 70, 75, 80, 85, 90, 95, 100};
 
 extern const wchar_t kMsgUnreachable[];
 extern const wchar_t kMsgVncSilent[];
@@ -73,13 +79,13 @@ class CLoginFrame : public CWindowImplWrap {
   // The close button of the window cancels.
   void OnSysClose() override;
 
-  // Notices of the pages.
+  // Notices of the pages (login_pages.cpp).
   void OnSliderChanged(DuiLib::TNotifyUI& msg);
   void OnCheckChanged(DuiLib::TNotifyUI& msg);
   void OnTextChanged(DuiLib::TNotifyUI& msg);
   void OnOptionSelected(DuiLib::TNotifyUI& msg);
 
-  // The pages.
+  // The pages (login_pages.cpp).
   int GetSelectedKind();
   int GetSelectedProtocol();
   int GetSshProtocol();
@@ -98,7 +104,7 @@ class CLoginFrame : public CWindowImplWrap {
   void EnableAgentFields(bool enabled);
   void BrowseKeyFile();
 
-  // Reading and checking the pages.
+  // Reading and checking the pages (login_form.cpp).
   void Submit();
   void OnConfirm();
   bool CollectRdpFields();
@@ -117,28 +123,34 @@ class CLoginFrame : public CWindowImplWrap {
   void OnSshAdvancedOk();
   void OnSshAdvancedCancel();
 
-  // The connection check.
+  // The connection check (login_check.cpp).
   bool StartConnectionCheck(int port, std::string ip);
   bool StartVncCheck(const std::wstring& ip, int port, const std::wstring& password);
   void StopVncCheck();
-  bool vnc_check_running() const { return vncCheck_ != nullptr; }
+  bool vnc_check_running() const { return vncCheck != nullptr; }
 
  private:
+  // Control access: a missing control reads as empty, unchecked, unselected, index -1.
   DuiLib::CControlUI* Find(LPCTSTR name) { return FindCtrl(name); }
   std::wstring TextOf(LPCTSTR name);
   bool IsChecked(LPCTSTR name);
   bool IsOptionSelected(LPCTSTR name);
   int ComboIndex(LPCTSTR name);
   void SelectComboItem(LPCTSTR name, int index);
-  void ApplyComboDefaults();
   void SetCheckBox(LPCTSTR name, bool checked, bool notify);
+
+  void ApplyComboDefaults();
+  // The message in red; false.
+  bool Fail(const wchar_t* message);
   void CancelConnectionCheck();
   void OnCheckResult(bool reachable, WPARAM serial);
   void OnVncNotice(WPARAM code);
+  // A second start's command line (WM_COPYDATA 0): a forwarded request when it names a server.
+  void OnSecondStart(const COPYDATASTRUCT* data);
   void OnForwardedRequest();
-  bool Fail(const wchar_t* message);
 
-  std::unique_ptr<vnc::VncConnector> vncCheck_;
+  // The running VNC service check's connector; null while none runs.
+  std::unique_ptr<vnc::VncConnector> vncCheck;
   std::shared_ptr<CheckTicket> checkTicket_;
   WPARAM checkSerial_ = 0;
   bool portRejected_ = false;

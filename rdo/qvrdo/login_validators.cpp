@@ -22,22 +22,23 @@ const wchar_t kMsgProxyPortInvalid[] = L"代理端口必须在1到65535之间！
 
 namespace {
 
-// Digits are spelled [0-9]: \d of a wide regex may take other scripts' digits.
-const std::wregex& IpRegex() {
+// The four patterns, each matched against the whole text. Digits are spelled [0-9]: \d of a wide
+// regex may take other scripts' digits.
+const std::wregex& IpPattern() {
   static const std::wregex re(
       L"((25[0-5]|2[0-4][0-9]|((1[0-9]{2})|([1-9]?[0-9])))\\.){3}"
       L"(25[0-5]|2[0-4][0-9]|((1[0-9]{2})|([1-9]?[0-9])))");
   return re;
 }
-const std::wregex& ServerNameRegex() {
+const std::wregex& ServerNamePattern() {
   static const std::wregex re(L"[-a-zA-Z0-9_\u4E00-\u9FA5\\.\\[\\]\\{\\}\\(\\)@#]+");
   return re;
 }
-const std::wregex& WindowsAccountRegex() {
+const std::wregex& WindowsAccountPattern() {
   static const std::wregex re(L"[-a-zA-Z0-9_\u4E00-\u9FA5]+");
   return re;
 }
-const std::wregex& LinuxAccountRegex() {
+const std::wregex& LinuxAccountPattern() {
   static const std::wregex re(L"[-a-zA-Z0-9_]+");
   return re;
 }
@@ -48,12 +49,14 @@ bool FullMatch(const std::wstring& text, const std::wregex& re) {
 
 }  // namespace
 
-bool MatchesIp(const std::wstring& text) { return FullMatch(text, IpRegex()); }
-bool MatchesServerName(const std::wstring& text) { return FullMatch(text, ServerNameRegex()); }
+bool MatchesIp(const std::wstring& text) { return FullMatch(text, IpPattern()); }
+bool MatchesServerName(const std::wstring& text) { return FullMatch(text, ServerNamePattern()); }
 bool MatchesWindowsAccount(const std::wstring& text) {
-  return FullMatch(text, WindowsAccountRegex());
+  return FullMatch(text, WindowsAccountPattern());
 }
-bool MatchesLinuxAccount(const std::wstring& text) { return FullMatch(text, LinuxAccountRegex()); }
+bool MatchesLinuxAccount(const std::wstring& text) {
+  return FullMatch(text, LinuxAccountPattern());
+}
 
 std::wstring TrimSpaces(const std::wstring& text) {
   const size_t first = text.find_first_not_of(L' ');

@@ -14,7 +14,8 @@ struct FieldCheck {
   static FieldCheck Fail(const wchar_t* text) { return {false, text}; }
 };
 
-// Whole-text matches of the four patterns.
+// Whole-text matches of the four patterns (IpPattern, ServerNamePattern, WindowsAccountPattern,
+// LinuxAccountPattern).
 bool MatchesIp(const std::wstring& text);              // dotted IPv4, no leading zeros
 bool MatchesServerName(const std::wstring& text);      // ASCII, CJK ideographs, -_.[]{}()@#
 bool MatchesWindowsAccount(const std::wstring& text);  // ASCII letters, digits, -_ and CJK

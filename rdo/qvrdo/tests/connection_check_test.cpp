@@ -126,7 +126,7 @@ struct ResultWindow {
     MSG msg;
     while (static_cast<LONG>(end - GetTickCount()) > 0) {
       while (PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE)) {
-        if (msg.message == kMsgCheckReachable || msg.message == kMsgCheckUnreachable) {
+        if (msg.message == kLoginCheckReachable || msg.message == kLoginCheckUnreachable) {
           *serial = msg.wParam;
           return msg.message;
         }
@@ -156,10 +156,10 @@ TEST(CheckThread, PostsTheResultWithItsSerial) {
   WPARAM serial = 0;
   auto ticket = StartCheckThread(window.hwnd, "127.0.0.1", open.port(), 41);
   ASSERT_TRUE(ticket);
-  EXPECT_EQ(window.Wait(5000, &serial), kMsgCheckReachable);
+  EXPECT_EQ(window.Wait(5000, &serial), kLoginCheckReachable);
   EXPECT_EQ(serial, 41u);
   ticket = StartCheckThread(window.hwnd, "127.0.0.1", closed.port(), 42);
-  EXPECT_EQ(window.Wait(5000, &serial), kMsgCheckUnreachable);
+  EXPECT_EQ(window.Wait(5000, &serial), kLoginCheckUnreachable);
   EXPECT_EQ(serial, 42u);
   EXPECT_TRUE(WaitForThreads(3000));
 }

@@ -753,7 +753,7 @@ TEST_F(Screens, ThreePagesAndTheAdvancedPage) {
   ClickOn(f, _T("ui.radio.linux"));
   Type(f, _T("ui.edit.ssh.serverip"), L"10.8.0.3");
   SetText(f, _T("ui.edit.ssh.servername"), L"开发机-01");
-  f->ShowStatusText(L"正在检测连接可用性...", kCheckGreen);
+  f->ShowStatusText(L"正在检测连接可用性...", CheckGreen);
   ui_test::Pump(300);
   EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_login_ssh", ui_test::AreaAround(f->GetHWND(), 8)));
 
@@ -780,7 +780,7 @@ TEST_F(Screens, ThreePagesAndTheAdvancedPage) {
 
   ClickOn(f, _T("ui.radio.vnc"));
   SetText(f, _T("ui.edit.vnc.servername"), L"测试VNC");
-  f->ShowStatusText(kMsgVncSilent, kErrorRed);
+  f->ShowStatusText(kMsgVncSilent, ErrorRed);
   ui_test::Pump(300);
   EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_login_vnc", ui_test::AreaAround(f->GetHWND(), 8)));
 }
