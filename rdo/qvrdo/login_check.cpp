@@ -8,8 +8,6 @@
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/vnc/vnc_connector.h"
 
-using namespace DuiLib;
-
 namespace mvrdo {
 
 const wchar_t kMsgUnreachable[] = L"服务器无法连接，请检查IP及端口！";
