@@ -528,7 +528,13 @@ TEST_F(SshTabsTest, PasswordIsInNoLog) {
   InitManagerLog(logs.path() + L"\\", L"qvrdo.log");
   WriteScript("10.8.0.14 ready\n10.8.0.14 error utf8 认证失败，错误码:1\n");
   SessionTab* tab = Open("10.8.0.14");
-  ASSERT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000));
+  // The error comes after the window: the log is read once it was shown.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        CControlUI* code = Adopted(tab) ? Find(tab, L"ui.tab.error.code") : nullptr;
+        return code != nullptr && code->IsVisible();
+      },
+      10000));
   SshSessionKind::SetClientProgramForTesting(dir_.Join(L"missing.exe"));
   Open("10.8.0.15");
   tabs_->CloseAllTabs();
