@@ -25,7 +25,7 @@ class CChildWndContainerUI;
 namespace mvrdo {
 
 // Text code of an error report for the tab (wParam of WM_COPYDATA and 0x800).
-constexpr int kTerminalTextError = 0x11;
+constexpr int TERMINAL_TEXT_ERROR = 0x11;
 // A start whose window is not reported within this time is ended (a setting; tests shorten it).
 constexpr UINT kSshStartTimeoutMs = 30000;
 // The watch over outstanding starts and adopted clients (a timer of the main window), and how
