@@ -58,6 +58,14 @@ void LowerRdpAuthenticationLevel() {
   }
 }
 
+// The skin archive of this program's module goes into the kit, which also takes its resources
+// from this module. A missing or broken archive is logged by the loader; start-up goes on.
+void LoadSkinZipResource(HINSTANCE instance) {
+  DuiLib::CPaintManagerUI::SetInstance(instance);
+  DuiLib::CPaintManagerUI::SetResourceDll(instance);
+  quenta::ui::LoadProgramSkin(instance, L"Load xml failed!");
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
@@ -85,9 +93,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     module->InitModuleFolder();
     // Without a database the road goes on: the history is empty.
     mvrdo::OpenSessionDatabase(module->module_folder());
-    DuiLib::CPaintManagerUI::SetInstance(instance);
-    DuiLib::CPaintManagerUI::SetResourceDll(instance);
-    quenta::ui::LoadProgramSkin(instance, L"Load xml failed!");
+    LoadSkinZipResource(instance);
     mvrdo::RegisterQvrdoControls();
     // Requests of other programs are served from the first window on.
     module->StartRequestReader(&mvrdo::ServeSessionRequest);

@@ -414,7 +414,7 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
       if (it == m_terminalTexts.end()) return 0;
       const std::string text = std::move(it->second);
       m_terminalTexts.erase(it);
-      if (static_cast<int>(wParam) == kTerminalTextError) {
+      if (static_cast<int>(wParam) == TERMINAL_TEXT_ERROR) {
         m_tabs->OnTerminalErrorText(reinterpret_cast<HWND>(lParam), text);
       }
       return 0;

@@ -26,8 +26,6 @@ const wchar_t kOpenFailed[] = L"连接服务器失败!";
 
 constexpr int kStateSession = 0;
 
-RdpSessionKind* g_liveKind = nullptr;  // the kind whose retry timers may fire (UI thread)
-
 struct ReasonText {
   long code;
   const wchar_t* text;
@@ -328,12 +326,6 @@ void ReleaseRdpControl(CRdoServerData* rdp) {
 
 namespace {
 
-void CALLBACK ConnectRetryTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(window, id);
-  if (g_liveKind != nullptr)
-    g_liveKind->OnConnectRetry(static_cast<int>(id - kConnectRetryTimerBase));
-}
-
 CActiveXUI* HostOf(SessionTabs& tabs, CControlUI* page) {
   CControlUI* found = tabs.FindInPage(page, kHostControl);
   return found != nullptr ? static_cast<CActiveXUI*>(found->GetInterface(L"ActiveX")) : nullptr;
@@ -373,11 +365,7 @@ void Adopt(quenta::ComPtr<T>* holder, T* pointer) {
 
 }  // namespace
 
-RdpSessionKind::RdpSessionKind(SessionTabs* tabs) : tabs_(tabs) { g_liveKind = this; }
-
-RdpSessionKind::~RdpSessionKind() {
-  if (g_liveKind == this) g_liveKind = nullptr;
-}
+RdpSessionKind::RdpSessionKind(SessionTabs* tabs) : tabs_(tabs) {}
 
 bool RdpSessionKind::Owns(const SessionTab& tab) const {
   return tab.entry.protocol == kProtocolRdp && tab.entry.GetRdpData() != nullptr;
@@ -471,8 +459,7 @@ void RdpSessionKind::Open(SessionTabs& tabs, int number, const ServerHistoryEntr
 
 void RdpSessionKind::StartRetries(SessionTab& tab, int calls) {
   connect_calls_[tab.number] = calls;
-  if (::SetTimer(tabs_->frame()->GetHWND(), kConnectRetryTimerBase + tab.number,
-                 kConnectRetryDelayMs, &ConnectRetryTimerProc) == 0) {
+  if (!tabs_->StartTimer(kConnectRetryTimerBase + tab.number, kConnectRetryDelayMs)) {
     QvrdoLogError(L"connect retry of tab %d not scheduled: %s", tab.number,
                   Win32ErrorText(GetLastError()).c_str());
     connect_calls_.erase(tab.number);
@@ -480,8 +467,15 @@ void RdpSessionKind::StartRetries(SessionTab& tab, int calls) {
 }
 
 void RdpSessionKind::StopRetries(int number) {
-  ::KillTimer(tabs_->frame()->GetHWND(), kConnectRetryTimerBase + number);
+  tabs_->StopTimer(kConnectRetryTimerBase + number);
   connect_calls_.erase(number);
+}
+
+bool RdpSessionKind::OnTimer(SessionTabs& tabs, UINT_PTR id) {
+  if (id <= kConnectRetryTimerBase || id > kConnectRetryTimerBase + kMaxSessionPages) return false;
+  tabs.StopTimer(id);
+  OnConnectRetry(static_cast<int>(id - kConnectRetryTimerBase));
+  return true;
 }
 
 SessionTab* RdpSessionKind::TabByNumber(int number) {
@@ -506,8 +500,7 @@ void RdpSessionKind::OnConnectRetry(int number) {
     return;
   }
   if (SUCCEEDED(hr)) {
-    ::SetTimer(tabs_->frame()->GetHWND(), kConnectRetryTimerBase + number, kConnectRetryDelayMs,
-               &ConnectRetryTimerProc);
+    tabs_->StartTimer(kConnectRetryTimerBase + number, kConnectRetryDelayMs);
     return;
   }
   // A refused connect ends the tab as a refused opening would.

@@ -24,8 +24,8 @@ class CActiveXUI;
 namespace mvrdo {
 
 // Connect answers "not yet" (a success other than S_OK): asked again after this delay, up to
-// this many calls in all. The retries run from frame timers with ids from this base plus the tab
-// number (clear of the program's other timers), so the window never freezes meanwhile.
+// this many calls in all. The retries run from the main window's timers with ids from this base
+// plus the tab number, so the window never freezes meanwhile.
 constexpr UINT kConnectRetryDelayMs = 500;
 constexpr int kMaxConnectCalls = 4;
 constexpr UINT_PTR kConnectRetryTimerBase = 0x6000;
@@ -93,7 +93,6 @@ void ReleaseRdpControl(CRdoServerData* rdp);
 class RdpSessionKind : public SessionKind, public CIMsTscAxEventHandler {
  public:
   explicit RdpSessionKind(SessionTabs* tabs);  // `tabs` borrowed: the owner
-  ~RdpSessionKind() override;
 
   bool Owns(const SessionTab& tab) const override;
   void Open(SessionTabs& tabs, int number, const ServerHistoryEntry& entry) override;
@@ -102,14 +101,13 @@ class RdpSessionKind : public SessionKind, public CIMsTscAxEventHandler {
   bool MenuConnect(SessionTabs& tabs, SessionTab& tab) override;
   bool MenuDisconnect(SessionTabs& tabs, SessionTab& tab) override;
   void Relayout(SessionTabs& tabs, SessionTab& tab) override;
+  // The connect retries' timers.
+  bool OnTimer(SessionTabs& tabs, UINT_PTR id) override;
 
   // CIMsTscAxEventHandler
   long OnDisconnected(IMsTscAx* control, long reason) override;
   long OnLoginComplete(IMsTscAx* control) override;
   long OnConnecting(IMsTscAx* control) override;
-
-  // The connect-retry timer of tab `number` fired.
-  void OnConnectRetry(int number);
 
  private:
   // The control's objects while a tab gets it.
@@ -129,6 +127,8 @@ class RdpSessionKind : public SessionKind, public CIMsTscAxEventHandler {
   bool Holds(const SessionTab& tab, IMsTscAx* control) const;
   void StartRetries(SessionTab& tab, int calls);
   void StopRetries(int number);
+  // The connect-retry timer of tab `number` fired.
+  void OnConnectRetry(int number);
   // Error page with the tab's icon idle.
   void ShowError(SessionTab& tab);
 

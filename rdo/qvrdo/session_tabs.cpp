@@ -36,7 +36,18 @@ constexpr int kStateError = 1;
 constexpr int kStateViewer = 2;
 
 UINT g_reconnectTimeoutMs = kReconnectTimeoutMs;
-SessionTabs* g_liveTabs = nullptr;  // the one set of tabs whose timers may fire (UI thread)
+
+// The main window's timers, each range its own (tab numbers run up to kMaxSessionPages).
+static_assert(kRelayoutTimer < kSshWatchTimer && kSshWatchTimer < kReconnectTimerBase,
+              "the relayout and SSH watch timers lie below the reconnect watch");
+static_assert(kReconnectTimerBase + kMaxSessionPages < kConnectRetryTimerBase,
+              "reconnect watch and connect retries must not share ids");
+static_assert(kConnectRetryTimerBase + kMaxSessionPages < DuiLib::kUiTimerIdBase,
+              "the kit's control timers lie above the tabs' timers");
+
+bool IsReconnectTimer(UINT_PTR id) {
+  return id > kReconnectTimerBase && id <= kReconnectTimerBase + kMaxSessionPages;
+}
 
 UINT MenuCommand(const wchar_t* name) { return ::RegisterWindowMessageW(name); }
 
@@ -88,11 +99,11 @@ SessionTabs::SessionTabs(CMainFrame* frame) : frame_(frame) {
   AddKind({kProtocolVnc}, std::make_shared<VncSessionKind>());
   AddKind({kProtocolSsh, kProtocolSsh2}, std::make_shared<SshSessionKind>(this));
   AddKind({kProtocolRdp}, std::make_shared<RdpSessionKind>(this));
-  g_liveTabs = this;
+  filter_added_ = frame_->GetPaintManager()->AddMessageFilter(this);
 }
 
 SessionTabs::~SessionTabs() {
-  if (g_liveTabs == this) g_liveTabs = nullptr;
+  if (filter_added_) frame_->GetPaintManager()->RemoveMessageFilter(this);
   if (notifier_added_) frame_->GetPaintManager()->RemoveNotifier(this);
 }
 
@@ -218,7 +229,7 @@ void SessionTabs::ShowErrorPage(SessionTab& tab, const wchar_t* tip) {
   if (tip != nullptr) {
     if (CControlUI* label = FindInPage(tab.page, kErrorTip)) label->SetText(tip);
   }
-  ::KillTimer(frame_->GetHWND(), kReconnectTimerBase + tab.number);
+  StopTimer(kReconnectTimerBase + tab.number);
 }
 
 void SessionTabs::RemoveTab(SessionTab* tab) {
@@ -226,7 +237,7 @@ void SessionTabs::RemoveTab(SessionTab* tab) {
       std::find_if(tabs_.begin(), tabs_.end(),
                    [tab](const std::unique_ptr<SessionTab>& t) { return t.get() == tab; });
   if (it == tabs_.end()) return;
-  ::KillTimer(frame_->GetHWND(), kReconnectTimerBase + tab->number);
+  StopTimer(kReconnectTimerBase + tab->number);
   if (CBaseServerData* base = tab->entry.GetServerData()) {
     if (CAutoHideTabUI* strip = frame_->tab_strip()) {
       strip->RemoveTabItem(Utf8ToWide(base->outnet_ip).c_str());
@@ -328,15 +339,37 @@ bool SessionTabs::OnReconnectClick(CControlUI* button) {
   return true;
 }
 
-void CALLBACK SessionTabs::ReconnectTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(window, id);
-  SessionTabs* self = g_liveTabs;
-  if (self == nullptr) return;
-  for (const auto& tab : self->tabs_) {
+bool SessionTabs::StartTimer(UINT_PTR id, UINT ms) {
+  return ::SetTimer(frame_->GetHWND(), id, ms, nullptr) != 0;
+}
+
+void SessionTabs::StopTimer(UINT_PTR id) { ::KillTimer(frame_->GetHWND(), id); }
+
+LRESULT SessionTabs::MessageHandler(UINT msg, WPARAM wParam, LPARAM, bool& handled) {
+  if (msg != WM_TIMER) return 0;
+  const UINT_PTR id = wParam;
+  if (IsReconnectTimer(id)) {
+    handled = true;
+    OnReconnectTimeout(id);
+    return 0;
+  }
+  // A kind's handler may run a message box: nothing here is touched after it.
+  for (const auto& [protocol, kind] : kinds_) {
+    if (kind->OnTimer(*this, id)) {
+      handled = true;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+void SessionTabs::OnReconnectTimeout(UINT_PTR id) {
+  StopTimer(id);
+  for (const auto& tab : tabs_) {
     if (kReconnectTimerBase + tab->number != id) continue;
     // No notice came back: the reconnect's failure was swallowed, so the button returns.
     QvrdoLogApp(L"reconnect of tab %d reported nothing in time", tab->number);
-    if (CControlUI* button = self->FindInPage(tab->page, kReconnectButton)) {
+    if (CControlUI* button = FindInPage(tab->page, kReconnectButton)) {
       if (!button->IsEnabled()) {
         button->SetEnabled(true);
         button->SetText(kReconnectText);
@@ -519,8 +552,7 @@ bool VncSessionKind::Reconnect(SessionTabs& tabs, SessionTab& tab, CControlUI* b
   if (CVncControlUI* viewer = VncControlOf(tabs, tab)) viewer->connector().Reconnect();
   button->SetEnabled(false);
   button->SetText(kConnectingText);
-  ::SetTimer(tabs.frame()->GetHWND(), kReconnectTimerBase + tab.number, g_reconnectTimeoutMs,
-             &SessionTabs::ReconnectTimerProc);
+  tabs.StartTimer(kReconnectTimerBase + tab.number, g_reconnectTimeoutMs);
   return true;
 }
 
@@ -534,7 +566,7 @@ void VncSessionKind::OnNotice(SessionTabs& tabs, SessionTab& tab, int code) {
   CVncServerData* vnc = tab.entry.GetVncData();
   switch (code) {
     case kVncConnected: {
-      ::KillTimer(tabs.frame()->GetHWND(), kReconnectTimerBase + tab.number);
+      tabs.StopTimer(kReconnectTimerBase + tab.number);
       if (CTabLayoutUI* state = tabs.StateLayout(tab.page)) state->SelectItem(kStateViewer);
       if (vnc != nullptr) vnc->RefreshControlPos();
       // The viewer showed itself: back under the home page when that is what shows, else with

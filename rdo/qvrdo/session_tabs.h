@@ -26,7 +26,8 @@ constexpr int kMaxSessionPages = 1000;
 // A VNC reconnect that reports nothing within this time gets its button back (the connect and
 // handshake time limit of the viewer, plus a margin).
 constexpr UINT kReconnectTimeoutMs = 35000;
-// Timer ids of the reconnect watch: this base plus the tab number.
+// Timer ids of the reconnect watch: this base plus the tab number. The tabs' timers run on the
+// main window, and every kind keeps its ids in a range of its own.
 constexpr UINT_PTR kReconnectTimerBase = 0x5600;
 
 // The VNC viewer's notice codes (wParam of 0x4400).
@@ -69,11 +70,14 @@ class SessionKind {
   virtual bool MenuDisconnect(SessionTabs&, SessionTab&) { return false; }
   // The window's size changed.
   virtual void Relayout(SessionTabs&, SessionTab&) {}
+  // A timer of the main window fired; true when `id` is one of this kind's.
+  virtual bool OnTimer(SessionTabs&, UINT_PTR /*id*/) { return false; }
 };
 
-class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI {
+class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI, public DuiLib::IMessageFilterUI {
  public:
-  // `frame` (borrowed) owns this object; its controls are looked up when needed.
+  // `frame` (borrowed) owns this object; its controls are looked up when needed. This object
+  // filters the frame's messages, so the tabs' timers come back to these tabs and no other.
   explicit SessionTabs(CMainFrame* frame);
   ~SessionTabs() override;
 
@@ -97,6 +101,13 @@ class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI {
 
   // "menu" on a strip item: the tab menu.
   void Notify(DuiLib::TNotifyUI& msg) override;
+  // WM_TIMER of the tabs' own timers: the reconnect watch here, the rest to their kinds.
+  LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+  // A timer of the main window with `id`, replacing one with the same id; false when it could
+  // not be set. Its WM_TIMER comes back through MessageHandler.
+  bool StartTimer(UINT_PTR id, UINT ms);
+  void StopTimer(UINT_PTR id);
 
   // Opens a tab of the given number (the counter is checked by OpenSessionTab).
   void OpenSessionTab(int number, const ServerHistoryEntry& entry);
@@ -134,13 +145,15 @@ class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI {
   SessionKind* KindOf(const SessionTab& tab) const;
   SessionKind* KindFor(int protocol) const;
   void CloseOneTab(SessionTab* tab);
-  static void CALLBACK ReconnectTimerProc(HWND window, UINT, UINT_PTR id, DWORD);
+  // A reconnect reported nothing in time: its button returns.
+  void OnReconnectTimeout(UINT_PTR id);
   friend class VncSessionKind;
 
   CMainFrame* frame_;  // borrowed: the owner
   std::vector<std::unique_ptr<SessionTab>> tabs_;
   std::map<int, std::shared_ptr<SessionKind>> kinds_;  // by protocol
   bool notifier_added_ = false;
+  bool filter_added_ = false;
   ThreadOwnerCheck thread_;
 };
 

@@ -6,7 +6,7 @@
 
 namespace mvrdo {
 
-const wchar_t kSingleInstanceMutexName[] = L"{2007BEFC-6D21-4F68-B3B7-9201786C27B8}";
+const wchar_t SingleInstanceMutexName[] = L"{2007BEFC-6D21-4F68-B3B7-9201786C27B8}";
 
 namespace {
 // Held for the life of the process by the first instance.
@@ -14,7 +14,7 @@ quenta::ScopedHandle g_instance_mutex;
 }  // namespace
 
 InstanceCheck CheckSingleInstance(const std::wstring& raw_command_line, UINT timeout_ms) {
-  quenta::ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kSingleInstanceMutexName));
+  quenta::ScopedHandle mutex(CreateMutexW(nullptr, FALSE, SingleInstanceMutexName));
   const DWORD error = GetLastError();
   if (error != ERROR_ALREADY_EXISTS) {
     if (!mutex) QvrdoLogError(L"single-instance mutex: %s", Win32ErrorText(error).c_str());
@@ -42,14 +42,14 @@ InstanceCheck CheckSingleInstance(const std::wstring& raw_command_line, UINT tim
 }
 
 bool MarkInstanceWindow(HWND hwnd) {
-  return SetPropW(hwnd, kSingleInstanceMutexName, reinterpret_cast<HANDLE>(1)) != FALSE;
+  return SetPropW(hwnd, SingleInstanceMutexName, reinterpret_cast<HANDLE>(1)) != FALSE;
 }
 
-void UnmarkInstanceWindow(HWND hwnd) { RemovePropW(hwnd, kSingleInstanceMutexName); }
+void UnmarkInstanceWindow(HWND hwnd) { RemovePropW(hwnd, SingleInstanceMutexName); }
 
 namespace {
 BOOL CALLBACK FindMarked(HWND hwnd, LPARAM found) {
-  if (GetPropW(hwnd, kSingleInstanceMutexName) == nullptr) return TRUE;
+  if (GetPropW(hwnd, SingleInstanceMutexName) == nullptr) return TRUE;
   *reinterpret_cast<HWND*>(found) = hwnd;
   return FALSE;
 }

@@ -10,7 +10,7 @@
 namespace mvrdo {
 
 // Names the mutex and the window property.
-extern const wchar_t kSingleInstanceMutexName[];
+extern const wchar_t SingleInstanceMutexName[];
 
 enum class InstanceCheck {
   kFirst,          // this is the first instance: go on (the mutex stays held until exit)

@@ -31,7 +31,6 @@ constexpr DWORD kEndWaitMs = 2000;
 
 std::wstring g_clientProgramForTesting;
 UINT g_startTimeoutMs = kSshStartTimeoutMs;
-std::vector<SshSessionKind*> g_liveKinds;  // UI thread
 
 // Secrets are converted into a buffer of their own that the caller wipes.
 std::wstring WideSecret(const std::string& utf8) {
@@ -233,11 +232,10 @@ void EndSshClientProcess(SshClientProcess* client) {
 
 // ---------------------------------------------------------------- the SSH kind
 
-SshSessionKind::SshSessionKind(SessionTabs* tabs) : tabs_(tabs) { g_liveKinds.push_back(this); }
+SshSessionKind::SshSessionKind(SessionTabs* tabs) : tabs_(tabs) {}
 
 SshSessionKind::~SshSessionKind() {
-  g_liveKinds.erase(std::remove(g_liveKinds.begin(), g_liveKinds.end(), this), g_liveKinds.end());
-  if (watching_) ::KillTimer(tabs_->frame()->GetHWND(), kSshWatchTimer);
+  if (watching_) tabs_->StopTimer(kSshWatchTimer);
   for (PendingStart& start : pending_) EndSshClientProcess(&start.process);
   for (auto& [tab, client] : clients_) EndSshClientProcess(&client.process);
 }
@@ -489,23 +487,18 @@ void SshSessionKind::UpdateWatchTimer() {
   bool needed = !pending_.empty();
   for (const auto& [tab, client] : clients_)
     needed = needed || (client.process.pid != 0 && !client.lost);
-  HWND frame = tabs_->frame()->GetHWND();
   if (needed && !watching_) {
-    watching_ = ::SetTimer(frame, kSshWatchTimer, kSshWatchPeriodMs, &WatchTimerProc) != 0;
+    watching_ = tabs_->StartTimer(kSshWatchTimer, kSshWatchPeriodMs);
   } else if (!needed && watching_) {
-    ::KillTimer(frame, kSshWatchTimer);
+    tabs_->StopTimer(kSshWatchTimer);
     watching_ = false;
   }
 }
 
-void CALLBACK SshSessionKind::WatchTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
-  for (SshSessionKind* kind : g_liveKinds) {
-    if (kind->tabs_->frame()->GetHWND() == window) {
-      kind->Watch();
-      return;
-    }
-  }
-  ::KillTimer(window, kSshWatchTimer);
+bool SshSessionKind::OnTimer(SessionTabs&, UINT_PTR id) {
+  if (id != kSshWatchTimer) return false;
+  Watch();
+  return true;
 }
 
 void SshSessionKind::Watch() {

@@ -25,11 +25,12 @@ class CChildWndContainerUI;
 namespace mvrdo {
 
 // Text code of an error report for the tab (wParam of WM_COPYDATA and 0x800).
-constexpr int kTerminalTextError = 0x11;
+constexpr int TERMINAL_TEXT_ERROR = 0x11;
 // A start whose window is not reported within this time is ended (a setting; tests shorten it).
 constexpr UINT kSshStartTimeoutMs = 30000;
-// The watch over outstanding starts and adopted clients, and how often it looks.
-constexpr UINT_PTR kSshWatchTimer = 0x5780;
+// The watch over outstanding starts and adopted clients (a timer of the main window), and how
+// often it looks.
+constexpr UINT_PTR kSshWatchTimer = 0x5500;
 constexpr UINT kSshWatchPeriodMs = 250;
 
 // The terminal program's command line (without the program's name): "-ssh -l" account "-P" port
@@ -78,6 +79,8 @@ class SshSessionKind : public SessionKind {
   bool Reconnect(SessionTabs& tabs, SessionTab& tab, DuiLib::CControlUI* button) override;
   // Ends the tab's client and any start of it still outstanding.
   void Release(SessionTabs& tabs, SessionTab& tab) override;
+  // The watch's timer.
+  bool OnTimer(SessionTabs& tabs, UINT_PTR id) override;
 
   // The terminal program's messages. Ready answers 0 when it adopted `window`, else 1.
   LRESULT OnReady(HWND window);
@@ -123,7 +126,6 @@ class SshSessionKind : public SessionKind {
   void DropPendingOf(const SessionTab* tab);
   void Watch();
   void UpdateWatchTimer();
-  static void CALLBACK WatchTimerProc(HWND window, UINT, UINT_PTR, DWORD);
 
   SessionTabs* tabs_;  // borrowed: the owner
   std::map<const SessionTab*, Client> clients_;

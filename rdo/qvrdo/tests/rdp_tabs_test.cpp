@@ -1,6 +1,7 @@
 // RDP tabs inside the main window against the fake RDP control, registered behind the control's
-// class id: opening and its configuration, connect retries, failures, events and reasons, the
-// rebuild after a size change, reconnect, the tab menu, closing and exit, and the keyboard.
+// class id: opening and its configuration, connect retries (also with a second main window),
+// failures, events and reasons, the rebuild after a size change, reconnect, the tab menu, closing
+// and exit, and the keyboard.
 // Screens.* take the pictures (on the test screen only).
 #include "rdo/qvrdo/rdp_tabs.h"
 
@@ -337,6 +338,19 @@ TEST_F(RdpTabsTest, ConnectRetriesRunFromATimer) {
   ui_test::Pump(1500);
   EXPECT_EQ(1u, third.Count(L"Connect"));
   EXPECT_FALSE(third.Alive());
+}
+
+// A second main window made later: the retries of this window's tab still reach its control.
+TEST_F(RdpTabsTest, ConnectRetriesStayWithTheirOwnWindow) {
+  auto* other = new CMainFrame();  // deletes itself with its window
+  ASSERT_NE(nullptr, other->CreateMainWindow());
+  ui_test::Pump(100);
+  FakeRdpController::SetConnectResults({S_FALSE, S_FALSE, S_OK});
+  ASSERT_NE(nullptr, Open("10.8.0.5"));
+  ui_test::Pump(2000);
+  EXPECT_EQ(3u, Last().Count(L"Connect"));
+  ::DestroyWindow(*other);
+  ui_test::Pump(50);
 }
 
 TEST_F(RdpTabsTest, EventsChangeThePageIconAndTimes) {

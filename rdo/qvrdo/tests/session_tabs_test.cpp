@@ -1,6 +1,7 @@
 // The session tabs and the VNC viewer control inside the main window, with a fake VNC connector
 // behind the viewer's header: limits and numbering, the VNC notices, a refused start, closing,
-// the reconnect walk and its time limit, the tab menu and the control's window placement.
+// the reconnect walk and its time limit (also with a second main window), the tab menu and the
+// control's window placement.
 #include "rdo/qvrdo/session_tabs.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +370,32 @@ TEST_F(SessionTabsTest, ReconnectWalkAndItsTimeLimit) {
   ui_test::Pump(500);
   EXPECT_TRUE(button->IsEnabled());
   EXPECT_EQ(L"重新连接", std::wstring(button->GetText().GetData()));
+}
+
+// Two main windows whose tabs share a number: each window's time limit frees its own button.
+TEST_F(SessionTabsTest, ReconnectTimeLimitStaysWithItsOwnWindow) {
+  SessionTab* mine = Open("10.9.0.1");
+  ASSERT_NE(nullptr, mine);
+  auto* other = new CMainFrame();  // made after this test's window; deletes itself
+  ASSERT_NE(nullptr, other->CreateMainWindow());
+  ui_test::Pump(100);
+  auto* otherTabs = static_cast<SessionTabs*>(other->session_tabs());
+  otherTabs->OpenSessionTab(VncServer("10.9.0.2"));
+  ASSERT_EQ(1u, otherTabs->tabs().size());
+  EXPECT_EQ(mine->number, otherTabs->tabs()[0]->number);
+
+  SessionTabs::SetReconnectTimeoutForTesting(200);
+  Notice("10.9.0.1", 84);
+  ClickReconnect(mine);
+  CControlUI* button = Find(mine, L"ui.error.tab.connect.again");
+  EXPECT_FALSE(button->IsEnabled());
+  ui_test::Pump(500);
+  EXPECT_TRUE(button->IsEnabled());
+  EXPECT_EQ(L"重新连接", std::wstring(button->GetText().GetData()));
+
+  otherTabs->CloseAllTabs();
+  ::DestroyWindow(*other);
+  ui_test::Pump(50);
 }
 
 TEST_F(SessionTabsTest, TabMenuCommands) {

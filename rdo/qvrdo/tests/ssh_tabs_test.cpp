@@ -299,7 +299,7 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
   EXPECT_EQ(hwnd_, ::GetAncestor(window, GA_PARENT));
 
   // An error report: the window hides, the page shows the split text.
-  SendText(window, kTerminalTextError, u8"服务器拒绝了连接，错误码:10061");
+  SendText(window, TERMINAL_TEXT_ERROR, u8"服务器拒绝了连接，错误码:10061");
   EXPECT_FALSE(::IsWindowVisible(window));
   EXPECT_EQ(FormatKindIconSmall(tab->entry, false), Icon("10.8.0.1"));
   CControlUI* tip = Find(tab, L"ui.tab.error.tip");
@@ -314,7 +314,7 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
   // Another code is consumed without effect; a text without code hides the code label.
   SendText(window, 0x12, "ignored");
   EXPECT_EQ(L"服务器拒绝了连接", std::wstring(tip->GetText().GetData()));
-  SendText(window, kTerminalTextError, "network unreachable");
+  SendText(window, TERMINAL_TEXT_ERROR, "network unreachable");
   EXPECT_EQ(L"network unreachable", std::wstring(tip->GetText().GetData()));
   EXPECT_FALSE(code->IsVisible());
 
@@ -528,7 +528,13 @@ TEST_F(SshTabsTest, PasswordIsInNoLog) {
   InitManagerLog(logs.path() + L"\\", L"qvrdo.log");
   WriteScript("10.8.0.14 ready\n10.8.0.14 error utf8 认证失败，错误码:1\n");
   SessionTab* tab = Open("10.8.0.14");
-  ASSERT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000));
+  // The error comes after the window: the log is read once it was shown.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        CControlUI* code = Adopted(tab) ? Find(tab, L"ui.tab.error.code") : nullptr;
+        return code != nullptr && code->IsVisible();
+      },
+      10000));
   SshSessionKind::SetClientProgramForTesting(dir_.Join(L"missing.exe"));
   Open("10.8.0.15");
   tabs_->CloseAllTabs();
