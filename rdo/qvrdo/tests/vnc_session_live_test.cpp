@@ -111,7 +111,7 @@ int ConfirmingLogin(const LoginRequest& request, ServerHistoryEntry* result) {
 }
 
 CPanelButtonUI* TileOf(CMainFrame* frame, const std::string& ip) {
-  for (const auto& [id, record] : frame->server_map()) {
+  for (const auto& [id, record] : frame->server_list().records()) {
     if (record->entry.GetServerData()->outnet_ip == ip) return record->tile;
   }
   return nullptr;
