@@ -247,13 +247,13 @@ void CMainFrame::ApplyForwardedCommandLine(const std::wstring& text) {
 LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   bHandled = TRUE;
   switch (uMsg) {
-    case kMsgCloseTab:
+    case MSG_CLOSE_TAB:
       m_tabs->CloseTab(reinterpret_cast<CControlUI*>(wParam));
       return 0;
-    case kMsgTerminalText:
+    case MSG_TERMINAL_TEXT:
       OnTerminalText(static_cast<int>(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
-    case kMsgTerminalReady:
+    case MSG_TERMINAL_READY:
       return m_tabs->OnTerminalReady(reinterpret_cast<HWND>(wParam));
     case kMsgLoginOpened:
       m_loginWindow = reinterpret_cast<HWND>(wParam);
@@ -276,13 +276,13 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
     case kMsgVncNotice:
       m_tabs->OnVncNotice(wParam, lParam);
       break;
-    case kMsgTerminalConnected:
+    case MSG_TERMINAL_CONNECTED:
       m_tabs->OnTerminalConnected(reinterpret_cast<HWND>(wParam));
       break;
-    case kMsgTerminalClosed:
+    case MSG_TERMINAL_CLOSED:
       m_tabs->OnTerminalClosed(reinterpret_cast<HWND>(wParam));
       break;
-    case kMsgNewServer:
+    case MSG_NEW_SERVER:
       // Any program can post this: while a login window shows, no second one opens.
       if (!m_loginShowing) ConnectWithDialog(nullptr, false);
       break;
@@ -370,7 +370,7 @@ void CMainFrame::OnBNClick(TNotifyUI& msg) {
     SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     ShowMaximizeButton(true);
   } else if (NameIs(sender, L"ui.panelbtn.new")) {
-    PostMessage(kMsgNewServer, 0, 0);
+    PostMessage(MSG_NEW_SERVER, 0, 0);
   } else if (NameIs(sender, L"ui.error.tab.connect.again")) {
     m_tabs->OnReconnectClick(sender);
   } else if (_tcscmp(sender->GetClass(), L"PanelButtonUI") == 0) {
@@ -382,11 +382,11 @@ void CMainFrame::OnBNClick(TNotifyUI& msg) {
   }
 }
 
-void CMainFrame::OnNewServer(TNotifyUI&) { PostMessage(kMsgNewServer, 0, 0); }
+void CMainFrame::OnNewServer(TNotifyUI&) { PostMessage(MSG_NEW_SERVER, 0, 0); }
 
 void CMainFrame::OnTabClose(TNotifyUI& msg) {
   if (!NameIs(msg.pSender, L"ui.hlayout.tab")) return;
-  PostMessage(kMsgCloseTab, msg.wParam, msg.lParam);
+  PostMessage(MSG_CLOSE_TAB, msg.wParam, msg.lParam);
 }
 
 void CMainFrame::OnServerTileClick(TNotifyUI& msg) {

@@ -25,17 +25,17 @@ namespace mvrdo {
 // Messages of the main window: the strip's close button of an item (wParam the item), a new
 // server (the connect dialog without an entry), a VNC viewer notice, the login window opened
 // (wParam its window) and closed.
-constexpr UINT kMsgCloseTab = 0x5552;
-constexpr UINT kMsgNewServer = 0x5553;
+constexpr UINT MSG_CLOSE_TAB = 0x5552;
+constexpr UINT MSG_NEW_SERVER = 0x5553;
 constexpr UINT kMsgVncNotice = 0x4400;
 constexpr UINT kMsgLoginOpened = 0x735;
 constexpr UINT kMsgLoginClosed = 0x736;
-// The SSH terminal program's messages (wParam its window; kMsgTerminalText: wParam the code of
+// The SSH terminal program's messages (wParam its window; MSG_TERMINAL_TEXT: wParam the code of
 // a text handed over before by WM_COPYDATA, lParam the window).
-constexpr UINT kMsgTerminalText = 0x800;
-constexpr UINT kMsgTerminalReady = 0x801;
-constexpr UINT kMsgTerminalClosed = 0x802;
-constexpr UINT kMsgTerminalConnected = 0x803;
+constexpr UINT MSG_TERMINAL_TEXT = 0x800;
+constexpr UINT MSG_TERMINAL_READY = 0x801;
+constexpr UINT MSG_TERMINAL_CLOSED = 0x802;
+constexpr UINT MSG_TERMINAL_CONNECTED = 0x803;
 // The main window's size as the program opens it (its skin's own size is the minimum).
 constexpr int kMainWindowWidth = 1138;
 constexpr int kMainWindowHeight = 706;

@@ -98,9 +98,13 @@ class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI {
   // "menu" on a strip item: the tab menu.
   void Notify(DuiLib::TNotifyUI& msg) override;
 
-  // Opens a tab of the given number (the counter is checked by OpenSessionTab).
+  // Opens a tab of the given number (the counter is checked by OpenSessionTab), by the entry's
+  // protocol: RDP, VNC or SSH (either SSH protocol).
   void OpenSessionTab(int number, const ServerHistoryEntry& entry);
+  // The branches: each hands the tab over to its registered kind.
+  void OpenRdpTab(int number, const ServerHistoryEntry& entry);
   void OpenVncTab(int number, const ServerHistoryEntry& entry);
+  void OpenSshTab(int number, const ServerHistoryEntry& entry);
   // The page "ui.error.tab<number>" with the content of "ui_error.xml", inserted at index 0 of
   // the tab layout; null without a tab layout. `content` gets the built content (null when the
   // file could not be built: the page then stays empty and its lookups find nothing).
@@ -133,6 +137,8 @@ class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI {
  private:
   SessionKind* KindOf(const SessionTab& tab) const;
   SessionKind* KindFor(int protocol) const;
+  // The kind registered for `protocol` opens the tab; without one, only a log line.
+  void OpenTabOfKind(int protocol, int number, const ServerHistoryEntry& entry);
   void CloseOneTab(SessionTab* tab);
   static void CALLBACK ReconnectTimerProc(HWND window, UINT, UINT_PTR id, DWORD);
   friend class VncSessionKind;

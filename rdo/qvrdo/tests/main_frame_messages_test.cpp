@@ -182,7 +182,7 @@ TEST_F(MainFrameMessagesTest, AFloodOfNewServerMessagesLeavesOneLoginWindow) {
   size_t most = 0;
   {
     ui_test::Steps steps(CountThenClose(&most), 150);
-    ASSERT_TRUE(PostFromOutside(kMsgNewServer, 0, 0, 40));
+    ASSERT_TRUE(PostFromOutside(MSG_NEW_SERVER, 0, 0, 40));
     ASSERT_TRUE(PumpUntil([&] { return most > 0 && LoginWindows().empty(); }, 20000));
   }
   EXPECT_EQ(1u, most);
@@ -190,7 +190,7 @@ TEST_F(MainFrameMessagesTest, AFloodOfNewServerMessagesLeavesOneLoginWindow) {
   // Afterwards the message opens the window again.
   most = 0;
   ui_test::Steps again(CountThenClose(&most), 150);
-  ::PostMessageW(*frame_, kMsgNewServer, 0, 0);
+  ::PostMessageW(*frame_, MSG_NEW_SERVER, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return most > 0 && LoginWindows().empty(); }, 20000));
   EXPECT_EQ(1u, most);
 }
@@ -218,7 +218,7 @@ TEST_F(MainFrameMessagesTest, ARequestHandedOverWhileALoginWindowIsOpenOpensTheR
                           login->CloseFrame(2);
                         }},
                        400);
-  ::PostMessageW(*frame_, kMsgNewServer, 0, 0);
+  ::PostMessageW(*frame_, MSG_NEW_SERVER, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return steps.done() && LoginWindows().empty(); }, 20000));
   EXPECT_NE(nullptr, first);
   EXPECT_NE(first, second) << "the open login window did not make way for the request";
