@@ -2,21 +2,13 @@
 
 #include <json/value.h>
 
-#include <ctime>
-
 #include "foundation/core/json_text.h"
 #include "foundation/core/string_util.h"
 #include "rdo/qvrdo/command_line.h"
 #include "rdo/qvrdo/controls/auto_hide_tab.h"
-#include "rdo/qvrdo/controls/paging.h"
-#include "rdo/qvrdo/controls/search_box.h"
-#include "rdo/qvrdo/controls/search_match.h"
-#include "rdo/qvrdo/controls/server_view.h"
-#include "rdo/qvrdo/controls/small_controls.h"
 #include "rdo/qvrdo/login_frame.h"
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/qvrdo_log.h"
-#include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/session_tabs.h"
 #include "rdo/qvrdo/single_instance.h"
 #include "rdo/qvrdo/ssh_tabs.h"
@@ -35,51 +27,6 @@ bool NameIs(CControlUI* control, LPCTSTR name) {
 }
 
 LoginRunner g_loginRunner = RunLoginFrame;
-
-const wchar_t kTileLook[] =
-    L"width=\"218\" height=\"166\" inset=\"9,5,9,11\" mouse=\"true\" "
-    L"normalimage=\"file='IDB_PANEL_BKGND' source='0,0,66,64' corner='20,20,20,20'\" "
-    L"hotimage=\"file='IDB_PANEL_BKGND' source='66,0,132,64' corner='20,20,20,20'\"";
-const wchar_t kIconLook[] = L"float=\"true\" pos=\"89,36,0,0\" width=\"40\" height=\"40\"";
-
-void ConfigureServerView(CServerViewUI* view, const wchar_t* padding) {
-  view->SetAttribute(L"name", L"ui.tilelayout.serverlist");
-  view->SetAttribute(L"itemsize", L"218, 166");
-  view->SetAttribute(L"padding", padding);
-  view->SetAttribute(L"childpadding", L"60");
-  view->SetAttribute(L"ychildpadding", L"10");
-  view->SetAttribute(L"vscrollbar", L"true");
-  view->SetAttribute(L"mousechild", L"true");
-  view->SetAttribute(L"itemattributes", kTileLook);
-  view->SetAttribute(L"iconattributes", kIconLook);
-  view->SetAttribute(L"childxml", L"ui_serveritem.xml");
-}
-
-CHorizontalLayoutUI* MakeNoResultRow() {
-  auto* row = new CHorizontalLayoutUI();
-  row->SetFixedHeight(32);
-  row->SetAttribute(L"padding", L"0,158,0,0");
-  row->Add(new CControlUI());
-  auto* icon = new CLabelUI();
-  icon->SetFixedWidth(16);
-  icon->SetFixedHeight(16);
-  icon->SetBkImage(L"file='IDB_WARNING_ICON'");
-  icon->SetAttribute(L"padding", L"0,12,0,0");
-  row->Add(icon);
-  auto* text = new CLabelUI();
-  text->SetText(L"暂无搜索结果.");
-  text->SetFixedHeight(16);
-  text->SetAttribute(L"padding", L"6,12,0,0");
-  text->SetAttribute(L"textcolor", L"0xff666666");
-  text->SetAttribute(L"align", L"left");
-  text->SetAttribute(L"autocalcwidth", L"true");
-  text->SetFixedWidth(90);
-  row->Add(text);
-  row->Add(new CControlUI());
-  return row;
-}
-
-int64_t NowSeconds() { return static_cast<int64_t>(time(nullptr)); }
 
 // Without the remember bit the entry keeps no password (the stored rows are not touched).
 void ForgetUnrememberedPasswords(ServerHistoryEntry& entry) {
@@ -201,13 +148,9 @@ void CMainFrame::OnInitWindow() {
       layout != nullptr ? static_cast<CTabLayoutUI*>(layout->GetInterface(L"TabLayout")) : nullptr;
   if (m_tabStrip != nullptr) m_tabStrip->SetTabLayout(m_tabLayout);
   ::SetWindowTextW(m_hWnd, L"远程桌面管理软件");
-  BuildHomePage();
+  PlaceHomePage();
   ApplyBackgroundImage();
-  std::vector<SearchHistoryEntry> history;
-  GetDBInterface()->LoadSearchHistory(history);
-  if (m_searchBox != nullptr) {
-    for (const SearchHistoryEntry& entry : history) m_searchBox->AddHistory(false, entry);
-  }
+  m_serverList.LoadSearchHistory();
   MarkInstanceWindow(m_hWnd);
   AttachToSubject();
 }
@@ -217,114 +160,8 @@ void CMainFrame::OnFinalMessage(HWND hWnd) {
   CWindowImplWrap::OnFinalMessage(hWnd);
 }
 
-void CMainFrame::BuildHomePage() {
-  auto* home = new CVerticalLayoutUI();
-  home->SetBkColor(0xFFFFFFFF);
-
-  auto* searchRow = new CHorizontalLayoutUI();
-  searchRow->SetFixedHeight(32);
-  searchRow->SetAttribute(L"padding", L"0,24,0,0");
-  searchRow->Add(new CControlUI());
-  m_searchBox = new CSearchUI();
-  searchRow->Add(m_searchBox);
-  m_searchBox->SetAttribute(L"name", L"ui.mframe.search");
-  m_searchBox->SetFixedWidth(544);
-  m_searchBox->SetFixedHeight(32);
-  m_searchBox->SetAttribute(L"bordercolor", L"0xffCCCCCC");
-  m_searchBox->SetAttribute(L"bordersize", L"1");
-  m_searchBox->SetAttribute(L"borderround", L"2,2");
-  m_searchBox->SetAttribute(L"editattributelist",
-                            L"padding=\"1,1,0,1\" tiptext=\"请输入服务器名称，IP地址等信息.\" "
-                            L"tiptextcolor=\"0xff999999\" textpadding=\"8,0,0,0\"");
-  m_searchBox->SetAttribute(
-      L"searchbtnattributelist",
-      L"width=\"14\" height=\"14\" tooltip=\"搜索\" padding=\"8,9,0,0\" "
-      L"normalimage=\"file='IDB_PANEL_SEARCH_SERVER_BTN' source='0,0,14,14'\" "
-      L"hotimage=\"file='IDB_PANEL_SEARCH_SERVER_BTN' source='14,0,28,14'\" "
-      L"pushedimage=\"file='IDB_PANEL_SEARCH_SERVER_BTN' source='28,0,42,14'\" "
-      L"disabledimage=\"file='IDB_PANEL_SEARCH_SERVER_BTN' source='42,0,56,14'\"");
-  m_searchBox->SetAttribute(
-      L"clearbtnattributelist",
-      L"width=\"16\" height=\"16\" tooltip=\"清空\" padding=\"0,8,0,0\" "
-      L"normalimage=\"file='IDB_PANEL_SEARCH_CLEAR_BTN' source='0,0,16,16'\" "
-      L"hotimage=\"file='IDB_PANEL_SEARCH_CLEAR_BTN' source='16,0,32,16'\" "
-      L"pushedimage=\"file='IDB_PANEL_SEARCH_CLEAR_BTN' source='32,0,48,16'\" "
-      L"disabledimage=\"file='IDB_PANEL_SEARCH_CLEAR_BTN' source='48,0,64,16'\"");
-  searchRow->Add(new CControlUI());
-  home->Add(searchRow);
-
-  m_searchResultView = new CServerViewUI();
-  ConfigureServerView(m_searchResultView, L"36,12,36,16");
-  m_searchResultView->SetAttribute(L"addbutton", L"hide");
-  m_searchResultView->SetBkColor(0xFFFFFFFF);
-  m_searchResultView->SetVisible(false);
-  home->Add(m_searchResultView);
-
-  m_searchResultPage = new CVerticalLayoutUI();
-  m_searchResultPage->Add(MakeNoResultRow());
-  m_searchResultPage->Add(new CControlUI());
-  m_searchResultPage->SetVisible(false);
-  home->Add(m_searchResultPage);
-
-  m_serverListView = new CServerViewUI();
-  ConfigureServerView(m_serverListView, L"36,12,36,12");
-  m_serverListView->SetAttribute(L"newlayutattributes", kTileLook);
-  m_serverListView->SetAttribute(
-      L"newbtnattributes",
-      L"width=\"200\" height=\"150\" mouse=\"true\" "
-      L"normalimage=\"file='images/control/tile_add.png' source='0,0,40,40' dest='78,49,118,89'\" "
-      L"hotimage=\"file='images/control/tile_add.png' source='40,0,80,40' dest='78,49,118,89'\" "
-      L"pushedimage=\"file='images/control/tile_add.png' source='80,0,120,40' "
-      L"dest='78,49,118,89'\" "
-      L"disabledimage=\"file='images/control/tile_add.png' source='120,0,160,40' "
-      L"dest='78,49,118,89'\"");
-  home->Add(m_serverListView);
-
-  auto* pagingRow = new CHorizontalLayoutUI();
-  pagingRow->SetFixedHeight(30);
-  pagingRow->Add(new CControlUI());
-  m_paging = new CPagingUI();
-  pagingRow->Add(m_paging);
-  const wchar_t* settings[][2] = {
-      {L"name", L"ui.sys.paging"},
-      {L"childwidth", L"28"},
-      {L"childheight", L"28"},
-      {L"padding", L"10,0,0,0"},
-      {L"height", L"30"},
-      {L"width", L"310"},
-      {L"backbtnwidth", L"28"},
-      {L"backbtnheight", L"28"},
-      {L"nextbtnwidth", L"28"},
-      {L"nextbtnheight", L"28"},
-      {L"align", L"center"},
-      {L"selectedtextcolor", L"0xfffdfdfd"},
-      {L"textcolor", L"0xff333333"},
-      {L"childpadding", L"10"},
-  };
-  for (const auto& setting : settings) m_paging->SetAttribute(setting[0], setting[1]);
-  m_paging->ApplyAttributeList(
-      L"pagenum=\"1\" childwidth=\"28\" childheight=\"28\" backbtnwidth=\"28\" "
-      L"backbtnheight=\"28\" nextbtnwidth=\"28\" nextbtnheight=\"28\" "
-      L"selectedtextcolor=\"0xfffdfdfd\" textcolor=\"0xff666666\" childpadding=\"8\" "
-      L"pageselectimage=\"file='IDB_MFRAME_PAGE_BUTTON' source='0,0,30,26' corner='4,4,4,4'\" "
-      L"pagehotimage=\"file='IDB_MFRAME_PAGE_BUTTON' source='30,0,60,26' corner='4,4,4,4'\" "
-      L"pagenormalimage=\"file='IDB_MFRAME_PAGING_ARROW' source='0,0,28,28' corner='4,4,4,4' "
-      L"hole='true'\" "
-      L"backnormalimage=\"file='IDB_MFRAME_PAGING_ARROW' source='0,0,28,28'\" "
-      L"backhotimage=\"file='IDB_MFRAME_PAGING_ARROW' source='28,0,56,28'\" "
-      L"backpushimage=\"file='IDB_MFRAME_PAGING_ARROW' source='56,0,84,28'\" "
-      L"backenableimage=\"file='IDB_MFRAME_PAGING_ARROW' source='84,0,112,28'\" "
-      L"nextnormalimage=\"file='IDB_MFRAME_PAGING_ARROW' source='0,28,28,56'\" "
-      L"nexthotimage=\"file='IDB_MFRAME_PAGING_ARROW' source='28,28,56,56'\" "
-      L"nextpushimage=\"file='IDB_MFRAME_PAGING_ARROW' source='56,28,84,56'\" "
-      L"nextenableimage=\"file='IDB_MFRAME_PAGING_ARROW' source='84,28,112,56'\"");
-  pagingRow->Add(new CControlUI());
-  home->Add(pagingRow);
-
-  auto* filler = new CControlUI();
-  filler->SetFixedHeight(14);
-  home->Add(filler);
-
+void CMainFrame::PlaceHomePage() {
+  CVerticalLayoutUI* home = m_serverList.BuildHomePage();
   if (m_tabStrip != nullptr) {
     m_tabStrip->SetAttribute(
         L"newtabattribute",
@@ -343,19 +180,15 @@ void CMainFrame::BuildHomePage() {
       newTab->SetTag(reinterpret_cast<UINT_PTR>(home));
     }
   }
-  if (m_tabLayout != nullptr) {
-    m_tabLayout->AddAt(home, 0);
-    m_tabLayout->SelectItem(0);
-  } else {
+  if (m_tabLayout == nullptr) {
     delete home;
-    m_searchBox = nullptr;
-    m_searchResultView = m_serverListView = nullptr;
-    m_searchResultPage = nullptr;
-    m_paging = nullptr;
+    m_serverList.ForgetControls();
     QvrdoLogError(L"the main window's skin has no \"ui.tablayout.tab\"");
     return;
   }
-  LoadServerList();
+  m_tabLayout->AddAt(home, 0);
+  m_tabLayout->SelectItem(0);
+  m_serverList.LoadServers();
 }
 
 LRESULT CMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -387,6 +220,15 @@ void CMainFrame::StoreTerminalText(WPARAM code, const COPYDATASTRUCT* data) {
   m_terminalTexts.emplace(key, CopyDataNarrowText(data, kMaxCopyDataBytes));
 }
 
+void CMainFrame::OnTerminalText(int code, HWND window) {
+  // The stored text is consumed whatever its code; only error reports count.
+  const auto it = m_terminalTexts.find(code);
+  if (it == m_terminalTexts.end()) return;
+  const std::string text = std::move(it->second);
+  m_terminalTexts.erase(it);
+  if (code == TERMINAL_TEXT_ERROR) m_tabs->OnTerminalErrorText(window, text);
+}
+
 void CMainFrame::ApplyForwardedCommandLine(const std::wstring& text) {
   if (::IsIconic(m_hWnd)) SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
   ::SetForegroundWindow(m_hWnd);
@@ -405,21 +247,13 @@ void CMainFrame::ApplyForwardedCommandLine(const std::wstring& text) {
 LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   bHandled = TRUE;
   switch (uMsg) {
-    case kMsgCloseTab:
+    case MSG_CLOSE_TAB:
       m_tabs->CloseTab(reinterpret_cast<CControlUI*>(wParam));
       return 0;
-    case kMsgTerminalText: {
-      // The stored text is consumed whatever its code; only error reports count.
-      const auto it = m_terminalTexts.find(static_cast<int>(wParam));
-      if (it == m_terminalTexts.end()) return 0;
-      const std::string text = std::move(it->second);
-      m_terminalTexts.erase(it);
-      if (static_cast<int>(wParam) == TERMINAL_TEXT_ERROR) {
-        m_tabs->OnTerminalErrorText(reinterpret_cast<HWND>(lParam), text);
-      }
+    case MSG_TERMINAL_TEXT:
+      OnTerminalText(static_cast<int>(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
-    }
-    case kMsgTerminalReady:
+    case MSG_TERMINAL_READY:
       return m_tabs->OnTerminalReady(reinterpret_cast<HWND>(wParam));
     case kMsgLoginOpened:
       m_loginWindow = reinterpret_cast<HWND>(wParam);
@@ -442,13 +276,13 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
     case kMsgVncNotice:
       m_tabs->OnVncNotice(wParam, lParam);
       break;
-    case kMsgTerminalConnected:
+    case MSG_TERMINAL_CONNECTED:
       m_tabs->OnTerminalConnected(reinterpret_cast<HWND>(wParam));
       break;
-    case kMsgTerminalClosed:
+    case MSG_TERMINAL_CLOSED:
       m_tabs->OnTerminalClosed(reinterpret_cast<HWND>(wParam));
       break;
-    case kMsgNewServer:
+    case MSG_NEW_SERVER:
       // Any program can post this: while a login window shows, no second one opens.
       if (!m_loginShowing) ConnectWithDialog(nullptr, false);
       break;
@@ -490,7 +324,7 @@ void CMainFrame::HandleUIMessage(WORD code, WORD, LPARAM lParam, BOOL&) {
   base->StampTimes();
   SaveServer(entry);
   bool opened = false;
-  for (auto& [id, record] : m_serverMap) {
+  for (auto& [id, record] : m_serverList.records()) {
     CBaseServerData* recordBase = record->entry.GetServerData();
     if (recordBase == nullptr || record->entry.protocol != entry.protocol ||
         recordBase->outnet_ip != base->outnet_ip) {
@@ -536,7 +370,7 @@ void CMainFrame::OnBNClick(TNotifyUI& msg) {
     SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     ShowMaximizeButton(true);
   } else if (NameIs(sender, L"ui.panelbtn.new")) {
-    PostMessage(kMsgNewServer, 0, 0);
+    PostMessage(MSG_NEW_SERVER, 0, 0);
   } else if (NameIs(sender, L"ui.error.tab.connect.again")) {
     m_tabs->OnReconnectClick(sender);
   } else if (_tcscmp(sender->GetClass(), L"PanelButtonUI") == 0) {
@@ -548,22 +382,15 @@ void CMainFrame::OnBNClick(TNotifyUI& msg) {
   }
 }
 
-void CMainFrame::OnNewServer(TNotifyUI&) { PostMessage(kMsgNewServer, 0, 0); }
+void CMainFrame::OnNewServer(TNotifyUI&) { PostMessage(MSG_NEW_SERVER, 0, 0); }
 
 void CMainFrame::OnTabClose(TNotifyUI& msg) {
   if (!NameIs(msg.pSender, L"ui.hlayout.tab")) return;
-  PostMessage(kMsgCloseTab, msg.wParam, msg.lParam);
-}
-
-ServerTileRecord* CMainFrame::FindRecordByTag(CControlUI* control) {
-  if (control == nullptr) return nullptr;
-  const auto it = m_serverMap.find(static_cast<int>(control->GetTag()));
-  if (it == m_serverMap.end() || it->second->entry.GetServerData() == nullptr) return nullptr;
-  return it->second.get();
+  PostMessage(MSG_CLOSE_TAB, msg.wParam, msg.lParam);
 }
 
 void CMainFrame::OnServerTileClick(TNotifyUI& msg) {
-  ServerTileRecord* record = FindRecordByTag(msg.pSender);
+  ServerTileRecord* record = m_serverList.FindByTag(msg.pSender);
   if (record == nullptr) return;
   ServerHistoryEntry& entry = record->entry;
   CBaseServerData* base = entry.GetServerData();
@@ -587,192 +414,31 @@ void CMainFrame::OnServerTileClick(TNotifyUI& msg) {
   }
 }
 
-void CMainFrame::OnSearch(TNotifyUI& msg) {
-  if (!NameIs(msg.pSender, L"ui.mframe.search") || m_searchBox == nullptr) return;
-  const CDuiString text = m_searchBox->GetSearchText();
-  if (text.IsEmpty()) {
-    OnSearchEmpty(msg);
-  } else {
-    SearchServers(text.GetData());
-  }
-}
+void CMainFrame::OnSearch(TNotifyUI& msg) { m_serverList.OnSearch(msg); }
+void CMainFrame::OnSearchEmpty(TNotifyUI& msg) { m_serverList.OnSearchEmpty(msg); }
+void CMainFrame::OnPageChange(TNotifyUI& msg) { m_serverList.OnPageChange(msg); }
+void CMainFrame::OnPageNumChange(TNotifyUI& msg) { m_serverList.OnPageNumChange(msg); }
+void CMainFrame::OnAddSearchHistory(TNotifyUI& msg) { m_serverList.OnAddSearchHistory(msg); }
+void CMainFrame::OnRemoveSearchHistory(TNotifyUI& msg) { m_serverList.OnRemoveSearchHistory(msg); }
 
-void CMainFrame::OnSearchEmpty(TNotifyUI& msg) {
-  if (!NameIs(msg.pSender, L"ui.mframe.search") || m_searchResultPage == nullptr ||
-      m_serverListView == nullptr || m_searchResultView == nullptr) {
-    return;
-  }
-  m_searchResultView->SetVisible(false);
-  m_searchResultPage->SetVisible(false);
-  m_serverListView->SetVisible(true);
-  SyncPaging(m_serverListView, true);
-}
-
-void CMainFrame::SyncPaging(CServerViewUI* view, bool selectCurrent) {
-  if (m_paging == nullptr || view == nullptr) return;
-  if (m_paging->GetParent() != nullptr) m_paging->GetParent()->SetVisible(true);
-  const int pages = view->GetPageCount();
-  m_paging->SetPageCount(pages);
-  if (selectCurrent) {
-    m_paging->SelectPage(view->GetCurrentPage() - 1);
-  } else {
-    view->SetCurrentPage(1);
-  }
-  m_paging->SetVisible(pages != 1);
-}
-
-bool CMainFrame::SearchShown() const {
-  return (m_searchResultPage != nullptr && m_searchResultPage->IsVisible()) ||
-         (m_searchResultView != nullptr && m_searchResultView->IsVisible());
-}
-
-void CMainFrame::OnPageChange(TNotifyUI& msg) {
-  if (m_paging == nullptr || msg.pSender != m_paging) return;
-  CServerViewUI* view = m_serverListView != nullptr && m_serverListView->IsVisible()
-                            ? m_serverListView
-                            : m_searchResultView;
-  if (view == nullptr) return;
-  const int page = m_paging->GetCurrentIndex() + 1;
-  if (page != view->GetCurrentPage() && page <= view->GetPageCount()) {
-    view->SetCurrentPage(page);
-  }
-}
-
-void CMainFrame::OnPageNumChange(TNotifyUI& msg) {
-  if (m_paging == nullptr) return;
-  CServerViewUI* view = nullptr;
-  if (msg.pSender == m_serverListView && !SearchShown()) view = m_serverListView;
-  if (msg.pSender == m_searchResultView && m_searchResultView->IsVisible()) {
-    view = m_searchResultView;
-  }
-  if (view == nullptr) return;
-  m_paging->SetVisible(view->GetPageCount() != 1);
-  m_paging->SetPageCount(view->GetPageCount());
-}
-
-void CMainFrame::OnAddSearchHistory(TNotifyUI& msg) {
-  if (msg.pSender != m_searchBox || msg.wParam == 0) return;
-  auto* entry = reinterpret_cast<SearchHistoryEntry*>(msg.wParam);
-  const std::string key = WideToUtf8(entry->search_text.GetData());
-  SearchHistoryEntry found;
-  DBInterface_Imple* db = GetDBInterface();
-  if (db->GetSearchEntry(key, found)) {
-    entry->id = found.id;
-    db->UpdateSearchEntry(*entry);
-  } else if (db->SaveSearchEntry(*entry)) {
-    db->GetSearchEntry(key, *entry);
-  }
-}
-
-void CMainFrame::OnRemoveSearchHistory(TNotifyUI& msg) {
-  if (msg.pSender != m_searchBox || msg.wParam == 0) return;
-  GetDBInterface()->DeleteSearchEntry(reinterpret_cast<SearchHistoryEntry*>(msg.wParam)->id);
-}
-
-// ---------------------------------------------------------------- server list
-
-void CMainFrame::LoadServerList() {
-  std::vector<ServerHistoryEntry> list;
-  GetDBInterface()->LoadServerHistory(list);
-  for (const ServerHistoryEntry& entry : list) {
-    if (entry.GetServerData() == nullptr || entry.id <= 0 || m_serverMap.count(entry.id) != 0) {
-      continue;
-    }
-    auto record = std::make_unique<ServerTileRecord>();
-    record->entry = entry;
-    AddServerTile(record.get());
-    m_serverMap.emplace(entry.id, std::move(record));
-  }
-}
-
-namespace {
-SearchHistoryEntry ServerSearchEntry(const ServerHistoryEntry& entry) {
-  SearchHistoryEntry search;
-  search.id = entry.id;
-  search.show_text = ServerDisplayName(entry).c_str();
-  search.search_text = Utf8ToWide(entry.GetServerData()->outnet_ip).c_str();
-  search.show_icon = FormatKindIconSmall(entry, true).c_str();
-  return search;
-}
-}  // namespace
-
-void CMainFrame::AddServerTile(ServerTileRecord* record) {
-  if (record == nullptr || record->entry.GetServerData() == nullptr ||
-      m_serverListView == nullptr) {
-    return;
-  }
-  const ServerHistoryEntry& entry = record->entry;
-  CPanelButtonUI* tile = m_serverListView->AddTile(
-      ServerAddressText(entry).c_str(), ServerDisplayName(entry).c_str(),
-      FormatKindIconLarge(entry).c_str(), static_cast<UINT_PTR>(entry.id));
-  if (m_paging != nullptr && !SearchShown()) SyncPaging(m_serverListView, false);
-  record->tile = tile;
-  record->item_root = tile != nullptr && tile->GetCount() > 0 ? tile->GetItemAt(0) : nullptr;
-  if (m_searchBox != nullptr) m_searchBox->AddServerEntry(ServerSearchEntry(entry));
-}
-
-void CMainFrame::UpdateServerTile(ServerTileRecord* record) {
-  if (m_serverListView == nullptr || m_searchResultView == nullptr ||
-      record->entry.GetServerData() == nullptr) {
-    return;
-  }
-  const ServerHistoryEntry& entry = record->entry;
-  const std::wstring address = ServerAddressText(entry);
-  const std::wstring name = ServerDisplayName(entry);
-  const std::wstring icon = FormatKindIconLarge(entry);
-  const UINT_PTR tag = static_cast<UINT_PTR>(entry.id);
-  m_serverListView->UpdateTile(address.c_str(), name.c_str(), icon.c_str(), tag);
-  m_searchResultView->UpdateTile(address.c_str(), name.c_str(), icon.c_str(), tag);
-  // The box keys its server entries by the server's row id.
-  if (m_searchBox != nullptr) m_searchBox->UpdateServerEntry(ServerSearchEntry(entry));
-}
+// ---------------------------------------------------------------- servers and sessions
 
 void CMainFrame::SaveServer(ServerHistoryEntry& entry) {
-  CBaseServerData* base = entry.GetServerData();
-  if (base == nullptr) return;
-  DBInterface_Imple* db = GetDBInterface();
-  ServerTileRecord* match = nullptr;
-  const auto byId = m_serverMap.find(entry.id);
-  if (byId != m_serverMap.end() && byId->second->entry.GetServerData() != nullptr) {
-    match = byId->second.get();
-  } else {
-    for (auto& [id, record] : m_serverMap) {
-      CBaseServerData* recordBase = record->entry.GetServerData();
-      if (recordBase != nullptr && recordBase->outnet_ip == base->outnet_ip) {
-        entry.id = id;
-        match = record.get();
-        break;
-      }
-    }
-  }
-  if (match != nullptr) {
-    if (!db->UpdateServer(entry)) {
+  if (entry.GetServerData() == nullptr) return;
+  const ServerTileRecord* saved = nullptr;
+  switch (m_serverList.Save(entry, &saved)) {
+    case SaveOutcome::kUpdated:
+    case SaveOutcome::kInserted:
+      m_tabs->RefreshOpenTab(saved->entry);
+      break;
+    case SaveOutcome::kUpdateFailed:
       ShowMessageBox(m_hWnd, L"更新服务器信息失败！", L"警告", 0x29);
-      return;
-    }
-    match->entry = entry;
-    UpdateServerTile(match);
-    m_tabs->RefreshOpenTab(entry);
-    return;
+      break;
+    case SaveOutcome::kInsertFailed:
+      // Also when the row was stored yet not found again: the list cannot show it.
+      ShowMessageBox(m_hWnd, L"插入服务器信息失败！", L"警告", 0x29);
+      break;
   }
-  if (!db->InsertServer(entry)) {
-    ShowMessageBox(m_hWnd, L"插入服务器信息失败！", L"警告", 0x29);
-    return;
-  }
-  ServerHistoryEntry stored;
-  if (!db->GetServerByIp(base->outnet_ip, stored) || stored.GetServerData() == nullptr ||
-      stored.id <= 0) {
-    // Stored, yet not found again: the list cannot show it; say so instead of staying silent.
-    QvrdoLogError(L"server %s inserted but not read back", Utf8ToWide(base->outnet_ip).c_str());
-    ShowMessageBox(m_hWnd, L"插入服务器信息失败！", L"警告", 0x29);
-    return;
-  }
-  auto record = std::make_unique<ServerTileRecord>();
-  record->entry = stored;
-  ServerTileRecord* added = record.get();
-  m_serverMap[stored.id] = std::move(record);
-  AddServerTile(added);
-  m_tabs->RefreshOpenTab(stored);
 }
 
 bool CMainFrame::FocusTabByIp(const std::string& ip) {
@@ -789,7 +455,7 @@ void CMainFrame::OpenSession(ServerHistoryEntry& entry) {
 }
 
 void CMainFrame::ConnectTileWithDialog(CControlUI* clicked) {
-  ServerTileRecord* record = FindRecordByTag(clicked);
+  ServerTileRecord* record = m_serverList.FindByTag(clicked);
   if (record == nullptr) return;
   if (FocusTabByIp(record->entry.GetServerData()->outnet_ip)) return;
   LoginRequest request;
@@ -811,15 +477,12 @@ void CMainFrame::ConnectWithDialog(ServerHistoryEntry* entry, bool allowVnc) {
   if (RunOwnedLogin(request, &result) != 1 || result.GetServerData() == nullptr) return;
   result.GetServerData()->StampTimes();
   SaveServer(result);
-  if (SearchShown() && m_searchBox != nullptr) {
-    const CDuiString text = m_searchBox->GetSearchText();
-    if (!text.IsEmpty()) SearchServers(text.GetData());
-  }
+  m_serverList.RepeatSearch();
   OpenSession(result);
 }
 
 bool CMainFrame::EditServer(CControlUI* clicked) {
-  ServerTileRecord* record = FindRecordByTag(clicked);
+  ServerTileRecord* record = m_serverList.FindByTag(clicked);
   if (record == nullptr) return false;
   LoginRequest request;
   request.parent = m_hWnd;
@@ -833,38 +496,19 @@ bool CMainFrame::EditServer(CControlUI* clicked) {
 }
 
 void CMainFrame::TouchServer(CControlUI* clicked) {
-  ServerTileRecord* record = FindRecordByTag(clicked);
-  if (record == nullptr) return;
-  ServerHistoryEntry fresh = record->entry;
-  fresh.GetServerData()->update_dtime = NowSeconds();
-  if (!GetDBInterface()->UpdateServer(fresh)) return;
-  record->entry = fresh;
-  UpdateServerTile(record);
-  m_tabs->RefreshOpenTab(fresh);
+  ServerTileRecord* record = m_serverList.FindByTag(clicked);
+  if (record == nullptr || !m_serverList.Touch(record)) return;
+  m_tabs->RefreshOpenTab(record->entry);
 }
 
 bool CMainFrame::DeleteServerTile(CControlUI* clicked) {
-  ServerTileRecord* record = FindRecordByTag(clicked);
+  ServerTileRecord* record = m_serverList.FindByTag(clicked);
   if (record == nullptr) return false;
   if (ShowMessageBox(m_hWnd, L"是否确认删除服务器信息？", L"提示", 7) != 1) return false;
-  CBaseServerData* base = record->entry.GetServerData();
-  if (!GetDBInterface()->DeleteServer(base->outnet_ip)) {
+  if (!m_serverList.Delete(record)) {
     ShowMessageBox(m_hWnd, L"删除服务器信息失败！", L"警告", 0x29);
     return false;
   }
-  const int id = record->entry.id;
-  if (m_serverListView != nullptr) m_serverListView->RemoveTileByTag(static_cast<UINT_PTR>(id));
-  if (m_searchResultView != nullptr && m_searchResultView->IsVisible()) {
-    m_searchResultView->RemoveTileByTag(static_cast<UINT_PTR>(id));
-    if (m_searchResultView->GetTileCount() == 0) {
-      m_searchResultView->SetVisible(false);
-      if (m_searchResultPage != nullptr) m_searchResultPage->SetVisible(true);
-    }
-  }
-  // Its search entry goes by the texts it was added with (no code-page round trip).
-  if (m_searchBox != nullptr) m_searchBox->RemoveServerEntry(ServerSearchEntry(record->entry));
-  if (m_paging != nullptr && !SearchShown()) SyncPaging(m_serverListView, true);
-  m_serverMap.erase(id);  // the record and its entry go with it
   return true;
 }
 
@@ -878,55 +522,6 @@ void CMainFrame::ShowMaximizeButton(bool shown) {
   if (m_PaintManager.GetRoot() == nullptr) return;
   SetCtrlVisible(L"ui.btn.maximize", shown);
   SetCtrlVisible(L"ui.btn.restore", !shown);
-}
-
-// ---------------------------------------------------------------- search
-
-void CMainFrame::SearchServers(const std::wstring& text) {
-  if (m_serverListView == nullptr || m_searchResultView == nullptr) return;
-  m_searchResultView->SetVisible(true);
-  m_serverListView->SetVisible(false);
-  if (m_searchResultPage != nullptr) m_searchResultPage->SetVisible(false);
-  if (m_paging != nullptr && m_paging->GetParent() != nullptr) {
-    m_paging->GetParent()->SetVisible(true);
-  }
-  m_searchResultView->RemoveAll();
-  const std::wstring lowered = SearchLowerCase(text);
-  std::vector<ServerTileRecord*> matches;
-  for (auto& [id, record] : m_serverMap) {
-    CBaseServerData* base = record->entry.GetServerData();
-    if (base == nullptr) continue;
-    // UTF-16 on both sides: names in any script match on any system code page.
-    if (SearchTextContains(Utf8ToWide(base->nick), lowered) ||
-        SearchTextContains(Utf8ToWide(base->outnet_ip), lowered)) {
-      matches.push_back(record.get());
-    }
-  }
-  if (m_searchBox != nullptr) {
-    SearchHistoryEntry history;
-    history.search_text = lowered.c_str();
-    history.show_icon = L"images/system/icon_search_text.png";
-    m_searchBox->AddHistory(true, history);
-  }
-  if (matches.empty()) {
-    m_searchResultView->SetVisible(false);
-    if (m_searchResultPage != nullptr) m_searchResultPage->SetVisible(true);
-    if (m_paging != nullptr && m_paging->GetParent() != nullptr) {
-      m_paging->GetParent()->SetVisible(false);
-    }
-    return;
-  }
-  for (ServerTileRecord* record : matches) AddSearchResultTile(record);
-}
-
-void CMainFrame::AddSearchResultTile(ServerTileRecord* record) {
-  if (record->entry.GetServerData() == nullptr || m_searchResultView == nullptr) return;
-  const ServerHistoryEntry& entry = record->entry;
-  m_searchResultView->AddTile(ServerAddressText(entry).c_str(), ServerDisplayName(entry).c_str(),
-                              FormatKindIconLarge(entry).c_str(), static_cast<UINT_PTR>(entry.id));
-  if (m_paging != nullptr && m_searchResultView->IsVisible()) {
-    SyncPaging(m_searchResultView, true);
-  }
 }
 
 }  // namespace mvrdo

@@ -1,42 +1,41 @@
 // CMainFrame: qvrdo's main window. A title bar, the session tab strip over a tab layout whose
-// first page, the home page, shows the saved servers as tiles over pages with a search box; the
-// further pages are the session tabs.
+// first page, the home page, shows the saved servers (ServerList); the further pages are the
+// session tabs (ISessionTabs).
 //
-// The server list: one ServerTileRecord per saved server, keyed by its row id, one tile per
-// record. Servers are opened, added, edited and deleted from the tiles; every dialog goes through
-// the login runner (RunLoginWindow) and every session through the session tabs (ISessionTabs),
-// both replaceable. UI thread only.
+// The window takes the messages of other windows and programs, asks before closing, and runs
+// every dialog: servers are opened, added, edited and deleted from the tiles through the login
+// runner (RunLoginWindow), and every session goes to the session tabs; both are replaceable.
+// UI thread only.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "rdo/qvrdo/server_list.h"
 #include "rdo/qvrdo/window_base.h"
 #include "rdo/session_store/server_history.h"
 
 namespace DuiLib {
 class CAutoHideTabUI;
-class CPagingUI;
-class CPanelButtonUI;
-class CSearchUI;
-class CServerViewUI;
 }  // namespace DuiLib
 
 namespace mvrdo {
 
-// Messages of the main window (the rows marked later are wired by the session tabs).
-constexpr UINT kMsgCloseTab = 0x5552;
-constexpr UINT kMsgNewServer = 0x5553;
+// Messages of the main window: the strip's close button of an item (wParam the item), a new
+// server (the connect dialog without an entry), a VNC viewer notice, the login window opened
+// (wParam its window) and closed.
+constexpr UINT MSG_CLOSE_TAB = 0x5552;
+constexpr UINT MSG_NEW_SERVER = 0x5553;
 constexpr UINT kMsgVncNotice = 0x4400;
 constexpr UINT kMsgLoginOpened = 0x735;
 constexpr UINT kMsgLoginClosed = 0x736;
-// The SSH terminal program's messages (wParam its window; 0x800: wParam the text code, lParam
-// the window).
-constexpr UINT kMsgTerminalText = 0x800;
-constexpr UINT kMsgTerminalReady = 0x801;
-constexpr UINT kMsgTerminalClosed = 0x802;
-constexpr UINT kMsgTerminalConnected = 0x803;
+// The SSH terminal program's messages (wParam its window; MSG_TERMINAL_TEXT: wParam the code of
+// a text handed over before by WM_COPYDATA, lParam the window).
+constexpr UINT MSG_TERMINAL_TEXT = 0x800;
+constexpr UINT MSG_TERMINAL_READY = 0x801;
+constexpr UINT MSG_TERMINAL_CLOSED = 0x802;
+constexpr UINT MSG_TERMINAL_CONNECTED = 0x803;
 // The main window's size as the program opens it (its skin's own size is the minimum).
 constexpr int kMainWindowWidth = 1138;
 constexpr int kMainWindowHeight = 706;
@@ -92,13 +91,6 @@ class ISessionTabs {
   virtual void OnTerminalClosed(HWND) {}
 };
 
-// One saved server on the list.
-struct ServerTileRecord {
-  ServerHistoryEntry entry;                 // id = the server's row id
-  DuiLib::CControlUI* item_root = nullptr;  // borrowed from the tile
-  DuiLib::CPanelButtonUI* tile = nullptr;   // borrowed: the tile in the main view
-};
-
 class CMainFrame : public CWindowImplWrap {
  public:
   CMainFrame();
@@ -123,7 +115,7 @@ class CMainFrame : public CWindowImplWrap {
   // Alt+F4 and the window menu ask as the close button does.
   void OnSysClose() override;
 
-  // Notices.
+  // Notices; those of the home page's search box, views and paging bar go to the server list.
   void OnBNClick(DuiLib::TNotifyUI& msg) override;
   virtual void OnServerTileClick(DuiLib::TNotifyUI& msg);
   virtual void OnSearch(DuiLib::TNotifyUI& msg);
@@ -135,10 +127,7 @@ class CMainFrame : public CWindowImplWrap {
   virtual void OnNewServer(DuiLib::TNotifyUI& msg);
   virtual void OnPageNumChange(DuiLib::TNotifyUI& msg);
 
-  // The server list.
-  void LoadServerList();
-  void AddServerTile(ServerTileRecord* record);
-  void UpdateServerTile(ServerTileRecord* record);
+  // Servers and sessions.
   void SaveServer(ServerHistoryEntry& entry);
   void OpenSession(ServerHistoryEntry& entry);
   bool FocusTabByIp(const std::string& ip);
@@ -149,16 +138,9 @@ class CMainFrame : public CWindowImplWrap {
   bool DeleteServerTile(DuiLib::CControlUI* clicked);
   void ExitApplication();
   void ShowMaximizeButton(bool shown);
-  void SearchServers(const std::wstring& text);
-  void AddSearchResultTile(ServerTileRecord* record);
 
   // For tests and diagnostics.
-  const std::map<int, std::unique_ptr<ServerTileRecord>>& server_map() const { return m_serverMap; }
-  DuiLib::CServerViewUI* server_list_view() const { return m_serverListView; }
-  DuiLib::CServerViewUI* search_result_view() const { return m_searchResultView; }
-  DuiLib::CVerticalLayoutUI* search_result_page() const { return m_searchResultPage; }
-  DuiLib::CSearchUI* search_box() const { return m_searchBox; }
-  DuiLib::CPagingUI* paging() const { return m_paging; }
+  ServerList& server_list() { return m_serverList; }
   int relayout_count() const { return m_relayoutCount; }
   DuiLib::CTabLayoutUI* tab_layout() const { return m_tabLayout; }
   DuiLib::CAutoHideTabUI* tab_strip() const { return m_tabStrip; }
@@ -166,25 +148,20 @@ class CMainFrame : public CWindowImplWrap {
   size_t terminal_text_count() const { return m_terminalTexts.size(); }
 
  private:
-  void BuildHomePage();
-  ServerTileRecord* FindRecordByTag(DuiLib::CControlUI* control);
-  // The paging bar follows `view` (its page count; the current page selected or reset to 1).
-  void SyncPaging(DuiLib::CServerViewUI* view, bool selectCurrent);
-  bool SearchShown() const;
+  // The server list's page as the tab layout's first page, the strip's new-tab option showing
+  // it; then the stored servers.
+  void PlaceHomePage();
   void ApplyForwardedCommandLine(const std::wstring& text);
   void StoreTerminalText(WPARAM code, const COPYDATASTRUCT* data);
+  // Consumes the text stored under `code`; an error text goes to the SSH tab of `window`.
+  void OnTerminalText(int code, HWND window);
   // The login runner, refused (0) while a login window of this frame shows.
   int RunOwnedLogin(const LoginRequest& request, ServerHistoryEntry* result);
 
   ServerHistoryEntry m_forwardedEntry;
-  std::map<int, std::unique_ptr<ServerTileRecord>> m_serverMap;
+  ServerList m_serverList;
   DuiLib::CTabLayoutUI* m_tabLayout = nullptr;
   DuiLib::CAutoHideTabUI* m_tabStrip = nullptr;
-  DuiLib::CServerViewUI* m_serverListView = nullptr;
-  DuiLib::CServerViewUI* m_searchResultView = nullptr;
-  DuiLib::CVerticalLayoutUI* m_searchResultPage = nullptr;
-  DuiLib::CSearchUI* m_searchBox = nullptr;
-  DuiLib::CPagingUI* m_paging = nullptr;
   HWND m_loginWindow = nullptr;
   bool m_loginShowing = false;  // a login window of this frame is open
   std::map<int, std::string> m_terminalTexts;

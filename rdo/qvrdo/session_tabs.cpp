@@ -144,18 +144,44 @@ void SessionTabs::OpenSessionTab(int number, const ServerHistoryEntry& entry) {
     Ask(L"只能显示16个标签页！", L"提示", 0x29);
     return;
   }
-  SessionKind* kind = KindFor(entry.protocol);
+  switch (entry.protocol) {
+    case kProtocolRdp:
+      OpenRdpTab(number, entry);
+      break;
+    case kProtocolVnc:
+      OpenVncTab(number, entry);
+      break;
+    case kProtocolSsh:
+    case kProtocolSsh2:
+      OpenSshTab(number, entry);
+      break;
+    default:
+      OpenTabOfKind(entry.protocol, number, entry);
+      break;
+  }
+}
+
+void SessionTabs::OpenRdpTab(int number, const ServerHistoryEntry& entry) {
+  OpenTabOfKind(kProtocolRdp, number, entry);
+}
+
+void SessionTabs::OpenVncTab(int number, const ServerHistoryEntry& entry) {
+  OpenTabOfKind(kProtocolVnc, number, entry);
+}
+
+void SessionTabs::OpenSshTab(int number, const ServerHistoryEntry& entry) {
+  OpenTabOfKind(kProtocolSsh, number, entry);  // one kind serves both SSH protocols
+}
+
+void SessionTabs::OpenTabOfKind(int protocol, int number, const ServerHistoryEntry& entry) {
+  SessionKind* kind = KindFor(protocol);
   if (kind == nullptr) {
     CBaseServerData* base = entry.GetServerData();
-    QvrdoLogApp(L"no session kind for protocol %d (%s)", entry.protocol,
+    QvrdoLogApp(L"no session kind for protocol %d (%s)", protocol,
                 base != nullptr ? Utf8ToWide(base->outnet_ip).c_str() : L"?");
     return;
   }
   kind->Open(*this, number, entry);
-}
-
-void SessionTabs::OpenVncTab(int number, const ServerHistoryEntry& entry) {
-  if (SessionKind* kind = KindFor(kProtocolVnc)) kind->Open(*this, number, entry);
 }
 
 CTabLayoutUI* SessionTabs::BuildSessionPage(int number, CBaseServerData* base,

@@ -109,9 +109,13 @@ class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI, public DuiLib
   bool StartTimer(UINT_PTR id, UINT ms);
   void StopTimer(UINT_PTR id);
 
-  // Opens a tab of the given number (the counter is checked by OpenSessionTab).
+  // Opens a tab of the given number (the counter is checked by OpenSessionTab), by the entry's
+  // protocol: RDP, VNC or SSH (either SSH protocol).
   void OpenSessionTab(int number, const ServerHistoryEntry& entry);
+  // The branches: each hands the tab over to its registered kind.
+  void OpenRdpTab(int number, const ServerHistoryEntry& entry);
   void OpenVncTab(int number, const ServerHistoryEntry& entry);
+  void OpenSshTab(int number, const ServerHistoryEntry& entry);
   // The page "ui.error.tab<number>" with the content of "ui_error.xml", inserted at index 0 of
   // the tab layout; null without a tab layout. `content` gets the built content (null when the
   // file could not be built: the page then stays empty and its lookups find nothing).
@@ -144,6 +148,8 @@ class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI, public DuiLib
  private:
   SessionKind* KindOf(const SessionTab& tab) const;
   SessionKind* KindFor(int protocol) const;
+  // The kind registered for `protocol` opens the tab; without one, only a log line.
+  void OpenTabOfKind(int protocol, int number, const ServerHistoryEntry& entry);
   void CloseOneTab(SessionTab* tab);
   // A reconnect reported nothing in time: its button returns.
   void OnReconnectTimeout(UINT_PTR id);

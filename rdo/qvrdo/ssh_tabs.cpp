@@ -267,7 +267,7 @@ DuiLib::CChildWndContainerUI* SshSessionKind::ClientControlOf(const SessionTab* 
   return it != clients_.end() ? it->second.control : nullptr;
 }
 
-bool SshSessionKind::StartClient(SessionTab& tab, SshClientProcess* client) {
+bool SshSessionKind::StartSshClient(SessionTab& tab, SshClientProcess* client) {
   CSshServerData* ssh = tab.entry.GetSshData();
   const HWND parent = tabs_->frame()->GetHWND();
   std::wstring line = BuildSshCommandLine(*ssh, tab.entry.protocol, parent);
@@ -293,7 +293,7 @@ void SshSessionKind::Open(SessionTabs& tabs, int, const ServerHistoryEntry& entr
   auto record = std::make_unique<SessionTab>();
   record->entry = entry;
   SshClientProcess client;
-  if (!StartClient(*record, &client)) {
+  if (!StartSshClient(*record, &client)) {
     // Nothing runs: no record holds a tab slot.
     tabs.Ask(kStartFailed, L"错误", 0x29);
     return;
@@ -327,7 +327,7 @@ bool SshSessionKind::Reconnect(SessionTabs&, SessionTab& tab, CControlUI*) {
     ssh->client_window = nullptr;
   }
   SshClientProcess started;
-  if (StartClient(tab, &started)) {
+  if (StartSshClient(tab, &started)) {
     AddPending(&tab, std::move(started), true);
   } else {
     ShowErrorPage(tab);

@@ -117,7 +117,7 @@ class SshSessionKind : public SessionKind {
 
   // Starts a client for `tab` from its record (the secret decrypted again); false when it could
   // not be started.
-  bool StartClient(SessionTab& tab, SshClientProcess* client);
+  bool StartSshClient(SessionTab& tab, SshClientProcess* client);
   void AddPending(SessionTab* tab, SshClientProcess client, bool restart);
   // The tab whose adopted window is `window`, when `window` is (or was) of its own process.
   SessionTab* TabOfWindow(HWND window);

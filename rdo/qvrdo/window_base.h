@@ -1,5 +1,5 @@
-// qvrdo's window base: every window of the program (the main window, its message box, the hidden
-// window of CUIModule and, later, the login window) derives from mvrdo::CWindowImplWrap. It
+// qvrdo's window base: every window of the program (the main window, the login window, the
+// message box and the hidden window of CUIModule) derives from mvrdo::CWindowImplWrap. It
 // keeps the kit window's skin settings (layouts and pictures from the skin archive), gives
 // program code IFrameCtrl's eight operations, attaches each window to CUIModule's subject
 // while it lives, and adds:

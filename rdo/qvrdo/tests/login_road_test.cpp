@@ -82,8 +82,8 @@ TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
   BOOL handled = FALSE;
   frame->HandleUIMessage(kNotifyOpenSession, 0, NoticeEntries().Put(result), handled);
   ui_test::Pump(200);
-  ASSERT_EQ(frame->server_map().size(), 1u);
-  const ServerHistoryEntry& shown = frame->server_map().begin()->second->entry;
+  ASSERT_EQ(frame->server_list().records().size(), 1u);
+  const ServerHistoryEntry& shown = frame->server_list().records().begin()->second->entry;
   EXPECT_EQ(shown.GetServerData()->outnet_ip, "127.0.0.1");
   EXPECT_EQ(shown.GetServerData()->nick, WideToUtf8(L"新服务器"));
   history.clear();

@@ -143,7 +143,7 @@ TEST_F(MainFrameMessagesTest, SessionNoticesWithMadeUpOrStaleIdsOpenNothing) {
   ASSERT_TRUE(PostSessionNotice(kNotifyOpenSession, RdpServer("10.40.0.1")));
   ui_test::Pump(200);
   ASSERT_EQ(std::vector<std::string>{"10.40.0.1"}, tabs_.opened);
-  ASSERT_EQ(1u, frame_->server_map().size());
+  ASSERT_EQ(1u, frame_->server_list().records().size());
   const LPARAM stale = NoticeEntries().Put(RdpServer("10.40.0.2"));
   ASSERT_TRUE(NoticeEntries().Take(stale, nullptr));
 
@@ -155,7 +155,7 @@ TEST_F(MainFrameMessagesTest, SessionNoticesWithMadeUpOrStaleIdsOpenNothing) {
   ui_test::Pump(200);
   EXPECT_TRUE(::IsWindow(*frame_));
   EXPECT_EQ(std::vector<std::string>{"10.40.0.1"}, tabs_.opened);
-  EXPECT_EQ(1u, frame_->server_map().size());
+  EXPECT_EQ(1u, frame_->server_list().records().size());
   EXPECT_TRUE(g_logins.empty());
   EXPECT_TRUE(g_prompts.empty());
 }
@@ -182,7 +182,7 @@ TEST_F(MainFrameMessagesTest, AFloodOfNewServerMessagesLeavesOneLoginWindow) {
   size_t most = 0;
   {
     ui_test::Steps steps(CountThenClose(&most), 150);
-    ASSERT_TRUE(PostFromOutside(kMsgNewServer, 0, 0, 40));
+    ASSERT_TRUE(PostFromOutside(MSG_NEW_SERVER, 0, 0, 40));
     ASSERT_TRUE(PumpUntil([&] { return most > 0 && LoginWindows().empty(); }, 20000));
   }
   EXPECT_EQ(1u, most);
@@ -190,7 +190,7 @@ TEST_F(MainFrameMessagesTest, AFloodOfNewServerMessagesLeavesOneLoginWindow) {
   // Afterwards the message opens the window again.
   most = 0;
   ui_test::Steps again(CountThenClose(&most), 150);
-  ::PostMessageW(*frame_, kMsgNewServer, 0, 0);
+  ::PostMessageW(*frame_, MSG_NEW_SERVER, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return most > 0 && LoginWindows().empty(); }, 20000));
   EXPECT_EQ(1u, most);
 }
@@ -218,7 +218,7 @@ TEST_F(MainFrameMessagesTest, ARequestHandedOverWhileALoginWindowIsOpenOpensTheR
                           login->CloseFrame(2);
                         }},
                        400);
-  ::PostMessageW(*frame_, kMsgNewServer, 0, 0);
+  ::PostMessageW(*frame_, MSG_NEW_SERVER, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return steps.done() && LoginWindows().empty(); }, 20000));
   EXPECT_NE(nullptr, first);
   EXPECT_NE(first, second) << "the open login window did not make way for the request";
@@ -242,7 +242,7 @@ TEST_F(MainFrameMessagesTest, ARequestWhoseSaveMakesNoTileSaysSoAndOpensTheLogin
   ASSERT_NE(nullptr, g_logins[0].entry.GetServerData());
   EXPECT_EQ("10.40.0.7", g_logins[0].entry.GetServerData()->GetIp());
   EXPECT_TRUE(tabs_.opened.empty());
-  EXPECT_TRUE(frame_->server_map().empty());
+  EXPECT_TRUE(frame_->server_list().records().empty());
 }
 
 // The forwarded request's own port stays; only a stored 22 or 3389 counts as "no choice".

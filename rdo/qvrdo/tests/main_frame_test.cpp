@@ -127,7 +127,8 @@ class MainFrameTest : public ::testing::Test {
   }
 
   static CControlUI* TileButton(CMainFrame* frame, int id, LPCTSTR name) {
-    CPanelButtonUI* tile = frame->server_list_view()->FindTileByTag(static_cast<UINT_PTR>(id));
+    CPanelButtonUI* tile =
+        frame->server_list().list_view()->FindTileByTag(static_cast<UINT_PTR>(id));
     return tile != nullptr ? frame->GetPaintManager()->FindSubControlByName(tile, name) : nullptr;
   }
 
@@ -139,15 +140,15 @@ class MainFrameTest : public ::testing::Test {
 TEST_F(MainFrameTest, TwentyFiveServersShowOverPagesOldestFirst) {
   ASSERT_TRUE(mvrdo_test::AddDemoServers(25));
   CMainFrame* frame = OpenFrame();
-  CServerViewUI* view = frame->server_list_view();
+  CServerViewUI* view = frame->server_list().list_view();
   ASSERT_NE(nullptr, view);
-  EXPECT_EQ(25u, frame->server_map().size());
+  EXPECT_EQ(25u, frame->server_list().records().size());
   EXPECT_EQ(25, view->GetTileCount());
   const int perPage = view->GetPageSize() - 1;  // the add tile closes every page
   ASSERT_GT(perPage, 0);
   ASSERT_LT(perPage, 25);
   EXPECT_EQ((25 + perPage - 1) / perPage, view->GetPageCount());
-  EXPECT_TRUE(frame->paging()->IsVisible());
+  EXPECT_TRUE(frame->server_list().paging()->IsVisible());
 
   // Page 1: the servers updated longest ago (ids 1, 2, ...), then the add tile.
   std::vector<int> expected;
@@ -155,7 +156,7 @@ TEST_F(MainFrameTest, TwentyFiveServersShowOverPagesOldestFirst) {
   EXPECT_EQ(expected, VisibleTags(view));
   EXPECT_TRUE(view->GetAddTile()->IsVisible());
 
-  frame->paging()->SelectPage(1);  // "pagechange" reaches the window
+  frame->server_list().paging()->SelectPage(1);  // "pagechange" reaches the window
   ui_test::Pump(100);
   expected.clear();
   for (int id = perPage + 1; id <= std::min(25, 2 * perPage); ++id) expected.push_back(id);
@@ -209,13 +210,13 @@ TEST_F(MainFrameTest, TileClickOpensDirectlyOnlyWithWhatTheSessionNeeds) {
     ASSERT_TRUE(GetDBInterface()->InsertServer(entry)) << c.label;
   }
   CMainFrame* frame = OpenFrame();
-  ASSERT_EQ(std::size(cases), frame->server_map().size());
+  ASSERT_EQ(std::size(cases), frame->server_list().records().size());
   g_loginAnswer = 2;  // every dialog is cancelled: only the direct road opens a tab
   n = 0;
   for (const Case& c : cases) {
     const std::string ip = "10.7.0." + std::to_string(++n);
     CPanelButtonUI* tile = nullptr;
-    for (const auto& [id, record] : frame->server_map()) {
+    for (const auto& [id, record] : frame->server_list().records()) {
       if (record->entry.GetServerData()->outnet_ip == ip) tile = record->tile;
     }
     ASSERT_NE(nullptr, tile) << c.label;
@@ -233,8 +234,8 @@ TEST_F(MainFrameTest, TileClickOpensDirectlyOnlyWithWhatTheSessionNeeds) {
 
 TEST_F(MainFrameTest, SearchBoxShowsItsHint) {
   CMainFrame* frame = OpenFrame();
-  ASSERT_NE(nullptr, frame->search_box());
-  CEditUI* edit = frame->search_box()->GetEdit();
+  ASSERT_NE(nullptr, frame->server_list().search_box());
+  CEditUI* edit = frame->server_list().search_box()->GetEdit();
   ASSERT_NE(nullptr, edit);
   EXPECT_EQ(L"请输入服务器名称，IP地址等信息.", std::wstring(edit->GetTipText().GetData()));
   EXPECT_EQ(0xff999999u, edit->GetTipTextColor());
@@ -243,7 +244,7 @@ TEST_F(MainFrameTest, SearchBoxShowsItsHint) {
 TEST_F(MainFrameTest, SaveEditAndDeleteReachTheDatabaseAndTheTiles) {
   ASSERT_TRUE(mvrdo_test::AddDemoServers(3));
   CMainFrame* frame = OpenFrame();
-  CServerViewUI* view = frame->server_list_view();
+  CServerViewUI* view = frame->server_list().list_view();
 
   // A new server through the login runner: stored, its tile first, its session opened.
   g_loginResult = NewServer("新的服务器", "192.168.7.7", kProtocolSsh);
@@ -253,7 +254,7 @@ TEST_F(MainFrameTest, SaveEditAndDeleteReachTheDatabaseAndTheTiles) {
   ServerHistoryEntry stored;
   ASSERT_TRUE(GetDBInterface()->GetServerByIp("192.168.7.7", stored));
   EXPECT_EQ("新的服务器", stored.GetServerData()->GetNick());
-  EXPECT_EQ(4u, frame->server_map().size());
+  EXPECT_EQ(4u, frame->server_list().records().size());
   EXPECT_EQ(static_cast<UINT_PTR>(stored.id), view->GetItemAt(0)->GetTag());
   EXPECT_EQ(std::vector<std::string>{"192.168.7.7"}, tabs_.opened);
 
@@ -278,7 +279,7 @@ TEST_F(MainFrameTest, SaveEditAndDeleteReachTheDatabaseAndTheTiles) {
   EXPECT_STREQ(L"改过的名字", name->GetText());
   // The search box's entry of that server (found by its row id) follows the new name.
   int named = 0;
-  for (const SearchHistoryEntry& entry : frame->search_box()->GetServerEntries()) {
+  for (const SearchHistoryEntry& entry : frame->server_list().search_box()->GetServerEntries()) {
     if (entry.id == stored.id) {
       EXPECT_STREQ(L"改过的名字", entry.show_text);
       ++named;
@@ -291,14 +292,14 @@ TEST_F(MainFrameTest, SaveEditAndDeleteReachTheDatabaseAndTheTiles) {
   click.pSender = TileButton(frame, stored.id, L"ui.btn.deleteserver");
   frame->OnBNClick(click);
   EXPECT_EQ(L"是否确认删除服务器信息？", g_prompts.back().content);
-  EXPECT_EQ(4u, frame->server_map().size());
+  EXPECT_EQ(4u, frame->server_list().records().size());
   // Confirmed: row, record and tile go.
   g_promptAnswer = 1;
   click.pSender = TileButton(frame, stored.id, L"ui.btn.deleteserver");
   frame->OnBNClick(click);
   ServerHistoryEntry gone;
   EXPECT_FALSE(GetDBInterface()->GetServerByIp("192.168.7.7", gone));
-  EXPECT_EQ(3u, frame->server_map().size());
+  EXPECT_EQ(3u, frame->server_list().records().size());
   EXPECT_EQ(nullptr, view->FindTileByTag(static_cast<UINT_PTR>(stored.id)));
   EXPECT_EQ(3, view->GetTileCount());
 
@@ -309,12 +310,49 @@ TEST_F(MainFrameTest, SaveEditAndDeleteReachTheDatabaseAndTheTiles) {
   EXPECT_FALSE(GetDBInterface()->GetServerByIp("192.168.7.8", gone));
 }
 
+TEST_F(MainFrameTest, AStoreThatRefusesShowsItsWarningAndLeavesTheList) {
+  ASSERT_TRUE(mvrdo_test::AddDemoServers(2));
+  CMainFrame* frame = OpenFrame();
+  CServerViewUI* view = frame->server_list().list_view();
+  const int id = frame->server_list().records().begin()->first;
+  const std::string nick =
+      frame->server_list().records().begin()->second->entry.GetServerData()->GetNick();
+  GetDBInterface()->Close();  // every write fails from here
+
+  // An edit: the update is refused; record and tile keep the old name.
+  g_loginResult = frame->server_list().records().begin()->second->entry;
+  g_loginResult.GetServerData()->SetNick("refused");
+  TNotifyUI click;
+  click.sType = L"click";
+  click.pSender = TileButton(frame, id, L"ui.btn.editserver");
+  frame->OnBNClick(click);
+  ASSERT_FALSE(g_prompts.empty());
+  EXPECT_EQ(L"更新服务器信息失败！", g_prompts.back().content);
+  EXPECT_EQ(0x29, g_prompts.back().type);
+  EXPECT_EQ(nick, frame->server_list().records().at(id)->entry.GetServerData()->GetNick());
+
+  // A new server: the insert is refused; no record, no tile.
+  g_loginResult = NewServer("new", "192.168.9.9", kProtocolRdp);
+  frame->ConnectWithDialog(nullptr, false);
+  EXPECT_EQ(L"插入服务器信息失败！", g_prompts.back().content);
+  EXPECT_EQ(2u, frame->server_list().records().size());
+  EXPECT_EQ(2, view->GetTileCount());
+
+  // A confirmed delete: refused; the tile stays.
+  g_promptAnswer = 1;
+  click.pSender = TileButton(frame, id, L"ui.btn.deleteserver");
+  frame->OnBNClick(click);
+  EXPECT_EQ(L"删除服务器信息失败！", g_prompts.back().content);
+  EXPECT_EQ(2u, frame->server_list().records().size());
+  EXPECT_NE(nullptr, view->FindTileByTag(static_cast<UINT_PTR>(id)));
+}
+
 TEST_F(MainFrameTest, SearchMatchesNamesAndAddressesInAnyScriptAndKeepsItsHistory) {
   // A code page without Chinese characters: a match through it would turn every one into "?".
   ASSERT_NE(936u, GetACP());
   ASSERT_TRUE(mvrdo_test::AddDemoServers(16));
   CMainFrame* frame = OpenFrame();
-  CServerViewUI* results = frame->search_result_view();
+  CServerViewUI* results = frame->server_list().result_view();
 
   struct Case {
     const wchar_t* text;
@@ -329,18 +367,18 @@ TEST_F(MainFrameTest, SearchMatchesNamesAndAddressesInAnyScriptAndKeepsItsHistor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.text));
-    frame->SearchServers(c.text);
+    frame->server_list().Search(c.text);
     EXPECT_TRUE(results->IsVisible());
-    EXPECT_FALSE(frame->server_list_view()->IsVisible());
+    EXPECT_FALSE(frame->server_list().list_view()->IsVisible());
     std::set<int> found;
     for (int i = 0; i < results->GetCount(); ++i) {
       found.insert(static_cast<int>(results->GetItemAt(i)->GetTag()));
     }
     EXPECT_EQ(c.ids, found);
   }
-  frame->SearchServers(L"nothing-like-this");
+  frame->server_list().Search(L"nothing-like-this");
   EXPECT_FALSE(results->IsVisible());
-  EXPECT_TRUE(frame->search_result_page()->IsVisible());
+  EXPECT_TRUE(frame->server_list().no_result_page()->IsVisible());
 
   // The history: searched texts stored lower-cased, once each.
   std::vector<SearchHistoryEntry> history;
@@ -350,7 +388,7 @@ TEST_F(MainFrameTest, SearchMatchesNamesAndAddressesInAnyScriptAndKeepsItsHistor
   EXPECT_EQ(5u, history.size());
   EXPECT_EQ(1u, texts.count(L"web"));
   EXPECT_EQ(1u, texts.count(L"数据"));
-  frame->SearchServers(L"Web");  // the same letters again: no second row
+  frame->server_list().Search(L"Web");  // the same letters again: no second row
   history.clear();
   GetDBInterface()->LoadSearchHistory(history);
   EXPECT_EQ(5u, history.size());
@@ -359,7 +397,7 @@ TEST_F(MainFrameTest, SearchMatchesNamesAndAddressesInAnyScriptAndKeepsItsHistor
   SearchHistoryEntry web;
   web.search_text = L"web";
   web.show_icon = L"images/system/icon_search_text.png";
-  frame->search_box()->RemoveHistory(true, web);
+  frame->server_list().search_box()->RemoveHistory(true, web);
   SearchHistoryEntry row;
   EXPECT_FALSE(GetDBInterface()->GetSearchEntry("web", row));
 }
@@ -501,27 +539,27 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_mainframe_tiles", ui_test::AreaAround(*frame, 8)));
 
   // The popup: the history while the edit is empty, then the servers matching a text.
-  frame->SearchServers(L"服务器");
-  frame->SearchServers(L"web");
+  frame->server_list().Search(L"服务器");
+  frame->server_list().Search(L"web");
   TNotifyUI empty;
-  empty.pSender = frame->search_box();
+  empty.pSender = frame->server_list().search_box();
   frame->OnSearchEmpty(empty);
-  frame->search_box()->Activate();
+  frame->server_list().search_box()->Activate();
   ui_test::Pump(400);
   EXPECT_TRUE(
       ui_test::SaveScreenshot(L"qvrdo_mainframe_search_history", ui_test::AreaAround(*frame, 8)));
-  frame->search_box()->GetEdit()->SetText(L"服务");
-  frame->search_box()->FilterServerEntries();
+  frame->server_list().search_box()->GetEdit()->SetText(L"服务");
+  frame->server_list().search_box()->FilterServerEntries();
   ui_test::Pump(400);
   EXPECT_TRUE(
       ui_test::SaveScreenshot(L"qvrdo_mainframe_search_popup", ui_test::AreaAround(*frame, 8)));
   // The search button, clicked: the popup goes, the results show.
-  CControlUI* searchButton =
-      frame->GetPaintManager()->FindSubControlByName(frame->search_box(), L"ui.search.btn.search");
+  CControlUI* searchButton = frame->GetPaintManager()->FindSubControlByName(
+      frame->server_list().search_box(), L"ui.search.btn.search");
   ASSERT_NE(nullptr, searchButton);
   ui_test::RealClick(*frame, searchButton);
   ui_test::Pump(400);
-  EXPECT_TRUE(frame->search_result_view()->IsVisible());
+  EXPECT_TRUE(frame->server_list().result_view()->IsVisible());
   EXPECT_TRUE(
       ui_test::SaveScreenshot(L"qvrdo_mainframe_search_results", ui_test::AreaAround(*frame, 8)));
 

@@ -97,7 +97,7 @@ class SessionTabsTest : public ::testing::Test {
   }
   // The close button path: the strip posts 0x5552 with the item.
   void CloseByStrip(const std::string& ip) {
-    ::SendMessageW(*frame_, kMsgCloseTab, reinterpret_cast<WPARAM>(StripItem(ip)), 0);
+    ::SendMessageW(*frame_, MSG_CLOSE_TAB, reinterpret_cast<WPARAM>(StripItem(ip)), 0);
   }
   void ClickReconnect(SessionTab* tab) {
     TNotifyUI click;
@@ -277,7 +277,7 @@ TEST_F(SessionTabsTest, CloseAsksThenEndsTheSessionAndDropsItemAndPage) {
   EXPECT_EQ("10.9.0.2", tabs_->tabs()[0]->entry.GetServerData()->outnet_ip);
   // A stale item (already gone) asks nothing.
   g_prompts.clear();
-  ::SendMessageW(*frame_, kMsgCloseTab, 0, 0);
+  ::SendMessageW(*frame_, MSG_CLOSE_TAB, 0, 0);
   EXPECT_TRUE(g_prompts.empty());
 
   // At exit every tab goes without a question.
@@ -303,7 +303,7 @@ TEST_F(SessionTabsTest, CloseMessageFromAnotherProgramReadsNoForeignPointer) {
       {"another control", reinterpret_cast<WPARAM>(button)},
   };
   for (const Case& c : cases) {
-    ::PostMessageW(*frame_, kMsgCloseTab, c.wParam, 0);
+    ::PostMessageW(*frame_, MSG_CLOSE_TAB, c.wParam, 0);
     ui_test::Pump(50);
     EXPECT_TRUE(g_prompts.empty()) << c.label;
     EXPECT_EQ(1u, tabs_->tabs().size()) << c.label;

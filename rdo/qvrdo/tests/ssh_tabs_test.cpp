@@ -205,7 +205,7 @@ class SshTabsTest : public ::testing::Test {
     data.cbData = static_cast<DWORD>(copy.size() + 1);
     data.lpData = &copy[0];
     ::SendMessageW(hwnd_, WM_COPYDATA, code, reinterpret_cast<LPARAM>(&data));
-    ::SendMessageW(hwnd_, kMsgTerminalText, code, reinterpret_cast<LPARAM>(window));
+    ::SendMessageW(hwnd_, MSG_TERMINAL_TEXT, code, reinterpret_cast<LPARAM>(window));
   }
 
   quenta::test::ScopedTempDir dir_;
@@ -320,7 +320,7 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
 
   // The client ends: tab, item and page go.
   const int pages = frame_->tab_layout()->GetCount();
-  ::SendMessageW(hwnd_, kMsgTerminalClosed, reinterpret_cast<WPARAM>(window), 0);
+  ::SendMessageW(hwnd_, MSG_TERMINAL_CLOSED, reinterpret_cast<WPARAM>(window), 0);
   EXPECT_TRUE(tabs_->tabs().empty());
   EXPECT_EQ(nullptr, Item("10.8.0.1"));
   EXPECT_EQ(pages - 1, frame_->tab_layout()->GetCount());
@@ -373,14 +373,14 @@ TEST_F(SshTabsTest, ReadyForAnotherProgramsWindowAdoptsNothing) {
   SessionTab* tab = Open("10.8.0.5");
   ASSERT_NE(nullptr, tab);
   ASSERT_TRUE(PumpUntil([&] { return PidFor("10.8.0.5") != 0; }, 5000));
-  EXPECT_EQ(1, ::SendMessageW(hwnd_, kMsgTerminalReady, reinterpret_cast<WPARAM>(hwnd_), 0));
-  EXPECT_EQ(1, ::SendMessageW(hwnd_, kMsgTerminalReady, 0, 0));
+  EXPECT_EQ(1, ::SendMessageW(hwnd_, MSG_TERMINAL_READY, reinterpret_cast<WPARAM>(hwnd_), 0));
+  EXPECT_EQ(1, ::SendMessageW(hwnd_, MSG_TERMINAL_READY, 0, 0));
   EXPECT_EQ(nullptr, tab->page);
   EXPECT_EQ(1u, ssh_->outstanding_starts());
   EXPECT_EQ(hwnd_, ::GetAncestor(hwnd_, GA_ROOT));
   // Messages for windows no tab hosts change nothing.
-  ::SendMessageW(hwnd_, kMsgTerminalConnected, reinterpret_cast<WPARAM>(hwnd_), 0);
-  ::SendMessageW(hwnd_, kMsgTerminalClosed, reinterpret_cast<WPARAM>(hwnd_), 0);
+  ::SendMessageW(hwnd_, MSG_TERMINAL_CONNECTED, reinterpret_cast<WPARAM>(hwnd_), 0);
+  ::SendMessageW(hwnd_, MSG_TERMINAL_CLOSED, reinterpret_cast<WPARAM>(hwnd_), 0);
   EXPECT_EQ(1u, tabs_->tabs().size());
 }
 
@@ -455,13 +455,13 @@ TEST_F(SshTabsTest, ClosedAfterTheTabClosedChangesNothing) {
   ASSERT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000));
   HWND window = ssh_->ClientWindowOf(tab);
   const DWORD pid = ssh_->ClientProcessIdOf(tab);
-  ::SendMessageW(hwnd_, kMsgCloseTab, reinterpret_cast<WPARAM>(Item("10.8.0.9")), 0);
+  ::SendMessageW(hwnd_, MSG_CLOSE_TAB, reinterpret_cast<WPARAM>(Item("10.8.0.9")), 0);
   ASSERT_EQ(1u, g_prompts.size());
   EXPECT_EQ(L"是否确认关闭此标签？|7", g_prompts[0]);
   EXPECT_TRUE(tabs_->tabs().empty());
   EXPECT_FALSE(Alive(pid));
   const int pages = frame_->tab_layout()->GetCount();
-  ::SendMessageW(hwnd_, kMsgTerminalClosed, reinterpret_cast<WPARAM>(window), 0);
+  ::SendMessageW(hwnd_, MSG_TERMINAL_CLOSED, reinterpret_cast<WPARAM>(window), 0);
   EXPECT_EQ(pages, frame_->tab_layout()->GetCount());
   // The tab menu closes an SSH tab too, after asking.
   WriteScript("10.8.0.10 ready\n");

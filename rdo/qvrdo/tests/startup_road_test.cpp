@@ -155,7 +155,7 @@ TEST_F(StartupRoadTest, TheFirstServerConnectsWithWhatWasTypedAndKeepsNoUnrememb
       if (GetDBInterface()->GetServerByIp("127.0.0.1", stored) && stored.GetVncData() != nullptr) {
         storedPassword = stored.GetVncData()->vnc_pwd;
       }
-      for (const auto& [id, record] : frame->server_map()) {
+      for (const auto& [id, record] : frame->server_list().records()) {
         if (record->entry.GetVncData() != nullptr)
           listedPassword = record->entry.GetVncData()->vnc_pwd;
       }

@@ -111,7 +111,7 @@ int ConfirmingLogin(const LoginRequest& request, ServerHistoryEntry* result) {
 }
 
 CPanelButtonUI* TileOf(CMainFrame* frame, const std::string& ip) {
-  for (const auto& [id, record] : frame->server_map()) {
+  for (const auto& [id, record] : frame->server_list().records()) {
     if (record->entry.GetServerData()->outnet_ip == ip) return record->tile;
   }
   return nullptr;
@@ -186,7 +186,7 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
 
   // Closing the tab ends the connection, on the server's side too.
   const size_t goneBefore = Count(ServerLog(), "gone");
-  ::SendMessageW(hwnd, kMsgCloseTab, reinterpret_cast<WPARAM>(item), 0);
+  ::SendMessageW(hwnd, MSG_CLOSE_TAB, reinterpret_cast<WPARAM>(item), 0);
   EXPECT_TRUE(tabs->tabs().empty());
   EXPECT_EQ(nullptr, frame->tab_strip()->FindTabItem(L"127.0.0.1"));
   EXPECT_TRUE(vnc_test::PumpUntil([&] { return Count(ServerLog(), "gone") > goneBefore; }, 10000))

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/uikit/tests/window_fixture.h"
+#include "rdo/qvrdo/controls/home_page_look.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/controls/tests/test_skin.h"
 
@@ -80,58 +81,6 @@ inline std::wstring AddTileAttributes() {
          L"source='0,0,40,40' dest='78,49,118,89'&quot; "
          L"hotimage=&quot;file='images/control/tile_add.png' source='40,0,80,40' "
          L"dest='78,49,118,89'&quot;\"";
-}
-
-// The paging bar as the main window sets it up.
-inline DuiLib::CPagingUI* MakePaging() {
-  auto* paging = new DuiLib::CPagingUI();
-  paging->SetName(L"ui.sys.paging");
-  paging->ApplyAttributeList(
-      L"pagenum=\"1\" childwidth=\"28\" childheight=\"28\" padding=\"10,0,0,0\" height=\"30\" "
-      L"width=\"310\" backbtnwidth=\"28\" backbtnheight=\"28\" nextbtnwidth=\"28\" "
-      L"nextbtnheight=\"28\" align=\"center\" selectedtextcolor=\"0xfffdfdfd\" "
-      L"textcolor=\"0xff666666\" childpadding=\"8\" "
-      L"pageselectimage=\"file='IDB_MFRAME_PAGE_BUTTON' source='0,0,30,26' corner='4,4,4,4'\" "
-      L"pagehotimage=\"file='IDB_MFRAME_PAGE_BUTTON' source='30,0,60,26' corner='4,4,4,4'\" "
-      L"pagenormalimage=\"file='IDB_MFRAME_PAGING_ARROW' source='0,0,28,28' corner='4,4,4,4' "
-      L"hole='true'\" "
-      L"backnormalimage=\"file='IDB_MFRAME_PAGING_ARROW' source='0,0,28,28'\" "
-      L"backhotimage=\"file='IDB_MFRAME_PAGING_ARROW' source='28,0,56,28'\" "
-      L"backpushimage=\"file='IDB_MFRAME_PAGING_ARROW' source='56,0,84,28'\" "
-      L"backenableimage=\"file='IDB_MFRAME_PAGING_ARROW' source='84,0,112,28'\" "
-      L"nextnormalimage=\"file='IDB_MFRAME_PAGING_ARROW' source='0,28,28,56'\" "
-      L"nexthotimage=\"file='IDB_MFRAME_PAGING_ARROW' source='28,28,56,56'\" "
-      L"nextpushimage=\"file='IDB_MFRAME_PAGING_ARROW' source='56,28,84,56'\" "
-      L"nextenableimage=\"file='IDB_MFRAME_PAGING_ARROW' source='84,28,112,56'\"");
-  return paging;
-}
-
-// The search box as the main window sets it up.
-inline DuiLib::CSearchUI* MakeSearchBox() {
-  auto* box = new DuiLib::CSearchUI();
-  box->SetName(L"ui.mframe.search");
-  box->SetAttribute(L"bordercolor", L"0xffCCCCCC");
-  box->SetAttribute(L"bordersize", L"1");
-  box->SetAttribute(L"borderround", L"2,2");
-  box->SetFixedWidth(544);
-  box->SetFixedHeight(32);
-  box->SetAttribute(
-      L"editattributelist",
-      L"padding=\"1,1,0,1\" tiptext=\"\u8bf7\u8f93\u5165\u670d\u52a1\u5668\u540d\u79f0\uff0cIP"
-      L"\u5730\u5740\u7b49\u4fe1\u606f.\" tiptextcolor=\"0xff999999\" textpadding=\"8,0,0,0\"");
-  box->SetAttribute(L"searchbtnattributelist",
-                    L"width=\"14\" height=\"14\" tooltip=\"\u641c\u7d22\" "
-                    L"normalimage=\"file='IDB_PANEL_SEARCH_SERVER_BTN' source='0,0,14,14'\" "
-                    L"hotimage=\"file='IDB_PANEL_SEARCH_SERVER_BTN' source='14,0,28,14'\" "
-                    L"pushedimage=\"file='IDB_PANEL_SEARCH_SERVER_BTN' source='28,0,42,14'\" "
-                    L"padding=\"8,9,0,0\"");
-  box->SetAttribute(L"clearbtnattributelist",
-                    L"width=\"16\" height=\"16\" tooltip=\"\u6e05\u7a7a\" "
-                    L"normalimage=\"file='IDB_PANEL_SEARCH_CLEAR_BTN' source='0,0,16,16'\" "
-                    L"hotimage=\"file='IDB_PANEL_SEARCH_CLEAR_BTN' source='16,0,32,16'\" "
-                    L"pushedimage=\"file='IDB_PANEL_SEARCH_CLEAR_BTN' source='32,0,48,16'\" "
-                    L"padding=\"0,8,8,0\"");
-  return box;
 }
 
 inline mvrdo::SearchHistoryEntry MakeEntry(const std::wstring& show, const std::wstring& search,

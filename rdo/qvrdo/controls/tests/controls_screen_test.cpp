@@ -48,7 +48,7 @@ class SearchBoxTest : public ControlsWindowTest {
          1000, 640);
     ::SetWindowPos(hwnd_, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     ::SetForegroundWindow(hwnd_);
-    box_ = MakeSearchBox();
+    box_ = mvrdo::MakeServerSearchBox();
     Find<CContainerUI>(L"searchrow")->AddAt(box_, 1);
     win_->pm().AddNotifier(&entries_);
     originalProc_ = ::GetWindowLongPtr(hwnd_, GWLP_WNDPROC);
@@ -344,7 +344,7 @@ TEST_F(SearchBoxTest, ScreenshotOfTheSearchPopup) {
 TEST_F(SearchBoxTest, ScreenshotOfATileView) {
   auto* view = Find<CServerViewUI>(L"view");
   FillTiles(view);
-  CPagingUI* paging = MakePaging();
+  CPagingUI* paging = mvrdo::MakeServerPaging();
   Find<CContainerUI>(L"pagingrow")->AddAt(paging, 1);
   Layout();
   paging->SetPageCount(view->GetPageCount());

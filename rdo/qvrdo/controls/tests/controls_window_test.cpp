@@ -169,7 +169,7 @@ class PagingTest : public ControlsWindowTest {
              L"<VerticalLayout bkcolor=\"#FFFFFFFF\"><HorizontalLayout name=\"row\" height=\"30\">"
              L"<Control/><Control/></HorizontalLayout></VerticalLayout></Window>",
          600, 100);
-    bar_ = MakePaging();
+    bar_ = mvrdo::MakeServerPaging();
     bar_->SetFixedWidth(width);
     Find<CContainerUI>(L"row")->AddAt(bar_, 1);
     Layout();
