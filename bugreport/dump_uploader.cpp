@@ -41,7 +41,7 @@ std::string Send(const std::wstring& url, const wchar_t* verb, const BYTE* body,
   } else {
     const bool sent = client.SendRequest(verb, true);
     if (attach) attach(nullptr);
-    const std::wstring& status = client.GetStatusCode();
+    const std::wstring& status = client.GetStatusText();
     if (!sent) {
       reason = "no reply: " + Win32ErrorTextUtf8(client.GetLastErrorCode());
     } else if (status != L"200" && status.compare(0, 2, L"30") != 0) {

@@ -94,7 +94,7 @@ std::string FormatDiskTotal(const std::vector<uint64_t>& driveBytes) {
   return text;
 }
 
-int MachineFacts::GetMacAddressList() {
+int MachineFacts::CollectMacAddresses() {
   std::vector<std::vector<uint8_t>> addresses;
   ULONG size = 0;
   std::vector<uint8_t> buffer;
@@ -115,7 +115,7 @@ int MachineFacts::GetMacAddressList() {
 }
 
 std::string MachineFacts::GetFirstMac() {
-  if (GetMacAddressList() == -1 || macs_.empty()) return "error";
+  if (CollectMacAddresses() == -1 || macs_.empty()) return "error";
   return macs_.front();
 }
 

@@ -13,7 +13,7 @@ class MachineFacts {
  public:
   // Lists the adapters' hardware addresses into the object's list (appending, in adapter
   // order) and returns the length of the "#"-joined text, or -1 when no adapter has one.
-  int GetMacAddressList();
+  int CollectMacAddresses();
   // The first address text, or "error" when the listing gives -1.
   std::string GetFirstMac();
   const std::vector<std::string>& mac_addresses() const { return macs_; }

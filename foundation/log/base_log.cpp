@@ -357,23 +357,8 @@ bool BaseLog::LoadConfig(LogConfig* options) const {
   return true;
 }
 
-void BaseLog::WriteTextLine(const std::string& text, const char* source, const char* function,
-                            int line, int allowed) {
-  if (source == nullptr) source = "";
-  if (function == nullptr) function = "";
-  auto& state = State();
-  const size_t needed = name_.size() + strlen(source) + strlen(function) + text.size() + 100;
-  std::unique_ptr<char[]> oversize;
-  char* buffer = state.line_buffer.get();
-  size_t size = internal::kLineBufferSize;
-  if (needed > internal::kLineBufferSize || buffer == nullptr) {
-    oversize.reset(new (std::nothrow) char[needed]());
-    if (!oversize) return;  // the line is lost
-    ++state.oversize_lines;
-    buffer = oversize.get();
-    size = needed;
-  }
-
+void BaseLog::FormatLogLine(char* buffer, size_t size, const std::string& text, const char* source,
+                            const char* function, int line) const {
   const bool show_source = config_.WithSrcFile && *source != '\0' && line > 0;
   const bool show_function = config_.WithFunction && *function != '\0';
   const char* slash = strrchr(source, '\\');
@@ -408,7 +393,26 @@ void BaseLog::WriteTextLine(const std::string& text, const char* source, const c
   } else {
     snprintf(buffer, size, "%s(%d) [%s] -> %s%s", file_name, line, name, body, end);
   }
+}
 
+void BaseLog::WriteTextLine(const std::string& text, const char* source, const char* function,
+                            int line, int allowed) {
+  if (source == nullptr) source = "";
+  if (function == nullptr) function = "";
+  auto& state = State();
+  const size_t needed = name_.size() + strlen(source) + strlen(function) + text.size() + 100;
+  std::unique_ptr<char[]> oversize;
+  char* buffer = state.line_buffer.get();
+  size_t size = internal::kLineBufferSize;
+  if (needed > internal::kLineBufferSize || buffer == nullptr) {
+    oversize.reset(new (std::nothrow) char[needed]());
+    if (!oversize) return;  // the line is lost
+    ++state.oversize_lines;
+    buffer = oversize.get();
+    size = needed;
+  }
+
+  FormatLogLine(buffer, size, text, source, function, line);
   Output(buffer, allowed);
   if (!oversize) memset(buffer, 0, internal::kLineBufferSize);
 }

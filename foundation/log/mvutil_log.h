@@ -126,6 +126,11 @@ class BaseLog {
   // Writes a formatted text to the outputs of `allowed` (kOut* bits) that OutFlag selects.
   void WriteTextLine(const std::string& text, const char* source, const char* function, int line,
                      int allowed);
+  // Prints the line of a text into `buffer` (`size` bytes, room enough for the name, source,
+  // function and text and 100 more): time stamp, source file name and function as the options
+  // say, the logger's name, the text and "\r\n". `source` and `function` are never null.
+  void FormatLogLine(char* buffer, size_t size, const std::string& text, const char* source,
+                     const char* function, int line) const;
   // Sends a built line to the selected outputs.
   void Output(const char* line, int allowed);
   // Appends bytes to the log file (opened on first use), flushing when the options say so.

@@ -9,6 +9,8 @@ namespace quenta::net {
 
 // Names and values are UTF-8; std::map orders names by bytes ("Zeta" before "alpha").
 using RequestParams = std::map<std::string, std::string>;
+// One parameter: its name and value. Inserting one keeps a value the map already has.
+using RequestParam = RequestParams::value_type;
 
 // Percent-encodes every byte but A-Z a-z 0-9 "-_.~" as upper-case "%XX"; a blank becomes "+"
 // when spaceAsPlus (form bodies), else "%20" (signed query strings).

@@ -39,7 +39,7 @@ class WinHttpClient {
 
   // Performs the request with verb "GET" or "POST" (any case). Up to three attempts.
   // Returns true when a response arrived, WHATEVER ITS HTTP STATUS: a 404 or 500 reply also
-  // returns true. Callers check GetStatusCode() (or GetStatusNumber()) before using the body.
+  // returns true. Callers check GetStatusText() (or GetStatusNumber()) before using the body.
   // False when no whole response came (a body cut short or over the limit counts as none);
   // GetLastErrorCode() then tells why (a Win32/WinHTTP error, or
   // 3 = empty URL, 87 = verb other than GET/POST, 13 = HTML page without its closing tag).
@@ -59,7 +59,7 @@ class WinHttpClient {
   long long GetResponseByteCount() const { return bytesReceived_; }
   DWORD GetLastErrorCode() const { return lastError_; }
   // The status code as text ("200", "302", ...); empty when no response came.
-  const std::wstring& GetStatusCode() const { return statusCode_; }
+  const std::wstring& GetStatusText() const { return statusCode_; }
   // The status code as a number; 0 when no response came.
   int GetStatusNumber() const { return _wtoi(statusCode_.c_str()); }
 

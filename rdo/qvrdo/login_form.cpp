@@ -148,8 +148,7 @@ void CLoginFrame::Submit() {
     ssh->SetKeyPath(WideToUtf8(keyPath));
     ssh->SetKeyPassword(WideToUtf8(keyPassword->GetText().GetData()));
   }
-  base->options = IsOptionSelected(_T("ui.option.keymode")) ? (base->options | kOptionSshKeyLogin)
-                                                            : (base->options & ~kOptionSshKeyLogin);
+  work.SetKeyLogin(IsOptionSelected(_T("ui.option.keymode")));
 
   int port = 0;
   if (FieldCheck c = CheckPortText(GetCurrentText(Field::kPort), kind == 3, &port); !c.ok) {
@@ -159,8 +158,9 @@ void CLoginFrame::Submit() {
 
   base->options = IsChecked(_T("ui.rdo.checkbox.sharedisk")) ? (base->options | kOptionShareDisks)
                                                              : (base->options & ~kOptionShareDisks);
-  const int remember = kOptionRememberPassword | kOptionKeepVncPassword;
-  base->options = IsRememberChecked() ? (base->options | remember) : (base->options & ~remember);
+  const bool remember = IsRememberChecked();
+  work.SetRememberPassword(remember);
+  work.SetVncPasswordKept(remember);
 
   if (CRdoServerData* rdp = work.GetRdpData(); kind == 1 && rdp != nullptr) {
     auto* bar = static_cast<CSliderUI*>(slider->GetInterface(_T("Slider")));
@@ -209,9 +209,7 @@ bool CLoginFrame::CollectRdpFields() {
   rdp->SetNick(WideToUtf8(TextOf(_T("ui.edit.rdp.servername"))));
   rdp->options = IsChecked(_T("ui.rdo.checkbox.sharedisk")) ? (rdp->options | kOptionShareDisks)
                                                             : (rdp->options & ~kOptionShareDisks);
-  rdp->options = IsChecked(_T("ui.rdo.checkbox.rememberpsw"))
-                     ? (rdp->options | kOptionRememberPassword)
-                     : (rdp->options & ~kOptionRememberPassword);
+  entry.SetRememberPassword(IsChecked(_T("ui.rdo.checkbox.rememberpsw")));
   auto* bar =
       static_cast<CSliderUI*>(Find(_T("ui.silider.resolution"))->GetInterface(_T("Slider")));
   const int row = bar != nullptr ? bar->GetValue() : 8;
@@ -244,14 +242,11 @@ bool CLoginFrame::CollectSshFields() {
   ssh->SetPassword(WideToUtf8(TextOf(_T("ui.edit.ssh.password"))));
   if (!SetPorts(entry)) return false;
   ssh->SetNick(WideToUtf8(TextOf(_T("ui.edit.ssh.servername"))));
-  ssh->options = IsChecked(_T("ui.ssh.checkbox.rememberpsw"))
-                     ? (ssh->options | kOptionRememberPassword)
-                     : (ssh->options & ~kOptionRememberPassword);
+  entry.SetRememberPassword(IsChecked(_T("ui.ssh.checkbox.rememberpsw")));
   if (FieldCheck c = CheckServerIp(ip); !c.ok) return Fail(c.message);
   if (TextOf(_T("ui.edit.ssh.port")).empty()) return Fail(kMsgPortEmpty);
   const bool keyLogin = IsOptionSelected(_T("ui.option.keymode"));
-  ssh->options =
-      keyLogin ? (ssh->options | kOptionSshKeyLogin) : (ssh->options & ~kOptionSshKeyLogin);
+  entry.SetKeyLogin(keyLogin);
   const std::wstring keyPath = Find(_T("ui.edit.ssh.secretkey"))->GetUserData().GetData();
   if (keyLogin && !FileExists(keyPath)) return Fail(kMsgKeyFileMissing);
   ssh->SetKeyPath(WideToUtf8(keyPath));
@@ -278,11 +273,9 @@ bool CLoginFrame::CollectVncFields() {
   vnc->SetPassword(WideToUtf8(TextOf(_T("ui.edit.vnc.password"))));
   if (!SetPorts(entry)) return false;
   vnc->SetNick(WideToUtf8(TextOf(_T("ui.edit.vnc.servername"))));
-  if (CBaseServerData* owner = vnc->owner) {
-    const int remember = kOptionRememberPassword | kOptionKeepVncPassword;
-    owner->options = IsChecked(_T("ui.vnc.checkbox.rememberpsw")) ? (owner->options | remember)
-                                                                  : (owner->options & ~remember);
-  }
+  const bool remember = IsChecked(_T("ui.vnc.checkbox.rememberpsw"));
+  entry.SetRememberPassword(remember);
+  entry.SetVncPasswordKept(remember);
   if (FieldCheck c = CheckServerIp(ip); !c.ok) return Fail(c.message);
   if (TextOf(_T("ui.edit.vnc.port")).empty()) return Fail(kMsgPortEmpty);
   return true;
@@ -341,7 +334,7 @@ bool CLoginFrame::ValidateEntry(ServerHistoryEntry& target) {
       return Fail(c.message);
     }
   }
-  const bool keyLogin = ssh && (base->options & kOptionSshKeyLogin) != 0;
+  const bool keyLogin = ssh && target.IsKeyLogin();
   if (target.protocol != kProtocolVnc && !keyLogin && base->GetPassword().empty()) {
     return Fail(kMsgPasswordEmpty);
   }

@@ -260,8 +260,7 @@ void CLoginFrame::FillSshForm(const ServerHistoryEntry& source) {
   SetCheckBox(_T("ui.ssh.checkbox.rememberpsw"), saved, true);
   if (!saved) SetCtrlText(_T("ui.edit.ssh.password"), L"");
   if (ssh->port != 0) SetCtrlText(_T("ui.edit.ssh.port"), Decimal(ssh->port).c_str());
-  CBaseServerData* own = entry.GetServerData();
-  const bool keyLogin = own != nullptr && (own->options & kOptionSshKeyLogin) != 0;
+  const bool keyLogin = entry.IsKeyLogin();
   SelectOption(keyLogin ? _T("ui.option.keymode") : _T("ui.option.pwdmode"));
   auto* mode = static_cast<CTabLayoutUI*>(
       Find(_T("ui.tablayout.ssh.loginmode"))->GetInterface(_T("TabLayout")));

@@ -401,7 +401,7 @@ void CMainFrame::OnServerTileClick(TNotifyUI& msg) {
     CVncServerData* vnc = entry.GetVncData();
     complete = vnc == nullptr || (remembered && !vnc->GetPassword().empty());
   } else if ((entry.protocol == kProtocolSsh || entry.protocol == kProtocolSsh2) &&
-             (base->options & kOptionSshKeyLogin) != 0) {
+             entry.IsKeyLogin()) {
     CSshServerData* ssh = entry.GetSshData();
     complete = ssh != nullptr && !ssh->GetKeyPath().empty();
   } else {

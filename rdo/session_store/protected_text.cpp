@@ -21,20 +21,31 @@ std::string UpToFirstZero(const std::string& text) {
 
 }  // namespace
 
+std::string DigestToHex(const unsigned char* digest, size_t length) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (size_t i = 0; i < length; ++i) {
+    hex.push_back(kHex[digest[i] >> 4]);
+    hex.push_back(kHex[digest[i] & 0x0F]);
+  }
+  return hex;
+}
+
+std::string ToLowerText(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 std::string Sha1HexLower(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digest_len = 0;
   if (EVP_Digest(text.data(), text.size(), digest, &digest_len, EVP_sha1(), nullptr) != 1) {
     return std::string();
   }
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(digest_len * 2);
-  for (unsigned int i = 0; i < digest_len; ++i) {
-    hex.push_back(kHex[digest[i] >> 4]);
-    hex.push_back(kHex[digest[i] & 0x0F]);
-  }
-  return hex;
+  return ToLowerText(DigestToHex(digest, digest_len));
 }
 
 std::string Base64DecodeOrEmpty(const std::string& text) {

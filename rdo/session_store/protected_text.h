@@ -21,8 +21,14 @@ std::string DecodeCommandLinePassword(const std::string& input);
 
 // The steps, for the few callers that need one alone.
 
-// SHA-1 of the text's bytes as 40 lower-case hex digits.
+// SHA-1 of the text's bytes as 40 lower-case hex digits: ToLowerText(DigestToHex(digest)).
 std::string Sha1HexLower(const std::string& text);
+
+// Two upper-case hex digits per byte, high digit first.
+std::string DigestToHex(const unsigned char* digest, size_t length);
+
+// The text with its ASCII letters lowered; other bytes (UTF-8 sequences among them) unchanged.
+std::string ToLowerText(std::string text);
 
 // Standard Base64 read in groups of four up to the first "=" or the first character outside
 // the alphabet; a last group of two or three characters gives one or two bytes. Empty for an

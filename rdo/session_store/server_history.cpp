@@ -14,6 +14,10 @@ IServerData* Part(IServerData* record, const char* kind) {
   return record ? record->QueryData(kind) : nullptr;
 }
 
+void SetOptionBit(CBaseServerData* base, int bit, bool on) {
+  if (base) base->options = on ? (base->options | bit) : (base->options & ~bit);
+}
+
 const char* ProtocolPartKind(int protocol) {
   if (protocol == kProtocolRdp) return "RDOData";
   if (protocol == kProtocolSsh || protocol == kProtocolSsh2) return "SSHData";
@@ -109,6 +113,23 @@ CVncServerData* ServerHistoryEntry::GetVncData() const {
   return static_cast<CVncServerData*>(Part(record, "VNCData"));
 }
 
+bool ServerHistoryEntry::IsKeyLogin() const {
+  CBaseServerData* base = GetServerData();
+  return base && (base->options & kOptionSshKeyLogin) != 0;
+}
+
+void ServerHistoryEntry::SetKeyLogin(bool on) {
+  SetOptionBit(GetServerData(), kOptionSshKeyLogin, on);
+}
+
+void ServerHistoryEntry::SetRememberPassword(bool on) {
+  SetOptionBit(GetServerData(), kOptionRememberPassword, on);
+}
+
+void ServerHistoryEntry::SetVncPasswordKept(bool on) {
+  SetOptionBit(GetServerData(), kOptionKeepVncPassword, on);
+}
+
 bool ServerHistoryEntry::HasSavedPassword() const {
   CBaseServerData* base = GetServerData();
   if (!base) return false;
@@ -116,7 +137,7 @@ bool ServerHistoryEntry::HasSavedPassword() const {
   CVncServerData* vnc = GetVncData();
   const bool vnc_password = vnc && !vnc->GetPassword().empty();
   CSshServerData* ssh = GetSshData();
-  if (ssh && (base->options & kOptionSshKeyLogin)) {
+  if (ssh && IsKeyLogin()) {
     return !base->pwd.empty() || !ssh->GetKeyPassword().empty() || vnc_password;
   }
   return !base->pwd.empty() || vnc_password;

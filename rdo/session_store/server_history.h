@@ -40,6 +40,12 @@ class ServerHistoryEntry {
   bool HasSavedPassword() const;
   // Remember bit set and an encrypted VNC password present.
   bool HasSavedVncPassword() const;
+  // Option bits of the record's base part (ServerOption). Without a record or a base part the
+  // setters do nothing and IsKeyLogin answers false.
+  bool IsKeyLogin() const;  // log in with a key file
+  void SetKeyLogin(bool on);
+  void SetRememberPassword(bool on);  // the passwords are kept in the history
+  void SetVncPasswordKept(bool on);   // the VNC password is kept when the row is updated
   // The protocol equals `protocol`, and the record has a base part whose outnet IP equals `ip`
   // exactly.
   bool Matches(int protocol, std::string ip) const;

@@ -58,7 +58,7 @@ wchar_t IsDriveRoot(const std::wstring& path) {
   return !path.empty() && path[0] < 0x80 && ::IsDriveRoot(path) ? path[0] : 0;
 }
 
-bool LeaveCurrentDir(std::wstring* computed) {
+bool UpOneDirectory(std::wstring* computed) {
   const std::wstring current = CurrentDir();
   if (current.empty() || IsDriveRoot(current)) return false;
   const size_t slash = current.find_last_of(L'\\');

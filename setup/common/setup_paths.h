@@ -23,7 +23,7 @@ std::wstring SafeDeleteTarget(const std::wstring& path);
 // Moves the process's current folder one level up. A parent that is a drive root becomes
 // "X:\" (never the bare "X:", which would mean "the current folder on X"). Writes the
 // folder it computed into `computed` when given. True only when the current folder changed.
-bool LeaveCurrentDir(std::wstring* computed = nullptr);
+bool UpOneDirectory(std::wstring* computed = nullptr);
 
 // True when `path` lies strictly inside `folder`: at least two characters longer, starts with
 // the folder (Unicode case ignored, as the file system does) and has a backslash right after it.

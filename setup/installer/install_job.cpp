@@ -1,9 +1,6 @@
 #include "setup/installer/install_job.h"
 
 #include <windows.h>
-#include <objbase.h>
-#include <shellapi.h>
-#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <ctime>
@@ -14,7 +11,9 @@
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/product/product_registry.h"
+#include "setup/common/com_scope.h"
 #include "setup/common/setup_paths.h"
+#include "setup/common/shell_verb.h"
 #include "setup/installer/folder_security.h"
 #include "setup/installer/setup_log.h"
 #include "setup/installer/wizard_rules.h"
@@ -59,29 +58,6 @@ std::wstring LoadResourceString(HMODULE module, int id) {
   if (n <= 0 || !text) return std::wstring();
   return std::wstring(text, n);
 }
-
-// A shell verb on an existing item, without any error UI.
-void RunShellVerb(const wchar_t* verb, const std::wstring& item) {
-  if (FindFileKind(item) == kFileKindNone) return;
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_FLAG_NO_UI;
-  info.lpVerb = verb;
-  info.lpFile = item.c_str();
-  info.nShow = SW_HIDE;
-  ShellExecuteExW(&info);
-}
-
-class ComScope {
- public:
-  ComScope() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
-  ~ComScope() {
-    if (ok_) CoUninitialize();
-  }
-
- private:
-  bool ok_;
-};
 
 bool FolderIsEmpty(const std::wstring& folder) {
   WIN32_FIND_DATAW data = {};

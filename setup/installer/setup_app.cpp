@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <objbase.h>
 #include <ole2.h>
-#include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -19,6 +18,7 @@
 #include "foundation/ui/ui_resource_manager.h"
 #include "foundation/ui/window_impl_wrap.h"
 #include "platform/uikit/UIResource.h"
+#include "setup/common/command_line.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/install_job.h"
@@ -105,20 +105,6 @@ std::wstring DefaultInstallFolderOf(const CUIModuleController& controller) {
 
 void SetPromptFunctionForTesting(PromptFunction function) {
   g_prompt = function ? function : &RealPrompt;
-}
-
-std::wstring JoinArguments(const wchar_t* commandLine) {
-  std::wstring text;
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(commandLine, &count);
-  if (!argv) return text;
-  for (int i = 1; i < count; ++i) {
-    const size_t length = wcslen(argv[i]);
-    if (text.size() + length > 259) break;
-    text += argv[i];
-  }
-  LocalFree(argv);
-  return text;
 }
 
 bool IsSupportedProductName(const std::wstring& productName) {

@@ -26,10 +26,6 @@ using PromptFunction = int (*)(HWND owner, const wchar_t* text, const wchar_t* c
 int ShowPrompt(const wchar_t* text, const wchar_t* caption, UINT type, HWND owner = nullptr);
 void SetPromptFunctionForTesting(PromptFunction function);  // null restores the real one
 
-// The arguments after the program name joined without separators (at most 259 characters;
-// an argument that does not fit is left out).
-std::wstring JoinArguments(const wchar_t* commandLine);
-
 // True when the product name names Windows 7, 8 or 10 (without regard to case).
 bool IsSupportedProductName(const std::wstring& productName);
 // The test above on the registry's ProductName (64-bit view); false when it cannot be read.

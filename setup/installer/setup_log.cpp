@@ -3,20 +3,20 @@
 #include <windows.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <ctime>
 #include <mutex>
 #include <vector>
 
 #include "foundation/core/file_util.h"
 #include "foundation/core/scoped_handle.h"
-#include "foundation/core/string_util.h"
+#include "setup/common/log_line.h"
 
 namespace setup {
 
 namespace {
 
 constexpr size_t kKeptLines = 4000;
+// The longest line, tag included and line end excluded.
+constexpr size_t kLineChars = 1021;
 
 struct LogState {
   std::mutex lock;
@@ -30,11 +30,6 @@ LogState& State() {
   return *state;
 }
 
-void WriteAll(HANDLE file, const std::string& bytes) {
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
 std::wstring ParentOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
@@ -43,29 +38,17 @@ std::wstring ParentOf(const std::wstring& path) {
 }  // namespace
 
 void SetupLog(const wchar_t* format, ...) {
-  wchar_t line[1024] = {L's', L'e', L't', L'u', L'p', L':', L' '};
-  const size_t prefix = 7;
   va_list args;
   va_start(args, format);
-  _vsnwprintf(line + prefix, 1024 - prefix - 2, format, args);
+  const std::wstring line = FormatTaggedLine(L"setup", kLineChars, format, args);
   va_end(args);
-  line[1021] = L'\0';
-  wcscat(line, L"\n");
-  OutputDebugStringW(line);
-
-  wchar_t stamp[32] = {};
-  const time_t now = time(nullptr);
-  struct tm local = {};
-  if (localtime_s(&local, &now) == 0) wcsftime(stamp, 32, L"%Y-%m-%d %H:%M:%S ", &local);
-  std::wstring text = stamp;
-  text += line;
-  text.insert(text.size() - 1, 1, L'\r');
-  const std::string bytes = WideToUtf8(text);
+  OutputDebugStringW(line.c_str());
+  const std::string bytes = StampedLogBytes(line);
 
   LogState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   if (state.file) {
-    WriteAll(state.file.get(), bytes);
+    AppendLogBytes(state.file.get(), bytes);
   } else if (state.kept.size() < kKeptLines) {
     state.kept.push_back(bytes);
   }
@@ -85,7 +68,7 @@ bool OpenSetupLogFile(const std::wstring& path) {
   if (!file) return false;
   LogState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
-  for (const std::string& bytes : state.kept) WriteAll(file.get(), bytes);
+  for (const std::string& bytes : state.kept) AppendLogBytes(file.get(), bytes);
   state.kept.clear();
   state.file = std::move(file);
   state.path = path;

@@ -193,7 +193,7 @@ void CMFrameWnd::HandlePack(WorkPack* pack) {
   if (pack == nullptr || pack->command != kReportCommand) return;
   bool accepted = false;
   try {
-    accepted = report_.Send(params_);
+    accepted = report_.SendUninstallReport(params_);
   } catch (...) {
     setup::UninstallLog(L"the uninstall report stopped on an exception");
   }

@@ -15,6 +15,7 @@
 #include "foundation/ui/ui_prompt.h"
 #include "foundation/ui/ui_resource_manager.h"
 #include "foundation/ui/window_impl_wrap.h"
+#include "setup/common/command_line.h"
 #include "setup/common/module_controller.h"
 #include "setup/uninstaller/main_frame.h"
 #include "setup/uninstaller/uninstall_log.h"
@@ -45,20 +46,6 @@ void SetIcons(HWND window) {
 }
 
 }  // namespace
-
-std::wstring JoinArguments(const wchar_t* commandLine) {
-  std::wstring text;
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(commandLine, &count);
-  if (!argv) return text;
-  for (int i = 1; i < count; ++i) {
-    const size_t length = wcslen(argv[i]);
-    if (text.size() + length > 259) break;
-    text += argv[i];
-  }
-  LocalFree(argv);
-  return text;
-}
 
 Relaunch RelaunchFromTemp() {
   const std::wstring own = GetModulePath();
@@ -117,7 +104,7 @@ CMFrameWnd* CreateWizardWindow() {
 }
 
 int UninstallMain(HINSTANCE instance) {
-  const std::wstring command = JoinArguments(GetCommandLineW());
+  const std::wstring command = setup::JoinArguments(GetCommandLineW());
   if (command.empty()) {
     const Relaunch relaunch = RelaunchFromTemp();
     return relaunch == Relaunch::kCopyFailed || relaunch == Relaunch::kStartFailed ? 1 : 0;

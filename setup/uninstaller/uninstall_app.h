@@ -16,10 +16,6 @@ class CMFrameWnd;
 constexpr wchar_t kUninstallMutexName[] = L"CB409444-80A1-429B-A2C0-386A89E290AA";
 constexpr int kIconResourceId = 108;
 
-// The arguments after the program name joined without separators (at most 259 characters;
-// an argument that does not fit is left out).
-std::wstring JoinArguments(const wchar_t* commandLine);
-
 enum class Relaunch {
   kStarted,        // the copy in a new run folder runs with "-u"
   kAlreadyInTemp,  // this program is such a copy: nothing to do

@@ -1,9 +1,6 @@
 #include "setup/uninstaller/uninstall_job.h"
 
 #include <windows.h>
-#include <objbase.h>
-#include <shellapi.h>
-#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include "foundation/core/file_util.h"
@@ -12,8 +9,10 @@
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/product/crash_report_args.h"
+#include "setup/common/com_scope.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
+#include "setup/common/shell_verb.h"
 #include "setup/uninstaller/uninstall_log.h"
 
 namespace setup {
@@ -45,28 +44,6 @@ bool IsKeptName(const wchar_t* name) {
 }
 
 bool IsReparsePoint(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
-
-void RunShellVerb(const wchar_t* verb, const std::wstring& item) {
-  if (item.empty() || FindFileKind(item) == kFileKindNone) return;
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_FLAG_NO_UI;
-  info.lpVerb = verb;
-  info.lpFile = item.c_str();
-  info.nShow = SW_HIDE;
-  ShellExecuteExW(&info);  // unpinning is best effort: the shell may not know the verb
-}
-
-class ComScope {
- public:
-  ComScope() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
-  ~ComScope() {
-    if (ok_) CoUninitialize();
-  }
-
- private:
-  bool ok_;
-};
 
 }  // namespace
 

@@ -3,15 +3,17 @@
 #include <windows.h>
 
 #include <cstdarg>
-#include <ctime>
 #include <mutex>
 
 #include "foundation/core/scoped_handle.h"
-#include "foundation/core/string_util.h"
+#include "setup/common/log_line.h"
 
 namespace setup {
 
 namespace {
+
+// The longest line, tag included and line end excluded.
+constexpr size_t kLineChars = 1020;
 
 struct LogState {
   std::mutex lock;
@@ -57,24 +59,12 @@ std::wstring LegacyUninstallLogPath() {
 }
 
 void UninstallLog(const wchar_t* format, ...) {
-  wchar_t line[1024] = L"uninstall: ";
-  const size_t prefix = wcslen(line);
   va_list args;
   va_start(args, format);
-  _vsnwprintf(line + prefix, 1024 - prefix - 3, format, args);
+  const std::wstring line = FormatTaggedLine(L"uninstall", kLineChars, format, args);
   va_end(args);
-  line[1020] = L'\0';
-  wcscat(line, L"\n");
-  OutputDebugStringW(line);
-
-  wchar_t stamp[32] = {};
-  const time_t now = time(nullptr);
-  struct tm local = {};
-  if (localtime_s(&local, &now) == 0) wcsftime(stamp, 32, L"%Y-%m-%d %H:%M:%S ", &local);
-  std::wstring text = stamp;
-  text += line;
-  text.insert(text.size() - 1, 1, L'\r');
-  const std::string bytes = WideToUtf8(text);
+  OutputDebugStringW(line.c_str());
+  const std::string bytes = StampedLogBytes(line);
 
   LogState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
@@ -87,10 +77,7 @@ void UninstallLog(const wchar_t* format, ...) {
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     }
   }
-  if (state.file) {
-    DWORD written = 0;
-    WriteFile(state.file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  }
+  if (state.file) AppendLogBytes(state.file.get(), bytes);
 }
 
 }  // namespace setup

@@ -1,5 +1,7 @@
 #include "setup/uninstaller/uninstall_report.h"
 
+#include <iterator>
+
 #include "foundation/core/string_util.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/net/winhttp_client.h"
@@ -7,6 +9,7 @@
 
 namespace setup {
 
+using quenta::net::RequestParam;
 using quenta::net::RequestParams;
 
 RequestParams BuildUninstallParams(const std::wstring& version, const std::string& cpuId) {
@@ -15,15 +18,12 @@ RequestParams BuildUninstallParams(const std::wstring& version, const std::strin
   // taskTimeOut; the time stamp is the local time now with a literal "Z", as the service wants.
   quenta::net::AddApiCommonParams(params);
   const std::string current = UnicodeToUtf8(version);
-  params.emplace("action", "uninstall");
-  params.emplace("type", "1");
-  params.emplace("current_version", current);
-  params.emplace("user_id", "1");
-  params.emplace("remark", "");
-  params.emplace("result", "1");
-  params.emplace("new_version", current);
-  params.emplace("cpu_id", cpuId);
-  params.emplace("machine_id", "1");
+  const RequestParam report[] = {
+      {"action", "uninstall"},  {"type", "1"},     {"current_version", current},
+      {"user_id", "1"},         {"remark", ""},    {"result", "1"},
+      {"new_version", current}, {"cpu_id", cpuId}, {"machine_id", "1"},
+  };
+  params.insert(std::begin(report), std::end(report));
   return params;
 }
 
@@ -31,7 +31,7 @@ void SetReportResult(RequestParams* params, bool removed) {
   (*params)["result"] = removed ? "1" : "0";
 }
 
-bool CUninstallReport::Send(const RequestParams& params) {
+bool CUninstallReport::SendUninstallReport(const RequestParams& params) {
   quenta::net::CRequestSigner signer;
   signer.Init(UnicodeToUtf8(quenta::net::GetServiceUrl(quenta::net::ApiService::kStatistics)),
               params);
@@ -67,7 +67,7 @@ std::string CUninstallReport::HttpGet(const std::wstring& url, bool* accepted) {
     active_ = nullptr;
   }
   if (!answered) return std::string();
-  const std::wstring& status = client.GetStatusCode();
+  const std::wstring& status = client.GetStatusText();
   if (status != L"200" && status.compare(0, 2, L"30") != 0) return std::string();
   *accepted = true;
   return std::string(reinterpret_cast<const char*>(client.GetRawResponse()),

@@ -36,8 +36,8 @@ class CUninstallReport {
   // Signs `params` for the statistics service and sends the request. True when the reply's
   // status was 200 or a redirect ("30x", not followed); false when it could not be signed or
   // sent, was cancelled, or was answered otherwise. The body is not used.
-  bool Send(const quenta::net::RequestParams& params);
-  // Any thread: a running Send returns at once, later ones do not start.
+  bool SendUninstallReport(const quenta::net::RequestParams& params);
+  // Any thread: a running SendUninstallReport returns at once, later ones do not start.
   void Cancel();
 
   // GET with 10-second time-outs, redirects off. The body for status "200" or "30x", else

@@ -54,7 +54,7 @@ std::string ZServer::HttpGet(const std::wstring& url, int timeoutMs) {
   client.SetTimeouts(timeoutMs, timeoutMs, timeoutMs, timeoutMs);
   if (!client.SendRequest(L"GET", true)) return std::string();
   // Only 200 carries the service's answer; with redirects off a 30x has no usable body.
-  if (client.GetStatusCode() != L"200") return std::string();
+  if (client.GetStatusText() != L"200") return std::string();
   return std::string(reinterpret_cast<const char*>(client.GetRawResponse()),
                      static_cast<size_t>(client.GetResponseByteCount()));
 }

@@ -19,7 +19,7 @@ std::wstring ApiServerUrl(const std::wstring& pathAndQuery) {
 bool ApiControl(const std::wstring& pathAndQuery, const std::string& body) {
   WinHttpClient client(ApiServerUrl(pathAndQuery));
   client.SetRequestData(reinterpret_cast<const BYTE*>(body.data()), static_cast<int>(body.size()));
-  return client.SendRequest(L"POST", true) && client.GetStatusCode() == L"200";
+  return client.SendRequest(L"POST", true) && client.GetStatusText() == L"200";
 }
 
 Json::Value ApiLog() {

@@ -206,7 +206,7 @@ TEST(SignedRequestTest, TestServerAcceptsOurSignatureAndRejectsAWrongSecret) {
   signer.Init(quenta::test::Narrow(GetServiceUrl(ApiService::kStatistics)), params);
   WinHttpClient good(quenta::test::Widen(signer.GetSignedUrl()));
   ASSERT_TRUE(good.SendRequest(L"GET", true));
-  EXPECT_EQ(good.GetStatusCode(), L"200");
+  EXPECT_EQ(good.GetStatusText(), L"200");
 
   const ApiCredentials saved = GetApiCredentials();
   ApiCredentials wrong = saved;
@@ -215,7 +215,7 @@ TEST(SignedRequestTest, TestServerAcceptsOurSignatureAndRejectsAWrongSecret) {
   WinHttpClient bad(quenta::test::Widen(signer.GetSignedUrl()));
   SetApiCredentialsForTesting(saved);
   ASSERT_TRUE(bad.SendRequest(L"GET", true));
-  EXPECT_EQ(bad.GetStatusCode(), L"403");
+  EXPECT_EQ(bad.GetStatusText(), L"403");
   SetApiBaseForTesting(L"");
 
   Json::Value log = test::ApiLog();

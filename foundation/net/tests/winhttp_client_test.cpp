@@ -82,10 +82,10 @@ TEST_F(WinHttpClientTest, VerbTable) {
 TEST_F(WinHttpClientTest, NotFoundIsAResponseWithItsStatus) {
   WinHttpClient client(ApiServerUrl(L"/no/such/thing"));
   EXPECT_TRUE(client.SendRequest(L"GET", true));
-  EXPECT_EQ(client.GetStatusCode(), L"404");
+  EXPECT_EQ(client.GetStatusText(), L"404");
   EXPECT_EQ(client.GetStatusNumber(), 404);
   WinHttpClient unsent(ApiServerUrl(L"/x"));
-  EXPECT_EQ(unsent.GetStatusCode(), L"");
+  EXPECT_EQ(unsent.GetStatusText(), L"");
   EXPECT_EQ(unsent.GetStatusNumber(), 0);
 }
 
@@ -118,7 +118,7 @@ TEST_F(WinHttpClientTest, HeadersCookiesAndWholeLocation) {
   client.SetAdditionalRequestCookies(L"k=v");
   client.SetAdditionalRequestHeaders(L"X-Test: one");
   ASSERT_TRUE(client.SendRequest(L"GET", true));
-  EXPECT_EQ(client.GetStatusCode(), L"302");
+  EXPECT_EQ(client.GetStatusText(), L"302");
   EXPECT_EQ(client.GetLocation(), L"http://127.0.0.1:9/next/page?id=7&x=y");
   EXPECT_EQ(client.GetResponseCookies(), L"a=1; b=2; Path=/;");
   Json::Value log = ApiLog();
@@ -133,7 +133,7 @@ TEST_F(WinHttpClientTest, LargeBodyArrivesWholeWithProgressOfContentLength) {
   std::vector<double> seen;
   WinHttpClient client(ApiServerUrl(L"/files/big.bin"), [&](double p) { seen.push_back(p); });
   ASSERT_TRUE(client.SendRequest(L"GET", true));
-  EXPECT_EQ(client.GetStatusCode(), L"200");
+  EXPECT_EQ(client.GetStatusText(), L"200");
   EXPECT_EQ(client.GetResponseByteCount(), 300000);
   EXPECT_TRUE(Body(client) == data);
   EXPECT_EQ(client.GetRawResponse()[300000], 0) << "zero-terminated";
@@ -160,7 +160,7 @@ TEST_F(WinHttpClientTest, RangeHeaderGetsAnHonestPartialReply) {
   WinHttpClient client(ApiServerUrl(L"/files/r.bin"));
   client.SetAdditionalRequestHeaders(L"Range: bytes=100-199");
   ASSERT_TRUE(client.SendRequest(L"GET", true));
-  EXPECT_EQ(client.GetStatusCode(), L"206");
+  EXPECT_EQ(client.GetStatusText(), L"206");
   EXPECT_TRUE(Body(client) == data.substr(100, 100));
   EXPECT_EQ(ScanHeaderValues(client.GetResponseHeader(), L"Content-Range").at(0),
             L"bytes 100-199/1000");
@@ -217,7 +217,7 @@ TEST_F(WinHttpClientTest, ClosedPortFailsAfterBoundedAttempts) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(client.SendRequest(L"GET", true));
   EXPECT_NE(client.GetLastErrorCode(), 0u);
-  EXPECT_EQ(client.GetStatusCode(), L"");
+  EXPECT_EQ(client.GetStatusText(), L"");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 

@@ -34,6 +34,14 @@ TEST(ProtectedTextTest, Sha1MatchesPublishedVector) {
   EXPECT_EQ(Sha1HexLower("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
+TEST(ProtectedTextTest, HexDigitsAreUpperCaseUntilLowered) {
+  const unsigned char bytes[] = {0x00, 0x9F, 0xA5, 0x10};
+  EXPECT_EQ(DigestToHex(bytes, sizeof(bytes)), "009FA510");
+  EXPECT_EQ(DigestToHex(bytes, 0), "");
+  // Only ASCII letters change; a UTF-8 sequence stays as it is.
+  EXPECT_EQ(ToLowerText("009FA510 Zz-\xC3\x89"), "009fa510 zz-\xC3\x89");
+}
+
 TEST(ProtectedTextTest, CommandLinePasswordFixtures) {
   struct Case {
     const char* label;

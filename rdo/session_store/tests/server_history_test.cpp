@@ -692,6 +692,37 @@ TEST(ServerHistoryEntryTest, RecordClassesAndCopies) {
   }
 }
 
+// Each option helper sets and clears its own bit of the base part and leaves the others.
+TEST(ServerHistoryEntryTest, OptionBitHelpers) {
+  struct Case {
+    const char* label;
+    void (ServerHistoryEntry::*set)(bool);
+    int bit;
+  } cases[] = {
+      {"key login", &ServerHistoryEntry::SetKeyLogin, kOptionSshKeyLogin},
+      {"remember password", &ServerHistoryEntry::SetRememberPassword, kOptionRememberPassword},
+      {"keep vnc password", &ServerHistoryEntry::SetVncPasswordKept, kOptionKeepVncPassword},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (int protocol : {1, 2, 4}) {
+      ServerHistoryEntry e = MakeServer(protocol, protocol == 1 ? 1 : 2, "1.2.3.4", 1);
+      e.GetServerData()->options = kOptionShareDisks;
+      (e.*c.set)(true);
+      EXPECT_EQ(kOptionShareDisks | c.bit, e.GetServerData()->options);
+      EXPECT_EQ(c.bit == kOptionSshKeyLogin, e.IsKeyLogin());
+      (e.*c.set)(true);
+      EXPECT_EQ(kOptionShareDisks | c.bit, e.GetServerData()->options);
+      (e.*c.set)(false);
+      EXPECT_EQ(kOptionShareDisks, e.GetServerData()->options);
+      EXPECT_FALSE(e.IsKeyLogin());
+    }
+    ServerHistoryEntry empty;  // no record: nothing to change
+    (empty.*c.set)(true);
+    EXPECT_FALSE(empty.IsKeyLogin());
+  }
+}
+
 }  // namespace
 }  // namespace mvrdo
 

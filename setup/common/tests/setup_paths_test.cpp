@@ -66,24 +66,24 @@ TEST(SetupPathsTest, IsPathInsideTable) {
   }
 }
 
-TEST(SetupPathsTest, LeaveCurrentDirMovesOneLevelAndStopsAtTheRoot) {
+TEST(SetupPathsTest, UpOneDirectoryMovesOneLevelAndStopsAtTheRoot) {
   CurrentDirGuard guard;
   ScopedTempDir temp;
   const std::wstring inner = temp.Join(L"y");
   ASSERT_TRUE(CreateDirectoryW(inner.c_str(), nullptr));
   ASSERT_TRUE(SetCurrentDirectoryW(inner.c_str()));
   std::wstring computed;
-  EXPECT_TRUE(LeaveCurrentDir(&computed));
+  EXPECT_TRUE(UpOneDirectory(&computed));
   EXPECT_EQ(temp.path(), computed);
   EXPECT_EQ(temp.path(), CurrentDir());
 
   // Below a drive root the parent is the root itself, named with its backslash.
   ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\windows"));
-  EXPECT_TRUE(LeaveCurrentDir(&computed));
+  EXPECT_TRUE(UpOneDirectory(&computed));
   EXPECT_EQ(L"C:\\", computed);
   EXPECT_EQ(L"C:\\", CurrentDir());
   // The root cannot be left.
-  EXPECT_FALSE(LeaveCurrentDir(&computed));
+  EXPECT_FALSE(UpOneDirectory(&computed));
   EXPECT_EQ(L"C:\\", CurrentDir());
 }
 

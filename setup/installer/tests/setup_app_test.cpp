@@ -30,26 +30,6 @@ using quenta::test::ScopedTempDir;
 using test::FileExists;
 using test::FolderExists;
 
-TEST(SetupAppTest, JoinArgumentsTable) {
-  const std::wstring long150(150, L'a');
-  struct Case {
-    std::wstring commandLine;
-    std::wstring expected;
-  } cases[] = {
-      {L"setup.exe", L""},
-      {L"setup.exe -s", L"-s"},
-      {L"setup.exe -SS", L"-SS"},
-      {L"\"C:\\Program Files\\x\\setup.exe\" -ss", L"-ss"},
-      {L"setup.exe -s -ss", L"-s-ss"},
-      {L"setup.exe \"-s\"", L"-s"},
-      {L"setup.exe " + long150 + L" " + long150 + L" -s", long150},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.expected, JoinArguments(c.commandLine.c_str()))
-        << quenta::test::Narrow(c.commandLine);
-  }
-}
-
 TEST(SetupAppTest, SupportedWindowsTable) {
   struct Case {
     const wchar_t* name;

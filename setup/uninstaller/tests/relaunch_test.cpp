@@ -159,10 +159,4 @@ TEST(Relaunch, ACopyInARunFolderStartedWithoutArgumentsStartsNothing) {
   RemoveDirectoryW(folder.c_str());
 }
 
-TEST(Relaunch, ArgumentsAreJoinedWithoutSeparators) {
-  EXPECT_EQ(L"", uninstall::JoinArguments(L"\"C:\\a b\\uninstall.exe\""));
-  EXPECT_EQ(L"-u", uninstall::JoinArguments(L"uninstall.exe -u"));
-  EXPECT_EQ(L"-x-y", uninstall::JoinArguments(L"uninstall.exe -x -y"));
-}
-
 }  // namespace

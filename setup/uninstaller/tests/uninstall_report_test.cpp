@@ -47,9 +47,9 @@ TEST_F(UninstallReportTest, TheReportCarriesTheActionTheVersionAndTheResult) {
   quenta::net::RequestParams params = setup::BuildUninstallParams(L"2.0.4.1版", cpu);
   EXPECT_EQ(18u, params.size());
   setup::CUninstallReport report;
-  EXPECT_TRUE(report.Send(params));
+  EXPECT_TRUE(report.SendUninstallReport(params));
   setup::SetReportResult(&params, false);
-  EXPECT_TRUE(report.Send(params));
+  EXPECT_TRUE(report.SendUninstallReport(params));
 
   const auto reports = Reports();
   ASSERT_EQ(2u, reports.size());
@@ -87,7 +87,8 @@ TEST_F(UninstallReportTest, RedirectsCountAsAcceptedOtherStatusesDoNot) {
     ASSERT_TRUE(ApiControl(L"/_reset"));
     ASSERT_TRUE(ApiScript("{\"path\":\"/statistics\",\"status\":" + std::to_string(c.status) +
                           ",\"body\":\"x\"}"));
-    EXPECT_EQ(c.accepted, report.Send(setup::BuildUninstallParams(L"1", "h"))) << c.status;
+    EXPECT_EQ(c.accepted, report.SendUninstallReport(setup::BuildUninstallParams(L"1", "h")))
+        << c.status;
   }
 }
 
@@ -100,12 +101,12 @@ TEST_F(UninstallReportTest, ACancelledReportIsNotAccepted) {
     report.Cancel();
   });
   const DWORD start = GetTickCount();
-  EXPECT_FALSE(report.Send(setup::BuildUninstallParams(L"1", "h")));
+  EXPECT_FALSE(report.SendUninstallReport(setup::BuildUninstallParams(L"1", "h")));
   canceller.join();
   EXPECT_LT(GetTickCount() - start, 15000u) << "within the time-outs";
 
   ASSERT_TRUE(ApiControl(L"/_reset"));
-  EXPECT_FALSE(report.Send(setup::BuildUninstallParams(L"1", "h")));
+  EXPECT_FALSE(report.SendUninstallReport(setup::BuildUninstallParams(L"1", "h")));
   EXPECT_TRUE(Reports().empty());
 }
 
