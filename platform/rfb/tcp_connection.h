@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/core/scoped_handle.h"
 #include "platform/rfb/local_mutex.h"
