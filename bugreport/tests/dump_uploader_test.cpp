@@ -14,6 +14,7 @@
 #include "bugreport/report_facts.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/net/tests/api_server_client.h"
+#include "tests/support/cancel_check.h"
 #include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"
 
@@ -384,35 +385,15 @@ TEST_F(DumpUploaderTest, StopWakesARequestBlockedOnASilentService) {
     SCOPED_TRACE(c.label);
     quenta::test::SilentPeer peer;
     ASSERT_NE(peer.port(), 0);
-    struct Run {
-      explicit Run(DumpReport report, std::string endpoint)
-          : uploader(std::move(report), std::move(endpoint)) {}
-      CDumpUploader uploader;
-      bool upload = true;
-      bool result = true;
-    } run(ReportFor(25000), Narrow(peer.Url(L"/dfsfilemgr?")));
-    run.upload = c.upload;
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void* param) -> DWORD {
-          Run* r = static_cast<Run*>(param);
-          r->result = r->upload ? r->uploader.UploadDump() : r->uploader.SendDumpInfo();
-          return 0;
-        },
-        &run, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(peer.WaitForRequest(10000));
-    // Let the request settle into its wait for the reply; stopped earlier it would only test
-    // the flag between requests.
-    Sleep(300);
-    const DWORD start = GetTickCount();
-    run.uploader.Stop();
-    const DWORD wait = WaitForSingleObject(thread, 30000);
-    const DWORD took = GetTickCount() - start;
-    CloseHandle(thread);
-    ASSERT_EQ(wait, WAIT_OBJECT_0);
-    EXPECT_LT(took, 3000u);
-    EXPECT_FALSE(run.result);
+    CDumpUploader uploader(ReportFor(25000), Narrow(peer.Url(L"/dfsfilemgr?")));
+    bool result = true;
+    const quenta::test::CancelOutcome outcome = quenta::test::CancelBlockedCall(
+        peer, [&] { result = c.upload ? uploader.UploadDump() : uploader.SendDumpInfo(); },
+        [&] { uploader.Stop(); }, 30000);
+    ASSERT_TRUE(outcome.requestArrived);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_LT(outcome.tookMs, 3000u);
+    EXPECT_FALSE(result);
   }
 }
 

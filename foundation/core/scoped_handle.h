@@ -132,6 +132,15 @@ struct WinInetHandleTraits {
   static void Close(Handle h);  // InternetCloseHandle
 };
 
+// A Winsock socket. SOCKET is a UINT_PTR; the close call lives in its own source file, so this
+// header needs no winsock2.h (which must come before windows.h).
+struct SocketTraits {
+  using Handle = UINT_PTR;
+  static Handle Invalid() { return ~static_cast<UINT_PTR>(0); }  // INVALID_SOCKET
+  static bool IsValid(Handle h) { return h != Invalid(); }
+  static void Close(Handle h);  // closesocket
+};
+
 using ScopedHandle = ScopedResource<KernelHandleTraits>;
 using ScopedFindHandle = ScopedResource<FindHandleTraits>;
 using ScopedRegKey = ScopedResource<RegKeyTraits>;
@@ -140,6 +149,7 @@ using ScopedWindowDC = ScopedResource<WindowDcTraits>;
 using ScopedWindow = ScopedResource<WindowTraits>;
 using ScopedWinHttpHandle = ScopedResource<WinHttpHandleTraits>;
 using ScopedWinInetHandle = ScopedResource<WinInetHandleTraits>;
+using ScopedSocket = ScopedResource<SocketTraits>;
 template <typename T>
 using ScopedGdiObject = ScopedResource<GdiObjectTraits<T>>;
 

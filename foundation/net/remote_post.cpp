@@ -107,44 +107,32 @@ bool CTcpClient::Connect() {
   if (!winsockReady_) return false;
   in_addr address{};
   if (!ResolveHost(host_, address)) return false;
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) return false;
-
-  // Connect without blocking so that a dead sink costs at most the time-out.
-  u_long nonBlocking = 1;
-  ioctlsocket(s, FIONBIO, &nonBlocking);
+  ScopedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  if (!s) return false;
   sockaddr_in target{};
   target.sin_family = AF_INET;
   target.sin_port = htons(static_cast<u_short>(port_));
   target.sin_addr = address;
-  bool ok = connect(s, reinterpret_cast<sockaddr*>(&target), sizeof(target)) == 0;
-  if (!ok && WSAGetLastError() == WSAEWOULDBLOCK) ok = WaitFor(s, true);
-  if (!ok) {
-    closesocket(s);
+  // A dead sink costs at most the time-out.
+  const DWORD timeout = static_cast<DWORD>(timeoutMs_);
+  if (!ConnectWithTimeout(s.get(), reinterpret_cast<sockaddr*>(&target), sizeof(target), timeout,
+                          stop_)
+           .connected())
     return false;
-  }
-  nonBlocking = 0;
-  ioctlsocket(s, FIONBIO, &nonBlocking);
-  DWORD timeout = static_cast<DWORD>(timeoutMs_);
-  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
+  setsockopt(s.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
              sizeof(timeout));
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+  setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
              sizeof(timeout));
-  socket_ = s;
+  socket_ = std::move(s);
   return true;
 }
 
-void CTcpClient::Close() {
-  if (socket_ != INVALID_SOCKET) {
-    closesocket(socket_);
-    socket_ = INVALID_SOCKET;
-  }
-}
+void CTcpClient::Close() { socket_.reset(); }
 
 bool CTcpClient::Send(const char* bytes, int length) {
-  if (socket_ == INVALID_SOCKET && !Connect()) return false;
+  if (!socket_ && !Connect()) return false;
   while (length > 0) {
-    int sent = send(socket_, bytes, length, 0);
+    int sent = send(socket_.get(), bytes, length, 0);
     if (sent <= 0) {  // an error or a time-out: never loop on a broken socket
       Close();
       return false;
@@ -155,7 +143,7 @@ bool CTcpClient::Send(const char* bytes, int length) {
   return true;
 }
 
-bool CTcpClient::WaitFor(SOCKET s, bool forWrite) {
+bool CTcpClient::WaitReadable() {
   // Short slices, so that a stop request is noticed while a dead sink keeps us waiting.
   const DWORD start = GetTickCount();
   for (;;) {
@@ -166,20 +154,19 @@ bool CTcpClient::WaitFor(SOCKET s, bool forWrite) {
     fd_set ready, failed;
     FD_ZERO(&ready);
     FD_ZERO(&failed);
-    FD_SET(s, &ready);
-    FD_SET(s, &failed);
+    FD_SET(socket_.get(), &ready);
+    FD_SET(socket_.get(), &failed);
     timeval wait{0, static_cast<long>(slice) * 1000};
-    int n = forWrite ? select(0, nullptr, &ready, &failed, &wait)
-                     : select(0, &ready, nullptr, &failed, &wait);
-    if (n < 0 || FD_ISSET(s, &failed)) return false;
-    if (n > 0) return FD_ISSET(s, &ready) != 0;
+    int n = select(0, &ready, nullptr, &failed, &wait);
+    if (n < 0 || FD_ISSET(socket_.get(), &failed)) return false;
+    if (n > 0) return FD_ISSET(socket_.get(), &ready) != 0;
   }
 }
 
 std::string CTcpClient::Receive() {
-  if (socket_ == INVALID_SOCKET || !WaitFor(socket_, false)) return {};
+  if (!socket_ || !WaitReadable()) return {};
   char buffer[2048];
-  int n = recv(socket_, buffer, sizeof(buffer), 0);
+  int n = recv(socket_.get(), buffer, sizeof(buffer), 0);
   return n > 0 ? std::string(buffer, n) : std::string();
 }
 

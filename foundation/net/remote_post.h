@@ -4,9 +4,11 @@
 
 #include <winsock2.h>
 
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "foundation/core/scoped_handle.h"
+#include "foundation/net/tcp_connect.h"
 
 namespace quenta::net {
 
@@ -26,9 +28,6 @@ std::string GetMacMachineId();
 
 // GetMacMachineId computed once per process and kept; computed again while it is empty.
 std::string GetRemoteLogMachineId();
-
-// True when the caller wants the work to end (checked while waiting on the network).
-using StopRequested = std::function<bool()>;
 
 // One connection to the sink. Every socket operation is bounded by the time-out; connecting
 // and receiving also end early when stop() turns true.
@@ -56,19 +55,19 @@ class CTcpClient {
   // Sends the head lines followed by an empty line, and empties the list.
   bool SendHead();
 
-  bool connected() const { return socket_ != INVALID_SOCKET; }
+  bool connected() const { return socket_.valid(); }
 
  private:
   std::string host_;
   int port_;
   int timeoutMs_;
-  SOCKET socket_ = INVALID_SOCKET;  // owned
+  ScopedSocket socket_;
   std::vector<std::string> headLines_;
   bool winsockReady_ = false;
   StopRequested stop_;
 
-  // Waits until the socket is writable (connect) or readable; false on time-out or stop.
-  bool WaitFor(SOCKET s, bool forWrite);
+  // Waits until the socket is readable; false on time-out or stop.
+  bool WaitReadable();
 };
 
 // Posts every payload of one group as "logID=..&isText=..&machineID=..&logData=.." to the sink

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/net/tcp_connect.h"
 #include "platform/rfb/rfb_exception.h"
 #include "platform/rfb/windows_socket.h"
 
@@ -24,7 +25,18 @@ struct AddrInfoTraits {
 
 }  // namespace
 
-void SocketTraits::Close(Handle h) { closesocket(h); }
+// Short waits, so that close() is seen promptly by a read or write waiting for the socket.
+const long kSliceUs = 100 * 1000;
+
+// Waits at most one slice for the socket to become readable (or writable); the select result.
+int WaitOneSlice(SOCKET s, bool forWrite) {
+  fd_set ready;
+  FD_ZERO(&ready);
+  FD_SET(s, &ready);
+  timeval tv = {0, kSliceUs};
+  return forWrite ? select(0, nullptr, &ready, nullptr, &tv)
+                  : select(0, &ready, nullptr, nullptr, &tv);
+}
 
 TcpConnection::TcpConnection() = default;
 
@@ -38,10 +50,10 @@ void TcpConnection::bind(const std::wstring& host, UINT16 port) {
   ++generation_;
 }
 
-UINT_PTR TcpConnection::acquire() {
+TcpConnection::SharedSocket TcpConnection::acquire() {
   AutoLock l(lock_);
-  if (closed_ || !socket_.valid()) throw IOException(L"Connection closed.", false);
-  return socket_.get();
+  if (closed_ || !socket_) throw IOException(L"Connection closed.", false);
+  return socket_;
 }
 
 void TcpConnection::connect(DWORD timeoutMs) {
@@ -61,54 +73,31 @@ void TcpConnection::connect(DWORD timeoutMs) {
   std::wstring failure = L"Cannot connect to " + host_ + L":" + service + L".";
   bool connected = false;
   for (ADDRINFOW* a = list.get(); a && !connected && !cancelled(); a = a->ai_next) {
-    ScopedSocket candidate(socket(a->ai_family, a->ai_socktype, a->ai_protocol));
+    quenta::ScopedSocket candidate(socket(a->ai_family, a->ai_socktype, a->ai_protocol));
     if (!candidate) continue;
-    // Used below without the lock: close() may close it meanwhile, which ends the wait.
-    const SOCKET s = candidate.get();
+    // Stored before connecting, so that close() can shut it down and end the wait.
+    const SharedSocket s = std::make_shared<const quenta::ScopedSocket>(std::move(candidate));
     {
       AutoLock l(lock_);
       if (cancelled()) break;
-      socket_ = std::move(candidate);
+      socket_ = s;
     }
-    // Non-blocking connect in short slices so that close() ends the wait promptly.
-    u_long nb = 1;
-    ioctlsocket(s, FIONBIO, &nb);
-    int rc = ::connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen));
-    if (rc == 0) {
-      connected = true;
-    } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
-      DWORD waited = 0;
-      while (!cancelled() && waited < timeoutMs) {
-        fd_set wr, ex;
-        FD_ZERO(&wr);
-        FD_ZERO(&ex);
-        FD_SET(s, &wr);
-        FD_SET(s, &ex);
-        timeval tv = {0, 100 * 1000};
-        int n = select(0, nullptr, &wr, &ex, &tv);
-        if (n < 0) break;
-        if (n > 0) {
-          int err = 0;
-          int len = sizeof(err);
-          getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
-          connected = FD_ISSET(s, &wr) && err == 0;
-          break;
-        }
-        waited += 100;
-      }
-    }
+    connected = quenta::net::ConnectWithTimeout(
+                    s->get(), a->ai_addr, static_cast<int>(a->ai_addrlen), timeoutMs, cancelled)
+                    .connected();
     if (connected) {
-      nb = 0;
-      ioctlsocket(s, FIONBIO, &nb);
       BOOL nodelay = TRUE;
-      setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&nodelay),
+      setsockopt(s->get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&nodelay),
                  sizeof(nodelay));
+      // Reads and writes never block: they wait in slices and look at closed_ in between.
+      u_long nonBlocking = 1;
+      ioctlsocket(s->get(), FIONBIO, &nonBlocking);
     } else {
       AutoLock l(lock_);
-      if (socket_.get() == s) socket_.reset();
+      if (socket_ == s) socket_.reset();
     }
   }
-  // Nothing to close here: close() closed any socket stored above, and none is stored after it.
+  // Nothing to close here: close() let go of any socket stored above, and none is stored after it.
   if (cancelled()) throw IOException(L"Connection closed.", false);
   if (!connected) throw RfbException(failure);
 }
@@ -126,50 +115,58 @@ void TcpConnection::closeIfCurrent(unsigned generation) {
 void TcpConnection::closeLocked() {
   closed_ = true;
   ++generation_;
-  if (socket_.valid()) {
-    shutdown(socket_.get(), SD_BOTH);
+  if (socket_) {
+    shutdown(socket_->get(), SD_BOTH);
     socket_.reset();
   }
 }
 
 size_t TcpConnection::readSome(void* buffer, size_t size, DWORD timeoutMs) {
-  if (timeoutMs != INFINITE) {
-    // Waits in short slices, so that close() ends the wait promptly.
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-      SOCKET s = acquire();
-      fd_set rd;
-      FD_ZERO(&rd);
-      FD_SET(s, &rd);
-      timeval tv = {0, 100 * 1000};
-      int n = select(0, &rd, nullptr, nullptr, &tv);
-      if (n != 0) break;  // readable, or an error that recv reports
-      if (GetTickCount64() >= end) throw IOException(L"The server did not answer in time.", false);
+  const ULONGLONG end = timeoutMs == INFINITE ? 0 : GetTickCount64() + timeoutMs;
+  const int want = size > 65536 ? 65536 : static_cast<int>(size);
+  for (;;) {
+    const SharedSocket s = acquire();
+    if (receiveHook_) receiveHook_(s->get());
+    const int n = recv(s->get(), static_cast<char*>(buffer), want, 0);
+    if (n > 0) return static_cast<size_t>(n);
+    if (closed_) throw IOException(L"Connection closed.", false);
+    if (n == 0) throw IOException(L"The server closed the connection.", true);
+    int error = WSAGetLastError();
+    if (error == WSAEWOULDBLOCK) {
+      const int ready = WaitOneSlice(s->get(), false);
+      if (ready > 0) continue;
+      if (ready == 0) {
+        if (end && GetTickCount64() >= end)
+          throw IOException(L"The server did not answer in time.", false);
+        continue;
+      }
+      if (closed_) throw IOException(L"Connection closed.", false);
+      error = WSAGetLastError();
     }
+    throw IOException(L"Connection lost (socket error " + std::to_wstring(error) + L").", false);
   }
-  SOCKET s = acquire();
-  int want = size > 65536 ? 65536 : static_cast<int>(size);
-  int n = recv(s, static_cast<char*>(buffer), want, 0);
-  if (n > 0) return static_cast<size_t>(n);
-  if (closed_) throw IOException(L"Connection closed.", false);
-  if (n == 0) throw IOException(L"The server closed the connection.", true);
-  throw IOException(L"Connection lost (socket error " + std::to_wstring(WSAGetLastError()) + L").",
-                    false);
 }
 
 void TcpConnection::writeAll(const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    SOCKET s = acquire();
+    const SharedSocket s = acquire();
     int chunk = size > 65536 ? 65536 : static_cast<int>(size);
-    int n = send(s, p, chunk, 0);
-    if (n <= 0) {
-      if (closed_) throw IOException(L"Connection closed.", false);
-      throw IOException(
-          L"Cannot send (socket error " + std::to_wstring(WSAGetLastError()) + L").", false);
+    int n = send(s->get(), p, chunk, 0);
+    if (n > 0) {
+      p += n;
+      size -= static_cast<size_t>(n);
+      continue;
     }
-    p += n;
-    size -= static_cast<size_t>(n);
+    int error = WSAGetLastError();
+    if (n < 0 && error == WSAEWOULDBLOCK) {
+      // The send buffer is full: the server is not reading yet.
+      const int ready = WaitOneSlice(s->get(), true);
+      if (ready >= 0) continue;
+      error = WSAGetLastError();
+    }
+    if (closed_) throw IOException(L"Connection closed.", false);
+    throw IOException(L"Cannot send (socket error " + std::to_wstring(error) + L").", false);
   }
 }
 

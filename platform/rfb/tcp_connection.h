@@ -4,24 +4,19 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/core/scoped_handle.h"
 #include "platform/rfb/local_mutex.h"
 
 namespace rfb {
 
-// A Winsock socket (SOCKET is a UINT_PTR); closing it wakes any call blocked on it.
-struct SocketTraits {
-  using Handle = UINT_PTR;
-  static Handle Invalid() { return ~static_cast<UINT_PTR>(0); }  // INVALID_SOCKET
-  static bool IsValid(Handle h) { return h != Invalid(); }
-  static void Close(Handle h);  // closesocket
-};
-using ScopedSocket = quenta::ScopedResource<SocketTraits>;
-
 // Owns one socket. bind() only records the address; connect() runs on the core's reader
-// thread; close() may be called from any thread and wakes blocked reads and writes.
+// thread; close() may be called from any thread and wakes blocked reads and writes. Reads and
+// writes wait in short slices, so a close is seen within one slice at the latest.
 class TcpConnection {
  public:
   TcpConnection();
@@ -36,7 +31,8 @@ class TcpConnection {
   // Resolves and connects (IPv4 and IPv6). Throws RfbException on failure or when close()
   // was called meanwhile. Gives up after timeoutMs.
   void connect(DWORD timeoutMs = 30000);
-  // Shuts the socket down and closes it; any blocked recv/send returns. Safe to repeat.
+  // Shuts the socket down and lets it go; any waiting read or write returns. The socket is
+  // closed once no read, write or connect uses it any more. Safe to repeat.
   void close();
   // Names the current binding: changes with every bind() and close().
   unsigned generation() const { return generation_; }
@@ -51,18 +47,28 @@ class TcpConnection {
   // Writes everything; throws IOException on error.
   void writeAll(const void* data, size_t size);
 
+  // Runs in readSome between taking the socket and reading from it.
+  void setReceiveHookForTesting(std::function<void(UINT_PTR socket)> hook) {
+    receiveHook_ = std::move(hook);
+  }
+
  private:
-  UINT_PTR acquire();  // the socket for an operation, or throws when closed
+  // Shared by the connection and each call using it: the last one to let go closes it, so
+  // its handle value is not handed to a new socket while a call may still pass it on.
+  using SharedSocket = std::shared_ptr<const quenta::ScopedSocket>;
+
+  SharedSocket acquire();  // the socket for an operation, or throws when closed
   void closeLocked();
 
   std::wstring host_;
   UINT16 port_ = 0;
-  LocalMutex lock_;               // guards socket_ against close()
-  ScopedSocket socket_;           // owned
+  LocalMutex lock_;      // guards socket_ against close()
+  SharedSocket socket_;  // null when closed or not yet connected
   std::atomic<bool> closed_{false};
   // Counts bind() and close() calls: a connect that began before a close() gives up even
   // when a later bind() reopened the object for the next session.
   std::atomic<unsigned> generation_{0};
+  std::function<void(UINT_PTR)> receiveHook_;
 };
 
 // Buffered big-endian reader over the connection. Used by one thread (the reader).

@@ -5,23 +5,11 @@
 namespace quenta::test {
 
 SilentPeer::SilentPeer(std::string reply) : reply_(std::move(reply)) {
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
-  listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (listener_ == INVALID_SOCKET) return;
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int length = sizeof(address);
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(listener_, 8) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return;
-  }
+  if (listener_.port() == 0) return;
   stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   served_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   thread_ = CreateThread(nullptr, 0, &SilentPeer::Run, this, 0, nullptr);
-  if (stop_ && served_ && thread_) port_ = ntohs(address.sin_port);
+  if (stop_ && served_ && thread_) port_ = listener_.port();
 }
 
 SilentPeer::~SilentPeer() {
@@ -30,11 +18,8 @@ SilentPeer::~SilentPeer() {
     WaitForSingleObject(thread_, 5000);
     CloseHandle(thread_);
   }
-  for (UINT_PTR client : clients_) closesocket(client);
-  if (listener_ != INVALID_SOCKET) closesocket(listener_);
   if (served_) CloseHandle(served_);
   if (stop_) CloseHandle(stop_);
-  WSACleanup();
 }
 
 std::wstring SilentPeer::Url(const std::wstring& path) const {
@@ -53,14 +38,8 @@ DWORD WINAPI SilentPeer::Run(void* self) {
 void SilentPeer::Serve() {
   // Polls in short steps so that the stop event is seen soon.
   while (WaitForSingleObject(stop_, 0) == WAIT_TIMEOUT) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(listener_, &readable);
-    timeval step = {0, 50000};
-    if (select(0, &readable, nullptr, nullptr, &step) <= 0) continue;
-    SOCKET client = accept(listener_, nullptr, nullptr);
+    const SOCKET client = listener_.Accept(50);
     if (client == INVALID_SOCKET) continue;
-    clients_.push_back(client);
     ++connections_;
     // The request head, read within a bounded time.
     std::string head;

@@ -7,7 +7,8 @@
 
 #include <atomic>
 #include <string>
-#include <vector>
+
+#include "tests/support/loopback.h"
 
 namespace quenta::test {
 
@@ -33,13 +34,11 @@ class SilentPeer {
   void Serve();
 
   std::string reply_;
-  // Sockets as UINT_PTR (what SOCKET is), so this header needs no winsock2.h.
-  UINT_PTR listener_ = ~static_cast<UINT_PTR>(0);
+  LoopbackListener listener_;  // keeps the connections it accepted open while the peer lives
   unsigned short port_ = 0;
-  HANDLE stop_ = nullptr;          // owned event
-  HANDLE served_ = nullptr;        // owned event, set once a request was answered
-  HANDLE thread_ = nullptr;        // owned
-  std::vector<UINT_PTR> clients_;  // owned, kept open while the peer lives
+  HANDLE stop_ = nullptr;    // owned event
+  HANDLE served_ = nullptr;  // owned event, set once a request was answered
+  HANDLE thread_ = nullptr;  // owned
   std::atomic<int> connections_{0};
 };
 

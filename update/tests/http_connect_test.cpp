@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/net/tests/api_server_client.h"
+#include "tests/support/cancel_check.h"
 #include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"
 #include "update/HttpDownLoader/HttpConnect.h"
@@ -249,37 +250,18 @@ TEST_F(HttpConnectTest, CancelWakesATransferBlockedOnASilentPeer) {
     DeleteFileW(local_.c_str());
     quenta::test::SilentPeer peer(c.reply);
     ASSERT_NE(peer.port(), 0);
-    struct Run {
-      CHttpConnect connection;
-      std::wstring url;
-      std::wstring local;
-      bool result = true;
-    } run;
-    run.url = peer.Url(L"/files/pkg.bin");
-    run.local = local_;
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void* param) -> DWORD {
-          Run* r = static_cast<Run*>(param);
-          r->result = r->connection.Download(1, 0, r->url, r->local, nullptr);
-          return 0;
-        },
-        &run, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(peer.WaitForRequest(10000));
-    // Let the client settle into its blocking call; cancelled earlier it would only test the
-    // flag between blocks.
-    Sleep(300);
-    const DWORD start = GetTickCount();
-    run.connection.Cancel();
-    const DWORD wait = WaitForSingleObject(thread, 20000);
-    const DWORD took = GetTickCount() - start;
-    CloseHandle(thread);
-    ASSERT_EQ(wait, WAIT_OBJECT_0);
-    EXPECT_LT(took, 3000u);
-    EXPECT_FALSE(run.result);
+    CHttpConnect connection;
+    const std::wstring url = peer.Url(L"/files/pkg.bin");
+    bool result = true;
+    const quenta::test::CancelOutcome outcome = quenta::test::CancelBlockedCall(
+        peer, [&] { result = connection.Download(1, 0, url, local_, nullptr); },
+        [&] { connection.Cancel(); }, 20000);
+    ASSERT_TRUE(outcome.requestArrived);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_LT(outcome.tookMs, 3000u);
+    EXPECT_FALSE(result);
     // Cancelled for good: a later operation fails at once.
-    EXPECT_FALSE(run.connection.Download(1, 0, peer.Url(L"/files/pkg.bin"), local_, nullptr));
+    EXPECT_FALSE(connection.Download(1, 0, url, local_, nullptr));
   }
 }
 

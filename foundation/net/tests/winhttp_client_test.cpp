@@ -7,6 +7,7 @@
 
 #include "foundation/net/http_header_scan.h"
 #include "foundation/net/tests/api_server_client.h"
+#include "tests/support/cancel_check.h"
 #include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"
 
@@ -236,36 +237,19 @@ TEST_F(WinHttpClientTest, CancelWakesARequestBlockedOnASilentPeer) {
     SCOPED_TRACE(c.label);
     quenta::test::SilentPeer peer(c.reply);
     ASSERT_NE(peer.port(), 0);
-    struct Run {
-      explicit Run(const std::wstring& url) : client(url) {}
-      WinHttpClient client;
-      bool result = true;
-    } run(peer.Url(L"/held"));
-    run.client.SetTimeouts(30000, 30000, 30000, 30000);
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void* param) -> DWORD {
-          Run* r = static_cast<Run*>(param);
-          r->result = r->client.SendRequest(L"GET", true);
-          return 0;
-        },
-        &run, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(peer.WaitForRequest(10000));
-    // Let the client settle into its wait; cancelled earlier it would only test the flag.
-    Sleep(300);
-    const ULONGLONG start = GetTickCount64();
-    run.client.Cancel();
-    const DWORD wait = WaitForSingleObject(thread, 40000);
-    const ULONGLONG took = GetTickCount64() - start;
-    CloseHandle(thread);
-    ASSERT_EQ(wait, WAIT_OBJECT_0);
-    EXPECT_LT(took, 3000u);
-    EXPECT_FALSE(run.result);
-    EXPECT_EQ(run.client.GetLastErrorCode(), static_cast<DWORD>(ERROR_CANCELLED));
+    WinHttpClient client(peer.Url(L"/held"));
+    client.SetTimeouts(30000, 30000, 30000, 30000);
+    bool result = true;
+    const quenta::test::CancelOutcome outcome = quenta::test::CancelBlockedCall(
+        peer, [&] { result = client.SendRequest(L"GET", true); }, [&] { client.Cancel(); }, 40000);
+    ASSERT_TRUE(outcome.requestArrived);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_LT(outcome.tookMs, 3000u);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(client.GetLastErrorCode(), static_cast<DWORD>(ERROR_CANCELLED));
     // Cancelled for good: a later request fails at once.
-    EXPECT_FALSE(run.client.SendRequest(L"GET", true));
-    EXPECT_EQ(run.client.GetLastErrorCode(), static_cast<DWORD>(ERROR_CANCELLED));
+    EXPECT_FALSE(client.SendRequest(L"GET", true));
+    EXPECT_EQ(client.GetLastErrorCode(), static_cast<DWORD>(ERROR_CANCELLED));
   }
 }
 

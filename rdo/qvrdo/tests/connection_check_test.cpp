@@ -10,38 +10,10 @@
 #include <thread>
 
 #include "rdo/qvrdo/port_probe.h"
+#include "tests/support/loopback.h"
 
 namespace mvrdo {
 namespace {
-
-// A loopback listener on a free port; `listening` false gives a port with nothing behind it.
-class Listener {
- public:
-  explicit Listener(bool listening) {
-    s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    int len = sizeof(a);
-    getsockname(s_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    if (listening) {
-      listen(s_, 4);
-    } else {
-      closesocket(s_);
-      s_ = INVALID_SOCKET;
-    }
-  }
-  ~Listener() {
-    if (s_ != INVALID_SOCKET) closesocket(s_);
-  }
-  int port() const { return port_; }
-
- private:
-  SOCKET s_ = INVALID_SOCKET;
-  int port_ = 0;
-};
 
 class ProbeTest : public ::testing::Test {
  protected:
@@ -50,8 +22,9 @@ class ProbeTest : public ::testing::Test {
 
 TEST_F(ProbeTest, ReachableRefusedAndRefusedInput) {
   ASSERT_TRUE(session_.ok());
-  Listener open(true);
-  Listener closed(false);
+  quenta::test::LoopbackListener open(4);
+  quenta::test::LoopbackListener closed;
+  closed.Close();
   EXPECT_TRUE(ProbeTcpPort("127.0.0.1", open.port()));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(ProbeTcpPort("127.0.0.1", closed.port()));
@@ -71,36 +44,24 @@ TEST_F(ProbeTest, ReachableRefusedAndRefusedInput) {
 
 TEST_F(ProbeTest, TheProbeClosesItsSocket) {
   // The server side of each probe sees the client hang up: the probe leaves no socket open.
-  SOCKET listener = INVALID_SOCKET;
-  {
-    listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    int len = sizeof(a);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-    ASSERT_EQ(listen(listener, 8), 0);
-    const int port = ntohs(a.sin_port);
-    constexpr int kProbes = 5;
-    std::atomic<int> hungUp{0};
-    std::thread server([&] {
-      for (int i = 0; i < kProbes; ++i) {
-        SOCKET peer = accept(listener, nullptr, nullptr);
-        if (peer == INVALID_SOCKET) return;
-        DWORD limit = 3000;
-        setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit),
-                   sizeof(limit));
-        char byte = 0;
-        if (recv(peer, &byte, 1, 0) == 0) ++hungUp;
-        closesocket(peer);
-      }
-    });
-    for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ProbeTcpPort("127.0.0.1", port)) << i;
-    server.join();
-    EXPECT_EQ(hungUp.load(), kProbes);
-  }
-  closesocket(listener);
+  quenta::test::LoopbackListener listener;
+  ASSERT_NE(listener.port(), 0);
+  constexpr int kProbes = 5;
+  std::atomic<int> hungUp{0};
+  std::thread server([&] {
+    for (int i = 0; i < kProbes; ++i) {
+      const SOCKET peer = listener.Accept(10000);
+      if (peer == INVALID_SOCKET) return;
+      DWORD limit = 3000;
+      setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit),
+                 sizeof(limit));
+      char byte = 0;
+      if (recv(peer, &byte, 1, 0) == 0) ++hungUp;
+    }
+  });
+  for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ProbeTcpPort("127.0.0.1", listener.port())) << i;
+  server.join();
+  EXPECT_EQ(hungUp.load(), kProbes);
 }
 
 // A plain window that records the results it gets.
@@ -150,8 +111,9 @@ bool WaitForThreads(DWORD ms) {
 
 TEST(CheckThread, PostsTheResultWithItsSerial) {
   WinsockSession session;
-  Listener open(true);
-  Listener closed(false);
+  quenta::test::LoopbackListener open(4);
+  quenta::test::LoopbackListener closed;
+  closed.Close();
   ResultWindow window;
   WPARAM serial = 0;
   auto ticket = StartCheckThread(window.hwnd, "127.0.0.1", open.port(), 41);
