@@ -119,8 +119,8 @@ int CMFrameWnd::GetInstallPath(std::wstring& path) {
 }
 
 int CMFrameWnd::GetInstalledVersion(std::wstring& version) {
-  return quenta::product::ReadUninstallKeyValue(quenta::product::kProductKeyName, L"DisplayVersion",
-                                                &version)
+  return quenta::product::ReadUninstallKeyValue(quenta::product::ProductUninstallKey,
+                                                L"DisplayVersion", &version)
              ? 1
              : 0;
 }
@@ -172,7 +172,7 @@ void CMFrameWnd::InitCtrl() {
       CloseFrame(2);
       break;
     case InitAction::kExitNoUpgrade:
-      EndProgram(kExitNoUpgrade);
+      EndProgram(UPDATE_EXIT_NoUpgrade);
       break;
     case InitAction::kAskRepair:
       AskRepair();

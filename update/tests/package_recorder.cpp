@@ -60,7 +60,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
   const int exitCode = code.empty() ? 0 : std::atoi(code.c_str());
   if (exitCode == 0) {
     quenta::ScopedRegKey key = quenta::product::OpenUninstallKey(
-        quenta::product::kProductKeyName, KEY_SET_VALUE | quenta::product::kProductView);
+        quenta::product::ProductUninstallKey, KEY_SET_VALUE | quenta::product::kProductView);
     if (key) quenta::product::WriteRegString(key.get(), L"DisplayVersion", L"9.0.0.1");
   }
   return exitCode;
