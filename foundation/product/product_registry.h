@@ -17,7 +17,10 @@ namespace quenta::product {
 
 constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr wchar_t kProductKeyName[] = L"qvpc";
+// The product's uninstall key, by its name below kUninstallRoot.
+constexpr wchar_t ProductUninstallKey[] = L"qvpc";
+// The key's former name, still used by the uninstall-key helpers of some tests.
+inline constexpr const auto& kProductKeyName = ProductUninstallKey;
 constexpr wchar_t kLegacyKeyName[] = L"mvpc";
 constexpr REGSAM kProductView = KEY_WOW64_32KEY;
 

@@ -291,9 +291,9 @@ TEST_F(InstalledLauncher, RealUpdaterWithTheServiceDownLetsTheUiRun) {
   ASSERT_TRUE(WriteFileBytes(dir_ + L"client.dat", "intact"));
   // The updater finds the install folder through the product's uninstall key.
   const std::wstring keyPath =
-      std::wstring(quenta::product::kUninstallRoot) + L"\\" + quenta::product::kProductKeyName;
+      std::wstring(quenta::product::kUninstallRoot) + L"\\" + quenta::product::ProductUninstallKey;
   std::wstring oldPath;
-  const bool hadKey = quenta::product::ReadUninstallKeyValue(quenta::product::kProductKeyName,
+  const bool hadKey = quenta::product::ReadUninstallKeyValue(quenta::product::ProductUninstallKey,
                                                              L"InstallPath", &oldPath);
   {
     quenta::ScopedRegKey key;
@@ -308,14 +308,14 @@ TEST_F(InstalledLauncher, RealUpdaterWithTheServiceDownLetsTheUiRun) {
   SetEnvironmentVariableW(L"QUENTA_API_BASE", nullptr);
   if (hadKey) {
     quenta::ScopedRegKey key =
-        quenta::product::OpenUninstallKey(quenta::product::kProductKeyName, KEY_SET_VALUE);
+        quenta::product::OpenUninstallKey(quenta::product::ProductUninstallKey, KEY_SET_VALUE);
     if (key) quenta::product::WriteRegString(key.get(), L"InstallPath", oldPath);
   } else {
     quenta::ScopedRegKey root;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, quenta::product::kUninstallRoot, 0,
                       KEY_ALL_ACCESS | quenta::product::kProductView,
                       root.receive()) == ERROR_SUCCESS)
-      quenta::product::DeleteRegKeyTree(root.get(), quenta::product::kProductKeyName);
+      quenta::product::DeleteRegKeyTree(root.get(), quenta::product::ProductUninstallKey);
   }
   const std::string log = Text(L"log\\app.log");
   EXPECT_NE(log.find("Check the file, and don't need to upgrade. Start the program."),

@@ -38,7 +38,7 @@ bool CUIModuleController::LoadInstalledProduct() {
   LoadProductInfo(quenta::product::kLegacyKeyName, &product_);
   has_current_product_ = 0;
   ProductInfo current;
-  if (LoadProductInfo(quenta::product::kProductKeyName, &current)) {
+  if (LoadProductInfo(quenta::product::ProductUninstallKey, &current)) {
     product_ = current;
     has_current_product_ = 1;
   }

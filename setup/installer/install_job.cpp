@@ -23,10 +23,10 @@ namespace setup {
 
 using quenta::product::DeleteRegKeyTree;
 using quenta::product::kLegacyKeyName;
-using quenta::product::kProductKeyName;
 using quenta::product::kProductView;
 using quenta::product::kRunKey;
 using quenta::product::kUninstallRoot;
+using quenta::product::ProductUninstallKey;
 using quenta::product::ReadUninstallKeyValue;
 using quenta::product::WriteRegString;
 
@@ -252,7 +252,7 @@ bool ZInstallObj::PostInstall(int done, int total, HWND window) {
 }
 
 bool ZInstallObj::RegisterProduct() {
-  const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + kProductKeyName;
+  const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + ProductUninstallKey;
   quenta::ScopedRegKey key;
   const LSTATUS status =
       RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,

@@ -147,7 +147,7 @@ std::wstring DefaultInstallFolder(const InstallFolderFacts& facts) {
     root = L"C:\\Program Files";
   }
   while (!root.empty() && root.back() == L'\\') root.pop_back();
-  return root + L"\\" + quenta::product::kProductKeyName;
+  return root + L"\\" + quenta::product::ProductUninstallKey;
 }
 
 bool StartProgramAsUser(const std::wstring& path) {

@@ -87,7 +87,7 @@ FolderCheck CheckCustomInstallFolder(const std::wstring& text, const std::wstrin
   if (quenta::CanonicalPath(text, rules, &canonical) != quenta::PathCheck::kOk) {
     return FolderCheck::kMalformed;
   }
-  const std::wstring product = quenta::product::kProductKeyName;
+  const std::wstring product = quenta::product::ProductUninstallKey;
   const bool endsWithProduct =
       canonical.size() > product.size() &&
       canonical[canonical.size() - product.size() - 1] == L'\\' &&

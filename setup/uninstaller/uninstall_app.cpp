@@ -142,7 +142,7 @@ int UninstallMain(HINSTANCE instance) {
     controller.set_module(GetModuleHandleW(nullptr));
     controller.InitPaths();
     // A missing key leaves the record empty; the job then removes nothing.
-    controller.LoadProductInfo(quenta::product::kProductKeyName, controller.mutable_product());
+    controller.LoadProductInfo(quenta::product::ProductUninstallKey, controller.mutable_product());
     DuiLib::CPaintManagerUI::SetInstance(instance ? instance : GetModuleHandleW(nullptr));
     DuiLib::CPaintManagerUI::SetResourceDll(GetModuleHandleW(nullptr));
     DuiLib::RegisterExtraControls();

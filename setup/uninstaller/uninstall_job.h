@@ -45,7 +45,7 @@ FolderCheck CheckInstallFolder(const std::wstring& path, std::wstring* canonical
 // What the job removes besides the install folder. ForThisSystem() names the real places; a
 // folder left empty (its lookup failed) is skipped, never replaced by a guess.
 struct UninstallTargets {
-  std::wstring product_key = quenta::product::kProductKeyName;  // below the Uninstall root
+  std::wstring product_key = quenta::product::ProductUninstallKey;  // below the Uninstall root
   std::vector<std::wstring> run_values = {L"qvpc", L"tenrik"};  // under HKLM Run
   std::wstring desktop_folder;                                  // holds "Quenta.lnk"
   std::wstring programs_folder;      // holds the start-menu folder "Quenta"

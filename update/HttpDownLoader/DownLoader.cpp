@@ -255,7 +255,7 @@ std::vector<ZDownLoadNotify*> ZDownLoader::Listeners() {
   return listeners_;
 }
 
-void ZDownLoader::HandlePack(WorkPack* pack) {
+void ZDownLoader::OnPack(WorkPack* pack) {
   const DWORD low = static_cast<DWORD>(pack->param1);
   const DWORD high = static_cast<DWORD>(pack->param2);
   for (ZDownLoadNotify* listener : Listeners()) {

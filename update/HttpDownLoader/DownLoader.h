@@ -102,8 +102,11 @@ class ZDownLoader : public CPackHandle, public ZDownLoadNotify {
   int RemoveAll();
   size_t TaskCount();
 
-  // CPackHandle: delivers one notice to the listeners (notification thread).
-  void HandlePack(WorkPack* pack) override;
+  // CPackHandle: the notification thread's packs are notices, for OnPack.
+  void HandlePack(WorkPack* pack) override { OnPack(pack); }
+  // Delivers one notice to every listener in registration order; other commands are ignored
+  // (notification thread).
+  void OnPack(WorkPack* pack);
   // ZDownLoadNotify: each only posts a notice to the notification thread.
   void OnDownLoadProgress(DWORD idLow, DWORD idHigh, DWORD done, DWORD total) override;
   void OnDownLoadFinish(DWORD idLow, DWORD idHigh) override;

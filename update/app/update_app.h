@@ -12,7 +12,7 @@
 namespace update_app {
 
 // Exit code the launcher waits for: the installed files are intact and nothing is to apply.
-constexpr int kExitNoUpgrade = 40;
+constexpr int UPDATE_EXIT_NoUpgrade = 40;
 // Every other end of the program.
 constexpr int kExitDone = 0;
 // Nothing was applied although something had to be: the elevation was declined or the

@@ -25,8 +25,8 @@ class CStatisticsReporter {
   // (install mode with the machine-details flag), empty for the other modes.
   static std::string ActionForMode(int mode, bool sysDetails);
 
-  // Empties the map and fills it with the common parameters and the report's own; "result"
-  // is "1" for success, "0" for failure.
+  // Empties the map and fills it with the report's StatisticsParams (ApiCommonParams and the
+  // report's own); "result" is "1" for success, "0" for failure.
   void BuildStatisticsParams(const UpdateInfo& info, bool sysDetails, bool result = true);
   void BuildCheckSysDetailsParams();
   const quenta::net::RequestParams& params() const { return params_; }

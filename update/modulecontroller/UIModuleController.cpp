@@ -78,8 +78,9 @@ std::string CUIModuleController::GetCheckUpdateUrl() {
 }
 
 int CUIModuleController::GetRegVersion(std::wstring& version) {
-  const std::wstring keyName =
-      uninstallKeyForTesting_.empty() ? quenta::product::kProductKeyName : uninstallKeyForTesting_;
+  const std::wstring keyName = uninstallKeyForTesting_.empty()
+                                   ? quenta::product::ProductUninstallKey
+                                   : uninstallKeyForTesting_;
   return quenta::product::ReadUninstallKeyValue(keyName, L"DisplayVersion", &version) ? 1 : 0;
 }
 

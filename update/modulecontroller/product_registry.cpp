@@ -7,13 +7,14 @@
 namespace update_registry {
 
 std::wstring UninstallKeyPath() {
-  return std::wstring(quenta::product::kUninstallRoot) + L"\\" + quenta::product::kProductKeyName;
+  return std::wstring(quenta::product::kUninstallRoot) + L"\\" +
+         quenta::product::ProductUninstallKey;
 }
 
 bool GetProductInstallPath(std::wstring* path) {
   // A missing value leaves `value` empty, which the checks below refuse.
   std::wstring value;
-  if (!quenta::product::ReadUninstallKeyValue(quenta::product::kProductKeyName, L"InstallPath",
+  if (!quenta::product::ReadUninstallKeyValue(quenta::product::ProductUninstallKey, L"InstallPath",
                                               &value)) {
     return false;
   }

@@ -2,7 +2,8 @@
 // "package.calls.txt" beside itself, writes the version it "installs" (9.0.0.1) to the
 // product's uninstall key when that key exists, and exits with the number in
 // "package.exitcode" beside itself (0 when that file is missing; then nothing is written).
-// With "-sleep" it only sleeps two minutes.
+// With "package.sleepms" beside itself it sleeps that many milliseconds after recording its
+// command line. With "-sleep" it only sleeps two minutes.
 #include <windows.h>
 
 #include <cstdlib>
@@ -53,11 +54,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
   }
   const std::wstring dir = OwnDir();
   AppendLine(dir + L"package.calls.txt", GetCommandLineW());
+  const std::string sleepMs = ReadText(dir + L"package.sleepms");
+  if (!sleepMs.empty()) Sleep(static_cast<DWORD>(std::atoi(sleepMs.c_str())));
   const std::string code = ReadText(dir + L"package.exitcode");
   const int exitCode = code.empty() ? 0 : std::atoi(code.c_str());
   if (exitCode == 0) {
     quenta::ScopedRegKey key = quenta::product::OpenUninstallKey(
-        quenta::product::kProductKeyName, KEY_SET_VALUE | quenta::product::kProductView);
+        quenta::product::ProductUninstallKey, KEY_SET_VALUE | quenta::product::kProductView);
     if (key) quenta::product::WriteRegString(key.get(), L"DisplayVersion", L"9.0.0.1");
   }
   return exitCode;

@@ -13,8 +13,8 @@
 #include "foundation/ui/ui_prompt.h"
 #include "foundation/ui/ui_resource_manager.h"
 #include "tests/support/test_support.h"
-#include "update/MFrameWnd.h"
 #include "update/app/package_apply.h"
+#include "update/app/update_window.h"
 #include "update/modulecontroller/UIModuleController.h"
 
 namespace {

@@ -649,7 +649,8 @@ TEST_F(UpdateProgram, ClosingDuringADownloadEndsCleanly) {
 
 TEST_F(UpdateProgram, NoInstallPathShowsTheFailureAndCloses) {
   {
-    quenta::ScopedRegKey key = product::OpenUninstallKey(product::kProductKeyName, KEY_SET_VALUE);
+    quenta::ScopedRegKey key =
+        product::OpenUninstallKey(product::ProductUninstallKey, KEY_SET_VALUE);
     ASSERT_TRUE(key);
     ASSERT_EQ(RegDeleteValueW(key.get(), L"InstallPath"), ERROR_SUCCESS);
   }

@@ -14,11 +14,11 @@ namespace setup {
 namespace {
 
 using quenta::product::kLegacyKeyName;
-using quenta::product::kProductKeyName;
 using quenta::product::kProductView;
 using quenta::product::kRunKey;
 using quenta::product::kUninstallRoot;
 using quenta::product::OpenUninstallKey;
+using quenta::product::ProductUninstallKey;
 using quenta::product::ReadUninstallKeyValue;
 using quenta::product::WriteRegString;
 using quenta::test::ReadFileBytes;
@@ -103,7 +103,7 @@ class InstallJobTest : public ::testing::Test {
   void TearDown() override { test::RemoveInstallTraces(L""); }
 
   std::wstring ProductKeyPath() const {
-    return std::wstring(kUninstallRoot) + L"\\" + kProductKeyName;
+    return std::wstring(kUninstallRoot) + L"\\" + ProductUninstallKey;
   }
 
   ScopedTempDir temp_;
@@ -174,7 +174,7 @@ TEST_F(InstallJobTest, SilentJobRegistersTheProduct) {
 
   // Read back through the reader the updater and reporter use.
   std::wstring version;
-  EXPECT_TRUE(ReadUninstallKeyValue(kProductKeyName, L"DisplayVersion", &version));
+  EXPECT_TRUE(ReadUninstallKeyValue(ProductUninstallKey, L"DisplayVersion", &version));
   EXPECT_EQ(L"1.0.3.1", version);
 
   const std::wstring ini = install_ + L"\\version.ini";

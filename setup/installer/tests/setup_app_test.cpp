@@ -20,9 +20,9 @@ namespace setup {
 namespace {
 
 using quenta::product::kLegacyKeyName;
-using quenta::product::kProductKeyName;
 using quenta::product::kProductView;
 using quenta::product::kUninstallRoot;
+using quenta::product::ProductUninstallKey;
 using quenta::product::WriteRegString;
 using quenta::test::BuildPath;
 using quenta::test::ReadFileBytes;
@@ -92,7 +92,7 @@ TEST_F(InstalledProductTest, CurrentKeyWinsAndChoosesTheFolder) {
   EXPECT_EQ(defaultFolder, ChooseInstallFolder(controller));
 
   // Both: only the current key's values, even where it lacks one the older key has.
-  RegisterProduct(kProductKeyName, L"C:\\current client", nullptr);
+  RegisterProduct(ProductUninstallKey, L"C:\\current client", nullptr);
   controller.LoadInstalledProduct();
   EXPECT_TRUE(controller.has_current_product());
   EXPECT_EQ(L"C:\\current client", controller.GetProductInfo().install_path);
@@ -101,7 +101,7 @@ TEST_F(InstalledProductTest, CurrentKeyWinsAndChoosesTheFolder) {
 
   // A recorded folder that is a drive root or relative is never used as the base.
   for (const wchar_t* bad : {L"C:\\", L"C:", L"relative\\qvpc"}) {
-    RegisterProduct(kProductKeyName, bad, nullptr);
+    RegisterProduct(ProductUninstallKey, bad, nullptr);
     controller.LoadInstalledProduct();
     EXPECT_EQ(defaultFolder, ChooseInstallFolder(controller)) << quenta::test::Narrow(bad);
   }
@@ -157,7 +157,7 @@ class SetupProgramTest : public ::testing::Test {
   // Registers the current product in a scratch folder, so the installer updates it there.
   std::wstring UseScratchFolder() {
     const std::wstring folder = temp_.Join(L"Quenta Client");
-    RegisterProduct(kProductKeyName, folder, nullptr);
+    RegisterProduct(ProductUninstallKey, folder, nullptr);
     return folder;
   }
 

@@ -13,16 +13,16 @@ namespace setup::test {
 
 using quenta::product::DeleteRegKeyTree;
 using quenta::product::kLegacyKeyName;
-using quenta::product::kProductKeyName;
 using quenta::product::kProductView;
 using quenta::product::kRunKey;
 using quenta::product::kUninstallRoot;
+using quenta::product::ProductUninstallKey;
 
 void RemoveInstallTraces(const std::wstring& folder) {
   HKEY root = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallRoot, 0, KEY_ALL_ACCESS | kProductView, &root) ==
       ERROR_SUCCESS) {
-    DeleteRegKeyTree(root, kProductKeyName);
+    DeleteRegKeyTree(root, ProductUninstallKey);
     DeleteRegKeyTree(root, kLegacyKeyName);
     RegCloseKey(root);
   }
@@ -75,7 +75,7 @@ std::wstring ReadText(const std::wstring& path, const wchar_t* name) {
 }  // namespace
 
 std::wstring ReadProductValue(const wchar_t* name) {
-  return ReadText(std::wstring(kUninstallRoot) + L"\\" + kProductKeyName, name);
+  return ReadText(std::wstring(kUninstallRoot) + L"\\" + ProductUninstallKey, name);
 }
 
 std::wstring ReadRunValue(const wchar_t* name) { return ReadText(kRunKey, name); }

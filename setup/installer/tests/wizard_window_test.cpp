@@ -26,9 +26,9 @@ namespace setup {
 namespace {
 
 using DuiLib::CControlUI;
-using quenta::product::kProductKeyName;
 using quenta::product::kProductView;
 using quenta::product::kUninstallRoot;
+using quenta::product::ProductUninstallKey;
 using quenta::product::WriteRegString;
 using quenta::test::ReadFileBytes;
 using quenta::test::ScopedTempDir;
@@ -133,7 +133,7 @@ class WizardTest : public ::testing::Test {
     CreateDirectoryW(folder.c_str(), nullptr);
     if (client) ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\tenrik.exe", "MZ"));
     HKEY key = nullptr;
-    const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + kProductKeyName;
+    const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + ProductUninstallKey;
     ASSERT_EQ(ERROR_SUCCESS,
               RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
                               KEY_ALL_ACCESS | kProductView, nullptr, &key, nullptr));

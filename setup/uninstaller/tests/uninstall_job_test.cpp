@@ -303,7 +303,7 @@ DWORD RunSetupSilently() {
 // Runs the job on the product that setup registered, as the wizard's copy does.
 UninstallResult UninstallInstalledProduct(int removeAll) {
   setup::CUIModuleController& controller = *setup::CUIModuleController::Instance();
-  controller.LoadProductInfo(quenta::product::kProductKeyName, controller.mutable_product());
+  controller.LoadProductInfo(quenta::product::ProductUninstallKey, controller.mutable_product());
   ZUninstallObj job;
   job.set_remove_all(removeAll);
   MessageSink sink;

@@ -6,9 +6,9 @@
 // Threads: everything here runs on the UI thread except the ZDownLoadNotify operations, which
 // the queue calls on its notification thread: they only leave the notice in the window's
 // mailbox and wake the window (kMsgDownloadProgress / Finish / Stop), where controls are
-// changed and tasks removed. A full package is checked and run on a package thread that leaves
-// its end there too (kMsgPackageDone). The queue and that thread are stopped when the native
-// window goes, before its controls do.
+// changed and tasks removed. A full package is checked and run by the package runner on its
+// own thread, which wakes the window once the run has ended (kMsgPackageDone). The queue and
+// the runner are stopped when the native window goes, before its controls do.
 #pragma once
 
 #include <windows.h>
@@ -17,15 +17,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "foundation/core/scoped_handle.h"
 #include "foundation/ui/window_impl_wrap.h"
 #include "update/HttpDownLoader/DownLoader.h"
 #include "update/app/package_apply.h"
+#include "update/app/package_runner.h"
 #include "update/app/update_app.h"
 #include "update/modulecontroller/StatisticsReporter.h"
 
@@ -99,7 +96,6 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
   void DownloadStopped(LONGLONG taskId);
   void PackageDone(update_app::PackageVerdict verdict, DWORD exitCode);
   void ShowFailure(int page);
-  void StopPackageThread();
 
   // What the queue's callbacks tell the window, in order (notification thread -> UI thread).
   struct DownloadMail {
@@ -148,18 +144,10 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
   std::map<LPARAM, std::wstring> m_applyQueue;  // notice 4 id -> package path
   LPARAM m_lastApplyId = 0;
 
-  // The end of a package run, left by the package thread.
-  struct PackageOutcome {
-    bool ready = false;
-    update_app::PackageVerdict verdict = update_app::PackageVerdict::kMissing;
-    DWORD exitCode = STILL_ACTIVE;
-  };
-  std::mutex m_mailLock;  // guards m_mail and m_packageOutcome
+  std::mutex m_mailLock;  // guards m_mail
   std::deque<DownloadMail> m_mail;
-  PackageOutcome m_packageOutcome;
 
-  quenta::ScopedHandle m_stopPackage;  // manual-reset event
-  std::thread m_packageThread;
+  update_app::PackageRunner m_packageRunner;
 
   DUI_DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,8 @@
-#include "update/MFrameWnd.h"
+#include "update/app/update_window.h"
 
 #include <shellapi.h>
+
+#include <vector>
 
 #include "foundation/core/file_util.h"
 #include "foundation/core/hash.h"
@@ -23,9 +25,6 @@ using namespace update_app;
 namespace update_app {
 namespace {
 int g_exitCode = kExitDone;
-// A full package that has not ended after this long is left running; the window then shows the
-// failure instead of waiting for ever.
-constexpr DWORD kPackageWaitMs = 60 * 60 * 1000;
 }  // namespace
 
 int ProgramExitCode() { return g_exitCode; }
@@ -61,14 +60,10 @@ DUI_BEGIN_MESSAGE_MAP(CMFrameWnd, CWindowImplWrap)
 DUI_ON_MSGTYPE(_T("click"), CMFrameWnd::OnBNClick)
 DUI_END_MESSAGE_MAP()
 
-CMFrameWnd::CMFrameWnd()
-    : m_downloads(new ZDownLoadManager()),
-      m_stopPackage(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-  m_downloads->AddNotify(this);
-}
+CMFrameWnd::CMFrameWnd() : m_downloads(new ZDownLoadManager()) { m_downloads->AddNotify(this); }
 
 CMFrameWnd::~CMFrameWnd() {
-  StopPackageThread();
+  m_packageRunner.Stop();
   m_downloads.reset();
   // The program ends with its window.
   PostQuitMessage(0);
@@ -114,15 +109,9 @@ LRESULT CMFrameWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHa
   m_notifyWnd = nullptr;
   KillTimer(m_hWnd, kManualOptionTimer);
   m_downloads.reset();
-  StopPackageThread();
+  m_packageRunner.Stop();
   RemovePropW(m_hWnd, kWindowMarker);
   return CWindowImplWrap::OnDestroy(uMsg, wParam, lParam, bHandled);
-}
-
-void CMFrameWnd::StopPackageThread() {
-  if (!m_packageThread.joinable()) return;
-  SetEvent(m_stopPackage.get());
-  m_packageThread.join();
 }
 
 int CMFrameWnd::GetInstallPath(std::wstring& path) {
@@ -130,8 +119,8 @@ int CMFrameWnd::GetInstallPath(std::wstring& path) {
 }
 
 int CMFrameWnd::GetInstalledVersion(std::wstring& version) {
-  return quenta::product::ReadUninstallKeyValue(quenta::product::kProductKeyName, L"DisplayVersion",
-                                                &version)
+  return quenta::product::ReadUninstallKeyValue(quenta::product::ProductUninstallKey,
+                                                L"DisplayVersion", &version)
              ? 1
              : 0;
 }
@@ -183,7 +172,7 @@ void CMFrameWnd::InitCtrl() {
       CloseFrame(2);
       break;
     case InitAction::kExitNoUpgrade:
-      EndProgram(kExitNoUpgrade);
+      EndProgram(UPDATE_EXIT_NoUpgrade);
       break;
     case InitAction::kAskRepair:
       AskRepair();
@@ -480,13 +469,7 @@ LRESULT CMFrameWnd::OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOO
       return 0;
     case kMsgPackageDone: {
       PackageOutcome outcome;
-      {
-        std::lock_guard<std::mutex> hold(m_mailLock);
-        if (!m_packageOutcome.ready) return 0;  // no package run has ended
-        outcome = m_packageOutcome;
-        m_packageOutcome = PackageOutcome();
-      }
-      if (m_packageThread.joinable()) m_packageThread.join();
+      if (!m_packageRunner.TakeOutcome(&outcome)) return 0;  // no package run has ended
       PackageDone(outcome.verdict, outcome.exitCode);
       return 0;
     }
@@ -714,49 +697,8 @@ void CMFrameWnd::ApplyPackage(const std::wstring& packagePath) {
     return;
   }
   ShowPage(5);
-  StopPackageThread();
-  ResetEvent(m_stopPackage.get());
-  {
-    std::lock_guard<std::mutex> hold(m_mailLock);
-    m_packageOutcome = PackageOutcome();
-  }
-  const HWND window = m_hWnd;
-  const HANDLE stop = m_stopPackage.get();
-  const std::wstring crc = info.m_strFileCrc32;
-  const std::wstring self = GetModulePath();
   m_packagePath = packagePath;
-  m_packageThread = std::thread([this, window, stop, packagePath, crc, self]() {
-    PackageVerdict verdict = PackageVerdict::kMissing;
-    DWORD exitCode = STILL_ACTIVE;
-    try {
-      verdict = CheckFullPackage(packagePath, crc, self);
-      if (verdict == PackageVerdict::kOk) {
-        SHELLEXECUTEINFOW run = {};
-        run.cbSize = sizeof(run);
-        run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-        run.lpFile = packagePath.c_str();
-        run.lpParameters = L"-ss";
-        run.nShow = SW_SHOW;
-        if (ShellExecuteExW(&run) && run.hProcess != nullptr) {
-          quenta::ScopedHandle process(run.hProcess);
-          const HANDLE waits[2] = {process.get(), stop};
-          if (WaitForMultipleObjects(2, waits, FALSE, kPackageWaitMs) == WAIT_OBJECT_0)
-            GetExitCodeProcess(process.get(), &exitCode);
-        } else {
-          UPLOG(L"cannot run the package: %s", Win32ErrorText(GetLastError()).c_str());
-        }
-      }
-    } catch (...) {
-      UPLOG(L"the package thread failed");
-    }
-    {
-      std::lock_guard<std::mutex> hold(m_mailLock);
-      m_packageOutcome.ready = true;
-      m_packageOutcome.verdict = verdict;
-      m_packageOutcome.exitCode = exitCode;
-    }
-    ::PostMessageW(window, kMsgPackageDone, 0, 0);
-  });
+  m_packageRunner.Start(m_hWnd, kMsgPackageDone, packagePath, info.m_strFileCrc32, GetModulePath());
 }
 
 void CMFrameWnd::PackageDone(PackageVerdict verdict, DWORD exitCode) {
