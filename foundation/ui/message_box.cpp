@@ -17,6 +17,7 @@ using std::min;
 #include "foundation/core/win32_error.h"
 #include "foundation/ui/gdiplus_session.h"
 #include "foundation/ui/ui_log.h"
+#include "platform/uikit/UIMemoryDC.h"
 
 using namespace DuiLib;
 
@@ -203,20 +204,6 @@ std::unique_ptr<Gdiplus::Font> TipFont(CPaintManagerUI& pm, HWND hwnd) {
   return font;
 }
 
-class MemoryDc {
- public:
-  MemoryDc() : dc_(::CreateCompatibleDC(nullptr)) {}
-  ~MemoryDc() {
-    if (dc_ != nullptr) ::DeleteDC(dc_);
-  }
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
 }  // namespace
 
 CAutoMsgBox::CAutoMsgBox() { m_timer.SetTimerSink(this); }
@@ -335,8 +322,8 @@ void CAutoMsgBox::DrawTip() {
   void* bits = nullptr;
   quenta::ScopedGdiObject<HBITMAP> bitmap(
       ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  MemoryDc memory;
-  if (!bitmap || bits == nullptr || memory.get() == nullptr) {
+  const ScopedMemoryDC memory = CreateMemoryDC(nullptr);
+  if (!bitmap || bits == nullptr || !memory) {
     quenta::ui::UiLog(L"tip bitmap not made: %s", Win32ErrorText(GetLastError()).c_str());
     return;
   }
