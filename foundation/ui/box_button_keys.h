@@ -2,7 +2,7 @@
 // shared by every program's box. UI thread only.
 #pragma once
 
-#include "platform/uikit/UIlib.h"
+#include "platform/uikit/UIManager.h"
 
 namespace quenta::ui {
 
