@@ -15,8 +15,10 @@ using std::min;
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
+#include "foundation/ui/box_button_keys.h"
 #include "foundation/ui/gdiplus_session.h"
 #include "foundation/ui/ui_log.h"
+#include "platform/uikit/UIMemoryDC.h"
 
 using namespace DuiLib;
 
@@ -156,20 +158,7 @@ LRESULT CMessageBox::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, boo
   if (uMsg != WM_KEYDOWN || !::IsWindowEnabled(m_hWnd)) return 0;
   const LRESULT result = WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
   if (bHandled) return result;
-  CControlUI* focus = m_PaintManager.GetFocus();
-  if (wParam == VK_LEFT && focus == nullptr) {
-    SetCtrlFocus(L"ui.button.cancel");
-    bHandled = true;
-  } else if (wParam == VK_LEFT && NameIs(focus, L"ui.button.cancel")) {
-    SetCtrlFocus(L"ui.button.submit");
-    return 1;
-  } else if (wParam == VK_RIGHT && NameIs(focus, L"ui.button.submit")) {
-    if (IsCtrlVisible(L"ui.button.cancel")) {
-      SetCtrlFocus(L"ui.button.cancel");
-      bHandled = true;
-    }
-  }
-  return 0;
+  return quenta::ui::MoveBoxButtonFocus(m_PaintManager, wParam, bHandled);
 }
 
 // ---------------------------------------------------------------- CAutoMsgBox
@@ -202,20 +191,6 @@ std::unique_ptr<Gdiplus::Font> TipFont(CPaintManagerUI& pm, HWND hwnd) {
   }
   return font;
 }
-
-class MemoryDc {
- public:
-  MemoryDc() : dc_(::CreateCompatibleDC(nullptr)) {}
-  ~MemoryDc() {
-    if (dc_ != nullptr) ::DeleteDC(dc_);
-  }
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
 
 }  // namespace
 
@@ -335,8 +310,8 @@ void CAutoMsgBox::DrawTip() {
   void* bits = nullptr;
   quenta::ScopedGdiObject<HBITMAP> bitmap(
       ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  MemoryDc memory;
-  if (!bitmap || bits == nullptr || memory.get() == nullptr) {
+  const ScopedMemoryDC memory = CreateMemoryDC(nullptr);
+  if (!bitmap || bits == nullptr || !memory) {
     quenta::ui::UiLog(L"tip bitmap not made: %s", Win32ErrorText(GetLastError()).c_str());
     return;
   }

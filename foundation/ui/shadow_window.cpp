@@ -9,6 +9,7 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/ui/ui_log.h"
+#include "platform/uikit/UIMemoryDC.h"
 #include "platform/uikit/UIRender.h"
 
 namespace GKestrelLib {
@@ -37,20 +38,6 @@ Process& P() {
   static Process* process = new Process();
   return *process;
 }
-
-class MemoryDc {
- public:
-  MemoryDc() : dc_(CreateCompatibleDC(nullptr)) {}
-  ~MemoryDc() {
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
 
 class ScreenDc {
  public:
@@ -383,8 +370,8 @@ void CShadowWindow::Update(HWND window) {
   void* bits = nullptr;
   quenta::ScopedGdiObject<HBITMAP> bitmap(
       CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  MemoryDc memory;
-  if (!bitmap || bits == nullptr || memory.get() == nullptr) {
+  const DuiLib::ScopedMemoryDC memory = DuiLib::CreateMemoryDC(nullptr);
+  if (!bitmap || bits == nullptr || !memory) {
     quenta::ui::UiLog(L"shadow bitmap %dx%d not made: %s", width, height,
                       Win32ErrorText(GetLastError()).c_str());
     return;

@@ -263,6 +263,18 @@ class UILIB_API CPaintManagerUI {
   // Input routing (UIManagerInput.cpp): mouse, keyboard and focus messages to controls, and
   // native children's messages reflected back to them.
   bool DispatchInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  // Its steps, per message group. The bool ones answer as DispatchInput does: true when the
+  // message was taken and lRes holds its result.
+  CControlUI* FindOwnControl(POINT pt) const;  // the control there, if it is this manager's
+  void EndInputOnClose();
+  void OnMouseHover(WPARAM wParam, LPARAM lParam);
+  void OnMouseLeave(WPARAM wParam, LPARAM lParam);
+  void OnMouseMove(WPARAM wParam, LPARAM lParam);
+  void OnMouseButton(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  bool OnContextMenu(LPARAM lParam, LRESULT& lRes);
+  bool OnMouseWheel(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  void OnKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
   bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
   void ShowToolTip(CControlUI* pControl);
   void HideToolTip();

@@ -4,11 +4,11 @@
 #include "platform/uikit/UICore.h"
 
 // ---- windows, paint manager, controls and builder ----
-#include "platform/uikit/UIControl.h"
-#include "platform/uikit/UIContainer.h"
 #include "platform/uikit/UICommonControls.h"
-#include "platform/uikit/UIManager.h"
+#include "platform/uikit/UIContainer.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIDlgBuilder.h"
+#include "platform/uikit/UIExtendedControls.h"
+#include "platform/uikit/UIManager.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/WindowImplBase.h"
-#include "platform/uikit/UIPendingControls.h"

@@ -1,5 +1,7 @@
 #include "rdo/qvrdo/message_box.h"
 
+#include "foundation/ui/box_button_keys.h"
+
 using namespace DuiLib;
 
 namespace mvrdo {
@@ -124,20 +126,7 @@ LRESULT CMessageBox::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, boo
   if (uMsg != WM_KEYDOWN || !::IsWindowEnabled(m_hWnd)) return 0;
   const LRESULT result = WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
   if (bHandled) return result;
-  CControlUI* focus = m_PaintManager.GetFocus();
-  if (wParam == VK_LEFT && focus == nullptr) {
-    SetCtrlFocus(L"ui.button.cancel");
-    bHandled = true;
-  } else if (wParam == VK_LEFT && NameIs(focus, L"ui.button.cancel")) {
-    SetCtrlFocus(L"ui.button.submit");
-    return 1;
-  } else if (wParam == VK_RIGHT && NameIs(focus, L"ui.button.submit")) {
-    if (IsCtrlVisible(L"ui.button.cancel")) {
-      SetCtrlFocus(L"ui.button.cancel");
-      bHandled = true;
-    }
-  }
-  return 0;
+  return quenta::ui::MoveBoxButtonFocus(m_PaintManager, wParam, bHandled);
 }
 
 }  // namespace mvrdo

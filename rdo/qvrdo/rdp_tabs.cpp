@@ -5,7 +5,7 @@
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
 #include "platform/rdpclient/rdp_dispatch.h"
-#include "platform/uikit/UIPendingControls.h"
+#include "platform/uikit/UIExtendedControls.h"
 #include "rdo/qvrdo/controls/auto_hide_tab.h"
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"

@@ -185,6 +185,49 @@ TEST_F(MessageBoxes, EscapeKeepsTheBoxArrowsMoveTheFocus) {
   EXPECT_EQ(afterLeft, L"ui.button.submit");
 }
 
+// Each arrow from each starting focus, with and without the cancel button.
+TEST_F(MessageBoxes, ArrowKeysMoveBetweenSubmitAndCancel) {
+  const wchar_t* const kSubmit = L"ui.button.submit";
+  const wchar_t* const kCancel = L"ui.button.cancel";
+  const wchar_t* const kNone = L"(none)";
+  struct Case {
+    const char* label;
+    int type;
+    const wchar_t* from;  // null: nothing focused
+    WPARAM key;
+    const wchar_t* to;
+  };
+  const Case cases[] = {
+      {"left, nothing focused: cancel", kMsgBoxCancel, nullptr, VK_LEFT, kCancel},
+      {"left, nothing focused, no cancel: nothing", 0, nullptr, VK_LEFT, kNone},
+      {"left on cancel: submit", kMsgBoxCancel, kCancel, VK_LEFT, kSubmit},
+      {"left on submit: stays", kMsgBoxCancel, kSubmit, VK_LEFT, kSubmit},
+      {"right on submit: cancel", kMsgBoxCancel, kSubmit, VK_RIGHT, kCancel},
+      {"right on submit, no cancel: stays", 0, kSubmit, VK_RIGHT, kSubmit},
+      {"right on cancel: stays", kMsgBoxCancel, kCancel, VK_RIGHT, kCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CMessageBox box;
+    box.SetContent(L"按键测试");
+    box.SetType(c.type);
+    std::wstring after;
+    ui_test::Steps steps({[&] {
+      if (c.from != nullptr)
+        box.SetCtrlFocus(c.from);
+      else
+        box.KillCtrlFocus();
+      MSG msg = {box.GetHWND(), WM_KEYDOWN, c.key, 0, 0, {}};
+      if (!CPaintManagerUI::TranslateMessage(&msg)) SendMessageW(box, WM_KEYDOWN, c.key, 0);
+      CControlUI* f = box.GetPaintManager()->GetFocus();
+      after = f != nullptr ? std::wstring(f->GetName()) : std::wstring(kNone);
+      box.CloseFrame(1);
+    }});
+    box.ShowModal(owner_);
+    EXPECT_EQ(after, c.to);
+  }
+}
+
 TEST_F(MessageBoxes, TheTipClosesItselfAndIsItsTextPlusAMargin) {
   quenta::ui::SetPromptFunctionForTesting(nullptr);
   SIZE windowSize = {}, textSize = {}, shortText = {};

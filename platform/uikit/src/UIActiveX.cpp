@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundation/core/win32_error.h"
+#include "platform/uikit/UIExtendedControls.h"
 #include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIPendingControls.h"
 #include "platform/uikit/src/UIAttrParse.h"
 
 namespace DuiLib {

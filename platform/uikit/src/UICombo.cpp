@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/uikit/UIExtendedControls.h"
 #include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIPendingControls.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/src/UIAttrParse.h"

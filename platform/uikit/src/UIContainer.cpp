@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/uikit/UIDlgBuilder.h"
+#include "platform/uikit/UIExtendedControls.h"
 #include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIPendingControls.h"
 #include "platform/uikit/src/UIAttrParse.h"
 
 namespace DuiLib {

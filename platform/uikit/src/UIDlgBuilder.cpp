@@ -6,8 +6,8 @@
 
 #include "platform/uikit/UICommonControls.h"
 #include "platform/uikit/UIContainer.h"
+#include "platform/uikit/UIExtendedControls.h"
 #include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIPendingControls.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/src/UIAttrParse.h"
 

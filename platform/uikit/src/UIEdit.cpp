@@ -6,8 +6,8 @@
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
+#include "platform/uikit/UIExtendedControls.h"
 #include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIPendingControls.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/src/UIAttrParse.h"

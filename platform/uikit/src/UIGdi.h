@@ -1,5 +1,6 @@
-// Kit-internal GDI helpers: a scoped selection, a memory DC and the kit's 32-bpp paint buffer.
-// GDI objects themselves are owned by quenta::ScopedGdiObject (foundation/core/scoped_handle.h).
+// Kit-internal GDI helpers: a scoped selection and the kit's 32-bpp paint buffer. GDI objects
+// themselves are owned by quenta::ScopedGdiObject (foundation/core/scoped_handle.h), memory DCs
+// by ScopedMemoryDC (platform/uikit/UIMemoryDC.h).
 #pragma once
 
 #include <windows.h>
@@ -18,17 +19,6 @@ class ScopedSelect {
  private:
   HDC m_dc;
   HGDIOBJ m_old;
-};
-
-// A memory DC compatible with the given one (null: the screen).
-struct MemoryDC {
-  HDC h;
-  explicit MemoryDC(HDC compatible) : h(::CreateCompatibleDC(compatible)) {}
-  ~MemoryDC() {
-    if (h != nullptr) ::DeleteDC(h);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
 };
 
 // A 32-bpp top-down DIB section; pBits receives its pixels. Null on failure.

@@ -1,5 +1,5 @@
+#include "platform/uikit/UIExtendedControls.h"
 #include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIPendingControls.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/src/UIAttrParse.h"
 

@@ -1,8 +1,8 @@
 // The list family: the list with its header and body, and its rows.
 #include <algorithm>
 
+#include "platform/uikit/UIExtendedControls.h"
 #include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIPendingControls.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/src/UIAttrParse.h"
 #include "platform/uikit/src/UIListInfo.h"

@@ -184,73 +184,132 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
 
 bool CPaintManagerUI::DispatchInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   switch (uMsg) {
-    case WM_CLOSE: {
-      // Hover and press states must not survive the window.
-      POINT pt = m_ptLastMousePos;
-      if (m_pEventHover != NULL) FireEvent(m_pEventHover, UIEVENT_MOUSELEAVE, pt, 0, 0);
-      // Released away from every control: a press in progress never turns into a click.
-      if (m_pEventClick != NULL)
-        FireEvent(m_pEventClick, UIEVENT_BUTTONUP, POINT{-32768, -32768}, 0, 0);
-      m_pEventHover = m_pEventClick = nullptr;
-      SetFocus(NULL, false);
-      break;
+    case WM_CLOSE:
+      EndInputOnClose();
+      return false;
+    case WM_MOUSEHOVER:
+      OnMouseHover(wParam, lParam);
+      return false;
+    case WM_MOUSELEAVE:
+      OnMouseLeave(wParam, lParam);
+      return false;
+    case WM_MOUSEMOVE:
+      OnMouseMove(wParam, lParam);
+      return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      OnMouseButton(uMsg, wParam, lParam);
+      return false;
+    case WM_CONTEXTMENU:
+      return OnContextMenu(lParam, lRes);
+    case WM_MOUSEWHEEL:
+      return OnMouseWheel(wParam, lParam, lRes);
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+      OnKey(uMsg, wParam, lParam);
+      return false;
+    case WM_UPDATEUISTATE:
+      // The focus rectangle comes or goes with the cues; Windows keeps the state itself.
+      if (m_pFocus != NULL) m_pFocus->Invalidate();
+      return false;
+    case WM_SETCURSOR:
+      return OnSetCursor(wParam, lParam, lRes);
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != m_hWndPaint) m_bMouseCapture = false;
+      return false;
+    case WM_NOTIFY:
+    case WM_COMMAND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      return ReflectToChild(uMsg, wParam, lParam, lRes);
+    default:
+      return false;
+  }
+}
+
+CControlUI* CPaintManagerUI::FindOwnControl(POINT pt) const {
+  CControlUI* pControl = FindControl(pt);
+  return pControl != NULL && pControl->GetManager() == this ? pControl : NULL;
+}
+
+// Hover and press states must not survive the window.
+void CPaintManagerUI::EndInputOnClose() {
+  POINT pt = m_ptLastMousePos;
+  if (m_pEventHover != NULL) FireEvent(m_pEventHover, UIEVENT_MOUSELEAVE, pt, 0, 0);
+  // Released away from every control: a press in progress never turns into a click.
+  if (m_pEventClick != NULL)
+    FireEvent(m_pEventClick, UIEVENT_BUTTONUP, POINT{-32768, -32768}, 0, 0);
+  m_pEventHover = m_pEventClick = nullptr;
+  SetFocus(NULL, false);
+}
+
+void CPaintManagerUI::OnMouseHover(WPARAM wParam, LPARAM lParam) {
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  m_bMouseTracking = false;
+  CControlUI* pHover = FindControl(pt);
+  if (pHover == NULL) return;
+  FireEvent(pHover, UIEVENT_MOUSEHOVER, pt, wParam, lParam);
+  ShowToolTip(pHover);
+}
+
+void CPaintManagerUI::OnMouseLeave(WPARAM wParam, LPARAM lParam) {
+  HideToolTip();
+  m_bMouseTracking = false;
+  if (m_pEventHover != NULL) {
+    CControlUI* old = m_pEventHover;
+    m_pEventHover = nullptr;
+    FireEvent(old, UIEVENT_MOUSELEAVE, m_ptLastMousePos, wParam, lParam);
+  }
+}
+
+// Tracks hover and leave, moves the hover between controls (leave, then enter), and sends the
+// move to the pressed control, else to the hovered one.
+void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+  if (!m_bMouseTracking) {
+    TRACKMOUSEEVENT tme = {};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = TME_HOVER | TME_LEAVE;
+    tme.hwndTrack = m_hWndPaint;
+    tme.dwHoverTime = 400;
+    ::TrackMouseEvent(&tme);
+    m_bMouseTracking = true;
+  }
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  m_ptLastMousePos = pt;
+  CControlUI* pNewHover = FindControl(pt);
+  if (pNewHover != NULL && pNewHover->GetManager() != this) return;
+  if (pNewHover != m_pEventHover) {
+    HideToolTip();
+    CControlUI* old = m_pEventHover;
+    m_pEventHover = pNewHover;
+    if (old != NULL) FireEvent(old, UIEVENT_MOUSELEAVE, pt, wParam, lParam);
+    if (pNewHover != NULL && m_pEventHover == pNewHover) {
+      FireEvent(pNewHover, UIEVENT_MOUSEENTER, pt, wParam, lParam);
     }
-    case WM_MOUSEHOVER: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_bMouseTracking = false;
-      CControlUI* pHover = FindControl(pt);
-      if (pHover == NULL) break;
-      FireEvent(pHover, UIEVENT_MOUSEHOVER, pt, wParam, lParam);
-      ShowToolTip(pHover);
-      break;
-    }
-    case WM_MOUSELEAVE: {
-      HideToolTip();
-      m_bMouseTracking = false;
-      if (m_pEventHover != NULL) {
-        CControlUI* old = m_pEventHover;
-        m_pEventHover = nullptr;
-        FireEvent(old, UIEVENT_MOUSELEAVE, m_ptLastMousePos, wParam, lParam);
-      }
-      break;
-    }
-    case WM_MOUSEMOVE: {
-      if (!m_bMouseTracking) {
-        TRACKMOUSEEVENT tme = {};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_HOVER | TME_LEAVE;
-        tme.hwndTrack = m_hWndPaint;
-        tme.dwHoverTime = 400;
-        ::TrackMouseEvent(&tme);
-        m_bMouseTracking = true;
-      }
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* pNewHover = FindControl(pt);
-      if (pNewHover != NULL && pNewHover->GetManager() != this) break;
-      if (pNewHover != m_pEventHover) {
-        HideToolTip();
-        CControlUI* old = m_pEventHover;
-        m_pEventHover = pNewHover;
-        if (old != NULL) FireEvent(old, UIEVENT_MOUSELEAVE, pt, wParam, lParam);
-        if (pNewHover != NULL && m_pEventHover == pNewHover) {
-          FireEvent(pNewHover, UIEVENT_MOUSEENTER, pt, wParam, lParam);
-        }
-      }
-      if (m_pEventClick != NULL)
-        FireEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
-      else if (m_pEventHover != NULL)
-        FireEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
-      break;
-    }
+  }
+  if (m_pEventClick != NULL)
+    FireEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+  else if (m_pEventHover != NULL)
+    FireEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+}
+
+// A left press focuses the control and captures the mouse; its release goes to the control
+// pressed, wherever it happens. The right button goes to the control under the mouse.
+void CPaintManagerUI::OnMouseButton(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  switch (uMsg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       HideToolTip();
       ::SetFocus(m_hWndPaint);
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       m_ptLastMousePos = pt;
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || pControl->GetManager() != this) break;
+      CControlUI* pControl = FindOwnControl(pt);
+      if (pControl == NULL) return;
       m_pEventClick = pControl;
       pControl->SetFocus();
       SetCapture();
@@ -259,120 +318,114 @@ bool CPaintManagerUI::DispatchInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
         FireEvent(m_pEventClick, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt,
                   wParam, lParam);
       }
-      break;
+      return;
     }
     case WM_LBUTTONUP: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       m_ptLastMousePos = pt;
       if (m_bMouseCapture) ReleaseCapture();
-      if (m_pEventClick == NULL) break;
+      if (m_pEventClick == NULL) return;
       CControlUI* pClick = m_pEventClick;
       m_pEventClick = nullptr;
       FireEvent(pClick, UIEVENT_BUTTONUP, pt, wParam, lParam);
-      break;
+      return;
     }
     case WM_RBUTTONDOWN: {
       HideToolTip();
       ::SetFocus(m_hWndPaint);
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       m_ptLastMousePos = pt;
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || pControl->GetManager() != this) break;
+      CControlUI* pControl = FindOwnControl(pt);
+      if (pControl == NULL) return;
       pControl->SetFocus();
       FireEvent(pControl, UIEVENT_RBUTTONDOWN, pt, wParam, lParam);
-      break;
+      return;
     }
     case WM_RBUTTONUP: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       m_ptLastMousePos = pt;
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || pControl->GetManager() != this) break;
+      CControlUI* pControl = FindOwnControl(pt);
+      if (pControl == NULL) return;
       FireEvent(pControl, UIEVENT_RBUTTONUP, pt, wParam, lParam);
-      break;
+      return;
     }
-    case WM_CONTEXTMENU: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (pt.x == -1 && pt.y == -1) {
-        pt = m_ptLastMousePos;
-      } else {
-        ::ScreenToClient(m_hWndPaint, &pt);
-      }
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || pControl->GetManager() != this) break;
-      FireEvent(pControl, UIEVENT_CONTEXTMENU, pt, reinterpret_cast<WPARAM>(pControl), lParam);
-      lRes = 0;
-      return true;
-    }
-    case WM_MOUSEWHEEL: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWndPaint, &pt);
-      m_ptLastMousePos = pt;
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || pControl->GetManager() != this) break;
-      int zDelta = static_cast<short>(HIWORD(wParam));
-      FireEvent(pControl, UIEVENT_SCROLLWHEEL, pt,
-                MAKELPARAM(zDelta < 0 ? SB_LINEDOWN : SB_LINEUP, 0), lParam);
-      // The wheel scrolls one control only.
-      lRes = 0;
-      return true;
-    }
-    case WM_CHAR: {
-      if (m_pFocus == NULL) break;
-      FireEvent(m_pFocus, UIEVENT_CHAR, m_ptLastMousePos, wParam, lParam,
-                static_cast<TCHAR>(wParam));
-      break;
-    }
-    case WM_UPDATEUISTATE:
-      // The focus rectangle comes or goes with the cues; Windows keeps the state itself.
-      if (m_pFocus != NULL) m_pFocus->Invalidate();
-      break;
-    case WM_KEYDOWN: {
-      if (m_pFocus == NULL) break;
+    default:
+      return;
+  }
+}
+
+// From the keyboard (-1, -1) the menu opens at the last mouse position.
+bool CPaintManagerUI::OnContextMenu(LPARAM lParam, LRESULT& lRes) {
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (pt.x == -1 && pt.y == -1) {
+    pt = m_ptLastMousePos;
+  } else {
+    ::ScreenToClient(m_hWndPaint, &pt);
+  }
+  CControlUI* pControl = FindOwnControl(pt);
+  if (pControl == NULL) return false;
+  FireEvent(pControl, UIEVENT_CONTEXTMENU, pt, reinterpret_cast<WPARAM>(pControl), lParam);
+  lRes = 0;
+  return true;
+}
+
+bool CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ::ScreenToClient(m_hWndPaint, &pt);
+  m_ptLastMousePos = pt;
+  CControlUI* pControl = FindOwnControl(pt);
+  if (pControl == NULL) return false;
+  int zDelta = static_cast<short>(HIWORD(wParam));
+  FireEvent(pControl, UIEVENT_SCROLLWHEEL, pt, MAKELPARAM(zDelta < 0 ? SB_LINEDOWN : SB_LINEUP, 0),
+            lParam);
+  // The wheel scrolls one control only.
+  lRes = 0;
+  return true;
+}
+
+// Keys and characters go to the focused control; a key's release goes to the control that had
+// the focus when it went down.
+void CPaintManagerUI::OnKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  const TCHAR chKey = static_cast<TCHAR>(wParam);
+  switch (uMsg) {
+    case WM_CHAR:
+      if (m_pFocus == NULL) return;
+      FireEvent(m_pFocus, UIEVENT_CHAR, m_ptLastMousePos, wParam, lParam, chKey);
+      return;
+    case WM_KEYDOWN:
+      if (m_pFocus == NULL) return;
       m_pEventKey = m_pFocus;
-      FireEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam,
-                static_cast<TCHAR>(wParam));
-      break;
-    }
-    case WM_SYSKEYDOWN: {
-      if (m_pFocus == NULL) break;
-      FireEvent(m_pFocus, UIEVENT_SYSKEY, m_ptLastMousePos, wParam, lParam,
-                static_cast<TCHAR>(wParam));
-      break;
-    }
+      FireEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam, chKey);
+      return;
+    case WM_SYSKEYDOWN:
+      if (m_pFocus == NULL) return;
+      FireEvent(m_pFocus, UIEVENT_SYSKEY, m_ptLastMousePos, wParam, lParam, chKey);
+      return;
     case WM_KEYUP: {
-      if (m_pEventKey == NULL) break;
+      if (m_pEventKey == NULL) return;
       CControlUI* p = m_pEventKey;
       m_pEventKey = nullptr;
-      FireEvent(p, UIEVENT_KEYUP, m_ptLastMousePos, wParam, lParam, static_cast<TCHAR>(wParam));
-      break;
+      FireEvent(p, UIEVENT_KEYUP, m_ptLastMousePos, wParam, lParam, chKey);
+      return;
     }
-    case WM_SETCURSOR: {
-      if (LOWORD(lParam) != HTCLIENT) break;
-      if (m_bMouseCapture) {
-        lRes = TRUE;
-        return true;
-      }
-      POINT pt;
-      ::GetCursorPos(&pt);
-      ::ScreenToClient(m_hWndPaint, &pt);
-      CControlUI* pControl = FindControl(pt);
-      if (pControl == NULL || (pControl->GetControlFlags() & UIFLAG_SETCURSOR) == 0) break;
-      FireEvent(pControl, UIEVENT_SETCURSOR, pt, wParam, lParam);
-      lRes = TRUE;
-      return true;
-    }
-    case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lParam) != m_hWndPaint) m_bMouseCapture = false;
-      break;
-    case WM_NOTIFY:
-    case WM_COMMAND:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-      return ReflectToChild(uMsg, wParam, lParam, lRes);
     default:
-      break;
+      return;
   }
-  return false;
+}
+
+// In the client area: while the mouse is captured the cursor stays; else a control that sets
+// its own cursor does.
+bool CPaintManagerUI::OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  if (LOWORD(lParam) != HTCLIENT) return false;
+  if (m_bMouseCapture) {
+    lRes = TRUE;
+    return true;
+  }
+  POINT pt;
+  ::GetCursorPos(&pt);
+  ::ScreenToClient(m_hWndPaint, &pt);
+  CControlUI* pControl = FindControl(pt);
+  if (pControl == NULL || (pControl->GetControlFlags() & UIFLAG_SETCURSOR) == 0) return false;
+  FireEvent(pControl, UIEVENT_SETCURSOR, pt, wParam, lParam);
+  lRes = TRUE;
+  return true;
 }
 
 // Native child windows handle their own notifications and colour requests: the message goes

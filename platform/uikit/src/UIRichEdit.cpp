@@ -10,8 +10,8 @@
 #include <string>
 
 #include "foundation/core/system_dlls.h"
+#include "platform/uikit/UIExtendedControls.h"
 #include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIPendingControls.h"
 #include "platform/uikit/src/UIAttrParse.h"
 
 namespace DuiLib {

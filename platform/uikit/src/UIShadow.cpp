@@ -1,15 +1,16 @@
 #include "platform/uikit/UIShadow.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "foundation/core/scoped_handle.h"
 #include "platform/uikit/UIManager.h"
+#include "platform/uikit/UIMemoryDC.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/src/UIGdi.h"
 #include "platform/uikit/src/UIInstance.h"
-
-#include <algorithm>
-#include <cstring>
-#include <vector>
 
 namespace DuiLib {
 
@@ -17,7 +18,6 @@ namespace {
 
 const TCHAR kShadowClass[] = _T("QuentaUIKitShadow");
 
-using gdi::MemoryDC;
 using gdi::ScopedSelect;
 using quenta::ScopedGdiObject;
 
@@ -218,10 +218,10 @@ bool CShadowUI::Draw(HWND hWndFrame, const RECT& rcShadow) {
 
   BYTE* bits = nullptr;
   ScopedGdiObject<HBITMAP> dib(gdi::CreateDib32(cx, cy, &bits));
-  MemoryDC mem(NULL);
-  if (!dib || mem.h == NULL) return false;
+  const ScopedMemoryDC mem = CreateMemoryDC(NULL);
+  if (!dib || !mem) return false;
   std::memset(bits, 0, static_cast<size_t>(cx) * cy * 4);
-  ScopedSelect select(mem.h, dib.get());
+  ScopedSelect select(mem.get(), dib.get());
 
   // Corners larger than the picture would read outside it.
   RECT corner = m_rcCorner;
@@ -232,7 +232,7 @@ bool CShadowUI::Draw(HWND hWndFrame, const RECT& rcShadow) {
   const RECT dest = {0, 0, cx, cy};
   const RECT source = {0, 0, image->nX, image->nY};
   // Always blended: the result must carry the picture's alpha, opaque pictures included.
-  CRenderEngine::DrawImage(mem.h, image->hBitmap, dest, dest, source, corner, true);
+  CRenderEngine::DrawImage(mem.get(), image->hBitmap, dest, dest, source, corner, true);
   ::GdiFlush();
   ClearFrameArea(bits, cx, cy, m_nSize, hWndFrame);
 
@@ -240,7 +240,7 @@ bool CShadowUI::Draw(HWND hWndFrame, const RECT& rcShadow) {
   SIZE size = {cx, cy};
   POINT ptSrc = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  return ::UpdateLayeredWindow(m_hWnd, NULL, &ptDst, &size, mem.h, &ptSrc, 0, &blend,
+  return ::UpdateLayeredWindow(m_hWnd, NULL, &ptDst, &size, mem.get(), &ptSrc, 0, &blend,
                                ULW_ALPHA) != FALSE;
 }
 

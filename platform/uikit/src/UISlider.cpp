@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/uikit/UIExtendedControls.h"
 #include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIPendingControls.h"
 #include "platform/uikit/src/UIAttrParse.h"
 
 namespace DuiLib {

@@ -19,7 +19,7 @@
 #include "foundation/core/string_util.h"
 #include "foundation/ui/tests/ui_test_util.h"
 #include "platform/rdpclient/tests/fake_rdp_control.h"
-#include "platform/uikit/UIPendingControls.h"
+#include "platform/uikit/UIExtendedControls.h"
 #include "rdo/qvrdo/controls/auto_hide_tab.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/message_box.h"

@@ -1,8 +1,7 @@
-// Stock controls beyond the basic ones. Edit, RichEdit, ScrollBar, Slider, GifAnim and ActiveX
-// are built and registered with the builder. Declared without bodies: the list family and the
-// combo (CListElementUI to CComboBoxUI); their classes, names and virtual slots let window code
-// compile, none of them is registered, so a layout that names one creates nothing for it, and
-// constructing one in code fails to link until its implementation lands.
+// Stock controls beyond the common ones of UICommonControls.h: the edit box, the rich edit, the
+// list family and the combo, the scroll bar, the slider, the animated GIF and the ActiveX host.
+// The builder makes each of them from a layout, by the class name without "C" and "UI" ("Edit",
+// "ListHeaderItem"); not the row base CListElementUI, nor the body that every list makes itself.
 #pragma once
 
 #include <ole2.h>
@@ -10,6 +9,7 @@
 
 #include "foundation/core/scoped_handle.h"
 #include "platform/uikit/UICommonControls.h"
+#include "platform/uikit/UIRender.h"
 
 namespace DuiLib {
 
@@ -17,13 +17,12 @@ class CScrollBarUI;
 class CEditWnd;
 class CComboWnd;
 
-// "Edit" (built and registered): a box drawn as a label whose native "EditWnd" child (a
-// superclass of "Edit") covers its text area while it has the focus, and closes itself when it
-// loses it. Sends "textchanged" after each change of the native text (copied back first) and
-// "return"; with the child-event flag also child events 6, 29 and 30 (native window closed).
-// A left click into the box activates it (child event 3, whatever the flag).
-// Tip text shows only while the box is empty and not being edited. Texts longer than the
-// maximum characters are cut to it; the maximum is at most kMaxChars.
+// "Edit": a box drawn as a label whose native "EditWnd" child (a superclass of "Edit") covers its
+// text area while it has the focus, and closes itself when it loses it. Sends "textchanged" after
+// each change of the native text (copied back first) and "return"; with the child-event flag also
+// child events 6, 29 and 30 (native window closed). A left click into the box activates it (child
+// event 3, whatever the flag). Tip text shows only while the box is empty and not being edited.
+// Texts longer than the maximum characters are cut to it; the maximum is at most kMaxChars.
 class UILIB_API CEditUI : public CLabelUI {
  public:
   static constexpr UINT kMaxChars = 65535;
@@ -464,13 +463,13 @@ class UILIB_API CComboBoxUI : public CComboUI {
   int m_nArrowWidth = 0;  // 0: as wide as the face is high
 };
 
-// "ScrollBar": a container's scroll bar (built and registered). Two buttons, a track and a
-// thumb sized by the share of the content in view. A button or the track scrolls its owner
-// (repeating while held), the thumb drags it, the wheel goes to the owner. Skin images per part
-// and state: bk, button1, button2, thumb and rail (drawn over the thumb's middle), each
-// normal/hot/pushed/disabled ("thumbhotimage" and so on); "showbutton1"/"showbutton2";
-// "linesize"; "range"/"value". A bar with no image at all draws a plain flat look; once any
-// image is given, a part whose picture is missing or cannot be decoded draws nothing.
+// "ScrollBar": a container's scroll bar. Two buttons, a track and a thumb sized by the share of the
+// content in view. A button or the track scrolls its owner (repeating while held), the thumb drags
+// it, the wheel goes to the owner. Skin images per part and state: bk, button1, button2, thumb and
+// rail (drawn over the thumb's middle), each normal/hot/pushed/disabled ("thumbhotimage" and so
+// on); "showbutton1"/"showbutton2"; "linesize"; "range"/"value". A bar with no image at all draws a
+// plain flat look; once any image is given, a part whose picture is missing or cannot be decoded
+// draws nothing.
 class UILIB_API CScrollBarUI : public CControlUI {
  public:
   CScrollBarUI();
@@ -633,16 +632,15 @@ class UILIB_API CGifAnimUI : public CControlUI {
 
 class CActiveXSite;
 
-// "ActiveX" (built and registered): hosts a windowed ActiveX control in a child window of its
-// own (the host, class "ActiveXHost"), through an OLE in-place site. The host follows the
-// control's position and visibility (a hidden tab page hides it). With delayed creation on
-// (the default) the object is made when the control is first placed while visible; with it
-// off, at once when the control has a window, else when it joins one. Closing or destroying
-// the host releases the object; CreateControl may then be called again, and on a host that
-// still holds an object it releases that one first, at once. An object shown again while the
-// keyboard rests on the frame window itself (or on the hidden object) gets the keyboard. The
-// object is released when the control goes. COM must be initialised on the UI thread.
-// Attributes: clsid, delaycreate.
+// "ActiveX": hosts a windowed ActiveX control in a child window of its own (the host, class
+// "ActiveXHost"), through an OLE in-place site. The host follows the control's position and
+// visibility (a hidden tab page hides it). With delayed creation on (the default) the object is
+// made when the control is first placed while visible; with it off, at once when the control has a
+// window, else when it joins one. Closing or destroying the host releases the object; CreateControl
+// may then be called again, and on a host that still holds an object it releases that one first, at
+// once. An object shown again while the keyboard rests on the frame window itself (or on the hidden
+// object) gets the keyboard. The object is released when the control goes. COM must be initialised
+// on the UI thread. Attributes: clsid, delaycreate.
 class UILIB_API CActiveXUI : public CControlUI, public IMessageFilterUI {
  public:
   CActiveXUI();

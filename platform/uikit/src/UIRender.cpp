@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/core/scoped_handle.h"
+#include "platform/uikit/UIMemoryDC.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/src/UIGdi.h"
 
@@ -22,7 +23,6 @@ namespace DuiLib {
 namespace {
 
 using gdi::CreateDib32;
-using gdi::MemoryDC;
 using gdi::ScopedSelect;
 using quenta::ScopedGdiObject;
 
@@ -157,15 +157,16 @@ void TiledBlit(HDC dst, const RECT& d, const RECT& visible, HDC src, const RECT&
   LPBYTE bits = nullptr;
   ScopedGdiObject<HBITMAP> scratch(CreateDib32(tw, th, &bits));
   if (!scratch) return;
-  MemoryDC mem(dst);
-  if (mem.h == nullptr) return;
-  ScopedSelect select(mem.h, scratch.get());
-  BitBlt(mem.h, 0, 0, sw, sh, src, s.left, s.top, SRCCOPY);
+  const ScopedMemoryDC mem = CreateMemoryDC(dst);
+  if (!mem) return;
+  ScopedSelect select(mem.get(), scratch.get());
+  BitBlt(mem.get(), 0, 0, sw, sh, src, s.left, s.top, SRCCOPY);
   for (LONG filled = sw; xtiled && filled < tw; filled *= 2)
-    BitBlt(mem.h, filled, 0, std::min(filled, tw - filled), std::min(sh, th), mem.h, 0, 0, SRCCOPY);
+    BitBlt(mem.get(), filled, 0, std::min(filled, tw - filled), std::min(sh, th), mem.get(), 0, 0,
+           SRCCOPY);
   for (LONG filled = sh; ytiled && filled < th; filled *= 2)
-    BitBlt(mem.h, 0, filled, tw, std::min(filled, th - filled), mem.h, 0, 0, SRCCOPY);
-  Blit(dst, out, mem.h, RECT{0, 0, tw, th}, alpha, fade);
+    BitBlt(mem.get(), 0, filled, tw, std::min(filled, th - filled), mem.get(), 0, 0, SRCCOPY);
+  Blit(dst, out, mem.get(), RECT{0, 0, tw, th}, alpha, fade);
 }
 
 // Copies stb's R,G,B,A pixels into a new 32-bpp DIB section, premultiplied as AlphaBlend with
@@ -540,11 +541,12 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
   bits[1] = static_cast<BYTE>((((color >> 8) & 0xFF) * alpha + 127) / 255);
   bits[2] = static_cast<BYTE>((((color >> 16) & 0xFF) * alpha + 127) / 255);
   bits[3] = alpha;
-  MemoryDC mem(hDC);
-  if (mem.h == nullptr) return;
-  ScopedSelect select(mem.h, dib.get());
+  const ScopedMemoryDC mem = CreateMemoryDC(hDC);
+  if (!mem) return;
+  ScopedSelect select(mem.get(), dib.get());
   BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, mem.h, 0, 0, 1, 1, bf);
+  AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, mem.get(), 0, 0, 1, 1,
+             bf);
 }
 
 void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD dwSecond,
@@ -571,17 +573,17 @@ void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD d
     px[2] = static_cast<BYTE>((channel(16) * alpha + 127) / 255);
     px[3] = static_cast<BYTE>(alpha);
   }
-  MemoryDC mem(hDC);
-  if (mem.h == nullptr) return;
-  ScopedSelect select(mem.h, line.get());
+  const ScopedMemoryDC mem = CreateMemoryDC(hDC);
+  if (!mem) return;
+  ScopedSelect select(mem.get(), line.get());
   const int sw = bVertical ? 1 : length, sh = bVertical ? length : 1;
   if (opaque) {
     const int mode = SetStretchBltMode(hDC, COLORONCOLOR);
-    StretchBlt(hDC, rc.left, rc.top, w, h, mem.h, 0, 0, sw, sh, SRCCOPY);
+    StretchBlt(hDC, rc.left, rc.top, w, h, mem.get(), 0, 0, sw, sh, SRCCOPY);
     SetStretchBltMode(hDC, mode);
   } else {
     BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(hDC, rc.left, rc.top, w, h, mem.h, 0, 0, sw, sh, bf);
+    AlphaBlend(hDC, rc.left, rc.top, w, h, mem.get(), 0, 0, sw, sh, bf);
   }
 }
 
