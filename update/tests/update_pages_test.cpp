@@ -12,6 +12,7 @@
 #include "foundation/product/product_registry.h"
 #include "foundation/ui/ui_prompt.h"
 #include "foundation/ui/ui_resource_manager.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/test_support.h"
 #include "update/MFrameWnd.h"
 #include "update/app/package_apply.h"
@@ -27,19 +28,6 @@ class PageProbe : public CMFrameWnd {
   // The window without its start-up work (no service, no registry).
   void OnInitWindow() override { CWindowImplWrap::OnInitWindow(); }
 };
-
-void Pump(DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  MSG msg;
-  do {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
-  } while (GetTickCount() < end);
-}
 
 class UpdatePages : public ::testing::Test {
  protected:
@@ -59,7 +47,7 @@ class UpdatePages : public ::testing::Test {
   }
   void TearDown() override {
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
-    Pump(50);
+    quenta::test::Pump(50);
   }
   std::string Text(const wchar_t* name) { return Narrow(frame_->GetCtrlText(name).GetData()); }
   bool Visible(const wchar_t* name) {
@@ -199,7 +187,7 @@ TEST_F(UpdatePages, StartingWithoutAnUpdateShowsTheFailurePage) {
   EXPECT_EQ(Text(L"ui_ctlr_label_tabpage2_version_tip"), "软件下载失败！");
   EXPECT_TRUE(Visible(L"ui_ctlr_btn_tabpage2_again_download"));
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
-  Pump(200);
+  quenta::test::Pump(200);
   EXPECT_FALSE(IsWindow(hwnd_)) << "the window can be closed";
 }
 
@@ -279,7 +267,7 @@ class UpdateHandOver : public ::testing::Test {
     auto* frame = new CMFrameWnd();  // deletes itself with its window
     const HWND hwnd = frame->Create(nullptr, L"Quenta更新程序", WS_POPUP, 0, 0, 0, 320, 460);
     ASSERT_NE(hwnd, nullptr);
-    for (int i = 0; i < 200 && IsWindow(hwnd); ++i) Pump(50);
+    for (int i = 0; i < 200 && IsWindow(hwnd); ++i) quenta::test::Pump(50);
     EXPECT_FALSE(IsWindow(hwnd)) << "the window ends the program";
   }
   std::vector<std::string> InstallFiles() {
@@ -344,11 +332,11 @@ TEST_F(UpdatePages, SystemCloseFollowsTheCloseButton) {
   frame_->ShowPage(10);
   frame_->SetCtrlEnabled(L"ui.sys.btn.close", false);
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
-  Pump(100);
+  quenta::test::Pump(100);
   EXPECT_TRUE(IsWindow(hwnd_)) << "Alt+F4 while repairing must not end the program";
   frame_->ShowPage(6);
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
-  Pump(200);
+  quenta::test::Pump(200);
   EXPECT_FALSE(IsWindow(hwnd_));
 }
 
