@@ -13,8 +13,8 @@
 #include "platform/rdpclient/rdp_dispatch.h"
 #include "platform/rdpclient/rdp_interfaces.h"
 #include "platform/rdpclient/rdp_layout_table.h"
-#include "platform/rdpclient/tests/fake_rdp_control.h"
 #include "tests/support/kit/window_fixture.h"
+#include "tests/support/rdp/fake_rdp_control.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 

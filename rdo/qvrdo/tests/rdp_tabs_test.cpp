@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "foundation/core/string_util.h"
-#include "platform/rdpclient/tests/fake_rdp_control.h"
 #include "platform/uikit/UIPendingControls.h"
 #include "rdo/qvrdo/controls/auto_hide_tab.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
@@ -28,6 +27,7 @@
 #include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "tests/support/kit/program_windows.h"
+#include "tests/support/rdp/fake_rdp_control.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 
