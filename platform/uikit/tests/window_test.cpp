@@ -1,4 +1,5 @@
 // Windows built from layouts: notices, focus, timers, modal loop, names, clean-up, pixels.
+#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
 

@@ -168,9 +168,9 @@ size_t MappedRegions() {
 class RequestReaderTest : public mvrdo_test::ProgramWindowsTest {
  protected:
   void SetUp() override {
+    module_ = CUIModule::GetInstance();
     ProgramWindowsTest::SetUp();
     if (HasFatalFailure()) return;
-    module_ = CUIModule::GetInstance();
     ServerHistoryEntry rdp = Stored("10.20.0.1", kProtocolRdp, 3389);
     ServerHistoryEntry ssh = Stored("10.20.0.2", kProtocolSsh, 22);
     ssh.GetServerData()->SetAccount("deploy");

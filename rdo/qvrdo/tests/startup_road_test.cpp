@@ -59,7 +59,6 @@ class StartupRoadTest : public mvrdo_test::ProgramWindowsTest {
     mvrdo_test::g_prompts.clear();
     SetMessageBoxFunctionForTesting(mvrdo_test::ScriptedPrompt);
   }
-  void TearDown() override { ProgramWindowsTest::TearDown(); }
 
   // Runs the road with `steps` (`intervalMs` apart) while it shows its windows; a watchdog ends
   // whatever is still open after `limitMs`.
