@@ -187,6 +187,14 @@ if(QUENTA_TESTS)
   set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 endif()
 
+# Runs a test program on the test screen and takes the screenshots it asks for:
+#   bash ${QUENTA_SCREENSHOT_HOST} ${CMAKE_BINARY_DIR} PROGRAM [ARGS...]
+set(QUENTA_SCREENSHOT_HOST "${CMAKE_SOURCE_DIR}/tests/support/screenshot_host.sh")
+
+# The VNC test peers (tests/peers): their scripts, and the host servers the build makes.
+set(QUENTA_VNC_PEERS_SOURCE "${CMAKE_SOURCE_DIR}/tests/peers/vnc")
+set(QUENTA_VNC_PEERS_BUILD "${CMAKE_BINARY_DIR}/tests/peers/vnc")
+
 # quenta_add_test(NAME SOURCES ... [LIBS ...] [SCREEN] [TIMEOUT s] [ENVIRONMENT ...]
 #                 [FIXTURES ...] [LOCKS ...] [DEPENDS targets...])
 # SCREEN: the test draws on the Xvfb screen (label "screen") instead of the headless prefix.

@@ -13,7 +13,7 @@
 
 #include "bugreport/report_facts.h"
 #include "foundation/net/api_settings.h"
-#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/api_server_client.h"
 #include "tests/support/cancel_check.h"
 #include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"

@@ -12,10 +12,12 @@
 #include "bugreport/report_app.h"
 #include "bugreport/report_controller.h"
 #include "bugreport/report_facts.h"
-#include "foundation/net/tests/api_server_client.h"
 #include "foundation/product/crash_report_args.h"
 #include "foundation/ui/ui_resource_manager.h"
-#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/api_server_client.h"
+#include "tests/support/kit/fixtures.h"
+#include "tests/support/message_pump.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"
 
@@ -59,26 +61,6 @@ std::string Param(const Json::Value& entry, const std::string& name, bool* found
 }
 
 // Dispatches this thread's messages for `ms`; true when WM_QUIT came.
-bool Pump(DWORD ms) {
-  bool quit = false;
-  const DWORD start = GetTickCount();
-  do {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = true;
-        continue;
-      }
-      if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    }
-    Sleep(10);
-  } while (GetTickCount() - start < ms);
-  return quit;
-}
-
 // ------------------------------------------------------------------ in this process
 
 TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {
@@ -107,7 +89,7 @@ TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {
                            kReportWindowHeight),
             nullptr);
   const HWND hwnd = window->GetHWND();
-  Pump(200);
+  quenta::test::Pump(200);
   wchar_t className[64] = {};
   GetClassNameW(hwnd, className, 64);
   EXPECT_STREQ(className, L"VRKYYUPDATE");
@@ -142,7 +124,7 @@ TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {
 
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
   bool quit = false;
-  for (int i = 0; i < 50 && !quit; ++i) quit = Pump(50);
+  for (int i = 0; i < 50 && !quit; ++i) quit = quenta::test::Pump(50);
   EXPECT_TRUE(quit) << "destroying the window ends the message loop";
   EXPECT_FALSE(IsWindow(hwnd));
   DuiLib::CUIResourceManager::GetInstance()->Release();
@@ -443,23 +425,6 @@ TEST_F(InstalledReporter, ASilentServiceDoesNotFreezeTheWindow) {
 
 // ------------------------------------------------------------------ screenshot
 
-// The screen's pixels of an area (the window and its shadow), as a PNG.
-bool SaveScreenPng(RECT area, const std::wstring& path) {
-  const int w = area.right - area.left;
-  const int h = area.bottom - area.top;
-  uikit_test::Canvas canvas(w, h);
-  HDC screen = GetDC(nullptr);
-  const bool copied = BitBlt(canvas.dc(), 0, 0, w, h, screen, area.left, area.top, SRCCOPY) != 0;
-  ReleaseDC(nullptr, screen);
-  if (!copied) return false;
-  std::vector<uint32_t> argb;
-  argb.reserve(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) argb.push_back(0xFF000000u | canvas.Rgb(x, y));
-  }
-  return WriteFileBytes(path, uikit_test::MakePng(w, h, argb));
-}
-
 // A light backdrop over the (black) test screen, so that the shadow shows as on a desktop.
 class Backdrop {
  public:
@@ -474,7 +439,7 @@ class Backdrop {
                             WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                             GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr);
     SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    Pump(200);
+    quenta::test::Pump(200);
   }
   ~Backdrop() {
     if (hwnd_) DestroyWindow(hwnd_);
@@ -498,8 +463,7 @@ TEST_F(InstalledReporter, ScreenshotWithChineseText) {
   RECT rc = {};
   GetWindowRect(window, &rc);
   InflateRect(&rc, 12, 12);
-  CreateDirectoryW(BuildPath(L"screenshots").c_str(), nullptr);
-  EXPECT_TRUE(SaveScreenPng(rc, BuildPath(L"screenshots\\qvbugreport.png")));
+  EXPECT_TRUE(quenta::test::SaveScreenPng(rc, quenta::test::ScreenshotPath(L"qvbugreport.png")));
 
   // The Chinese texts are drawn: pixels of their text colour inside their labels (client
   // coordinates from the layout; the two pressing points are checked by the layout test). A
@@ -508,7 +472,7 @@ TEST_F(InstalledReporter, ScreenshotWithChineseText) {
   ClientToScreen(window, &origin);
   RECT client = {};
   GetClientRect(window, &client);
-  uikit_test::Canvas shot(client.right, client.bottom);
+  kit_test::Canvas shot(client.right, client.bottom);
   HDC screen = GetDC(nullptr);
   ASSERT_TRUE(
       BitBlt(shot.dc(), 0, 0, client.right, client.bottom, screen, origin.x, origin.y, SRCCOPY));
@@ -518,8 +482,8 @@ TEST_F(InstalledReporter, ScreenshotWithChineseText) {
     for (int y = area.top; y < area.bottom; ++y) {
       for (int x = area.left; x < area.right; ++x) {
         const uint32_t c = shot.Rgb(x, y);
-        const int low = std::min({uikit_test::R(c), uikit_test::G(c), uikit_test::B(c)});
-        const int high = std::max({uikit_test::R(c), uikit_test::G(c), uikit_test::B(c)});
+        const int low = std::min({kit_test::R(c), kit_test::G(c), kit_test::B(c)});
+        const int high = std::max({kit_test::R(c), kit_test::G(c), kit_test::B(c)});
         n += dark ? high < 0x90 : low > 0xE8;
       }
     }

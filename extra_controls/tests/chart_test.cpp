@@ -17,21 +17,21 @@
 #include "foundation/ui/ui_resource_manager.h"
 
 using namespace DuiLib;
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
 // ---- fixtures: a small skin archive and pixel probes ----
 
 std::string SolidPng(int w, int h, uint32_t argb) {
-  return uikit_test::MakePng(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb));
+  return kit_test::MakePng(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb));
 }
 
 // The test skin: solid pictures for grid lines, bars, the tooltip and the ring's quarters.
 // The ring's ids resolve through the resource index (IndexRingImages).
 void UseTestSkin() {
-  static const std::string zip = uikit_test::MakeZip({
+  static const std::string zip = kit_test::MakeZip({
       {"red.png", SolidPng(4, 4, 0xFFFF0000), true},
       {"bar.png", SolidPng(4, 4, 0xFF0000FF), true},
       {"tip.png", SolidPng(4, 4, 0xFF202020), true},
@@ -56,9 +56,9 @@ void IndexRingImages() {
 }
 
 int Distance(uint32_t px, uint32_t rgb) {
-  return std::abs(uikit_test::R(px) - uikit_test::R(rgb)) +
-         std::abs(uikit_test::G(px) - uikit_test::G(rgb)) +
-         std::abs(uikit_test::B(px) - uikit_test::B(rgb));
+  return std::abs(kit_test::R(px) - kit_test::R(rgb)) +
+         std::abs(kit_test::G(px) - kit_test::G(rgb)) +
+         std::abs(kit_test::B(px) - kit_test::B(rgb));
 }
 
 // Pixels of rc within `tolerance` (sum of channel differences) of a colour.
@@ -77,7 +77,7 @@ int CountBlueInk(const Canvas& canvas, const RECT& rc) {
   for (int y = rc.top; y < rc.bottom; ++y) {
     for (int x = rc.left; x < rc.right; ++x) {
       const uint32_t p = canvas.Rgb(x, y);
-      n += uikit_test::B(p) > uikit_test::R(p) + 60 && uikit_test::G(p) > uikit_test::R(p) + 30;
+      n += kit_test::B(p) > kit_test::R(p) + 60 && kit_test::G(p) > kit_test::R(p) + 30;
     }
   }
   return n;
@@ -87,7 +87,7 @@ int CountGreenInk(const Canvas& canvas, const RECT& rc) {
   for (int y = rc.top; y < rc.bottom; ++y) {
     for (int x = rc.left; x < rc.right; ++x) {
       const uint32_t p = canvas.Rgb(x, y);
-      n += uikit_test::G(p) > uikit_test::R(p) + 60 && uikit_test::G(p) > uikit_test::B(p) + 60;
+      n += kit_test::G(p) > kit_test::R(p) + 60 && kit_test::G(p) > kit_test::B(p) + 60;
     }
   }
   return n;
@@ -99,7 +99,7 @@ int CountTextInk(const Canvas& canvas, const RECT& rc) {
   for (int y = rc.top; y < rc.bottom; ++y) {
     for (int x = rc.left; x < rc.right; ++x) {
       const uint32_t p = canvas.Rgb(x, y);
-      n += uikit_test::G(p) > uikit_test::R(p) + 30 && uikit_test::B(p) > uikit_test::R(p) + 30;
+      n += kit_test::G(p) > kit_test::R(p) + 30 && kit_test::B(p) > kit_test::R(p) + 30;
     }
   }
   return n;

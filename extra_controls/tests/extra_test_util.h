@@ -6,26 +6,26 @@
 #include <string>
 
 #include "extra_controls/UIExtraControls.h"
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
 
 namespace extra_test {
 
-using uikit_window_test::TestWindow;
+using kit_test::TestWindow;
 
 // Opens a window of the given size from XML text and lays it out once.
 inline std::unique_ptr<TestWindow> OpenWindow(const std::wstring& xml, int width, int height) {
   DuiLib::RegisterExtraControls();
   auto win = std::make_unique<TestWindow>(xml);
   if (win->CreateAt(width, height) == nullptr) return nullptr;
-  uikit_test::Canvas warm(width, height);
-  uikit_window_test::Snapshot(win->GetHWND(), warm);
-  uikit_window_test::Pump(20);
+  kit_test::Canvas warm(width, height);
+  kit_test::Snapshot(win->GetHWND(), warm);
+  quenta::test::Pump(20);
   return win;
 }
 
 inline void CloseWindow(std::unique_ptr<TestWindow>& win) {
   if (win && ::IsWindow(win->GetHWND())) ::DestroyWindow(win->GetHWND());
-  uikit_window_test::Pump(20);
+  quenta::test::Pump(20);
   win.reset();
 }
 

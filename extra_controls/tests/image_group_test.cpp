@@ -9,8 +9,8 @@
 #include "extra_controls/tests/extra_test_util.h"
 
 using namespace DuiLib;
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
-using uikit_test::Canvas;
-using uikit_window_test::Snapshot;
+using kit_test::Canvas;
+using kit_test::Snapshot;
 
 namespace {
 
@@ -285,7 +285,7 @@ TEST(RZUList, AttributesAndClassNames) {
 
 // A window with a list of four rows: the third hidden, the fourth disabled.
 struct ListWindow {
-  std::unique_ptr<uikit_window_test::TestWindow> win;
+  std::unique_ptr<kit_test::TestWindow> win;
   CRZUListUI* list = nullptr;
   CRZUListElementUI* rows[4] = {};
 
@@ -375,10 +375,10 @@ TEST(RZUList, ClickSelectsAndDoubleClickActivates) {
   ASSERT_GT(rc.bottom, rc.top);
   const POINT pt = {rc.left + 10, (rc.top + rc.bottom) / 2};  // over the name
   w.win->recorder.notes.clear();
-  ::SendMessage(hwnd, WM_MOUSEMOVE, 0, uikit_window_test::At(pt));
+  ::SendMessage(hwnd, WM_MOUSEMOVE, 0, kit_test::At(pt));
   EXPECT_NE(w.rows[1]->GetButtonState() & UISTATE_HOT, 0u);
-  ::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, uikit_window_test::At(pt));
-  ::SendMessage(hwnd, WM_LBUTTONUP, 0, uikit_window_test::At(pt));
+  ::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, kit_test::At(pt));
+  ::SendMessage(hwnd, WM_LBUTTONUP, 0, kit_test::At(pt));
   auto clicks = w.win->recorder.Of(L"listitemclick");
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_EQ(clicks[0].sender, L"people");
@@ -387,8 +387,8 @@ TEST(RZUList, ClickSelectsAndDoubleClickActivates) {
   EXPECT_EQ(w.list->GetCurSel(), 1);
   EXPECT_EQ(w.win->recorder.Count(L"treeitemactivate"), 0);
 
-  ::SendMessage(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, uikit_window_test::At(pt));
-  ::SendMessage(hwnd, WM_LBUTTONUP, 0, uikit_window_test::At(pt));
+  ::SendMessage(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, kit_test::At(pt));
+  ::SendMessage(hwnd, WM_LBUTTONUP, 0, kit_test::At(pt));
   auto activations = w.win->recorder.Of(L"treeitemactivate");
   ASSERT_EQ(activations.size(), 1u);
   EXPECT_EQ(activations[0].wParam, 0u);

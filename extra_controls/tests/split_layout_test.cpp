@@ -9,8 +9,8 @@
 #include "extra_controls/tests/extra_test_util.h"
 
 using namespace DuiLib;
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST(SplitLayout, DragMovesTheBandEdgeAndStopsAtTheMinimum) {
       EXPECT_EQ(px, 0x00FF00u);
       EXPECT_EQ(split->GetWidth(), c.finalWidth);
     } else {
-      EXPECT_LT(uikit_test::G(px), 0x80) << std::hex << px;
+      EXPECT_LT(kit_test::G(px), 0x80) << std::hex << px;
       EXPECT_EQ(split->GetWidth(), start.right - start.left);  // not moved yet
     }
     ::SendMessage(hwnd, WM_LBUTTONUP, 0, At(pt));

@@ -10,11 +10,12 @@
 
 #include "extra_controls/UITreeLayout.h"
 #include "extra_controls/tests/extra_test_util.h"
+#include "tests/support/message_pump.h"
 
 using namespace DuiLib;
-using uikit_test::Canvas;
-using uikit_window_test::At;
-using uikit_window_test::Snapshot;
+using kit_test::At;
+using kit_test::Canvas;
+using kit_test::Snapshot;
 
 namespace {
 
@@ -427,7 +428,7 @@ TEST(TreeLayout, SortEndsForAnyComparison) {
 
 // A window with a tree: A (children A1, A2) and a leaf B, rows 20 high.
 struct TreeWindow {
-  std::unique_ptr<uikit_window_test::TestWindow> win;
+  std::unique_ptr<kit_test::TestWindow> win;
   CTreeLayoutUI* tree = nullptr;
   CTreeElementUI *a = nullptr, *a1 = nullptr, *a2 = nullptr, *b = nullptr;
 
@@ -618,7 +619,7 @@ TEST(TreeLayout, ANodeThatLeavesIsNeitherHotNorSelected) {
     c.act(w);
     EXPECT_EQ(w.tree->GetSelectedItem(), nodes[c.selectedAfter]);
     EXPECT_EQ(w.tree->GetHotItem(), nodes[c.hotAfter]);
-    uikit_window_test::Pump(30);  // removed nodes are freed after the message
+    quenta::test::Pump(30);       // removed nodes are freed after the message
     Snapshot(hwnd, canvas);       // and painting reaches none of them
   }
 }

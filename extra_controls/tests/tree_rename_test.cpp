@@ -10,7 +10,7 @@
 #include "extra_controls/tests/extra_test_util.h"
 
 using namespace DuiLib;
-using namespace uikit_window_test;
+using namespace kit_test;
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(TreeRename, SecondClickTypingAndFocusLeavingRenameTheNode) {
   second->SetItemText(L"\u7B2C\u4E8C\u9879");
   ASSERT_TRUE(view->Add(first));
   ASSERT_TRUE(view->Add(second));
-  uikit_test::Canvas canvas(300, 200);
+  kit_test::Canvas canvas(300, 200);
   Snapshot(hwnd, canvas);
   Pump(30);
 

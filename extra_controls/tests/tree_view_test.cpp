@@ -13,7 +13,7 @@
 #include "extra_controls/tests/extra_test_util.h"
 
 using namespace DuiLib;
-using namespace uikit_window_test;
+using namespace kit_test;
 
 namespace {
 
@@ -117,7 +117,7 @@ class TreeTest : public ::testing::Test {
     ASSERT_TRUE(view_->Add(c_));
   }
   void Layout() {
-    uikit_test::Canvas canvas(320, 480);
+    kit_test::Canvas canvas(320, 480);
     Snapshot(win_->GetHWND(), canvas);
   }
   int Notes(const wchar_t* type) { return win_->recorder.Count(type); }

@@ -14,8 +14,8 @@
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
@@ -431,7 +431,7 @@ TEST_F(XListTest, CheckBoxShowsOverAColouredCell) {
   quenta::test::ScopedTempDir dir;
   const std::wstring path = dir.Join(L"xlist_box.png");
   ASSERT_TRUE(quenta::test::WriteFileBytes(
-      path, uikit_test::MakePng(kBox, kBox, std::vector<uint32_t>(kBox * kBox, 0xFF0000FF))));
+      path, kit_test::MakePng(kBox, kBox, std::vector<uint32_t>(kBox * kBox, 0xFF0000FF))));
 
   CXListUI* list = AddList(1, 3);
   const std::wstring image = L"file='" + path + L"'";

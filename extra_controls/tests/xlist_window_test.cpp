@@ -10,7 +10,7 @@
 #include "extra_controls/tests/extra_test_util.h"
 
 using namespace DuiLib;
-using namespace uikit_window_test;
+using namespace kit_test;
 
 namespace {
 

@@ -19,8 +19,7 @@ constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVers
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 // The product's uninstall key, by its name below kUninstallRoot.
 constexpr wchar_t ProductUninstallKey[] = L"qvpc";
-// The key's former name, still used by the uninstall-key helpers of some tests.
-inline constexpr const auto& kProductKeyName = ProductUninstallKey;
+// Its name in earlier versions of the product.
 constexpr wchar_t kLegacyKeyName[] = L"mvpc";
 constexpr REGSAM kProductView = KEY_WOW64_32KEY;
 

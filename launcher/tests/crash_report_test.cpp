@@ -8,7 +8,7 @@
 
 #include "foundation/core/hash.h"
 #include "foundation/core/string_util.h"
-#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/api_server_client.h"
 #include "tests/support/test_support.h"
 
 namespace launcher {

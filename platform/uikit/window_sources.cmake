@@ -21,27 +21,26 @@ list(APPEND UIKIT_WINDOW_SOURCES src/UIHtmlText.cpp src/UITileLayout.cpp src/UIA
 
 if(QUENTA_TESTS)
   quenta_add_test(uikit_window_tests
-    SOURCES tests/builder_layout_test.cpp tests/window_test.cpp tests/uikit_test_util.cpp
-    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
+    SOURCES tests/builder_layout_test.cpp tests/window_test.cpp
+    LIBS uikit quenta_test_kit)
   quenta_add_test(uikit_controls_tests
     SOURCES tests/rich_edit_test.cpp tests/slider_test.cpp tests/gif_anim_test.cpp
-            tests/gradient_tile_test.cpp tests/uikit_gif_util.cpp tests/uikit_test_util.cpp
-    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
+            tests/gradient_tile_test.cpp tests/uikit_gif_util.cpp
+    LIBS uikit quenta_test_kit)
 endif()
 
 # Edit boxes, scrolling and tooltips in real windows, and their screenshot.
 if(QUENTA_TESTS)
   quenta_add_test(uikit_edit_scroll_tests
-    SOURCES tests/edit_scroll_test.cpp tests/uikit_test_util.cpp
-    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb
+    SOURCES tests/edit_scroll_test.cpp
+    LIBS uikit quenta_test_kit quenta_test_screenshot
     SCREEN)
 endif()
 
 # The demo dialog and its screenshot (test screen, label "screen").
 if(QUENTA_TESTS)
-  add_executable(uikit_demo tests/demo/uikit_demo.cpp tests/uikit_test_util.cpp
-    tests/uikit_gif_util.cpp)
-  target_link_libraries(uikit_demo PRIVATE uikit ZLIB::ZLIB stb::stb)
+  add_executable(uikit_demo tests/demo/uikit_demo.cpp tests/uikit_gif_util.cpp)
+  target_link_libraries(uikit_demo PRIVATE uikit quenta_test_kit)
   # Its last page shows one of each extra control; the ring's pictures resolve through the
   # skin's resource index.
   target_link_libraries(uikit_demo PRIVATE extra_controls foundation_ui)
@@ -57,8 +56,8 @@ endif()
 # Lists and combo boxes in real windows, and their screenshot.
 if(QUENTA_TESTS)
   quenta_add_test(uikit_list_combo_tests
-    SOURCES tests/list_combo_test.cpp tests/uikit_test_util.cpp
-    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb
+    SOURCES tests/list_combo_test.cpp
+    LIBS uikit quenta_test_kit quenta_test_screenshot
     SCREEN)
 endif()
 
@@ -66,6 +65,5 @@ endif()
 if(QUENTA_TESTS)
   quenta_add_test(uikit_kit3_tests
     SOURCES tests/html_text_test.cpp tests/tile_layout_test.cpp tests/activex_test.cpp
-            tests/uikit_test_util.cpp
-    LIBS uikit quenta_test_main ZLIB::ZLIB stb::stb)
+    LIBS uikit quenta_test_kit)
 endif()

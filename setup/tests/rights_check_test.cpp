@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "foundation/core/scoped_handle.h"
-#include "foundation/net/tests/api_server_client.h"
 #include "foundation/product/crash_report_args.h"
 #include "foundation/product/product_registry.h"
 #include "setup/installer/folder_security.h"
+#include "tests/support/api_server_client.h"
+#include "tests/support/product_key.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -277,42 +279,23 @@ class RightsCheck : public ::testing::Test {
     ASSERT_TRUE(WriteFileBytes(install_ + L"\\client.dat", "intact"));
     ASSERT_TRUE(WriteFileBytes(install_ + L"\\version.ini", "[config]\r\nversion=2.0.0.0\r\n"));
     // The saved servers qvrdo opens its main window with.
-    ASSERT_EQ(0u,
-              RunPlain(BuildPath(L"rdo/qvrdo/qvrdo_demo_db.exe"), L"\"" + install_ + L"\\rdo\" 6"));
-    SaveProductKey();
-    SetProductKey(install_, L"2.0.0.0");
+    ASSERT_EQ(0u, quenta::test::RunProgram(L"\"" + BuildPath(L"rdo/qvrdo/qvrdo_demo_db.exe") +
+                                               L"\" \"" + install_ + L"\\rdo\" 6",
+                                           60000));
+    ASSERT_TRUE(product_key_.Set(install_, L"2.0.0.0"));
     port_ = quenta::net::test::ApiServerPort();
     ASSERT_GT(port_, 0);
     ASSERT_TRUE(quenta::net::test::ApiControl(L"/_reset"));
     UseService(L"http://127.0.0.1:" + std::to_wstring(port_));
   }
 
-  void TearDown() override {
-    RestoreProductKey();
-    SetEnvironmentVariableW(L"QUENTA_API_BASE", nullptr);
-  }
+  void TearDown() override { SetEnvironmentVariableW(L"QUENTA_API_BASE", nullptr); }
 
   bool Copy(const std::wstring& built, const std::wstring& name) {
     return CopyFileW(BuildPath(built).c_str(), (install_ + L"\\" + name).c_str(), FALSE) != FALSE;
   }
   static void UseService(const std::wstring& base) {
     SetEnvironmentVariableW(L"QUENTA_API_BASE", base.c_str());
-  }
-
-  static DWORD RunPlain(const std::wstring& program, const std::wstring& arguments) {
-    std::wstring command = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi)) {
-      return 0xFFFFFFFF;
-    }
-    quenta::ScopedHandle process(pi.hProcess), thread(pi.hThread);
-    DWORD code = 0xFFFFFFFF;
-    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
-      GetExitCodeProcess(pi.hProcess, &code);
-    return code;
   }
 
   // Runs the command line from the install folder with the file trace on, in a job, so that
@@ -368,36 +351,6 @@ class RightsCheck : public ::testing::Test {
     return outside;
   }
 
-  void SaveProductKey() {
-    had_key_ = static_cast<bool>(product::OpenUninstallKey(product::kProductKeyName, KEY_READ));
-    if (had_key_) {
-      product::ReadUninstallKeyValue(product::kProductKeyName, L"InstallPath", &old_path_);
-      product::ReadUninstallKeyValue(product::kProductKeyName, L"DisplayVersion", &old_version_);
-    }
-  }
-  void SetProductKey(const std::wstring& path, const std::wstring& version) {
-    quenta::ScopedRegKey key;
-    const std::wstring name =
-        std::wstring(product::kUninstallRoot) + L"\\" + product::kProductKeyName;
-    ASSERT_EQ(
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, 0,
-                        KEY_SET_VALUE | product::kProductView, nullptr, key.receive(), nullptr),
-        ERROR_SUCCESS);
-    product::WriteRegString(key.get(), L"InstallPath", path);
-    product::WriteRegString(key.get(), L"DisplayVersion", version);
-  }
-  void RestoreProductKey() {
-    if (had_key_) {
-      SetProductKey(old_path_, old_version_);
-      return;
-    }
-    quenta::ScopedRegKey root;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, product::kUninstallRoot, 0,
-                      KEY_ALL_ACCESS | product::kProductView, root.receive()) == ERROR_SUCCESS) {
-      product::DeleteRegKeyTree(root.get(), product::kProductKeyName);
-    }
-  }
-
   std::wstring Program(const wchar_t* name) const {
     return L"\"" + install_ + L"\\" + name + L"\"";
   }
@@ -405,8 +358,7 @@ class RightsCheck : public ::testing::Test {
   ScopedTempDir temp_;
   std::wstring install_;
   int port_ = 0;
-  bool had_key_ = false;
-  std::wstring old_path_, old_version_;
+  quenta::test::ScopedProductKey product_key_;
 };
 
 using Windows = std::vector<std::pair<HWND, std::wstring>>;

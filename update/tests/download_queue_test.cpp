@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/api_server_client.h"
 #include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"
 #include "update/HttpDownLoader/DownLoader.h"

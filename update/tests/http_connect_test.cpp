@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/api_server_client.h"
 #include "tests/support/cancel_check.h"
 #include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"

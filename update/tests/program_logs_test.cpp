@@ -8,6 +8,8 @@
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/product/product_registry.h"
+#include "tests/support/product_key.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -42,44 +44,12 @@ class ProgramLogs : public ::testing::Test {
     ASSERT_TRUE(WriteFileBytes(install_ + L"version.ini", "[config]\r\nversion=2.0.0.0\r\n"));
     // The updater checks the folder the product key names; no service answers.
     SetEnvironmentVariableW(L"QUENTA_API_BASE", L"http://127.0.0.1:9");
-    had_key_ = product::ReadUninstallKeyValue(product::kProductKeyName, L"InstallPath", &old_path_);
-    product::ReadUninstallKeyValue(product::kProductKeyName, L"DisplayVersion", &old_version_);
-    SetProductKey(install_.substr(0, install_.size() - 1), L"2.0.0.0");
+    ASSERT_TRUE(product_key_.Set(install_.substr(0, install_.size() - 1), L"2.0.0.0"));
   }
-  void TearDown() override {
-    SetEnvironmentVariableW(L"QUENTA_API_BASE", nullptr);
-    if (had_key_) {
-      SetProductKey(old_path_, old_version_);
-    } else {
-      quenta::ScopedRegKey root;
-      if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, product::kUninstallRoot, 0,
-                        KEY_ALL_ACCESS | product::kProductView, root.receive()) == ERROR_SUCCESS)
-        product::DeleteRegKeyTree(root.get(), product::kProductKeyName);
-    }
-  }
-  void SetProductKey(const std::wstring& path, const std::wstring& version) {
-    quenta::ScopedRegKey key;
-    const std::wstring name =
-        std::wstring(product::kUninstallRoot) + L"\\" + product::kProductKeyName;
-    ASSERT_EQ(
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, 0,
-                        KEY_SET_VALUE | product::kProductView, nullptr, key.receive(), nullptr),
-        ERROR_SUCCESS);
-    product::WriteRegString(key.get(), L"InstallPath", path);
-    product::WriteRegString(key.get(), L"DisplayVersion", version);
-  }
-
+  void TearDown() override { SetEnvironmentVariableW(L"QUENTA_API_BASE", nullptr); }
   // Starts a program of the folder; its process.
   quenta::ScopedHandle Start(const wchar_t* name, const std::wstring& arguments) {
-    std::wstring command = L"\"" + install_ + name + L"\" " + arguments;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, install_.c_str(),
-                        &si, &pi))
-      return quenta::ScopedHandle();
-    CloseHandle(pi.hThread);
-    return quenta::ScopedHandle(pi.hProcess);
+    return quenta::test::StartProgram(L"\"" + install_ + name + L"\" " + arguments, install_);
   }
   // Waits until the file holds the text (or ms passed); the file's text.
   std::string WaitForText(const std::wstring& file, const std::string& text, DWORD ms) {
@@ -94,8 +64,7 @@ class ProgramLogs : public ::testing::Test {
 
   ScopedTempDir temp_;
   std::wstring install_;
-  bool had_key_ = false;
-  std::wstring old_path_, old_version_;
+  quenta::test::ScopedProductKey product_key_;
 };
 
 TEST_F(ProgramLogs, EachProgramWritesItsLogInTheFolder) {

@@ -6,7 +6,7 @@
 
 #include "foundation/core/machine_info.h"
 #include "foundation/net/api_settings.h"
-#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/api_server_client.h"
 #include "update/modulecontroller/StatisticsReporter.h"
 #include "update/tests/update_test_util.h"
 

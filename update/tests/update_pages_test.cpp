@@ -12,6 +12,8 @@
 #include "foundation/product/product_registry.h"
 #include "foundation/ui/ui_prompt.h"
 #include "foundation/ui/ui_resource_manager.h"
+#include "tests/support/message_pump.h"
+#include "tests/support/product_key.h"
 #include "tests/support/test_support.h"
 #include "update/app/package_apply.h"
 #include "update/app/update_window.h"
@@ -27,19 +29,6 @@ class PageProbe : public CMFrameWnd {
   // The window without its start-up work (no service, no registry).
   void OnInitWindow() override { CWindowImplWrap::OnInitWindow(); }
 };
-
-void Pump(DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  MSG msg;
-  do {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
-  } while (GetTickCount() < end);
-}
 
 class UpdatePages : public ::testing::Test {
  protected:
@@ -59,7 +48,7 @@ class UpdatePages : public ::testing::Test {
   }
   void TearDown() override {
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
-    Pump(50);
+    quenta::test::Pump(50);
   }
   std::string Text(const wchar_t* name) { return Narrow(frame_->GetCtrlText(name).GetData()); }
   bool Visible(const wchar_t* name) {
@@ -199,7 +188,7 @@ TEST_F(UpdatePages, StartingWithoutAnUpdateShowsTheFailurePage) {
   EXPECT_EQ(Text(L"ui_ctlr_label_tabpage2_version_tip"), "软件下载失败！");
   EXPECT_TRUE(Visible(L"ui_ctlr_btn_tabpage2_again_download"));
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
-  Pump(200);
+  quenta::test::Pump(200);
   EXPECT_FALSE(IsWindow(hwnd_)) << "the window can be closed";
 }
 
@@ -234,13 +223,11 @@ class UpdateHandOver : public ::testing::Test {
               quenta::ui::SkinLoad::kLoaded);
   }
   void SetUp() override {
-    namespace product = quenta::product;
-    had_key_ = product::ReadUninstallKeyValue(product::kProductKeyName, L"InstallPath", &old_path_);
     install_ = dir_.Join(L"qvpc");
     ASSERT_TRUE(CreateDirectoryW(install_.c_str(), nullptr));
     ASSERT_TRUE(quenta::test::WriteFileBytes(install_ + L"\\version.ini",
                                              "[config]\r\nversion=2.0.0.0\r\n"));
-    SetInstallPath(install_);
+    ASSERT_TRUE(productKey_.SetInstallPath(install_));
     quenta::net::SetApiBaseForTesting(L"http://127.0.0.1:9");  // nobody answers
     previousPrompt_ = quenta::ui::SetPromptFunctionForTesting(&AnswerYes);
     previousStarter_ = update_app::SetElevatedStarterForTesting(&AnswerElevation);
@@ -250,26 +237,6 @@ class UpdateHandOver : public ::testing::Test {
   void TearDown() override {
     quenta::ui::SetPromptFunctionForTesting(previousPrompt_);
     update_app::SetElevatedStarterForTesting(previousStarter_);
-    namespace product = quenta::product;
-    if (had_key_) {
-      SetInstallPath(old_path_);
-      return;
-    }
-    quenta::ScopedRegKey root;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, product::kUninstallRoot, 0,
-                      KEY_ALL_ACCESS | product::kProductView, root.receive()) == ERROR_SUCCESS)
-      product::DeleteRegKeyTree(root.get(), product::kProductKeyName);
-  }
-  static void SetInstallPath(const std::wstring& path) {
-    namespace product = quenta::product;
-    quenta::ScopedRegKey key;
-    const std::wstring name =
-        std::wstring(product::kUninstallRoot) + L"\\" + product::kProductKeyName;
-    ASSERT_EQ(
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, 0,
-                        KEY_SET_VALUE | product::kProductView, nullptr, key.receive(), nullptr),
-        ERROR_SUCCESS);
-    product::WriteRegString(key.get(), L"InstallPath", path);
   }
   // Runs the window's start-up in the silent-check mode until the window has gone.
   void RunSilentCheck() {
@@ -279,7 +246,7 @@ class UpdateHandOver : public ::testing::Test {
     auto* frame = new CMFrameWnd();  // deletes itself with its window
     const HWND hwnd = frame->Create(nullptr, L"Quenta更新程序", WS_POPUP, 0, 0, 0, 320, 460);
     ASSERT_NE(hwnd, nullptr);
-    for (int i = 0; i < 200 && IsWindow(hwnd); ++i) Pump(50);
+    for (int i = 0; i < 200 && IsWindow(hwnd); ++i) quenta::test::Pump(50);
     EXPECT_FALSE(IsWindow(hwnd)) << "the window ends the program";
   }
   std::vector<std::string> InstallFiles() {
@@ -292,8 +259,7 @@ class UpdateHandOver : public ::testing::Test {
 
   quenta::test::ScopedTempDir dir_;
   std::wstring install_;
-  bool had_key_ = false;
-  std::wstring old_path_;
+  quenta::test::ScopedProductKey productKey_;  // the installed product points at install_
   quenta::ui::PromptFunction previousPrompt_ = nullptr;
   update_app::ElevatedStarter previousStarter_ = nullptr;
 };
@@ -344,11 +310,11 @@ TEST_F(UpdatePages, SystemCloseFollowsTheCloseButton) {
   frame_->ShowPage(10);
   frame_->SetCtrlEnabled(L"ui.sys.btn.close", false);
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
-  Pump(100);
+  quenta::test::Pump(100);
   EXPECT_TRUE(IsWindow(hwnd_)) << "Alt+F4 while repairing must not end the program";
   frame_->ShowPage(6);
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
-  Pump(200);
+  quenta::test::Pump(200);
   EXPECT_FALSE(IsWindow(hwnd_));
 }
 

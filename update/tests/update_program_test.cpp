@@ -13,9 +13,12 @@
 
 #include "foundation/core/hash.h"
 #include "foundation/core/scoped_handle.h"
-#include "foundation/net/tests/api_server_client.h"
 #include "foundation/product/product_registry.h"
-#include "foundation/ui/tests/ui_test_util.h"
+#include "tests/support/api_server_client.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/product_key.h"
+#include "tests/support/run_program.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 #include "update/tests/update_test_util.h"
 
@@ -36,14 +39,6 @@ bool CreateDirectoryPathForTest(const std::wstring& path) {
 
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool WaitFor(const std::function<bool()>& ready, DWORD ms) {
-  for (DWORD waited = 0; waited < ms; waited += 100) {
-    if (ready()) return true;
-    ui_test::Pump(100);
-  }
-  return ready();
 }
 
 // The run folders ("qvup_*") in the system's temporary folder.
@@ -95,9 +90,9 @@ HWND FindProcessWindow(DWORD pid, const wchar_t* className) {
 void ClickAt(HWND hwnd, int x, int y) {
   const LPARAM at = MAKELPARAM(x, y);
   PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
 }
 
@@ -106,8 +101,9 @@ constexpr POINT kResultPageButton = {160, 394};  // "升级到最新版" / "重�
 constexpr POINT kDonePageButton = {160, 418};    // "确定"
 
 void Shot(const wchar_t* name, HWND hwnd) {
-  if (!ui_test::OnScreen()) return;
-  EXPECT_TRUE(ui_test::SaveScreenshot(name, ui_test::AreaAround(hwnd, 0))) << Narrow(name);
+  if (!quenta::test::OnScreenshotHost()) return;
+  EXPECT_TRUE(quenta::test::SaveScreenshot(name, quenta::test::AreaAround(hwnd, 0)))
+      << Narrow(name);
 }
 
 class UpdateProgram : public ::testing::Test {
@@ -127,8 +123,7 @@ class UpdateProgram : public ::testing::Test {
                           (install_ + L"\\secure").c_str(), FALSE));
     ASSERT_TRUE(WriteFileBytes(install_ + L"\\client.dat", "intact"));
     ASSERT_TRUE(WriteFileBytes(install_ + L"\\version.ini", "[config]\r\nversion=2.0.0.0\r\n"));
-    SaveProductKey();
-    SetProductKey(install_, L"2.0.0.0");
+    ASSERT_TRUE(product_key_.Set(install_, L"2.0.0.0"));
     run_folders_ = RunFolders();
   }
 
@@ -140,42 +135,12 @@ class UpdateProgram : public ::testing::Test {
     }
     // The relaunched copy, when a test left it running.
     if (HWND left = FindProcessWindow(0, L"VRKYYUPDATE")) PostMessageW(left, WM_CLOSE, 0, 0);
-    RestoreProductKey();
     SetEnvironmentVariableW(L"QUENTA_API_BASE", nullptr);
   }
 
-  void SaveProductKey() {
-    quenta::ScopedRegKey key = product::OpenUninstallKey(product::kProductKeyName, KEY_READ);
-    had_key_ = static_cast<bool>(key);
-    if (had_key_) {
-      product::ReadUninstallKeyValue(product::kProductKeyName, L"InstallPath", &old_path_);
-      product::ReadUninstallKeyValue(product::kProductKeyName, L"DisplayVersion", &old_version_);
-    }
-  }
-  void SetProductKey(const std::wstring& path, const std::wstring& version) {
-    quenta::ScopedRegKey key;
-    const std::wstring name =
-        std::wstring(product::kUninstallRoot) + L"\\" + product::kProductKeyName;
-    ASSERT_EQ(
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, 0,
-                        KEY_SET_VALUE | product::kProductView, nullptr, key.receive(), nullptr),
-        ERROR_SUCCESS);
-    product::WriteRegString(key.get(), L"InstallPath", path);
-    product::WriteRegString(key.get(), L"DisplayVersion", version);
-  }
-  void RestoreProductKey() {
-    if (had_key_) {
-      SetProductKey(old_path_, old_version_);
-      return;
-    }
-    quenta::ScopedRegKey root;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, product::kUninstallRoot, 0,
-                      KEY_ALL_ACCESS | product::kProductView, root.receive()) == ERROR_SUCCESS)
-      product::DeleteRegKeyTree(root.get(), product::kProductKeyName);
-  }
   std::wstring InstalledVersion() {
     std::wstring version;
-    product::ReadUninstallKeyValue(product::kProductKeyName, L"DisplayVersion", &version);
+    product::ReadUninstallKeyValue(product::ProductUninstallKey, L"DisplayVersion", &version);
     return version;
   }
 
@@ -183,25 +148,22 @@ class UpdateProgram : public ::testing::Test {
   // modes that apply ("-u", "-f") the program moves itself into a run folder and starts the
   // copy there: the handle is then the copy's, once its window shows.
   HANDLE Start(const std::wstring& arguments) {
-    std::wstring command = L"\"" + install_ + L"\\update.exe\" " + arguments;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, install_.c_str(),
-                        &si, &pi))
-      return nullptr;
-    CloseHandle(pi.hThread);
-    started_.push_back(pi.hProcess);
+    HANDLE process =
+        quenta::test::StartProgram(L"\"" + install_ + L"\\update.exe\" " + arguments, install_)
+            .release();
+    if (process == nullptr) return nullptr;
+    started_.push_back(process);
     const std::wstring option = arguments.substr(0, arguments.find(L','));
     if (_wcsicmp(option.c_str(), L"-u") != 0 && _wcsicmp(option.c_str(), L"-f") != 0)
-      return pi.hProcess;
-    if (Finish(pi.hProcess) != 0) return nullptr;
+      return process;
+    if (Finish(process) != 0) return nullptr;
     return CopyProcess();
   }
   // The relaunched copy's process (found by its window), kept for the tear-down.
   HANDLE CopyProcess() {
     HWND window = nullptr;
-    if (!WaitFor([&] { return (window = FindProcessWindow(0, L"VRKYYUPDATE")) != nullptr; }, 30000))
+    if (!quenta::test::PumpUntil(
+            [&] { return (window = FindProcessWindow(0, L"VRKYYUPDATE")) != nullptr; }, 30000))
       return nullptr;
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -220,11 +182,7 @@ class UpdateProgram : public ::testing::Test {
   // The exit code, or -1 when the program did not end within ms.
   DWORD Finish(HANDLE process, DWORD ms = 60000) {
     if (process == nullptr) return static_cast<DWORD>(-2);
-    if (!WaitFor([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, ms))
-      return static_cast<DWORD>(-1);
-    DWORD code = 0;
-    GetExitCodeProcess(process, &code);
-    return code;
+    return quenta::test::WaitForExit(process, ms);
   }
   DWORD Run(const std::wstring& arguments) { return Finish(Start(arguments)); }
 
@@ -234,8 +192,7 @@ class UpdateProgram : public ::testing::Test {
   std::wstring install_;
   std::set<std::wstring> run_folders_;  // before the test
   std::vector<HANDLE> started_;
-  bool had_key_ = false;
-  std::wstring old_path_, old_version_;
+  quenta::test::ScopedProductKey product_key_;
 };
 
 TEST_F(UpdateProgram, SilentCheckWithNothingNewExits40AfterOneSignedQuery) {
@@ -262,7 +219,8 @@ TEST_F(UpdateProgram, DamagedFilesAskForRepairAndNoCloses) {
   ASSERT_NE(process, nullptr);
   const DWORD pid = GetProcessId(process);
   HWND box = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (box = FindProcessWindow(pid, L"#32770")) != nullptr; }, 30000))
+  ASSERT_TRUE(quenta::test::PumpUntil(
+      [&] { return (box = FindProcessWindow(pid, L"#32770")) != nullptr; }, 30000))
       << "no repair question";
   wchar_t title[32] = {};
   GetWindowTextW(box, title, 32);
@@ -284,8 +242,8 @@ TEST_F(UpdateProgram, NewerVersionRelaunchesAndRunsTheSignedFullPackage) {
 
   // The copy shows the new version; the user starts the upgrade.
   HWND copy = nullptr;
-  ASSERT_TRUE(
-      WaitFor([&] { return (copy = FindProcessWindow(0, L"VRKYYUPDATE")) != nullptr; }, 30000));
+  ASSERT_TRUE(quenta::test::PumpUntil(
+      [&] { return (copy = FindProcessWindow(0, L"VRKYYUPDATE")) != nullptr; }, 30000));
   // The installed updater, started elevated, moved itself into a new run folder.
   const std::vector<std::wstring> runs = NewRunFolders();
   ASSERT_EQ(runs.size(), 1u) << "the copy in a run folder";
@@ -295,23 +253,24 @@ TEST_F(UpdateProgram, NewerVersionRelaunchesAndRunsTheSignedFullPackage) {
   GetWindowThreadProcessId(copy, &copyPid);
   quenta::ScopedHandle copyProcess(
       OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, copyPid));
-  ui_test::Pump(500);
+  quenta::test::Pump(500);
   Shot(L"update_new_version_page", copy);
   ClickAt(copy, kResultPageButton.x, kResultPageButton.y);
 
   const std::wstring packageDir = install_ + L"\\temp\\package\\";
-  ASSERT_TRUE(WaitFor([&] { return InstalledVersion() == L"9.0.0.1"; }, 60000))
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return InstalledVersion() == L"9.0.0.1"; }, 60000))
       << "the package did not run";
   const std::string calls = ReadFileBytes(packageDir + L"package.calls.txt");
   EXPECT_NE(calls.find("qvpc_setup_9.0.0.1.exe\" -ss"), std::string::npos) << calls;
-  ASSERT_TRUE(WaitFor([&] { return update_test::Requests("/statistics").size() >= 2; }, 30000));
+  ASSERT_TRUE(quenta::test::PumpUntil(
+      [&] { return update_test::Requests("/statistics").size() >= 2; }, 30000));
   const Json::Value reports = update_test::Requests("/statistics");
   EXPECT_EQ(update_test::ParamsOf(reports[0])["action"], "update");
   EXPECT_EQ(update_test::ParamsOf(reports[0])["result"], "1");
   EXPECT_EQ(update_test::ParamsOf(reports[0])["new_version"], "9.0.0.1");
   EXPECT_EQ(reports[0]["param_check"].asString(), "ok");
   EXPECT_EQ(update_test::ParamsOf(reports[1])["action"], "checksysdetails");
-  ui_test::Pump(800);
+  quenta::test::Pump(800);
   Shot(L"update_done_page", copy);
 
   // "确定" starts the launcher (absent here) and ends the copy.
@@ -333,18 +292,18 @@ TEST_F(UpdateProgram, RefusedPackageShowsTheFailurePage) {
               "package": "/files/qvpc_setup.exe"}})");
   HANDLE process = Start(L"-u");
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
       },
       30000));
-  ui_test::Pump(300);
+  quenta::test::Pump(300);
   ClickAt(window, kResultPageButton.x, kResultPageButton.y);
   // The package of another publisher is deleted, never run, and nothing is reported.
   const std::wstring packagePath = install_ + L"\\temp\\package\\qvpc_setup.exe";
-  EXPECT_TRUE(
-      WaitFor([&] { return Exists(packagePath + L".temp") && !Exists(packagePath); }, 30000));
-  ui_test::Pump(800);
+  EXPECT_TRUE(quenta::test::PumpUntil(
+      [&] { return Exists(packagePath + L".temp") && !Exists(packagePath); }, 30000));
+  quenta::test::Pump(800);
   Shot(L"update_failure_page", window);
   EXPECT_FALSE(Exists(install_ + L"\\temp\\package\\package.calls.txt"));
   EXPECT_EQ(update_test::Requests("/statistics").size(), 0u);
@@ -362,14 +321,14 @@ TEST_F(UpdateProgram, FailedDownloadShowsTheFailurePage) {
               "package": "/files/qvpc_setup.exe"}})");
   HANDLE process = Start(L"-u");
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
       },
       30000));
-  ui_test::Pump(300);
+  quenta::test::Pump(300);
   ClickAt(window, kResultPageButton.x, kResultPageButton.y);
-  ui_test::Pump(3000);
+  quenta::test::Pump(3000);
   // Closing works: the failure page enabled the close button again.
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(Finish(process, 20000), 0u) << "the window kept waiting after a failed download";
@@ -404,21 +363,22 @@ TEST_F(UpdateProgram, RepairWithSingleFilesInstallsThemUnderTheirNames) {
       R"({"path": "/files/b.bin", "delay_ms": 4000, "body_b64": ")" + b64 + R"("})"));
   HANDLE process = Start(L"-f");
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
       },
       30000));
-  ui_test::Pump(1500);
+  quenta::test::Pump(1500);
   Shot(L"update_progress_page", window);
   // The application ends with the downloaded tree deleted.
-  ASSERT_TRUE(WaitFor([&] { return !Exists(install_ + L"\\temp\\update\\qvpc"); }, 30000))
+  ASSERT_TRUE(
+      quenta::test::PumpUntil([&] { return !Exists(install_ + L"\\temp\\update\\qvpc"); }, 30000))
       << "the downloaded tree is gone";
   EXPECT_EQ(ReadFileBytes(install_ + L"\\tenrik.exe"), launcher);
   EXPECT_EQ(ReadFileBytes(install_ + L"\\res\\界面.dat"), slow);
   EXPECT_FALSE(Exists(install_ + L"\\tenrik.exe.temp"));
   EXPECT_FALSE(Exists(install_ + L"\\res\\界面.dat.temp"));
-  ui_test::Pump(800);
+  quenta::test::Pump(800);
   Shot(L"update_repaired_page", window);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(Finish(process), 0u);
@@ -431,13 +391,13 @@ TEST_F(UpdateProgram, RepairWithSingleFilesInstallsThemUnderTheirNames) {
 // (the close button works again) or the applied tree. True when the copy then ends with 0.
 bool CloseWhenSettled(HANDLE process, DWORD settleMs) {
   HWND window = nullptr;
-  if (!WaitFor(
+  if (!quenta::test::PumpUntil(
           [&] {
             return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
           },
           30000))
     return false;
-  ui_test::Pump(settleMs);
+  quenta::test::Pump(settleMs);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   return WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
 }
@@ -487,12 +447,12 @@ TEST_F(UpdateProgram, RepairWithAFileWithoutDigestInstallsNothing) {
   HANDLE process = Start(L"-f");
   ASSERT_NE(process, nullptr);
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
       },
       30000));
-  ui_test::Pump(2000);
+  quenta::test::Pump(2000);
   Shot(L"update_repair_refused_page", window);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(Finish(process, 20000), 0u) << "the failure page can be closed";
@@ -512,12 +472,12 @@ TEST_F(UpdateProgram, MessagesFromAnotherProgramChangeNothing) {
   HANDLE process = Start(L"-u");
   ASSERT_NE(process, nullptr);
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
       },
       30000));
-  ui_test::Pump(500);
+  quenta::test::Pump(500);
   const size_t queries = update_test::Requests("/updatemgr").size();
   const UINT kNotice = 0x8400;
   const UINT kApp = 0x8000;  // WM_APP
@@ -539,7 +499,7 @@ TEST_F(UpdateProgram, MessagesFromAnotherProgramChangeNothing) {
     for (int i = 0; i < 3; ++i)
       ASSERT_TRUE(PostMessageW(window, post.message, post.wParam, post.lParam));
   }
-  ui_test::Pump(2000);
+  quenta::test::Pump(2000);
   EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT))
       << "the program ended";
   EXPECT_TRUE(IsWindowVisible(window));
@@ -560,15 +520,16 @@ TEST_F(UpdateProgram, CheckShowsTheSearchPageThenTheNewestVersion) {
            "body": {"code": 0, "data": {"version": "2.0.0.0"}}}])"));
   HANDLE process = Start(L"-c");
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
       },
       30000));
-  ui_test::Pump(1000);
+  quenta::test::Pump(1000);
   Shot(L"update_check_page", window);
-  ASSERT_TRUE(WaitFor([&] { return update_test::Requests("/updatemgr").size() == 2; }, 20000));
-  ui_test::Pump(5000);
+  ASSERT_TRUE(quenta::test::PumpUntil(
+      [&] { return update_test::Requests("/updatemgr").size() == 2; }, 20000));
+  quenta::test::Pump(5000);
   Shot(L"update_newest_page", window);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(Finish(process), 0u);
@@ -607,15 +568,16 @@ TEST_F(UpdateProgram, FailingFullPackageKeepsItAndReportsNothing) {
   ASSERT_TRUE(WriteFileBytes(packageDir + L"\\package.exitcode", "5"));
   HANDLE process = Start(L"-u");
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
       },
       30000));
-  ui_test::Pump(300);
+  quenta::test::Pump(300);
   ClickAt(window, kResultPageButton.x, kResultPageButton.y);
-  ASSERT_TRUE(WaitFor([&] { return Exists(packageDir + L"\\package.calls.txt"); }, 30000));
-  ui_test::Pump(1500);
+  ASSERT_TRUE(
+      quenta::test::PumpUntil([&] { return Exists(packageDir + L"\\package.calls.txt"); }, 30000));
+  quenta::test::Pump(1500);
   EXPECT_EQ(update_test::Requests("/statistics").size(), 0u) << "no success report";
   EXPECT_TRUE(Exists(packageDir + L"\\qvpc_setup.exe")) << "kept for a retry";
   EXPECT_EQ(InstalledVersion(), L"2.0.0.0");
@@ -631,16 +593,16 @@ TEST_F(UpdateProgram, ClosingDuringADownloadEndsCleanly) {
               "description": [{"name": "tenrik.exe", "path": "/files/a.bin"}]})");
   HANDLE process = Start(L"-f");
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
       },
       30000));
-  ui_test::Pump(1000);
+  quenta::test::Pump(1000);
   // The close button is disabled meanwhile; a close from outside still ends the program
   // without a crash while the transfer is under way.
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  ui_test::Pump(500);
+  quenta::test::Pump(500);
   EXPECT_TRUE(IsWindow(window)) << "Alt+F4 is the disabled close button";
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(Finish(process, 20000), 0u);
@@ -656,7 +618,7 @@ TEST_F(UpdateProgram, NoInstallPathShowsTheFailureAndCloses) {
   }
   HANDLE process = Start(L"-uf");
   HWND box = nullptr;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] { return (box = FindProcessWindow(GetProcessId(process), L"#32770")) != nullptr; },
       30000));
   PostMessageW(box, WM_COMMAND, IDOK, 0);

@@ -1,7 +1,7 @@
 #include "update/tests/update_test_util.h"
 
 #include "foundation/net/api_settings.h"
-#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/api_server_client.h"
 #include "tests/support/test_support.h"
 
 namespace update_test {

@@ -5,8 +5,8 @@
 
 #include "foundation/core/hash.h"
 #include "foundation/core/string_util.h"
-#include "foundation/net/tests/api_server_client.h"
 #include "foundation/ui/window_impl_wrap.h"
+#include "tests/support/api_server_client.h"
 #include "tests/support/test_support.h"
 #include "update/modulecontroller/UIModuleController.h"
 #include "update/modulecontroller/ZServer.h"

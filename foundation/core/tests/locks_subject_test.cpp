@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "foundation/core/tests/test_window.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ class SubjectTest : public ::testing::Test {
   void TearDown() override {
     if (IsWindow(first_)) DestroyWindow(first_);
     if (IsWindow(second_)) DestroyWindow(second_);
-    core_test::PumpMessages(20);
+    quenta::test::Pump(20);
     Inbox().clear();
   }
   HWND first_ = nullptr;  // lower handle value
@@ -84,7 +85,7 @@ TEST_F(SubjectTest, AttachAndDetachRules) {
   subject_.Detach(first_, nullptr);
   EXPECT_EQ(subject_.ObserverCount(), 1u);
   EXPECT_EQ(subject_.PostNotify(7, 0), 1);
-  core_test::PumpMessages(500, 1);
+  core_test::PumpUntilInbox(1, 500);
   EXPECT_EQ(Inbox().size(), 1u);  // one notice per window
 
   subject_.Detach(nullptr, &a_);  // the handle is not consulted
@@ -96,7 +97,7 @@ TEST_F(SubjectTest, EachWindowGetsOneNoticeLowerHandleFirst) {
   subject_.Attach(first_, &a_);
   EXPECT_EQ(NotifyObservers(&subject_, 0x12, 0x3456, 99), 2);
   EXPECT_EQ(subject_.PostNotifyEx(MAKEWPARAM(5, 6), 7), 2);
-  core_test::PumpMessages(1000, 4);
+  core_test::PumpUntilInbox(4, 1000);
   ASSERT_EQ(Inbox().size(), 4u);
   EXPECT_EQ(Inbox()[0].hwnd, first_);
   EXPECT_EQ(Inbox()[1].hwnd, second_);
@@ -113,7 +114,7 @@ TEST_F(SubjectTest, NoticesFromAWorkerArriveOnTheWindowThread) {
   int posted = 0;
   std::thread([&] { posted = NotifyObservers(&subject_, 4, 0, 0); }).join();
   EXPECT_EQ(posted, 1);
-  core_test::PumpMessages(1000, 1);
+  core_test::PumpUntilInbox(1, 1000);
   ASSERT_EQ(Inbox().size(), 1u);
   EXPECT_EQ(Inbox()[0].thread, GetCurrentThreadId());
 }

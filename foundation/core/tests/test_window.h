@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "tests/support/message_pump.h"
+
 namespace core_test {
 
 struct Received {
@@ -42,17 +44,9 @@ inline HWND CreateRecordingWindow() {
                          GetModuleHandleW(nullptr), nullptr);
 }
 
-// Dispatches this thread's messages for a while (or until the inbox holds count entries).
-inline void PumpMessages(DWORD ms, size_t count = SIZE_MAX) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms && Inbox().size() < count) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
+// Pumps this thread's messages until the inbox holds `count` entries or `ms` passed.
+inline bool PumpUntilInbox(size_t count, DWORD ms) {
+  return quenta::test::PumpUntil([count] { return Inbox().size() >= count; }, ms);
 }
 
 }  // namespace core_test

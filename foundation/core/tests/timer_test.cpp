@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/message_pump.h"
+
 namespace {
 
 struct Sink : ITimer {
@@ -16,15 +18,6 @@ struct Sink : ITimer {
   std::vector<DWORD> threads;
 };
 
-void Pump(DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
-
 // Runs on its own thread: a timer fires there with its id, repeatedly, until stopped.
 void RunTimerOnThisThread(Sink* sink, UINT_PTR* startedId, UINT_PTR* secondStart,
                           size_t* firesAfterStop) {
@@ -34,11 +27,11 @@ void RunTimerOnThisThread(Sink* sink, UINT_PTR* startedId, UINT_PTR* secondStart
   timer.SetTimerSink(&ignored);  // the first sink stays
   *startedId = timer.StartTimer(20);
   *secondStart = timer.StartTimer(20);  // already running: same id, nothing new
-  Pump(300);
+  quenta::test::Pump(300);
   timer.StopTimer();
   EXPECT_FALSE(timer.IsRunning());
   const size_t before = sink->ids.size();
-  Pump(150);
+  quenta::test::Pump(150);
   *firesAfterStop = sink->ids.size() - before;
   EXPECT_TRUE(ignored.ids.empty());
 }
@@ -77,7 +70,7 @@ TEST(Timer, DestructionStopsTheTimer) {
     timer.SetTimerSink(&sink);
     ASSERT_NE(timer.StartTimer(10), 0u);
   }
-  Pump(100);
+  quenta::test::Pump(100);
   EXPECT_TRUE(sink.ids.empty());
 }
 

@@ -7,7 +7,7 @@
 
 #include "foundation/log/mvutil_log.h"
 #include "foundation/net/remote_post.h"
-#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/api_server_client.h"
 
 namespace {
 

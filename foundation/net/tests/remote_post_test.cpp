@@ -7,7 +7,7 @@
 #include <chrono>
 #include <regex>
 
-#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/api_server_client.h"
 
 namespace quenta::net {
 namespace {

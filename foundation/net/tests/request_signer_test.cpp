@@ -10,8 +10,8 @@
 #include <regex>
 
 #include "foundation/net/api_settings.h"
-#include "foundation/net/tests/api_server_client.h"
 #include "foundation/net/winhttp_client.h"
+#include "tests/support/api_server_client.h"
 #include "tests/support/test_support.h"
 
 namespace quenta::net {

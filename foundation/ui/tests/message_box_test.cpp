@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ui/tests/ui_test_util.h"
 #include "foundation/ui/ui_prompt.h"
+#include "tests/support/kit/program_windows.h"
 
 using namespace DuiLib;
 
@@ -32,9 +32,9 @@ class Owner : public CWindowImplWrap {
 
 class MessageBoxes : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ui_test::LoadTestSkin(); }
+  static void SetUpTestSuite() { kit_test::LoadTestSkin(); }
   void SetUp() override { ASSERT_NE(owner_.Open(), nullptr); }
-  void TearDown() override { ui_test::Pump(20); }
+  void TearDown() override { quenta::test::Pump(20); }
   Owner owner_;
 };
 
@@ -68,13 +68,13 @@ TEST_F(MessageBoxes, TypeBitsChooseIconAndCancelButton) {
     box.SetType(c.type);
     std::wstring icon, title;
     bool cancelVisible = false;
-    ui_test::Steps steps({
+    kit_test::Steps steps({
         [&] {
           icon = box.GetCtrlBkImage(L"ui.image.msgbox.icon");
           title = box.GetCtrlText(L"ui.label.title");
           cancelVisible = box.IsCtrlVisible(L"ui.button.cancel");
         },
-        [&] { ui_test::Click(box, Control(box, L"ui.button.submit")); },
+        [&] { kit_test::Click(box, Control(box, L"ui.button.submit")); },
     });
     EXPECT_EQ(box.ShowModal(owner_), 1u);
     EXPECT_EQ(icon, c.icon);
@@ -102,10 +102,10 @@ TEST_F(MessageBoxes, EachButtonGivesItsResult) {
     CMessageBox box;
     box.SetContent(L"请选择一个按钮");
     box.SetType(kMsgBoxCancel);
-    ui_test::Steps steps({[&] {
+    kit_test::Steps steps({[&] {
       CControlUI* button = Control(box, c.button);
       if (c.renameTo != nullptr) button->SetName(c.renameTo);
-      ui_test::Click(box, button);
+      kit_test::Click(box, button);
     }});
     EXPECT_EQ(box.ShowModal(owner_), c.result);
   }
@@ -139,7 +139,7 @@ TEST_F(MessageBoxes, TwentyCharactersStayOnOneLineLongerOrWiderTextsWrap) {
     box.SetContent(c.content.c_str());
     UINT style = 0;
     int height = 0;
-    ui_test::Steps steps({[&] {
+    kit_test::Steps steps({[&] {
       auto* label =
           static_cast<CLabelUI*>(Control(box, L"ui.text.content")->GetInterface(L"Label"));
       style = label->GetTextStyle();
@@ -167,7 +167,7 @@ TEST_F(MessageBoxes, EscapeKeepsTheBoxArrowsMoveTheFocus) {
     CControlUI* f = box.GetPaintManager()->GetFocus();
     return f != nullptr ? std::wstring(f->GetName()) : std::wstring(L"(none)");
   };
-  ui_test::Steps steps({
+  kit_test::Steps steps({
       [&] { key(VK_ESCAPE); },
       [&] {
         openAfterEscape = IsWindow(box) != FALSE;
@@ -233,7 +233,7 @@ TEST_F(MessageBoxes, TheTipClosesItselfAndIsItsTextPlusAMargin) {
   SIZE windowSize = {}, textSize = {}, shortText = {};
   {
     CAutoMsgBox tip;
-    ui_test::Steps steps({[&] {
+    kit_test::Steps steps({[&] {
       RECT rc;
       GetWindowRect(tip, &rc);
       windowSize = {rc.right - rc.left, rc.bottom - rc.top};
@@ -249,7 +249,7 @@ TEST_F(MessageBoxes, TheTipClosesItselfAndIsItsTextPlusAMargin) {
   EXPECT_EQ(windowSize.cy, textSize.cy + 20);
   {
     CAutoMsgBox tip;
-    ui_test::Steps steps({[&] { shortText = tip.text_size(); }});
+    kit_test::Steps steps({[&] { shortText = tip.text_size(); }});
     tip.ShowModal(owner_, L"已复制", 300);
   }
   EXPECT_LT(shortText.cx, textSize.cx);
@@ -287,7 +287,7 @@ TEST_F(MessageBoxes, PromptsGoThroughTheProgramsOneFunction) {
 
 TEST_F(MessageBoxes, WithoutASeamTheRealSkinnedBoxAnswers) {
   quenta::ui::SetPromptFunctionForTesting(nullptr);
-  ui_test::Steps steps({[&] {
+  kit_test::Steps steps({[&] {
     HWND box = FindWindowW(L"RZFrameUI", nullptr);
     // The box is the enabled window of that class (its owner is disabled meanwhile).
     for (HWND h = box; h != nullptr; h = FindWindowExW(nullptr, h, L"RZFrameUI", nullptr)) {

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "foundation/ui/message_box.h"
-#include "foundation/ui/tests/ui_test_util.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/screenshot.h"
 
 using namespace DuiLib;
 
@@ -22,22 +23,22 @@ class Frame : public CWindowImplWrap {
 class Screens : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ui_test::OnScreen()) GTEST_SKIP() << "pictures are taken on the test screen";
-    ui_test::LoadTestSkin();
+    if (!quenta::test::OnScreenshotHost()) GTEST_SKIP() << "pictures are taken on the test screen";
+    kit_test::LoadTestSkin();
   }
 };
 
 TEST_F(Screens, SampleFrameWithItsShadow) {
-  ui_test::Backdrop backdrop;
+  kit_test::Backdrop backdrop;
   Frame frame;
-  ui_test::Steps steps({
+  kit_test::Steps steps({
       [&] {
         GKestrelLib::CShadowWindow::RegisterShadowClass(CPaintManagerUI::GetInstance());
         frame.shadow_window().Create(frame);
       },
       [&] {
-        EXPECT_TRUE(
-            ui_test::SaveScreenshot(L"foundation_ui_sample_frame", ui_test::AreaAround(frame, 16)));
+        EXPECT_TRUE(quenta::test::SaveScreenshot(L"foundation_ui_sample_frame",
+                                                 quenta::test::AreaAround(frame, 16)));
         frame.CloseFrame(1);
       },
   });
@@ -58,7 +59,7 @@ TEST_F(Screens, MessageBoxOfEachKind) {
       {L"foundation_ui_msgbox_warning", 0x08, L"",
        L"磁盘空间不足，下载的更新包可能无法保存。请清理磁盘后再试一次，或者选择其他的安装位置。"},
   };
-  ui_test::Backdrop backdrop;
+  kit_test::Backdrop backdrop;
   auto* owner = new Frame();  // deletes itself with its window
   owner->Create(nullptr, L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 200);
   owner->CenterWindow();
@@ -67,30 +68,30 @@ TEST_F(Screens, MessageBoxOfEachKind) {
     box.SetTitle(shot.title);
     box.SetContent(shot.content);
     box.SetType(shot.type);
-    ui_test::Steps steps({[&] {
-      EXPECT_TRUE(ui_test::SaveScreenshot(shot.name, ui_test::AreaAround(box, 12)));
+    kit_test::Steps steps({[&] {
+      EXPECT_TRUE(quenta::test::SaveScreenshot(shot.name, quenta::test::AreaAround(box, 12)));
       box.CloseFrame(1);
     }});
     box.ShowModal(*owner);
   }
   owner->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(Screens, Tip) {
-  ui_test::Backdrop backdrop;
+  kit_test::Backdrop backdrop;
   auto* owner = new Frame();  // deletes itself with its window
   owner->Create(nullptr, L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 200);
   owner->CenterWindow();
   CAutoMsgBox tip;
-  ui_test::Steps steps(
-      {[&] {
-        EXPECT_TRUE(ui_test::SaveScreenshot(L"foundation_ui_tip", ui_test::AreaAround(tip, 12)));
-      }},
-      100);
+  kit_test::Steps steps({[&] {
+                          EXPECT_TRUE(quenta::test::SaveScreenshot(
+                              L"foundation_ui_tip", quenta::test::AreaAround(tip, 12)));
+                        }},
+                        100);
   tip.ShowModal(*owner, L"配置已保存，重启客户端后生效", 2500);
   owner->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 }  // namespace

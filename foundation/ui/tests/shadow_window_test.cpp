@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/ui/tests/ui_test_util.h"
+#include "tests/support/kit/program_windows.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(ShadowWindow, FollowsItsWindowAndDiesWithIt) {
   GKestrelLib::CShadowWindow second;
   EXPECT_FALSE(second.Create(window)) << "one shadow per window";
   HWND shadowHwnd = shadow->hwnd();
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   EXPECT_TRUE(IsWindowVisible(shadowHwnd));
   EXPECT_EQ(GetWindow(shadowHwnd, GW_OWNER), window);
   RECT rc;
@@ -39,7 +39,7 @@ TEST(ShadowWindow, FollowsItsWindowAndDiesWithIt) {
   EXPECT_EQ(rc.right - rc.left, 300);
 
   SetWindowPos(window, nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  ui_test::Pump(30);
+  quenta::test::Pump(30);
   GetWindowRect(shadowHwnd, &rc);
   EXPECT_EQ(rc.left, 155) << "moves with the window";
 
@@ -51,7 +51,7 @@ TEST(ShadowWindow, FollowsItsWindowAndDiesWithIt) {
                         {SW_RESTORE, true},   {SW_HIDE, false},   {SW_SHOW, true}};
   for (const Step& s : steps) {
     ShowWindow(window, s.show);
-    ui_test::Pump(40);
+    quenta::test::Pump(40);
     EXPECT_EQ(IsWindowVisible(shadowHwnd) != FALSE, s.shadowVisible) << "after show " << s.show;
     EXPECT_EQ(shadow->is_shown(), s.shadowVisible) << "after show " << s.show;
   }
@@ -67,7 +67,7 @@ TEST(ShadowWindow, GrowingRedrawsOnTheNextPaintShrinkingAtOnce) {
   ASSERT_NE(window, nullptr);
   GKestrelLib::CShadowWindow shadow;
   ASSERT_TRUE(shadow.Create(window));
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   struct Case {
     const char* label;
     int width, height;

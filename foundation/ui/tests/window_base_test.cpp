@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "foundation/core/scoped_handle.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "foundation/ui/ui_prompt.h"
 #include "foundation/ui/ui_resource_manager.h"
 #include "foundation/ui/window_impl_wrap.h"
+#include "tests/support/kit/program_windows.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
@@ -60,10 +60,10 @@ CMVSubject& TestSubject() {
 class WindowBase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ui_test::LoadTestSkin();
+    kit_test::LoadTestSkin();
     quenta::ui::SetControllerSubjectAccessor([]() -> IMVSubject* { return &TestSubject(); });
   }
-  void TearDown() override { ui_test::Pump(20); }
+  void TearDown() override { quenta::test::Pump(20); }
 };
 
 TEST_F(WindowBase, BuildsFromItsLayoutIdWithAChildLayoutAndGetsAShadow) {
@@ -87,14 +87,14 @@ TEST_F(WindowBase, BuildsFromItsLayoutIdWithAChildLayoutAndGetsAShadow) {
   GKestrelLib::CShadowWindow::RegisterShadowClass(CPaintManagerUI::GetInstance());
   ASSERT_TRUE(frame->shadow_window().Create(*frame));
   EXPECT_FALSE(frame->shadow_window().Create(*frame)) << "a second shadow is refused";
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   RECT shadowRect;
   GetWindowRect(frame->shadow_window().hwnd(), &shadowRect);
   EXPECT_EQ(shadowRect.left, rc.left + 5);
   EXPECT_EQ(shadowRect.top, rc.top + 5);
 
   frame->CloseFrame(1);
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   EXPECT_EQ(g_liveFrames, 0) << "a window not shown modal deletes itself";
 }
 
@@ -159,7 +159,7 @@ TEST_F(WindowBase, MissingControlsGiveTheStatedDefaults) {
   frame->SelectListItem(none, 0);
   frame->SetCtrlFocus(none);
   frame->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(WindowBase, ControlAccessReachesTheControls) {
@@ -195,7 +195,7 @@ TEST_F(WindowBase, ControlAccessReachesTheControls) {
   frame->KillCtrlFocus();
   EXPECT_EQ(frame->GetPaintManager()->GetFocus(), nullptr);
   frame->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(WindowBase, ComboAndListOperationsReachTheirRows) {
@@ -229,41 +229,41 @@ TEST_F(WindowBase, ComboAndListOperationsReachTheirRows) {
   frame->RemoveAllListItems(L"page.list");
   EXPECT_EQ(frame->GetItemCount(L"page.list"), 0);
   frame->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(WindowBase, TheCloseButtonInAnyCaseEndsAModalWindowWithTwo) {
   auto* owner = new SampleFrame();
   ASSERT_NE(owner->Open(), nullptr);
   SampleFrame modal;  // the caller's: survives its native window
-  ui_test::Steps steps({[&] {
+  kit_test::Steps steps({[&] {
     CControlUI* close = modal.FindCtrl(L"ui.sys.btn.close");
     close->SetName(L"UI.SYS.BTN.CLOSE");
-    ui_test::Click(modal, close);
+    kit_test::Click(modal, close);
   }});
   EXPECT_EQ(modal.ShowModalFrame(*owner), 2u);
   EXPECT_EQ(modal.GetHWND(), nullptr);
   EXPECT_EQ(g_liveFrames, 2) << "the modal object lives on";
   EXPECT_TRUE(IsWindowEnabled(*owner)) << "the owner has its input back";
   owner->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(WindowBase, MaximiseAndRestoreSwapTheirButtons) {
   auto* frame = new SampleFrame();
   ASSERT_NE(frame->Open(), nullptr);
-  ui_test::Pump(50);
-  ui_test::Click(*frame, frame->FindCtrl(L"ui.sys.btn.max"));
+  quenta::test::Pump(50);
+  kit_test::Click(*frame, frame->FindCtrl(L"ui.sys.btn.max"));
   EXPECT_TRUE(IsZoomed(*frame));
   EXPECT_FALSE(frame->IsCtrlVisible(L"ui.sys.btn.max"));
   EXPECT_TRUE(frame->IsCtrlVisible(L"ui.sys.btn.restore"));
-  ui_test::Pump(50);
-  ui_test::Click(*frame, frame->FindCtrl(L"ui.sys.btn.restore"));
+  quenta::test::Pump(50);
+  kit_test::Click(*frame, frame->FindCtrl(L"ui.sys.btn.restore"));
   EXPECT_FALSE(IsZoomed(*frame));
   EXPECT_TRUE(frame->IsCtrlVisible(L"ui.sys.btn.max"));
   EXPECT_FALSE(frame->IsCtrlVisible(L"ui.sys.btn.restore"));
   frame->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(WindowBase, AltF4ClosesOnlyThatWindowAndNeverTheLoop) {
@@ -273,11 +273,11 @@ TEST_F(WindowBase, AltF4ClosesOnlyThatWindowAndNeverTheLoop) {
   SampleFrame withButton, disabled, without;
   without.skin = L"IDX_TEST_UNKNOWN";
   bool disabledStayed = false;
-  ui_test::Steps steps({
+  kit_test::Steps steps({
       [&] { PostMessageW(withButton, WM_SYSCOMMAND, SC_CLOSE, 0); },
   });
   EXPECT_EQ(withButton.ShowModalFrame(*owner), 2u);
-  ui_test::Steps steps2({
+  kit_test::Steps steps2({
       [&] {
         disabled.SetCtrlEnabled(L"ui.sys.btn.close", false);
         PostMessageW(disabled, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -289,13 +289,13 @@ TEST_F(WindowBase, AltF4ClosesOnlyThatWindowAndNeverTheLoop) {
   });
   EXPECT_EQ(disabled.ShowModalFrame(*owner), 5u);
   EXPECT_TRUE(disabledStayed) << "a window that disabled its close button stays";
-  ui_test::Steps steps3({[&] { PostMessageW(without, WM_SYSCOMMAND, SC_CLOSE, 0); }});
+  kit_test::Steps steps3({[&] { PostMessageW(without, WM_SYSCOMMAND, SC_CLOSE, 0); }});
   EXPECT_EQ(without.ShowModalFrame(*owner), 2u);
-  EXPECT_FALSE(ui_test::Pump(100)) << "no quit message reached the program's loop";
+  EXPECT_FALSE(quenta::test::Pump(100)) << "no quit message reached the program's loop";
   EXPECT_TRUE(IsWindow(*owner));
   EXPECT_FALSE(withButton.is_attached());
   owner->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(WindowBase, EscapeDoesNotCloseAWindow) {
@@ -304,10 +304,10 @@ TEST_F(WindowBase, EscapeDoesNotCloseAWindow) {
   ASSERT_NE(hwnd, nullptr);
   SetForegroundWindow(hwnd);
   PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   EXPECT_TRUE(IsWindow(hwnd));
   frame->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(WindowBase, SubjectNoticesBecomeUiMessages) {
@@ -329,7 +329,7 @@ TEST_F(WindowBase, SubjectNoticesBecomeUiMessages) {
   SendMessageW(hwnd, 0x8400, MAKEWPARAM(1, 1), 0);
   EXPECT_EQ(frame->seen.size(), 2u);
   frame->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(WindowBase, PostedNoticesReachAttachedWindowsOnly) {
@@ -345,20 +345,20 @@ TEST_F(WindowBase, PostedNoticesReachAttachedWindowsOnly) {
   EXPECT_EQ(subject.ObserverCount(), before + 3);
 
   EXPECT_EQ(NotifyObservers(&subject, 3, 4, 0), static_cast<int>(before) + 3);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   ASSERT_EQ(stays->seen.size(), 1u);
   EXPECT_EQ(closed->seen.size(), 1u);
 
   closed->CloseFrame(1);
   DestroyWindow(destroyedHwnd);  // closed without CloseFrame: it leaves the subject as well
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   EXPECT_EQ(subject.ObserverCount(), before + 1);
   NotifyObservers(&subject, 6, 0, 0);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   ASSERT_EQ(stays->seen.size(), 2u);
   EXPECT_EQ(stays->seen[1].code, 6);
   stays->CloseFrame(1);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   EXPECT_EQ(subject.ObserverCount(), before);
 }
 
@@ -377,7 +377,7 @@ int RecordPrompt(const quenta::ui::PromptRequest& request) {
 
 TEST(LoadFailureChild, BuildsAMissingLayout) {
   if (quenta::test::GetEnv(kChildVariable).empty()) GTEST_SKIP() << "runs as a child process";
-  ui_test::LoadTestSkin();
+  kit_test::LoadTestSkin();
   quenta::ui::SetPromptFunctionForTesting(&RecordPrompt);
   auto* frame = new SampleFrame();
   frame->skin = L"IDX_NO_SUCH_LAYOUT";

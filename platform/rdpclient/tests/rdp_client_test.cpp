@@ -13,8 +13,9 @@
 #include "platform/rdpclient/rdp_dispatch.h"
 #include "platform/rdpclient/rdp_interfaces.h"
 #include "platform/rdpclient/rdp_layout_table.h"
-#include "platform/rdpclient/tests/fake_rdp_control.h"
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
+#include "tests/support/rdp/fake_rdp_control.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 
 using quenta::ComPtr;
@@ -330,9 +331,9 @@ TEST_F(RdpFakeTest, ConnectionPointCookies) {
   EXPECT_EQ(fake().SinksLeftAtDestruction(), 0);
 }
 
-using uikit_window_test::CActiveXUI;
-using uikit_window_test::Pump;
-using uikit_window_test::TestWindow;
+using kit_test::CActiveXUI;
+using kit_test::TestWindow;
+using quenta::test::Pump;
 
 const wchar_t kHostXml[] =
     L"<Window size=\"400,300\"><VerticalLayout>"
@@ -346,14 +347,14 @@ class RdpFakeHostTest : public RdpFakeTest {
     win_ = std::make_unique<TestWindow>(kHostXml);
     hwnd_ = win_->CreateAt(400, 300);
     ASSERT_NE(hwnd_, nullptr);
-    Pump();
+    Pump(30);
     ax_ = static_cast<CActiveXUI*>(win_->Find(L"ui.activex.show")->GetInterface(L"ActiveX"));
     ASSERT_NE(ax_, nullptr);
     ax_->SetDelayCreate(false);
   }
   void TearDown() override {
     if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
-    Pump();
+    Pump(30);
     win_.reset();
     RdpFakeTest::TearDown();
   }
@@ -390,7 +391,7 @@ TEST_F(RdpFakeHostTest, KitHostCreatesTheRegisteredFake) {
     EXPECT_EQ(fake().Fire({kDispidOnConnecting, 0}, Delivery::kPosted), S_OK);
     EXPECT_EQ(fake().Fire({kDispidOnLoginComplete, 0}, Delivery::kPosted), S_OK);
     EXPECT_TRUE(sink.events.empty());
-    Pump();
+    Pump(30);
     ASSERT_EQ(sink.events.size(), 2u);
     EXPECT_EQ(sink.events[0].first, kDispidOnConnecting);
     EXPECT_EQ(sink.events[1].first, kDispidOnLoginComplete);
@@ -399,14 +400,14 @@ TEST_F(RdpFakeHostTest, KitHostCreatesTheRegisteredFake) {
     ::SetFocus(window);
     ::PostMessageW(window, WM_CHAR, L'a', 0);
     ::PostMessageW(window, WM_CHAR, L'中', 0);
-    Pump();
+    Pump(30);
     EXPECT_EQ(fake().Keys(), L"a中");
     EXPECT_EQ(point->Unadvise(cookie), S_OK);
   }
 
   // Closing the host releases the control and every reference on it.
   ::PostMessageW(host, WM_CLOSE, 0, 0);
-  Pump();
+  Pump(30);
   EXPECT_FALSE(fake().Alive());
   EXPECT_EQ(fake().References(), 0);
 }
@@ -443,18 +444,8 @@ TEST_F(RdpFakeHostTest, Screenshot) {
   Pump(300);
   RECT rc;
   ::GetWindowRect(hwnd_, &rc);
-  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-  uikit_test::Canvas canvas(w, h);
-  HDC screen = ::GetDC(NULL);
-  ASSERT_TRUE(::BitBlt(canvas.dc(), 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY));
-  ::ReleaseDC(NULL, screen);
-  std::vector<uint32_t> argb;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) argb.push_back(0xFF000000u | canvas.Rgb(x, y));
-  const std::wstring folder = quenta::test::BuildPath(L"screenshots");
-  ::CreateDirectoryW(folder.c_str(), NULL);
-  EXPECT_TRUE(quenta::test::WriteFileBytes(folder + L"\\rdp_fake_control.png",
-                                           uikit_test::MakePng(w, h, argb)));
+  EXPECT_TRUE(
+      quenta::test::SaveScreenPng(rc, quenta::test::ScreenshotPath(L"rdp_fake_control.png")));
 }
 
 }  // namespace

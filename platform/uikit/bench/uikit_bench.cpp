@@ -21,7 +21,7 @@
 #include "extra_controls/UIExtraControls.h"
 #include "foundation/ui/ui_resource_manager.h"
 #include "platform/uikit/UIlib.h"
-#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/kit/fixtures.h"
 
 using namespace DuiLib;
 
@@ -208,11 +208,11 @@ std::string Cells(int w, int h, int count, uint32_t top, uint32_t bottom, uint32
       }
     }
   }
-  return uikit_test::MakePng(w * count, h, px);
+  return kit_test::MakePng(w * count, h, px);
 }
 
 std::string SkinZip() {
-  return uikit_test::MakeZip({
+  return kit_test::MakeZip({
       {"btn.png", Cells(88, 30, 4, 0xFF3A8DE6, 0xFF2B79D0, 0xFF2368B5), true},
       {"plain.png", Cells(88, 30, 4, 0xFFFFFFFF, 0xFFF0F2F5, 0xFFB9C3CF), true},
       {"cap.png", Cells(34, 34, 3, 0x33FFFFFF, 0x33FFFFFF, 0x55FFFFFF), true},

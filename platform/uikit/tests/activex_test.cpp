@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
 
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
@@ -207,7 +207,7 @@ class ActiveXTest : public testing::Test {
   }
   void TearDown() override {
     if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
-    Pump();
+    Pump(30);
     win_.reset();
     // Every object and every reference on it is gone with the window.
     EXPECT_EQ(g_liveObjects, 0);
@@ -285,7 +285,7 @@ TEST_F(ActiveXTest, HostIsPlacedShownHiddenAndReleased) {
 
   // Closing the host releases the object; the control can make a new one.
   ::PostMessage(host, WM_CLOSE, 0, 0);
-  Pump();
+  Pump(30);
   EXPECT_FALSE(::IsWindow(host));
   EXPECT_EQ(ax_->GetHostWindow(), nullptr);
   EXPECT_EQ(g_liveObjects, 1);  // the delayed control's
@@ -330,7 +330,7 @@ TEST_F(ActiveXTest, RemakingReleasesTheOldObjectFirstAndFocusComesBackAfterHidin
   ASSERT_TRUE(ax_->CreateControl(kTestClsidText));
   EXPECT_FALSE(::IsWindow(oldHost));
   EXPECT_EQ(g_liveObjects, 2);  // the new one and the delayed control's
-  Pump();
+  Pump(30);
   HWND host = ax_->GetHostWindow();
   ASSERT_TRUE(::IsWindow(host));
   EXPECT_EQ(g_liveObjects, 2);

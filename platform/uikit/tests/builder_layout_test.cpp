@@ -1,11 +1,11 @@
 // Builder dispatch and lookup, and layout geometry.
-#include "platform/uikit/tests/window_fixture.h"
-#include "tests/support/test_support.h"
-
 #include <gtest/gtest.h>
 
-using namespace uikit_window_test;
-using uikit_test::MakeZip;
+#include "tests/support/kit/window_fixture.h"
+#include "tests/support/test_support.h"
+
+using namespace kit_test;
+using kit_test::MakeZip;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Edit boxes with their native window, scrolling containers with their bars, and tooltips,
 // in real windows on the test screen; and a screenshot of both kinds of control.
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 
 // These need windows.h first.
@@ -13,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
@@ -54,11 +55,11 @@ class KitWindowTest : public testing::Test {
     ::UpdateWindow(hwnd_);
     Canvas warm(width, height);
     Snapshot(hwnd_, warm);  // the first layout
-    Pump();
+    Pump(30);
   }
   void TearDown() override {
     if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
-    Pump();
+    Pump(30);
   }
   template <class T>
   T* Find(LPCTSTR name) {
@@ -402,11 +403,11 @@ TEST_F(KitWindowTest, ScrollBarButtonsTrackAndThumbDrag) {
 
 TEST_F(KitWindowTest, SkinImagesFollowThePartsAndTheirStates) {
   auto solid = [](uint32_t argb) {
-    return uikit_test::MakePng(4, 4, std::vector<uint32_t>(16, argb));
+    return kit_test::MakePng(4, 4, std::vector<uint32_t>(16, argb));
   };
-  std::string zip = uikit_test::MakeZip({{"sb/bk.png", solid(0xFF00FF00), false},
-                                         {"sb/thumb.png", solid(0xFFFF0000), false},
-                                         {"sb/thumbhot.png", solid(0xFF0000FF), false}});
+  std::string zip = kit_test::MakeZip({{"sb/bk.png", solid(0xFF00FF00), false},
+                                       {"sb/thumb.png", solid(0xFFFF0000), false},
+                                       {"sb/thumbhot.png", solid(0xFF0000FF), false}});
   struct ForgetSkin {
     ~ForgetSkin() { CResourceUI::Term(); }
   } forget;
@@ -534,7 +535,7 @@ TEST(OwnerThreadDeathTest, ManagerAndWindowCallsFromAnotherThreadEndTheProcess) 
   // Posting to the window from another thread is the way in, and stays allowed.
   std::thread([&] { win.PostMessage(WM_NULL); }).join();
   ::DestroyWindow(hWnd);
-  Pump();
+  Pump(30);
 }
 
 // ---------------------------------------------------------------- screenshot
@@ -555,25 +556,6 @@ const wchar_t kShotXml[] =
     L"<VerticalLayout name=\"list\" vscrollbar=\"true\" bordersize=\"1\" "
     L"bordercolor=\"#FFC8D0DA\" bkcolor=\"#FFFFFFFF\" inset=\"1,1,1,1\"/>"
     L"</VerticalLayout></VerticalLayout></Window>";
-
-// The window's pixels as the screen shows them, native children included.
-bool SaveWindowPng(HWND hWnd, const std::wstring& path) {
-  RECT rc;
-  ::GetWindowRect(hWnd, &rc);
-  int w = rc.right - rc.left;
-  int h = rc.bottom - rc.top;
-  Canvas canvas(w, h);
-  HDC screen = ::GetDC(NULL);
-  bool copied = ::BitBlt(canvas.dc(), 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY) != FALSE;
-  ::ReleaseDC(NULL, screen);
-  if (!copied) return false;
-  std::vector<uint32_t> argb;
-  argb.reserve(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) argb.push_back(0xFF000000u | canvas.Rgb(x, y));
-  }
-  return quenta::test::WriteFileBytes(path, uikit_test::MakePng(w, h, argb));
-}
 
 TEST_F(KitWindowTest, ScreenshotOfAnEditWithTipTextAndAScrolledList) {
   if (quenta::test::GetEnv(L"QUENTA_SCREEN") != L"1") GTEST_SKIP() << "needs the test screen";
@@ -602,9 +584,11 @@ TEST_F(KitWindowTest, ScreenshotOfAnEditWithTipTextAndAScrolledList) {
   Find<CEditUI>(L"user")->SetFocus();
   ::RedrawWindow(hwnd_, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump(300);
-  std::wstring folder = quenta::test::BuildPath(L"screenshots");
-  ::CreateDirectoryW(folder.c_str(), NULL);
-  EXPECT_TRUE(SaveWindowPng(hwnd_, folder + L"\\uikit_edit_scroll.png"));
+  // The window's pixels as the screen shows them, native children included.
+  RECT rc;
+  ::GetWindowRect(hwnd_, &rc);
+  EXPECT_TRUE(
+      quenta::test::SaveScreenPng(rc, quenta::test::ScreenshotPath(L"uikit_edit_scroll.png")));
 }
 
 }  // namespace

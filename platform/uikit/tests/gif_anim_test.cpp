@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "platform/uikit/tests/uikit_gif_util.h"
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
 
-using namespace uikit_window_test;
-using uikit_test::Canvas;
-using uikit_test::GifFrame;
-using uikit_test::MakeGif;
+using namespace kit_test;
+using kit_test::Canvas;
+using kit_test::GifFrame;
+using kit_test::MakeGif;
 
 namespace {
 
@@ -79,8 +79,8 @@ int KillKitTimers(HWND hwnd) {
 class GifAnimTest : public testing::Test {
  protected:
   void SetUp() override {
-    zip_ = uikit_test::MakeZip({{"anim.gif", ThreeFrames(), false},
-                                {"broken.gif", "GIF89a\x04\x00\x04\x00 garbage", false}});
+    zip_ = kit_test::MakeZip({{"anim.gif", ThreeFrames(), false},
+                              {"broken.gif", "GIF89a\x04\x00\x04\x00 garbage", false}});
     ASSERT_TRUE(CResourceUI::SetResourceZip(zip_.data(), static_cast<unsigned>(zip_.size())));
     win_ = std::make_unique<TestWindow>(
         L"<Window size=\"100,40\"><HorizontalLayout name=\"root\" bkcolor=\"#FF808080\">"
@@ -96,7 +96,7 @@ class GifAnimTest : public testing::Test {
   }
   void TearDown() override {
     if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
-    Pump();
+    Pump(30);
     win_.reset();
     CResourceUI::Term();
   }

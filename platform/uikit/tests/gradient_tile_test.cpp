@@ -1,13 +1,13 @@
 // Gradient backgrounds and tiled images.
 #include <gtest/gtest.h>
 
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
 
-using uikit_test::B;
-using uikit_test::Canvas;
-using uikit_test::G;
-using uikit_test::MakePng;
-using uikit_test::R;
+using kit_test::B;
+using kit_test::Canvas;
+using kit_test::G;
+using kit_test::MakePng;
+using kit_test::R;
 using namespace DuiLib;
 
 namespace {
@@ -74,7 +74,7 @@ TEST(GradientTest, PaintingPartOfTheControlKeepsTheWholeGradient) {
 class TileTest : public testing::Test {
  protected:
   void SetUp() override {
-    zip_ = uikit_test::MakeZip({
+    zip_ = kit_test::MakeZip({
         {"h.png", MakePng(2, 1, {kRed, kBlue}), true},
         {"v.png", MakePng(1, 2, {kRed, kBlue}), true},
         {"edges.png", MakePng(5, 1, {kRed, kGreen, kBlue, kGreen, kRed}), true},

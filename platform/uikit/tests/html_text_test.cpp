@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
 
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
@@ -23,8 +23,8 @@ Ink Count(const Canvas& c, int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const uint32_t p = c.Rgb(x, y);
-      if (uikit_test::R(p) < 100 && uikit_test::G(p) < 100 && uikit_test::B(p) < 100) ++ink.dark;
-      if (uikit_test::R(p) > 150 && uikit_test::G(p) < 90 && uikit_test::B(p) < 90) ++ink.red;
+      if (kit_test::R(p) < 100 && kit_test::G(p) < 100 && kit_test::B(p) < 100) ++ink.dark;
+      if (kit_test::R(p) > 150 && kit_test::G(p) < 90 && kit_test::B(p) < 90) ++ink.red;
     }
   }
   return ink;
@@ -135,7 +135,7 @@ TEST(HtmlText, TextControlReportsTheLinkUnderTheMouse) {
   for (int y = r1.top; y < r1.bottom; ++y) {
     for (int x = r1.left; x < r1.right; ++x) {
       const uint32_t p = canvas.Rgb(x, y);
-      blue += uikit_test::B(p) > 150 && uikit_test::R(p) < 90;
+      blue += kit_test::B(p) > 150 && kit_test::R(p) < 90;
     }
   }
   EXPECT_GT(blue, 5);
@@ -154,7 +154,7 @@ TEST(HtmlText, TextControlReportsTheLinkUnderTheMouse) {
   EXPECT_EQ(links[0].sender, L"t");
   EXPECT_EQ(links[0].wParam, 1u);
   ::DestroyWindow(hwnd);
-  Pump();
+  Pump(30);
 }
 
 // Wrapped text breaks after the last space that fits, else where the width ends; the lines
@@ -237,7 +237,7 @@ TEST(HtmlText, HostileTextStaysLinear) {
     for (UINT style : {UINT{DT_CALCRECT | DT_LEFT | DT_WORDBREAK}, UINT{DT_LEFT | DT_WORDBREAK},
                        UINT{DT_VCENTER | DT_CENTER | DT_WORDBREAK}, kStyle}) {
       RECT rc = {0, 0, k.width, 300};
-      const uikit_test::Cost cost = uikit_test::Measure([&] {
+      const kit_test::Cost cost = kit_test::Measure([&] {
         CRenderEngine::DrawHtmlText(canvas.dc(), &pm, rc, k.text.c_str(), 0xFF000000, -1, style);
       });
       EXPECT_LT(cost.cpuSeconds, 1.0) << "style " << style;

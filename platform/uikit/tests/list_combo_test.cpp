@@ -1,7 +1,8 @@
 // Lists (selection, notices, header drag, rows removing themselves) and combo boxes (drop
 // window, picking by mouse and keys, controls inside drop rows) in real windows, and a
 // screenshot of both.
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 
 // These need windows.h first.
@@ -12,8 +13,8 @@
 #include <string>
 #include <vector>
 
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
@@ -48,7 +49,7 @@ class ListComboTest : public testing::Test {
     ASSERT_NE(hwnd_, nullptr);
     ::UpdateWindow(hwnd_);
     Layout();
-    Pump();
+    Pump(30);
   }
   // Runs the pending layout (and paint) now.
   void Layout() {
@@ -59,7 +60,7 @@ class ListComboTest : public testing::Test {
   }
   void TearDown() override {
     if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
-    Pump();
+    Pump(30);
   }
   template <class T>
   T* Find(LPCTSTR name) {
@@ -259,7 +260,7 @@ bool HasInk(const Canvas& canvas, const RECT& rc) {
   for (int y = rc.top; y < rc.bottom; ++y) {
     for (int x = rc.left; x < rc.right; ++x) {
       uint32_t c = canvas.Rgb(x, y);
-      if (uikit_test::R(c) < 100 && uikit_test::G(c) < 100 && uikit_test::B(c) < 100) return true;
+      if (kit_test::R(c) < 100 && kit_test::G(c) < 100 && kit_test::B(c) < 100) return true;
     }
   }
   return false;
@@ -618,22 +619,6 @@ const wchar_t kShotXml[] =
     L"</ListHeader>"
     L"</List></VerticalLayout></Window>";
 
-bool SaveScreenPng(const RECT& rc, const std::wstring& path) {
-  int w = rc.right - rc.left;
-  int h = rc.bottom - rc.top;
-  Canvas canvas(w, h);
-  HDC screen = ::GetDC(NULL);
-  bool copied = ::BitBlt(canvas.dc(), 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY) != FALSE;
-  ::ReleaseDC(NULL, screen);
-  if (!copied) return false;
-  std::vector<uint32_t> argb;
-  argb.reserve(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) argb.push_back(0xFF000000u | canvas.Rgb(x, y));
-  }
-  return quenta::test::WriteFileBytes(path, uikit_test::MakePng(w, h, argb));
-}
-
 TEST_F(ListComboTest, ScreenshotOfAListWithHeaderAndAnOpenCombo) {
   if (quenta::test::GetEnv(L"QUENTA_SCREEN") != L"1") GTEST_SKIP() << "needs the test screen";
   Open(kShotXml, 460, 340);
@@ -671,9 +656,8 @@ TEST_F(ListComboTest, ScreenshotOfAListWithHeaderAndAnOpenCombo) {
   Pump(200);
   RECT rc;
   ::GetWindowRect(hwnd_, &rc);
-  std::wstring folder = quenta::test::BuildPath(L"screenshots");
-  ::CreateDirectoryW(folder.c_str(), NULL);
-  EXPECT_TRUE(SaveScreenPng(rc, folder + L"\\uikit_list_combo.png"));
+  EXPECT_TRUE(
+      quenta::test::SaveScreenPng(rc, quenta::test::ScreenshotPath(L"uikit_list_combo.png")));
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <climits>
 #include <memory>
 
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
 
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
@@ -38,7 +38,7 @@ class RichEditTest : public testing::Test {
   }
   void TearDown() override {
     if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
-    Pump();
+    Pump(30);
   }
   void Layout() {
     Canvas canvas(300, 240);
@@ -116,7 +116,7 @@ TEST_F(RichEditTest, NativeChildFollowsPlaceVisibilityAndState) {
 
   // Destroying the control destroys its window.
   static_cast<CContainerUI*>(win_->Find(L"root"))->Remove(off);
-  Pump();
+  Pump(30);
   EXPECT_FALSE(::IsWindow(offNative));
 }
 

@@ -4,10 +4,10 @@
 #include <climits>
 #include <memory>
 
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
 
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
@@ -49,7 +49,7 @@ class SliderTest : public testing::Test {
   void TearDown() override {
     win_->pm().RemoveNotifier(&values_);
     if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
-    Pump();
+    Pump(30);
   }
   // x along the bar where the thumb's centre sits for a value.
   int XFor(int value) { return slider_->GetPos().left + 5 + value * 10; }

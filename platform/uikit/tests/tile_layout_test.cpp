@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/uikit/tests/window_fixture.h"
+#include "tests/support/kit/window_fixture.h"
 
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST(TileLayout, RowsScroll) {
   tiles->SetScrollPos(SIZE{0, 30});
   EXPECT_EQ(tiles->GetItemAt(2)->GetPos().top, top - 30);
   ::DestroyWindow(hwnd);
-  Pump();
+  Pump(30);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-namespace uikit_test {
+namespace kit_test {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::string MakeGif(int width, int height, const std::vector<GifFrame>& frames, 
   return gif;
 }
 
-}  // namespace uikit_test
+}  // namespace kit_test

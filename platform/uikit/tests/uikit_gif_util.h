@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace uikit_test {
+namespace kit_test {
 
 struct GifFrame {
   std::vector<uint32_t> argb;  // width x height, rows top-down
@@ -17,4 +17,4 @@ struct GifFrame {
 std::string MakeGif(int width, int height, const std::vector<GifFrame>& frames,
                     uint32_t matte = 0xFFFFFFFF);
 
-}  // namespace uikit_test
+}  // namespace kit_test

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/uikit/UICore.h"
-#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/kit/fixtures.h"
 
 using namespace DuiLib;
 
@@ -241,7 +241,7 @@ TEST(CMarkupTest, Utf16DocumentsAreNotCopiedWhole) {
     SCOPED_TRACE(r.label);
     CMarkup m;
     bool loaded = false;
-    const uikit_test::Cost cost = uikit_test::Measure([&] { loaded = r.load(m); });
+    const kit_test::Cost cost = kit_test::Measure([&] { loaded = r.load(m); });
     ASSERT_TRUE(loaded);
     EXPECT_EQ(chars, wcslen(m.GetRoot().GetAttributeValue(L"v")));
     EXPECT_LT(cost.peakMib, valueMib * 1.5);

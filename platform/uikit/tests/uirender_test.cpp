@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "platform/uikit/UICore.h"
-#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/kit/fixtures.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
-using uikit_test::B;
-using uikit_test::Canvas;
-using uikit_test::G;
-using uikit_test::MakePng;
-using uikit_test::MakeZip;
-using uikit_test::R;
+using kit_test::B;
+using kit_test::Canvas;
+using kit_test::G;
+using kit_test::MakePng;
+using kit_test::MakeZip;
+using kit_test::R;
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/uikit/UICore.h"
-#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/kit/fixtures.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
-using uikit_test::MakeZip;
+using kit_test::MakeZip;
 
 namespace {
 

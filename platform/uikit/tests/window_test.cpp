@@ -1,16 +1,16 @@
 // Windows built from layouts: notices, focus, timers, modal loop, names, clean-up, pixels.
-#include "platform/uikit/tests/window_fixture.h"
-#include "tests/support/test_support.h"
-
-#include <gtest/gtest.h>
-
+#include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
-using namespace uikit_window_test;
-using uikit_test::Canvas;
+#include "tests/support/kit/window_fixture.h"
+#include "tests/support/test_support.h"
+
+using namespace kit_test;
+using kit_test::Canvas;
 
 namespace {
 
@@ -43,11 +43,11 @@ class WindowTest : public testing::Test {
     ::UpdateWindow(hwnd_);
     Canvas warm(320, 240);
     Snapshot(hwnd_, warm);  // forces the first layout even without a screen
-    Pump();
+    Pump(30);
   }
   void TearDown() override {
     if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
-    Pump();
+    Pump(30);
   }
   std::unique_ptr<TestWindow> win_;
   HWND hwnd_ = nullptr;
@@ -422,8 +422,8 @@ TEST(PaintTest, ColoursStateImagesAndProgressThroughPrintClient) {
                                     : 0xFF808080;
   }
   std::vector<uint32_t> bar(10 * 2, 0xFF0000FF);
-  std::string zip = uikit_test::MakeZip({{"sprite.png", uikit_test::MakePng(40, 10, sprite), true},
-                                         {"bar.png", uikit_test::MakePng(10, 2, bar), false}});
+  std::string zip = kit_test::MakeZip({{"sprite.png", kit_test::MakePng(40, 10, sprite), true},
+                                       {"bar.png", kit_test::MakePng(10, 2, bar), false}});
   ASSERT_TRUE(CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
   {
     TestWindow win(
@@ -448,8 +448,8 @@ TEST(PaintTest, ColoursStateImagesAndProgressThroughPrintClient) {
     EXPECT_EQ(canvas.Rgb(20, 10), 0xFF0000u);   // normal image cell
     EXPECT_EQ(canvas.Rgb(60, 10), 0x808080u);   // disabled image cell
     uint32_t blend = canvas.Rgb(100, 10);       // half white over the background
-    EXPECT_NEAR(uikit_test::R(blend), (0x20 + 0xFF) / 2, 2);
-    EXPECT_NEAR(uikit_test::B(blend), (0x60 + 0xFF) / 2, 2);
+    EXPECT_NEAR(kit_test::R(blend), (0x20 + 0xFF) / 2, 2);
+    EXPECT_NEAR(kit_test::B(blend), (0x60 + 0xFF) / 2, 2);
     EXPECT_EQ(canvas.Rgb(120, 10), 0xFF0000u);  // 1 px border
     EXPECT_EQ(canvas.Rgb(121, 10), 0x204060u);  // inside the border
     // 50 of 0..200 covers a quarter of the 100-pixel bar.
@@ -516,7 +516,7 @@ TEST(ModalTest, ReturnsTheCloseCodeAndReenablesTheOwner) {
   EXPECT_FALSE(::IsWindow(modal.GetHWND()));
   EXPECT_TRUE(modal.finalCalled);
   ::DestroyWindow(g_owner);
-  Pump();
+  Pump(30);
 }
 
 TEST(ModalTest, QuitDuringTheLoopEndsItAndReachesTheOuterLoop) {
@@ -542,7 +542,7 @@ TEST(ModalTest, QuitDuringTheLoopEndsItAndReachesTheOuterLoop) {
   }
   EXPECT_TRUE(sawQuit);
   ::DestroyWindow(g_owner);
-  Pump();
+  Pump(30);
 }
 
 // ---------------------------------------------------------------- class registration
@@ -688,7 +688,7 @@ TEST(KeyFilterTest, ReturnAndEscapeReachResponseDefaultKeyEvent) {
   EscapeCounter win(L"<Window><VerticalLayout><Button name=\"b\"/></VerticalLayout></Window>");
   HWND hwnd = win.CreateAt(100, 100);
   ASSERT_NE(hwnd, nullptr);
-  Pump();
+  Pump(30);
   ::PostMessage(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
   ::PostMessage(hwnd, WM_KEYDOWN, VK_RETURN, 0);
   ::PostMessage(hwnd, WM_KEYDOWN, 'A', 0);
@@ -782,7 +782,7 @@ TEST(MessageLoopTest, RunsUntilQuitAndReturnsItsCode) {
 }
 
 TEST(IncludeTest, IncludeBuildsTheNamedLayoutInPlace) {
-  std::string zip = uikit_test::MakeZip(
+  std::string zip = kit_test::MakeZip(
       {{"part.xml", "<HorizontalLayout name=\"part\"><Label name=\"inner\"/></HorizontalLayout>",
         false}});
   ASSERT_TRUE(CResourceUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
@@ -902,7 +902,7 @@ class ShadowTest : public testing::Test {
     // Half-transparent black, a darker 2-pixel rim for the corners.
     std::vector<uint32_t> px(6 * 6, 0x40000000);
     for (int i = 0; i < 6; ++i) px[i] = px[30 + i] = px[i * 6] = px[i * 6 + 5] = 0x80000000;
-    zip_ = uikit_test::MakeZip({{"shadow.png", uikit_test::MakePng(6, 6, px), true}});
+    zip_ = kit_test::MakeZip({{"shadow.png", kit_test::MakePng(6, 6, px), true}});
     ASSERT_TRUE(CResourceUI::SetResourceZip(zip_.data(), static_cast<unsigned>(zip_.size())));
   }
   void TearDown() override { CResourceUI::Term(); }
@@ -931,7 +931,7 @@ TEST_F(ShadowTest, FollowsTheFrameAndHidesAndDiesWithIt) {
   TestWindow win(Skin(L"shadow.png"));
   HWND frame = win.CreateAt(300, 300);
   ASSERT_NE(frame, nullptr);
-  Pump();
+  Pump(30);
   HWND shadow = win.pm().GetShadow()->GetHWND();
   ASSERT_NE(shadow, nullptr);
   EXPECT_EQ(::GetWindow(shadow, GW_OWNER), frame);
@@ -945,10 +945,10 @@ TEST_F(ShadowTest, FollowsTheFrameAndHidesAndDiesWithIt) {
 
   // Moves and resizes, whoever makes them.
   ::SetWindowPos(frame, NULL, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Pump();
+  Pump(30);
   EXPECT_TRUE(Same(Rect(shadow), Expected(frame)));
   ::MoveWindow(frame, 60, 70, 150, 120, TRUE);
-  Pump();
+  Pump(30);
   EXPECT_TRUE(Same(Rect(shadow), Expected(frame)));
 
   // Hidden with the frame, while it is minimised or maximised; back after.
@@ -960,7 +960,7 @@ TEST_F(ShadowTest, FollowsTheFrameAndHidesAndDiesWithIt) {
                         {SW_RESTORE, true},   {SW_MAXIMIZE, false},      {SW_RESTORE, true}};
   for (const Step& step : steps) {
     ::ShowWindow(frame, step.show);
-    Pump();
+    Pump(30);
     EXPECT_EQ(::IsWindowVisible(shadow) != FALSE, step.visible) << "ShowWindow " << step.show;
   }
   EXPECT_TRUE(Same(Rect(shadow), Expected(frame)));
@@ -974,7 +974,7 @@ TEST_F(ShadowTest, FollowsTheFrameAndHidesAndDiesWithIt) {
   ASSERT_NE(shadow, nullptr);
 
   ::DestroyWindow(frame);
-  Pump();
+  Pump(30);
   EXPECT_FALSE(::IsWindow(shadow));
   EXPECT_EQ(win.pm().GetShadow()->GetHWND(), nullptr);
 }
@@ -983,17 +983,17 @@ TEST_F(ShadowTest, AMissingPictureMeansNoShadowAndAWorkingWindow) {
   TestWindow win(Skin(L"missing.png"));
   HWND frame = win.CreateAt(300, 300);
   ASSERT_NE(frame, nullptr);
-  Pump();
+  Pump(30);
   EXPECT_TRUE(win.initCalled);
   EXPECT_EQ(win.pm().GetShadow()->GetHWND(), nullptr);
   ::MoveWindow(frame, 10, 10, 120, 90, TRUE);  // no retry on every move
-  Pump();
+  Pump(30);
   EXPECT_EQ(win.pm().GetShadow()->GetHWND(), nullptr);
   // A picture that loads brings it.
   win.pm().GetShadow()->SetImage(L"shadow.png");
   EXPECT_NE(win.pm().GetShadow()->GetHWND(), nullptr);
   ::DestroyWindow(frame);
-  Pump();
+  Pump(30);
 }
 
 // Keeps the focus-cue state itself (Wine's windows always show cues) and records changes.
@@ -1058,10 +1058,10 @@ TEST(PaintTest, FocusRectangleOnTheFocusedControlThatMayDrawItWhileCuesShow) {
   // Tab brings the cues back.
   win.hideFocus = true;
   ::PostMessage(hwnd, WM_KEYDOWN, VK_TAB, 0);
-  Pump();
+  Pump(30);
   EXPECT_FALSE(win.hideFocus);
   win.pm().SetFocus(button);
   EXPECT_GT(dots(), 10);
   ::DestroyWindow(hwnd);
-  Pump();
+  Pump(30);
 }

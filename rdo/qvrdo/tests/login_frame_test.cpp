@@ -11,16 +11,31 @@
 #include <string>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/tests/ui_test_util.h"
+#include "rdo/qvrdo/tests/login_window_access.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
-#include "rdo/vnc/tests/viewer_test_util.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
+#include "tests/support/vnc_viewer_host.h"
 
 using namespace DuiLib;
 
 namespace mvrdo {
 namespace {
+
+using mvrdo_test::Check;
+using mvrdo_test::ClickOn;
+using mvrdo_test::ComboSel;
+using mvrdo_test::Ctrl;
+using mvrdo_test::Enabled;
+using mvrdo_test::FrameOf;
+using mvrdo_test::IsChecked;
+using mvrdo_test::Selected;
+using mvrdo_test::SetText;
+using mvrdo_test::TabPage;
+using mvrdo_test::Text;
+using mvrdo_test::Type;
 
 // ---- entries
 
@@ -77,67 +92,7 @@ class Listener {
 
 // ---- window access
 
-CControlUI* Ctrl(CLoginFrame* f, LPCTSTR name) {
-  CControlUI* c = f->FindCtrl(name);
-  EXPECT_NE(c, nullptr) << WideToUtf8(name);
-  return c;
-}
-std::wstring Text(CLoginFrame* f, LPCTSTR name) {
-  CControlUI* c = Ctrl(f, name);
-  return c != nullptr ? c->GetText().GetData() : L"?";
-}
-bool Enabled(CLoginFrame* f, LPCTSTR name) {
-  CControlUI* c = Ctrl(f, name);
-  return c != nullptr && c->IsEnabled();
-}
-bool Selected(CLoginFrame* f, LPCTSTR name) {
-  CControlUI* c = Ctrl(f, name);
-  auto* o = c != nullptr ? static_cast<COptionUI*>(c->GetInterface(_T("Option"))) : nullptr;
-  return o != nullptr && o->IsSelected();
-}
-int TabPage(CLoginFrame* f, LPCTSTR name) {
-  CControlUI* c = Ctrl(f, name);
-  auto* t = c != nullptr ? static_cast<CTabLayoutUI*>(c->GetInterface(_T("TabLayout"))) : nullptr;
-  return t != nullptr ? t->GetCurSel() : -1;
-}
-int ComboSel(CLoginFrame* f, LPCTSTR name) {
-  CControlUI* c = Ctrl(f, name);
-  auto* combo = c != nullptr ? static_cast<CComboUI*>(c->GetInterface(_T("Combo"))) : nullptr;
-  return combo != nullptr ? combo->GetCurSel() : -2;
-}
-void SetText(CLoginFrame* f, LPCTSTR name, const std::wstring& text) {
-  if (CControlUI* c = Ctrl(f, name)) c->SetText(text.c_str());
-}
-// A text as typing leaves it: set, then the notice.
-void Type(CLoginFrame* f, LPCTSTR name, const std::wstring& text) {
-  CControlUI* c = Ctrl(f, name);
-  if (c == nullptr) return;
-  c->SetText(text.c_str());
-  c->GetManager()->SendNotify(c, _T("textchanged"));
-}
-void ClickOn(CLoginFrame* f, LPCTSTR name) {
-  if (CControlUI* c = Ctrl(f, name)) ui_test::Click(f->GetHWND(), c);
-}
-void Check(CLoginFrame* f, LPCTSTR name, bool on) {
-  CControlUI* c = Ctrl(f, name);
-  auto* box = c != nullptr ? static_cast<CCheckBoxUI*>(c->GetInterface(_T("CheckBox"))) : nullptr;
-  if (box != nullptr) box->SetCheck(on, true);
-}
-bool IsChecked(CLoginFrame* f, LPCTSTR name) {
-  CControlUI* c = Ctrl(f, name);
-  auto* box = c != nullptr ? static_cast<CCheckBoxUI*>(c->GetInterface(_T("CheckBox"))) : nullptr;
-  return box != nullptr && box->GetCheck();
-}
 std::wstring Status(CLoginFrame* f) { return Text(f, _T("ui.label.rpo.errorinfo")); }
-
-bool WaitFor(const std::function<bool()>& done, DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  while (!done()) {
-    if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
-    ui_test::Pump(20);
-  }
-  return true;
-}
 
 // Counts the notices of one type that the window's controls send.
 class NoticeCounter : public INotifyUI {
@@ -155,13 +110,13 @@ class NoticeCounter : public INotifyUI {
 class LoginFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui_test::LoadTestSkin();
+    kit_test::LoadTestSkin();
     ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
   }
   void TearDown() override {
     if (frame_ != nullptr && ::IsWindow(frame_->GetHWND())) ::DestroyWindow(frame_->GetHWND());
     frame_ = nullptr;
-    ui_test::Pump(50);
+    quenta::test::Pump(50);
     SetPortProbeForTesting(nullptr);
   }
 
@@ -172,7 +127,7 @@ class LoginFrameTest : public ::testing::Test {
     EXPECT_NE(frame_->Create(nullptr, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, 0),
               nullptr);
     frame_->CenterWindow();
-    ui_test::Pump(150);
+    quenta::test::Pump(150);
     return frame_;
   }
 
@@ -284,7 +239,7 @@ TEST_F(LoginFrameTest, ThePagesKeepTheirButtonsInOnePlace) {
   int top = -1;
   for (const Page& page : pages) {
     ClickOn(f, page.option);
-    ui_test::Pump(100);
+    quenta::test::Pump(100);
     CControlUI* button = Ctrl(f, page.button);
     ASSERT_NE(nullptr, button);
     ASSERT_TRUE(button->IsVisible()) << WideToUtf8(page.button);
@@ -314,7 +269,7 @@ TEST_F(LoginFrameTest, RememberBoxesAgreeWithoutANoticeStorm) {
   NoticeCounter checks(L"checkchanged");
   Ctrl(f, _T("ui.tab.loginpage"))->GetManager()->AddNotifier(&checks);
   ClickOn(f, _T("ui.rdo.checkbox.rememberpsw"));
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   EXPECT_TRUE(IsChecked(f, _T("ui.rdo.checkbox.rememberpsw")));
   EXPECT_TRUE(IsChecked(f, _T("ui.ssh.checkbox.rememberpsw")));
   EXPECT_TRUE(IsChecked(f, _T("ui.vnc.checkbox.rememberpsw")));
@@ -407,7 +362,7 @@ TEST_F(LoginFrameTest, ProxyIsNeverWrittenHalf) {
   EXPECT_EQ(Text(f, _T("ui.label.ssh.errorinfo")), kMsgProxyPasswordEmpty);
   EXPECT_EQ(f->entry.GetSshData()->agent_ip, "10.1.1.1");
   EXPECT_TRUE(Enabled(f, _T("ui.button.ssh.login")));
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   EXPECT_EQ(probes, 0);
   // Made whole, OK keeps it in the scratch entry and leaves the page.
   SetText(f, _T("ui.edt.ssh.adv.agent.pwd"), L"new");
@@ -423,13 +378,6 @@ TEST_F(LoginFrameTest, ProxyIsNeverWrittenHalf) {
 
 // ---------------------------------------------------------------- the modal roads
 
-CLoginFrame* FindOpenLogin() {
-  HWND hwnd = ::FindWindowW(L"MLOGINDLG", nullptr);
-  return hwnd != nullptr ? static_cast<CLoginFrame*>(reinterpret_cast<CWindowWnd*>(
-                               ::GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-                         : nullptr;
-}
-
 // Runs the window modal with `steps` inside its loop.
 int RunModal(const LoginRequest& request, ServerHistoryEntry* result, CLoginFrame** seen,
              std::vector<std::function<void()>> steps) {
@@ -439,13 +387,13 @@ int RunModal(const LoginRequest& request, ServerHistoryEntry* result, CLoginFram
     if (!step) step = [] {};
   }
   steps.push_back([] {
-    if (CLoginFrame* open = FindOpenLogin()) {
+    if (CLoginFrame* open = FrameOf<CLoginFrame>(L"MLOGINDLG")) {
       ADD_FAILURE() << "the window was still open: " << WideToUtf8(Status(open))
                     << (open->vnc_check_running() ? " (VNC check running)" : "");
       open->CloseFrame(IDCANCEL);
     }
   });
-  ui_test::Steps runner(std::move(steps), 150);
+  kit_test::Steps runner(std::move(steps), 150);
   return RunLoginFrame(request, result);
 }
 
@@ -455,7 +403,7 @@ TEST_F(LoginFrameTest, ReachableRdpServerClosesWithTheEntry) {
   CLoginFrame* f = nullptr;
   DWORD clicked = 0;
   const int answer = RunModal(LoginRequest{}, &result, &f,
-                              {[&] { f = FindOpenLogin(); },
+                              {[&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
                                [&] {
                                  ASSERT_NE(f, nullptr);
                                  SetText(f, _T("ui.edit.rdp.serverip"), L"127.0.0.1");
@@ -495,7 +443,7 @@ TEST_F(LoginFrameTest, ClosedPortShowsTheMessageAndGivesTheButtonsBack) {
   bool buttonsBack = false;
   const int answer = RunModal(
       LoginRequest{}, nullptr, &f,
-      {[&] { f = FindOpenLogin(); },
+      {[&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
        [&] {
          ASSERT_NE(f, nullptr);
          ClickOn(f, _T("ui.radio.linux"));
@@ -508,7 +456,7 @@ TEST_F(LoginFrameTest, ClosedPortShowsTheMessageAndGivesTheButtonsBack) {
          ClickOn(f, _T("ui.button.ssh.login"));
        },
        [&] {
-         sawMessage = WaitFor([&] { return Status(f) == kMsgUnreachable; }, 5000);
+         sawMessage = quenta::test::PumpUntil([&] { return Status(f) == kMsgUnreachable; }, 5000);
          EXPECT_TRUE(sawMessage) << WideToUtf8(Status(f));
          buttonsBack = Enabled(f, _T("ui.button.ssh.login")) && Enabled(f, _T("ui.radio.vnc"));
          EXPECT_TRUE(f->checkIp.empty());
@@ -530,23 +478,24 @@ TEST_F(LoginFrameTest, CancelDuringTheTcpTestLeavesTheThreadNothingToTouch) {
   const int dropped = DroppedResultsForTesting();
   const int posted = PostedResultsForTesting();
   CLoginFrame* f = nullptr;
-  const int answer = RunModal(LoginRequest{}, nullptr, &f,
-                              {[&] { f = FindOpenLogin(); },
-                               [&] {
-                                 ASSERT_NE(f, nullptr);
-                                 SetText(f, _T("ui.edit.rdp.serverip"), L"127.0.0.1");
-                                 SetText(f, _T("ui.edit.rdp.password"), L"pw");
-                                 ClickOn(f, _T("ui.button.rdo.login"));
-                               },
-                               [&] {
-                                 EXPECT_TRUE(WaitFor([&] { return probing.load(); }, 3000));
-                                 EXPECT_FALSE(Enabled(f, _T("ui.button.rdo.login")));
-                                 ClickOn(f, _T("ui.login.btn.close"));
-                               }});
+  const int answer =
+      RunModal(LoginRequest{}, nullptr, &f,
+               {[&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
+                [&] {
+                  ASSERT_NE(f, nullptr);
+                  SetText(f, _T("ui.edit.rdp.serverip"), L"127.0.0.1");
+                  SetText(f, _T("ui.edit.rdp.password"), L"pw");
+                  ClickOn(f, _T("ui.button.rdo.login"));
+                },
+                [&] {
+                  EXPECT_TRUE(quenta::test::PumpUntil([&] { return probing.load(); }, 3000));
+                  EXPECT_FALSE(Enabled(f, _T("ui.button.rdo.login")));
+                  ClickOn(f, _T("ui.login.btn.close"));
+                }});
   EXPECT_EQ(answer, 2);
   // The window and its object are gone; now the probe answers "reachable".
   ::SetEvent(release);
-  EXPECT_TRUE(WaitFor([] { return RunningChecksForTesting() == 0; }, 5000));
+  EXPECT_TRUE(quenta::test::PumpUntil([] { return RunningChecksForTesting() == 0; }, 5000));
   EXPECT_EQ(DroppedResultsForTesting(), dropped + 1);
   EXPECT_EQ(PostedResultsForTesting(), posted);
   ::CloseHandle(release);
@@ -568,7 +517,7 @@ TEST_F(LoginFrameTest, EditModeConfirmsWithoutACheckAndForgetsSecrets) {
   ServerHistoryEntry result;
   CLoginFrame* f = nullptr;
   const int answer = RunModal(request, &result, &f,
-                              {[&] { f = FindOpenLogin(); },
+                              {[&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
                                [&] {
                                  ASSERT_NE(f, nullptr);
                                  EXPECT_EQ(Text(f, _T("ui.text.appname")), L"编辑");
@@ -595,7 +544,7 @@ TEST_F(LoginFrameTest, EditModeConfirmsWithoutACheckAndForgetsSecrets) {
 }
 
 TEST_F(LoginFrameTest, ForwardedRequestGoesToTheOwnerAndLeavesTheSubject) {
-  ui_test::Backdrop owner;  // any window will do as the owner
+  kit_test::Backdrop owner;  // any window will do as the owner
   HWND ownerHwnd = ::GetForegroundWindow();
   CSubject& subject = CUIModule::GetInstance()->subject();
   size_t attachedWhileOpen = 0;
@@ -607,7 +556,7 @@ TEST_F(LoginFrameTest, ForwardedRequestGoesToTheOwnerAndLeavesTheSubject) {
   request.parent = plain;
   CLoginFrame* f = nullptr;
   const int answer = RunModal(request, nullptr, &f,
-                              {[&] { f = FindOpenLogin(); },
+                              {[&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
                                [&] {
                                  attachedWhileOpen = subject.size();
                                  ForwardedRequestText() = "{\"server\":{\"ip\":\"10.3.3.3\"}}";
@@ -630,7 +579,7 @@ TEST_F(LoginFrameTest, ForwardedRequestFillsAWindowWithoutOwner) {
   CLoginFrame* f = Open();
   ForwardedRequestText() = "{\"server\":{\"ip\":\"10.4.4.4\",\"protocol\":4,\"type\":2}}";
   ::PostMessageW(f->GetHWND(), kMsgForwardedRequest, 0, 0);
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   EXPECT_TRUE(Selected(f, _T("ui.radio.linux")));
   EXPECT_EQ(Text(f, _T("ui.edit.ssh.serverip")), L"10.4.4.4");
   EXPECT_EQ(Text(f, _T("ui.edit.ssh.account")), L"root");
@@ -639,7 +588,7 @@ TEST_F(LoginFrameTest, ForwardedRequestFillsAWindowWithoutOwner) {
   // Not JSON: nothing changes.
   ForwardedRequestText() = "not json";
   ::PostMessageW(f->GetHWND(), kMsgForwardedRequest, 0, 0);
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   EXPECT_EQ(Text(f, _T("ui.edit.ssh.serverip")), L"10.4.4.4");
   ForwardedRequestText().clear();
   TearDown();
@@ -658,7 +607,7 @@ class VncCheckTest : public LoginFrameTest {
     ServerHistoryEntry result;
     bool acted = false;
     std::vector<std::function<void()>> steps = {
-        [&] { f = FindOpenLogin(); },
+        [&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
         [&] {
           ASSERT_NE(f, nullptr);
           ClickOn(f, _T("ui.radio.vnc"));
@@ -672,7 +621,7 @@ class VncCheckTest : public LoginFrameTest {
     // Polled from the modal loop itself (a nested pump would swallow the window's end).
     for (DWORD waited = 0; waited < waitMs; waited += 150) {
       steps.push_back([&] {
-        if (acted || FindOpenLogin() == nullptr || !settled(f)) return;
+        if (acted || FrameOf<CLoginFrame>(L"MLOGINDLG") == nullptr || !settled(f)) return;
         acted = true;
         *status = Status(f);
         EXPECT_TRUE(Enabled(f, _T("ui.button.vnc.login")));
@@ -724,13 +673,13 @@ TEST_F(VncCheckTest, SilentServerTimesOutAfterFiveSeconds) {
 class Screens : public LoginFrameTest {
  protected:
   void SetUp() override {
-    if (!ui_test::OnScreen()) GTEST_SKIP() << "pictures are taken on the test screen";
+    if (!quenta::test::OnScreenshotHost()) GTEST_SKIP() << "pictures are taken on the test screen";
     LoginFrameTest::SetUp();
   }
 };
 
 TEST_F(Screens, ThreePagesAndTheAdvancedPage) {
-  ui_test::Backdrop backdrop;
+  kit_test::Backdrop backdrop;
   CLoginFrame* f = Open([](CLoginFrame* w) {
     w->entry = MakeEntry(kProtocolRdp, "192.168.10.21", 3389);
     w->entry.GetServerData()->SetNick(WideToUtf8(L"生产服务器"));
@@ -746,16 +695,17 @@ TEST_F(Screens, ThreePagesAndTheAdvancedPage) {
   Type(f, _T("ui.edit.rdp.serverip"), L"192.168.10.256");
   SetText(f, _T("ui.edit.rdp.password"), L"secret");
   ClickOn(f, _T("ui.button.rdo.login"));
-  ui_test::Pump(300);
+  quenta::test::Pump(300);
   EXPECT_EQ(kMsgIpInvalid, Status(f));
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_login_rdp", ui_test::AreaAround(f->GetHWND(), 8)));
+  EXPECT_TRUE(
+      quenta::test::SaveScreenshot(L"qvrdo_login_rdp", quenta::test::AreaAround(f->GetHWND(), 8)));
 
   ClickOn(f, _T("ui.radio.linux"));
   Type(f, _T("ui.edit.ssh.serverip"), L"10.8.0.3");
   SetText(f, _T("ui.edit.ssh.servername"), L"开发机-01");
   f->ShowStatusText(L"正在检测连接可用性...", CheckGreen);
-  ui_test::Pump(300);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_login_ssh", ui_test::AreaAround(f->GetHWND(), 8)));
+  quenta::test::Pump(300);
+  EXPECT_TRUE(quenta::test::SaveScreenshot(L"qvrdo_login_ssh", quenta::test::AreaAround(f->GetHWND(), 8)));
 
   f->ShowSshAdvanced();
   Check(f, _T("ui.opt.ssh.adv.useagent"), true);
@@ -773,16 +723,16 @@ TEST_F(Screens, ThreePagesAndTheAdvancedPage) {
   SetText(f, _T("ui.edt.ssh.adv.agent.port"), L"1080");
   SetText(f, _T("ui.edt.ssh.adv.agent.account"), L"代理用户");
   f->ShowStatusText(L"", kKeepColour);
-  ui_test::Pump(300);
-  EXPECT_TRUE(
-      ui_test::SaveScreenshot(L"qvrdo_login_ssh_advanced", ui_test::AreaAround(f->GetHWND(), 8)));
+  quenta::test::Pump(300);
+  EXPECT_TRUE(quenta::test::SaveScreenshot(L"qvrdo_login_ssh_advanced",
+                                           quenta::test::AreaAround(f->GetHWND(), 8)));
   f->OnSshAdvancedCancel();
 
   ClickOn(f, _T("ui.radio.vnc"));
   SetText(f, _T("ui.edit.vnc.servername"), L"测试VNC");
   f->ShowStatusText(kMsgVncSilent, ErrorRed);
-  ui_test::Pump(300);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_login_vnc", ui_test::AreaAround(f->GetHWND(), 8)));
+  quenta::test::Pump(300);
+  EXPECT_TRUE(quenta::test::SaveScreenshot(L"qvrdo_login_vnc", quenta::test::AreaAround(f->GetHWND(), 8)));
 }
 
 }  // namespace

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/login_frame.h"
 #include "rdo/qvrdo/main_frame.h"
 #include "rdo/qvrdo/message_box.h"
+#include "rdo/qvrdo/tests/login_window_access.h"
+#include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
+#include "tests/support/kit/program_windows.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
@@ -21,14 +23,8 @@ using namespace DuiLib;
 namespace mvrdo {
 namespace {
 
-std::vector<std::wstring> g_prompts;
-int RecordPrompt(HWND, const std::wstring& content, const std::wstring&, int) {
-  g_prompts.push_back(content);
-  return 1;
-}
-
 TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
-  ui_test::LoadTestSkin();
+  kit_test::LoadTestSkin();
   RegisterQvrdoControls();
   ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
   quenta::test::ScopedTempDir dir;
@@ -52,21 +48,19 @@ TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
   // The program's runner: the login window itself.
   ServerHistoryEntry result;
   CLoginFrame* f = nullptr;
-  ui_test::Steps steps(
-      {[&] {
-         HWND hwnd = ::FindWindowW(L"MLOGINDLG", nullptr);
-         ASSERT_NE(hwnd, nullptr);
-         f = static_cast<CLoginFrame*>(
-             reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
-       },
-       [&] {
-         f->FindCtrl(_T("ui.edit.rdp.serverip"))->SetText(L"127.0.0.1");
-         f->FindCtrl(_T("ui.edit.rdp.port"))->SetText(std::to_wstring(port).c_str());
-         f->FindCtrl(_T("ui.edit.rdp.password"))->SetText(L"pw");
-         f->FindCtrl(_T("ui.edit.rdp.servername"))->SetText(L"新服务器");
-         ui_test::Click(f->GetHWND(), f->FindCtrl(_T("ui.button.rdo.login")));
-       }},
-      150);
+  kit_test::Steps steps({[&] {
+                           HWND hwnd = ::FindWindowW(L"MLOGINDLG", nullptr);
+                           ASSERT_NE(hwnd, nullptr);
+                           f = mvrdo_test::FrameOf<CLoginFrame>(hwnd);
+                         },
+                         [&] {
+                           mvrdo_test::SetText(f, _T("ui.edit.rdp.serverip"), L"127.0.0.1");
+                           mvrdo_test::SetText(f, _T("ui.edit.rdp.port"), std::to_wstring(port));
+                           mvrdo_test::SetText(f, _T("ui.edit.rdp.password"), L"pw");
+                           mvrdo_test::SetText(f, _T("ui.edit.rdp.servername"), L"新服务器");
+                           mvrdo_test::ClickOn(f, _T("ui.button.rdo.login"));
+                         }},
+                        150);
   LoginRequest request;
   ASSERT_EQ(RunLoginWindow(request, &result), 1);
   closesocket(listener);
@@ -74,14 +68,14 @@ TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
 
   // As the start-up road hands it on: the main window saves and shows it. Its RDP session
   // cannot start here (Wine has no RDP control): the box says so.
-  g_prompts.clear();
-  SetMessageBoxFunctionForTesting(RecordPrompt);
+  mvrdo_test::g_prompts.clear();
+  SetMessageBoxFunctionForTesting(mvrdo_test::ScriptedPrompt);
   auto* frame = new CMainFrame();
   ASSERT_NE(frame->CreateMainWindow(), nullptr);
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   BOOL handled = FALSE;
   frame->HandleUIMessage(kNotifyOpenSession, 0, NoticeEntries().Put(result), handled);
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   ASSERT_EQ(frame->server_list().records().size(), 1u);
   const ServerHistoryEntry& shown = frame->server_list().records().begin()->second->entry;
   EXPECT_EQ(shown.GetServerData()->outnet_ip, "127.0.0.1");
@@ -90,10 +84,10 @@ TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
   GetDBInterface()->LoadServerHistory(history);
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].GetServerData()->port, port);
-  EXPECT_EQ(g_prompts, std::vector<std::wstring>{L"连接服务器失败!"});
+  EXPECT_EQ(mvrdo_test::PromptTexts(), std::vector<std::wstring>{L"连接服务器失败!"});
   SetMessageBoxFunctionForTesting(nullptr);
   ::DestroyWindow(frame->GetHWND());
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   GetDBInterface()->Close();
 }
 

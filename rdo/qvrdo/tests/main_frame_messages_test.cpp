@@ -10,16 +10,18 @@
 #include <vector>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/login_frame.h"
 #include "rdo/qvrdo/main_frame.h"
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
-#include "rdo/qvrdo/tests/request_peer.h"
+#include "rdo/qvrdo/tests/login_window_access.h"
+#include "rdo/qvrdo/tests/program_windows_test.h"
+#include "rdo/qvrdo/tests/recording_tabs.h"
 #include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
+#include "tests/support/kit/program_windows.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
@@ -27,36 +29,9 @@ using namespace DuiLib;
 namespace mvrdo {
 namespace {
 
+using mvrdo_test::FrameOf;
 using mvrdo_test::g_prompts;
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start > timeoutMs) return false;
-    ui_test::Pump(20);
-  }
-  return true;
-}
-
-std::vector<HWND> LoginWindows() {
-  std::vector<HWND> found;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM out) -> BOOL {
-        wchar_t name[32] = {};
-        ::GetClassNameW(hwnd, name, 32);
-        if (wcscmp(name, L"MLOGINDLG") == 0)
-          reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-CLoginFrame* LoginFrameOf(HWND hwnd) {
-  return static_cast<CLoginFrame*>(
-      reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
-}
+using mvrdo_test::LoginWindows;
 
 struct LoginSeen {
   bool vnc_allowed;
@@ -70,23 +45,8 @@ int CancellingLogin(const LoginRequest& request, ServerHistoryEntry*) {
   return 2;
 }
 
-struct TabLog {
-  std::vector<std::string> opened;
-};
-class RecordingTabs : public ISessionTabs {
- public:
-  explicit RecordingTabs(TabLog* log) : log_(log) {}
-  bool HasTabForIp(const std::string&) override { return false; }
-  void OpenSessionTab(const ServerHistoryEntry& entry) override {
-    log_->opened.push_back(entry.GetServerData()->outnet_ip);
-  }
-  void RefreshOpenTab(const ServerHistoryEntry&) override {}
-  void CloseAllTabs() override {}
-  void ResizeRdpTabs() override {}
-
- private:
-  TabLog* log_;
-};
+using mvrdo_test::RecordingTabs;
+using mvrdo_test::TabLog;
 
 ServerHistoryEntry RdpServer(const char* ip) {
   ServerHistoryEntry entry;
@@ -98,13 +58,11 @@ ServerHistoryEntry RdpServer(const char* ip) {
   return entry;
 }
 
-class MainFrameMessagesTest : public ::testing::Test {
+class MainFrameMessagesTest : public mvrdo_test::ProgramWindowsTest {
  protected:
   void SetUp() override {
-    ui_test::LoadTestSkin();
-    RegisterQvrdoControls();
-    ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
-    ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir_.Join(L"rdo"))));
+    ProgramWindowsTest::SetUp();
+    if (HasFatalFailure()) return;
     g_prompts.clear();
     mvrdo_test::g_promptAnswer = 1;
     g_logins.clear();
@@ -114,34 +72,29 @@ class MainFrameMessagesTest : public ::testing::Test {
     frame_->SetSessionTabs(std::make_unique<RecordingTabs>(&tabs_));
     ASSERT_NE(nullptr, frame_->CreateMainWindow());
     frame_->CenterWindow();
-    ui_test::Pump(300);
+    quenta::test::Pump(300);
   }
 
   void TearDown() override {
     for (HWND login : LoginWindows()) ::DestroyWindow(login);
     if (::IsWindow(*frame_)) ::DestroyWindow(*frame_);
-    ui_test::Pump(50);
-    SetMessageBoxFunctionForTesting(nullptr);
+    quenta::test::Pump(50);
     SetLoginRunnerForTesting(nullptr);
-    GetDBInterface()->Close();
+    ProgramWindowsTest::TearDown();
   }
 
   // Another program posts `count` times; true when it did.
-  bool PostFromOutside(UINT message, WPARAM wParam, LPARAM lParam, int count) {
-    quenta::ScopedHandle poster = mvrdo_test::StartRequestPeer(
-        mvrdo_test::PostArguments(*frame_, message, wParam, lParam, count));
-    if (!PumpUntil([&] { return mvrdo_test::PeerEnded(poster); }, 10000)) return false;
-    return mvrdo_test::PeerExitCode(poster) == 0;
+  bool PostFromOutside(UINT message, WPARAM wParam, LPARAM lParam, unsigned count) {
+    return quenta::test::PostFromAnotherProcess(*frame_, message, wParam, lParam, count);
   }
 
-  quenta::test::ScopedTempDir dir_;
   CMainFrame* frame_ = nullptr;  // deletes itself with its window
   TabLog tabs_;
 };
 
 TEST_F(MainFrameMessagesTest, SessionNoticesWithMadeUpOrStaleIdsOpenNothing) {
   ASSERT_TRUE(PostSessionNotice(kNotifyOpenSession, RdpServer("10.40.0.1")));
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   ASSERT_EQ(std::vector<std::string>{"10.40.0.1"}, tabs_.opened);
   ASSERT_EQ(1u, frame_->server_list().records().size());
   const LPARAM stale = NoticeEntries().Put(RdpServer("10.40.0.2"));
@@ -152,7 +105,7 @@ TEST_F(MainFrameMessagesTest, SessionNoticesWithMadeUpOrStaleIdsOpenNothing) {
     SCOPED_TRACE(value);
     ASSERT_TRUE(PostFromOutside(kMsgSubjectNotify, kNotifyOpenSession, value, 3));
   }
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   EXPECT_TRUE(::IsWindow(*frame_));
   EXPECT_EQ(std::vector<std::string>{"10.40.0.1"}, tabs_.opened);
   EXPECT_EQ(1u, frame_->server_list().records().size());
@@ -171,7 +124,7 @@ std::vector<std::function<void()>> CountThenClose(size_t* most) {
       if (open.empty()) return;
       *most = std::max(*most, open.size());
       if (++*seen != 4) return;
-      for (HWND login : open) LoginFrameOf(login)->CloseFrame(2);
+      for (HWND login : open) FrameOf<CLoginFrame>(login)->CloseFrame(2);
     });
   }
   return steps;
@@ -181,17 +134,17 @@ TEST_F(MainFrameMessagesTest, AFloodOfNewServerMessagesLeavesOneLoginWindow) {
   SetLoginRunnerForTesting(nullptr);  // the real login window
   size_t most = 0;
   {
-    ui_test::Steps steps(CountThenClose(&most), 150);
+    kit_test::Steps steps(CountThenClose(&most), 150);
     ASSERT_TRUE(PostFromOutside(MSG_NEW_SERVER, 0, 0, 40));
-    ASSERT_TRUE(PumpUntil([&] { return most > 0 && LoginWindows().empty(); }, 20000));
+    ASSERT_TRUE(quenta::test::PumpUntil([&] { return most > 0 && LoginWindows().empty(); }, 20000));
   }
   EXPECT_EQ(1u, most);
   EXPECT_TRUE(::IsWindow(*frame_));
   // Afterwards the message opens the window again.
   most = 0;
-  ui_test::Steps again(CountThenClose(&most), 150);
+  kit_test::Steps again(CountThenClose(&most), 150);
   ::PostMessageW(*frame_, MSG_NEW_SERVER, 0, 0);
-  ASSERT_TRUE(PumpUntil([&] { return most > 0 && LoginWindows().empty(); }, 20000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return most > 0 && LoginWindows().empty(); }, 20000));
   EXPECT_EQ(1u, most);
 }
 
@@ -201,7 +154,7 @@ TEST_F(MainFrameMessagesTest, ARequestHandedOverWhileALoginWindowIsOpenOpensTheR
   HWND second = nullptr;
   std::wstring ip, port;
   const char request[] = R"({"server":{"ip":"10.8.8.8","port":3390,"protocol":1,"type":1}})";
-  ui_test::Steps steps({[&] {
+  kit_test::Steps steps({[&] {
                           ASSERT_EQ(1u, LoginWindows().size());
                           first = LoginWindows()[0];
                           COPYDATASTRUCT data = {0, static_cast<DWORD>(sizeof(request) - 1),
@@ -212,14 +165,14 @@ TEST_F(MainFrameMessagesTest, ARequestHandedOverWhileALoginWindowIsOpenOpensTheR
                         [&] {
                           ASSERT_EQ(1u, LoginWindows().size());
                           second = LoginWindows()[0];
-                          CLoginFrame* login = LoginFrameOf(second);
+                          CLoginFrame* login = FrameOf<CLoginFrame>(second);
                           ip = login->FindCtrl(L"ui.edit.rdp.serverip")->GetText().GetData();
                           port = login->FindCtrl(L"ui.edit.rdp.port")->GetText().GetData();
                           login->CloseFrame(2);
                         }},
                        400);
   ::PostMessageW(*frame_, MSG_NEW_SERVER, 0, 0);
-  ASSERT_TRUE(PumpUntil([&] { return steps.done() && LoginWindows().empty(); }, 20000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return steps.done() && LoginWindows().empty(); }, 20000));
   EXPECT_NE(nullptr, first);
   EXPECT_NE(first, second) << "the open login window did not make way for the request";
   EXPECT_FALSE(::IsWindow(first));
@@ -231,7 +184,7 @@ TEST_F(MainFrameMessagesTest, ARequestHandedOverWhileALoginWindowIsOpenOpensTheR
 TEST_F(MainFrameMessagesTest, ARequestWhoseSaveMakesNoTileSaysSoAndOpensTheLoginWindow) {
   GetDBInterface()->Close();  // nothing can be stored
   ASSERT_TRUE(PostSessionNotice(kNotifyOpenSession, RdpServer("10.40.0.7")));
-  ui_test::Pump(300);
+  quenta::test::Pump(300);
   ASSERT_EQ(2u, g_prompts.size());
   EXPECT_EQ(L"插入服务器信息失败！", g_prompts[0].content);
   EXPECT_EQ(L"数据库错误：写入失败.", g_prompts[1].content);

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/tests/program_windows_test.h"
+#include "rdo/qvrdo/tests/recording_tabs.h"
 #include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
@@ -51,26 +54,8 @@ int ScriptedLogin(const LoginRequest& request, ServerHistoryEntry* result) {
   return g_loginAnswer;
 }
 
-// Session tabs that only record.
-struct TabLog {
-  std::vector<std::string> opened;
-  int closed_all = 0;
-  int resized = 0;
-};
-class RecordingTabs : public ISessionTabs {
- public:
-  explicit RecordingTabs(TabLog* log) : log_(log) {}
-  bool HasTabForIp(const std::string&) override { return false; }
-  void OpenSessionTab(const ServerHistoryEntry& entry) override {
-    log_->opened.push_back(entry.GetServerData()->outnet_ip);
-  }
-  void RefreshOpenTab(const ServerHistoryEntry&) override {}
-  void CloseAllTabs() override { ++log_->closed_all; }
-  void ResizeRdpTabs() override { ++log_->resized; }
-
- private:
-  TabLog* log_;
-};
+using mvrdo_test::RecordingTabs;
+using mvrdo_test::TabLog;
 
 ServerHistoryEntry NewServer(const char* nick, const char* ip, int protocol) {
   ServerHistoryEntry entry;
@@ -82,13 +67,11 @@ ServerHistoryEntry NewServer(const char* nick, const char* ip, int protocol) {
   return entry;
 }
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public mvrdo_test::ProgramWindowsTest {
  protected:
   void SetUp() override {
-    ui_test::LoadTestSkin();
-    RegisterQvrdoControls();
-    ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
-    ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir_.Join(L"rdo"))));
+    ProgramWindowsTest::SetUp();
+    if (HasFatalFailure()) return;
     g_prompts.clear();
     g_promptAnswer = 1;
     g_logins.clear();
@@ -99,10 +82,9 @@ class MainFrameTest : public ::testing::Test {
 
   void TearDown() override {
     if (frame_ != nullptr && ::IsWindow(*frame_)) ::DestroyWindow(*frame_);
-    ui_test::Pump(50);  // the frame's last messages; its WM_QUIT is swallowed here
-    SetMessageBoxFunctionForTesting(nullptr);
+    quenta::test::Pump(50);  // the frame's last messages; its WM_QUIT is swallowed here
     SetLoginRunnerForTesting(nullptr);
-    GetDBInterface()->Close();
+    ProgramWindowsTest::TearDown();
   }
 
   // The main window as the program makes it.
@@ -111,7 +93,7 @@ class MainFrameTest : public ::testing::Test {
     frame_->SetSessionTabs(std::make_unique<RecordingTabs>(&tabs_));
     EXPECT_NE(nullptr, frame_->CreateMainWindow());
     frame_->CenterWindow();
-    ui_test::Pump(300);
+    quenta::test::Pump(300);
     return frame_;
   }
 
@@ -132,7 +114,6 @@ class MainFrameTest : public ::testing::Test {
     return tile != nullptr ? frame->GetPaintManager()->FindSubControlByName(tile, name) : nullptr;
   }
 
-  quenta::test::ScopedTempDir dir_;
   CMainFrame* frame_ = nullptr;  // deletes itself with its window
   TabLog tabs_;
 };
@@ -157,7 +138,7 @@ TEST_F(MainFrameTest, TwentyFiveServersShowOverPagesOldestFirst) {
   EXPECT_TRUE(view->GetAddTile()->IsVisible());
 
   frame->server_list().paging()->SelectPage(1);  // "pagechange" reaches the window
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   expected.clear();
   for (int id = perPage + 1; id <= std::min(25, 2 * perPage); ++id) expected.push_back(id);
   EXPECT_EQ(2, view->GetCurrentPage());
@@ -404,14 +385,14 @@ TEST_F(MainFrameTest, SearchMatchesNamesAndAddressesInAnyScriptAndKeepsItsHistor
 
 TEST_F(MainFrameTest, ABurstOfSizeChangesRelaysOutOnce) {
   CMainFrame* frame = OpenFrame();
-  ui_test::Pump(400);
+  quenta::test::Pump(400);
   const int before = frame->relayout_count();
   for (int i = 0; i < 6; ++i) {
     ::SetWindowPos(*frame, nullptr, 0, 0, 1000 + i * 10, 700, SWP_NOMOVE | SWP_NOZORDER);
-    ui_test::Pump(30);
+    quenta::test::Pump(30);
   }
   EXPECT_EQ(before, frame->relayout_count());
-  ui_test::Pump(500);
+  quenta::test::Pump(500);
   EXPECT_EQ(before + 1, frame->relayout_count());
   EXPECT_EQ(frame->relayout_count(), tabs_.resized);
 }
@@ -421,7 +402,7 @@ TEST_F(MainFrameTest, AltF4AsksFirstAndLeavesThroughTheExitPath) {
   HWND hwnd = *frame;
   g_promptAnswer = 2;
   ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_FALSE(ui_test::Pump(100)) << "no quit while the user says no";
+  EXPECT_FALSE(quenta::test::Pump(100)) << "no quit while the user says no";
   ASSERT_TRUE(::IsWindow(hwnd));
   ASSERT_EQ(1u, g_prompts.size());
   EXPECT_EQ(L"是否确认退出Quenta远程桌面管理程序？", g_prompts[0].content);
@@ -429,7 +410,7 @@ TEST_F(MainFrameTest, AltF4AsksFirstAndLeavesThroughTheExitPath) {
 
   g_promptAnswer = 1;
   ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_TRUE(ui_test::Pump(200)) << "the main window ends the loop";
+  EXPECT_TRUE(quenta::test::Pump(200)) << "the main window ends the loop";
   EXPECT_FALSE(::IsWindow(hwnd));
   EXPECT_EQ(1, tabs_.closed_all);
   frame_ = nullptr;
@@ -455,7 +436,7 @@ TEST_F(MainFrameTest, ForwardedRequestOpensTheDialogPrefilled) {
   const char request[] = R"({"info":{"id":"1"},"server":{"ip":"10.9.9.9","port":"x"}})";
   COPYDATASTRUCT data = {0, static_cast<DWORD>(sizeof(request) - 1), const_cast<char*>(request)};
   ::SendMessageW(*frame, WM_COPYDATA, kMsgForwardedRequest, reinterpret_cast<LPARAM>(&data));
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   ASSERT_EQ(1u, g_logins.size());
   ASSERT_TRUE(g_logins[0].had_entry);
   EXPECT_TRUE(g_logins[0].vnc_allowed);
@@ -497,7 +478,7 @@ TEST_F(MainFrameTest, MessageBoxShowsItsIconButtonsAndTextAndAltF4ClosesOnlyIt) 
     SCOPED_TRACE(c.label);
     CMessageBox box;
     bool checked = false;
-    ui_test::Steps steps({[&] {
+    kit_test::Steps steps({[&] {
       for (LPCTSTR icon : {L"ui.image.msgbox.question", L"ui.image.msgbox.warning",
                            L"ui.image.msgbox.error", L"ui.image.msgbox.info"}) {
         EXPECT_EQ(_tcscmp(icon, c.icon) == 0, box.IsCtrlVisible(icon)) << WideToUtf8(icon);
@@ -516,7 +497,7 @@ TEST_F(MainFrameTest, MessageBoxShowsItsIconButtonsAndTextAndAltF4ClosesOnlyIt) 
     }});
     EXPECT_EQ(2u, box.ShowModalBox(*frame, c.content, L"提示", c.type));
     EXPECT_TRUE(checked);
-    EXPECT_FALSE(ui_test::Pump(50)) << "the program goes on";
+    EXPECT_FALSE(quenta::test::Pump(50)) << "the program goes on";
     EXPECT_TRUE(::IsWindow(*frame));
   }
 }
@@ -526,17 +507,18 @@ TEST_F(MainFrameTest, MessageBoxShowsItsIconButtonsAndTextAndAltF4ClosesOnlyIt) 
 class Screens : public MainFrameTest {
  protected:
   void SetUp() override {
-    if (!ui_test::OnScreen()) GTEST_SKIP() << "pictures are taken on the test screen";
+    if (!quenta::test::OnScreenshotHost()) GTEST_SKIP() << "pictures are taken on the test screen";
     MainFrameTest::SetUp();
   }
 };
 
 TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   ASSERT_TRUE(mvrdo_test::AddDemoServers(14));
-  ui_test::Backdrop backdrop;
+  kit_test::Backdrop backdrop;
   CMainFrame* frame = OpenFrame();
-  ui_test::Pump(500);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_mainframe_tiles", ui_test::AreaAround(*frame, 8)));
+  quenta::test::Pump(500);
+  EXPECT_TRUE(
+      quenta::test::SaveScreenshot(L"qvrdo_mainframe_tiles", quenta::test::AreaAround(*frame, 8)));
 
   // The popup: the history while the edit is empty, then the servers matching a text.
   frame->server_list().Search(L"服务器");
@@ -545,32 +527,32 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   empty.pSender = frame->server_list().search_box();
   frame->OnSearchEmpty(empty);
   frame->server_list().search_box()->Activate();
-  ui_test::Pump(400);
+  quenta::test::Pump(400);
   EXPECT_TRUE(
-      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_history", ui_test::AreaAround(*frame, 8)));
+      quenta::test::SaveScreenshot(L"qvrdo_mainframe_search_history", quenta::test::AreaAround(*frame, 8)));
   frame->server_list().search_box()->GetEdit()->SetText(L"服务");
   frame->server_list().search_box()->FilterServerEntries();
-  ui_test::Pump(400);
+  quenta::test::Pump(400);
   EXPECT_TRUE(
-      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_popup", ui_test::AreaAround(*frame, 8)));
+      quenta::test::SaveScreenshot(L"qvrdo_mainframe_search_popup", quenta::test::AreaAround(*frame, 8)));
   // The search button, clicked: the popup goes, the results show.
   CControlUI* searchButton = frame->GetPaintManager()->FindSubControlByName(
       frame->server_list().search_box(), L"ui.search.btn.search");
   ASSERT_NE(nullptr, searchButton);
-  ui_test::RealClick(*frame, searchButton);
-  ui_test::Pump(400);
+  kit_test::RealClick(*frame, searchButton);
+  quenta::test::Pump(400);
   EXPECT_TRUE(frame->server_list().result_view()->IsVisible());
   EXPECT_TRUE(
-      ui_test::SaveScreenshot(L"qvrdo_mainframe_search_results", ui_test::AreaAround(*frame, 8)));
+      quenta::test::SaveScreenshot(L"qvrdo_mainframe_search_results", quenta::test::AreaAround(*frame, 8)));
 
   SetMessageBoxFunctionForTesting(nullptr);
   CMessageBox box;
-  ui_test::Steps steps({[&] {
-                         EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_mainframe_message_box",
-                                                             ui_test::AreaAround(box, 12)));
-                         box.CloseFrame(1);
-                       }},
-                       400);
+  kit_test::Steps steps({[&] {
+                          EXPECT_TRUE(quenta::test::SaveScreenshot(
+                              L"qvrdo_mainframe_message_box", quenta::test::AreaAround(box, 12)));
+                          box.CloseFrame(1);
+                        }},
+                        400);
   box.ShowModalBox(*frame, L"是否确认删除服务器信息？", L"提示", 7);
 }
 

@@ -17,8 +17,6 @@
 #include <vector>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/tests/ui_test_util.h"
-#include "platform/rdpclient/tests/fake_rdp_control.h"
 #include "platform/uikit/UIExtendedControls.h"
 #include "rdo/qvrdo/controls/auto_hide_tab.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
@@ -26,8 +24,12 @@
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/tests/program_windows_test.h"
 #include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/rdp/fake_rdp_control.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
@@ -72,14 +74,12 @@ std::vector<std::wstring> Puts(const FakeRdpInstance& fake) {
   return puts;
 }
 
-class RdpTabsTest : public ::testing::Test {
+class RdpTabsTest : public mvrdo_test::ProgramWindowsTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-    ui_test::LoadTestSkin();
-    RegisterQvrdoControls();
-    ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
-    ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir_.Join(L"rdo"))));
+    ProgramWindowsTest::SetUp();
+    if (HasFatalFailure()) return;
     g_prompts.clear();
     g_promptAnswer = 1;
     SetMessageBoxFunctionForTesting(ScriptedPrompt);
@@ -87,7 +87,7 @@ class RdpTabsTest : public ::testing::Test {
     ASSERT_TRUE(FakeRdpController::Register());
     frame_ = new CMainFrame();
     ASSERT_NE(nullptr, frame_->CreateMainWindow());
-    ui_test::Pump(200);
+    quenta::test::Pump(200);
     tabs_ = static_cast<SessionTabs*>(frame_->session_tabs());
   }
 
@@ -96,9 +96,8 @@ class RdpTabsTest : public ::testing::Test {
       tabs_->CloseAllTabs();
       ::DestroyWindow(*frame_);
     }
-    ui_test::Pump(50);
-    SetMessageBoxFunctionForTesting(nullptr);
-    GetDBInterface()->Close();
+    quenta::test::Pump(50);
+    ProgramWindowsTest::TearDown();
     EXPECT_EQ(0, FakeRdpController::OutstandingReferences()) << "a control outlived its tab";
     EXPECT_EQ(0, CMstscaxEvent::LiveCountForTesting()) << "a sink outlived its tab";
     FakeRdpController::Reset();
@@ -131,7 +130,7 @@ class RdpTabsTest : public ::testing::Test {
   }
   void Fire(FakeRdpInstance& fake, DISPID id, long reason = 0) {
     fake.Fire(FakeEvent{id, reason}, Delivery::kPosted);
-    ui_test::Pump(100);
+    quenta::test::Pump(100);
   }
   // Page count of the tab layout and strip items: unchanged by a refused opening.
   int Pages() { return frame_->tab_layout()->GetCount(); }
@@ -148,7 +147,6 @@ class RdpTabsTest : public ::testing::Test {
                    static_cast<LPARAM>(Address(ip)));
   }
 
-  quenta::test::ScopedTempDir dir_;
   CMainFrame* frame_ = nullptr;  // deletes itself with its window
   SessionTabs* tabs_ = nullptr;  // owned by the frame
 };
@@ -156,7 +154,7 @@ class RdpTabsTest : public ::testing::Test {
 TEST_F(RdpTabsTest, OpensConfiguresAndConnectsTheControl) {
   // A width the test screen holds (the scale table itself is tested without a window).
   Resize(1000, 706);
-  ui_test::Pump(400);
+  quenta::test::Pump(400);
   for (const bool shareDisks : {false, true}) {
     SCOPED_TRACE(shareDisks ? "share disks" : "no share disks");
     const std::string ip = shareDisks ? "10.8.0.2" : "10.8.0.1";
@@ -281,7 +279,7 @@ TEST_F(RdpTabsTest, RefusedOpeningLeavesNothingBehind) {
     EXPECT_EQ(items, Items());
     EXPECT_TRUE(tabs_->tabs().empty());
     EXPECT_EQ(counter, SessionTabCounter());
-    ui_test::Pump(50);
+    quenta::test::Pump(50);
     EXPECT_EQ(0, FakeRdpController::OutstandingReferences());
     EXPECT_EQ(0, CMstscaxEvent::LiveCountForTesting());
   }
@@ -318,7 +316,7 @@ TEST_F(RdpTabsTest, ConnectRetriesRunFromATimer) {
   EXPECT_EQ(1u, Last().Count(L"Connect"));
   g_connectsWhenProbed = 0;
   ::PostMessageW(*frame_, g_probeMessage, 0, 0);
-  ui_test::Pump(2500);
+  quenta::test::Pump(2500);
   EXPECT_EQ(1u, g_connectsWhenProbed);
   EXPECT_EQ(4u, Last().Count(L"Connect"));
   frame_->GetPaintManager()->RemoveMessageFilter(&probe);
@@ -326,7 +324,7 @@ TEST_F(RdpTabsTest, ConnectRetriesRunFromATimer) {
   // Never S_OK: four calls and no fifth.
   FakeRdpController::SetConnectResults({S_FALSE, S_FALSE, S_FALSE, S_FALSE, S_FALSE});
   ASSERT_NE(nullptr, Open("10.8.0.6"));
-  ui_test::Pump(3000);
+  quenta::test::Pump(3000);
   EXPECT_EQ(4u, Last().Count(L"Connect"));
 
   // Closing the tab ends its retries.
@@ -335,7 +333,7 @@ TEST_F(RdpTabsTest, ConnectRetriesRunFromATimer) {
   ASSERT_NE(nullptr, closing);
   FakeRdpInstance& third = Last();
   Menu(L"ui.menu.tabclose", "10.8.0.7");
-  ui_test::Pump(1500);
+  quenta::test::Pump(1500);
   EXPECT_EQ(1u, third.Count(L"Connect"));
   EXPECT_FALSE(third.Alive());
 }
@@ -344,13 +342,13 @@ TEST_F(RdpTabsTest, ConnectRetriesRunFromATimer) {
 TEST_F(RdpTabsTest, ConnectRetriesStayWithTheirOwnWindow) {
   auto* other = new CMainFrame();  // deletes itself with its window
   ASSERT_NE(nullptr, other->CreateMainWindow());
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   FakeRdpController::SetConnectResults({S_FALSE, S_FALSE, S_OK});
   ASSERT_NE(nullptr, Open("10.8.0.5"));
-  ui_test::Pump(2000);
+  quenta::test::Pump(2000);
   EXPECT_EQ(3u, Last().Count(L"Connect"));
   ::DestroyWindow(*other);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(RdpTabsTest, EventsChangeThePageIconAndTimes) {
@@ -454,7 +452,7 @@ TEST_F(RdpTabsTest, OurOwnDisconnectReportsNothing) {
     FakeRdpController::SetEventInsideDisconnect(FakeEvent{kDispidOnDisconnected, 1}, delivery);
     FakeRdpController::SetExtendedDisconnectReason(1);
     Resize(900, 600);
-    ui_test::Pump(400);
+    quenta::test::Pump(400);
     // Closing.
     SessionTab* tab = Open("10.8.0.10");
     ASSERT_NE(nullptr, tab);
@@ -462,7 +460,7 @@ TEST_F(RdpTabsTest, OurOwnDisconnectReportsNothing) {
     Fire(closed, kDispidOnLoginComplete);
     g_prompts.clear();
     Menu(L"ui.menu.tabclose", "10.8.0.10");
-    ui_test::Pump(100);
+    quenta::test::Pump(100);
     EXPECT_EQ(1u, closed.Count(L"Disconnect"));
     ASSERT_EQ(1u, g_prompts.size());  // the close question only
     EXPECT_EQ(L"是否确认关闭此标签？", g_prompts[0].content);
@@ -475,7 +473,7 @@ TEST_F(RdpTabsTest, OurOwnDisconnectReportsNothing) {
     g_prompts.clear();
     const size_t made = FakeRdpController::InstanceCount();
     Resize(860, 600);
-    ui_test::Pump(600);
+    quenta::test::Pump(600);
     EXPECT_EQ(made + 1, FakeRdpController::InstanceCount());
     EXPECT_EQ(0, State(tab));
     EXPECT_TRUE(g_prompts.empty());
@@ -489,7 +487,7 @@ TEST_F(RdpTabsTest, OurOwnDisconnectReportsNothing) {
   Fire(Last(), kDispidOnLoginComplete);
   g_prompts.clear();
   Menu(L"ui.menu.tabdisconnect", "10.8.0.12");
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   ASSERT_EQ(2u, g_prompts.size());
   EXPECT_EQ(L"是否确认断开此连接？", g_prompts[0].content);
   EXPECT_EQ(7, g_prompts[0].type);
@@ -499,7 +497,7 @@ TEST_F(RdpTabsTest, OurOwnDisconnectReportsNothing) {
 
 TEST_F(RdpTabsTest, ASizeChangeRebuildsConnectedControlsOnce) {
   Resize(900, 600);
-  ui_test::Pump(400);
+  quenta::test::Pump(400);
   SessionTab* tab = Open(RdpServer("10.8.0.13", 55));
   ASSERT_NE(nullptr, tab);
   FakeRdpInstance& first = Last();
@@ -508,14 +506,14 @@ TEST_F(RdpTabsTest, ASizeChangeRebuildsConnectedControlsOnce) {
 
   // Not connected: nothing, whatever the size.
   Resize(800, 560);
-  ui_test::Pump(500);
+  quenta::test::Pump(500);
   EXPECT_EQ(1u, FakeRdpController::InstanceCount());
 
   // Connected: a burst of size changes rebuilds once, unscaled (55 counts as 100 % now).
   Fire(first, kDispidOnLoginComplete);
   const DWORD firstCookie = first.AdvisedCookies().at(0);
   for (int i = 1; i <= 4; ++i) Resize(900 + 10 * i, 600 + 5 * i);
-  ui_test::Pump(700);
+  quenta::test::Pump(700);
   ASSERT_EQ(2u, FakeRdpController::InstanceCount());
   FakeRdpInstance& second = Last();
   EXPECT_EQ(1u, first.Count(L"Disconnect"));
@@ -531,7 +529,7 @@ TEST_F(RdpTabsTest, ASizeChangeRebuildsConnectedControlsOnce) {
   EXPECT_EQ(548, second.DesktopHeight());
   EXPECT_EQ(1u, second.Count(L"Connect"));
   ASSERT_NE(nullptr, Host(tab));  // the host keeps its name
-  ui_test::Pump(300);
+  quenta::test::Pump(300);
   EXPECT_TRUE(second.Alive());  // nothing queued reaches the new control
   EXPECT_TRUE(::IsWindowVisible(Host(tab)->GetHostWindow()));
   EXPECT_EQ(&second, FakeRdpController::InstanceOf(tab->entry.GetRdpData()->tsc_ax));
@@ -539,13 +537,13 @@ TEST_F(RdpTabsTest, ASizeChangeRebuildsConnectedControlsOnce) {
   // Less than 5 pixels: nothing.
   Fire(second, kDispidOnLoginComplete);
   Resize(944, 623);
-  ui_test::Pump(500);
+  quenta::test::Pump(500);
   EXPECT_EQ(2u, FakeRdpController::InstanceCount());
 
   // A failed rebuild: error page, nothing half-made; the reconnect button makes it again.
   FakeRdpController::RefuseInterface(kIidMsRdpClient);
   Resize(900, 600);
-  ui_test::Pump(500);
+  quenta::test::Pump(500);
   ASSERT_EQ(3u, FakeRdpController::InstanceCount());
   EXPECT_EQ(1, State(tab));
   EXPECT_EQ(nullptr, tab->entry.GetRdpData()->tsc_ax);
@@ -618,7 +616,7 @@ TEST_F(RdpTabsTest, ExitWithThreeTabsLeavesNoControlOrSink) {
   }
   EXPECT_EQ(3, CMstscaxEvent::LiveCountForTesting());
   frame_->ExitApplication();
-  EXPECT_TRUE(ui_test::Pump(200)) << "the main window ends the loop";
+  EXPECT_TRUE(quenta::test::Pump(200)) << "the main window ends the loop";
   frame_ = nullptr;
   for (size_t i = 0; i < FakeRdpController::InstanceCount(); ++i) {
     EXPECT_FALSE(FakeRdpController::Instance(i).Alive()) << i;
@@ -635,13 +633,13 @@ TEST_F(RdpTabsTest, TypingReachesTheSessionAfterASwitchHomeAndBack) {
   Fire(fake, kDispidOnLoginComplete);
   ::SetForegroundWindow(*frame_);
   // The home page ("+" of the strip) and back (the tab), clicked with the mouse.
-  ui_test::RealClick(*frame_, frame_->tab_strip()->GetNewTabOption());
-  ui_test::Pump(200);
+  kit_test::RealClick(*frame_, frame_->tab_strip()->GetNewTabOption());
+  quenta::test::Pump(200);
   EXPECT_NE(tab->page, frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCurSel()));
   auto* item = static_cast<CContainerUI*>(StripItem("10.8.0.15"));
   ASSERT_NE(nullptr, item);
-  ui_test::RealClick(*frame_, item->GetItemAt(0));
-  ui_test::Pump(200);
+  kit_test::RealClick(*frame_, item->GetItemAt(0));
+  quenta::test::Pump(200);
   ASSERT_EQ(tab->page, frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCurSel()));
   ASSERT_EQ(fake.Window(), ::GetFocus());
   // A key typed on the keyboard.
@@ -650,7 +648,7 @@ TEST_F(RdpTabsTest, TypingReachesTheSessionAfterASwitchHomeAndBack) {
   in[0].ki.wVk = in[1].ki.wVk = 'Q';
   in[1].ki.dwFlags = KEYEVENTF_KEYUP;
   ::SendInput(2, in, sizeof(INPUT));
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   EXPECT_EQ(L"q", fake.Keys());
 }
 
@@ -689,11 +687,11 @@ TEST_F(RdpTabsTest, ThePasswordReachesNoLogFile) {
 class Screens : public RdpTabsTest {
  protected:
   void SetUp() override {
-    if (!ui_test::OnScreen()) GTEST_SKIP() << "pictures are taken on the test screen";
-    backdrop_ = std::make_unique<ui_test::Backdrop>();  // under the window made next
+    if (!quenta::test::OnScreenshotHost()) GTEST_SKIP() << "pictures are taken on the test screen";
+    backdrop_ = std::make_unique<kit_test::Backdrop>();  // under the window made next
     RdpTabsTest::SetUp();
   }
-  std::unique_ptr<ui_test::Backdrop> backdrop_;
+  std::unique_ptr<kit_test::Backdrop> backdrop_;
 };
 
 TEST_F(Screens, ConnectedTabConnectingLayerAndErrorBox) {
@@ -703,24 +701,26 @@ TEST_F(Screens, ConnectedTabConnectingLayerAndErrorBox) {
   ASSERT_NE(nullptr, tab);
   FakeRdpInstance& fake = Last();
   Fire(fake, kDispidOnConnecting);
-  ui_test::Pump(400);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_rdp_connecting", ui_test::AreaAround(*frame_, 8)));
+  quenta::test::Pump(400);
+  EXPECT_TRUE(
+      quenta::test::SaveScreenshot(L"qvrdo_rdp_connecting", quenta::test::AreaAround(*frame_, 8)));
   Fire(fake, kDispidOnLoginComplete);
-  ui_test::Pump(400);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_rdp_connected", ui_test::AreaAround(*frame_, 8)));
+  quenta::test::Pump(400);
+  EXPECT_TRUE(
+      quenta::test::SaveScreenshot(L"qvrdo_rdp_connected", quenta::test::AreaAround(*frame_, 8)));
 
   SetMessageBoxFunctionForTesting(nullptr);
   fake.SetExtendedDisconnectReason(3);
-  ui_test::Steps steps({[&] {
-                         HWND box = ::GetForegroundWindow();
-                         EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_rdp_error_box",
-                                                             ui_test::AreaAround(*frame_, 8)));
-                         ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
-                         ::PostMessageW(box, WM_CLOSE, 0, 0);
-                       }},
-                       600);
+  kit_test::Steps steps({[&] {
+                          HWND box = ::GetForegroundWindow();
+                          EXPECT_TRUE(quenta::test::SaveScreenshot(
+                              L"qvrdo_rdp_error_box", quenta::test::AreaAround(*frame_, 8)));
+                          ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+                          ::PostMessageW(box, WM_CLOSE, 0, 0);
+                        }},
+                        600);
   fake.Fire(FakeEvent{kDispidOnDisconnected, 3}, Delivery::kSynchronous);
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   EXPECT_EQ(1, State(tab));
 }
 

@@ -1,14 +1,11 @@
-// Another program on the desktop, for the tests of qvrdo's request channel and window messages
-// (a test build only):
-//   request_peer post HWND MESSAGE WPARAM LPARAM COUNT   posts the message COUNT times
-//   request_peer write RECORD...                          the writer of the request channel
+// Another program on the desktop, for the tests of qvrdo's request channel (a test build only):
+//   request_peer write RECORD...   the writer of the request channel
 // A RECORD is IP:PORT:OSTYPE:PROTOCOL; the IP "!" stands for 200 bytes without a zero byte. The
 // writer makes the named event (auto-reset) and the 652-byte mapping, gives the reader time to
 // open them, then writes and signals each record in turn. Exit code 0 when all went out.
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -21,19 +18,6 @@ const wchar_t kMappingName[] = L"Global\\{6AEFA24F-B180-4E14-AA60-5D42F784A47F}"
 void PutInt32(unsigned char* bytes, size_t offset, long value) {
   const unsigned long bits = static_cast<unsigned long>(value);
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-
-int Post(int argc, wchar_t** argv) {
-  if (argc < 7) return 2;
-  HWND target = reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(argv[2], nullptr, 0)));
-  const UINT message = static_cast<UINT>(wcstoul(argv[3], nullptr, 0));
-  const WPARAM wParam = static_cast<WPARAM>(_wcstoui64(argv[4], nullptr, 0));
-  const LPARAM lParam = static_cast<LPARAM>(_wcstoi64(argv[5], nullptr, 0));
-  const int count = _wtoi(argv[6]);
-  for (int i = 0; i < count; ++i) {
-    if (!PostMessageW(target, message, wParam, lParam)) return 1;
-  }
-  return 0;
 }
 
 int Write(int argc, wchar_t** argv) {
@@ -73,7 +57,6 @@ int Write(int argc, wchar_t** argv) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc >= 2 && wcscmp(argv[1], L"post") == 0) return Post(argc, argv);
   if (argc >= 2 && wcscmp(argv[1], L"write") == 0) return Write(argc, argv);
   return 2;
 }

@@ -1,4 +1,4 @@
-// Starts the test's other program (request_peer.cpp) beside the test executable.
+// Starts the request channel's writer (request_peer.cpp) beside the test executable.
 #pragma once
 
 #include <windows.h>
@@ -35,14 +35,6 @@ inline DWORD PeerExitCode(const quenta::ScopedHandle& process) {
   DWORD code = 0xFFFFFFFF;
   if (process) GetExitCodeProcess(process.get(), &code);
   return code;
-}
-
-// "post HWND MESSAGE WPARAM LPARAM COUNT" for the peer.
-inline std::wstring PostArguments(HWND target, UINT message, WPARAM wParam, LPARAM lParam,
-                                  int count) {
-  return L"post " + std::to_wstring(reinterpret_cast<UINT_PTR>(target)) + L" " +
-         std::to_wstring(message) + L" " + std::to_wstring(wParam) + L" " +
-         std::to_wstring(static_cast<long long>(lParam)) + L" " + std::to_wstring(count);
 }
 
 }  // namespace mvrdo_test

@@ -12,31 +12,24 @@
 #include <vector>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/login_frame.h"
 #include "rdo/qvrdo/main_frame.h"
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/startup_road.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/tests/login_window_access.h"
+#include "rdo/qvrdo/tests/program_windows_test.h"
 #include "rdo/qvrdo/tests/request_peer.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
+#include "tests/support/kit/program_windows.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
 
 namespace mvrdo {
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start > timeoutMs) return false;
-    ui_test::Pump(20);
-  }
-  return true;
-}
 
 // ---- the record
 
@@ -172,14 +165,12 @@ size_t MappedRegions() {
   return count;
 }
 
-class RequestReaderTest : public ::testing::Test {
+class RequestReaderTest : public mvrdo_test::ProgramWindowsTest {
  protected:
   void SetUp() override {
-    ui_test::LoadTestSkin();
-    RegisterQvrdoControls();
     module_ = CUIModule::GetInstance();
-    ASSERT_TRUE(module_->CreateMessageWindow());
-    ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir_.Join(L"rdo"))));
+    ProgramWindowsTest::SetUp();
+    if (HasFatalFailure()) return;
     ServerHistoryEntry rdp = Stored("10.20.0.1", kProtocolRdp, 3389);
     ServerHistoryEntry ssh = Stored("10.20.0.2", kProtocolSsh, 22);
     ssh.GetServerData()->SetAccount("deploy");
@@ -206,15 +197,15 @@ class RequestReaderTest : public ::testing::Test {
     ::DestroyWindow(recorder_);
     SetLoginRunnerForTesting(nullptr);
     g_loginPhase = false;
-    GetDBInterface()->Close();
+    ProgramWindowsTest::TearDown();
   }
 
   // Runs the writer with `records` while this thread serves; true when it wrote them all.
   bool Write(const std::wstring& records) {
     quenta::ScopedHandle writer = mvrdo_test::StartRequestPeer(L"write " + records);
     if (!writer) return false;
-    PumpUntil([&] { return mvrdo_test::PeerEnded(writer); }, 30000);
-    ui_test::Pump(300);  // the last request's way to the notice
+    quenta::test::PumpUntil([&] { return mvrdo_test::PeerEnded(writer); }, 30000);
+    quenta::test::Pump(300);  // the last request's way to the notice
     return mvrdo_test::PeerExitCode(writer) == 0;
   }
 
@@ -224,7 +215,6 @@ class RequestReaderTest : public ::testing::Test {
     return entry;
   }
 
-  quenta::test::ScopedTempDir dir_;
   CUIModule* module_ = nullptr;
   HWND recorder_ = nullptr;
   NoObserver observer_;
@@ -291,12 +281,12 @@ TEST_F(RequestReaderTest, StopReturnsWithinItsBoundWhileTheReaderWaits) {
   ASSERT_TRUE(module_->StartRequestReader(&ServeSessionRequest));
   quenta::ScopedHandle writer = mvrdo_test::StartRequestPeer(L"write 10.20.0.1:3389:1:1");
   ASSERT_TRUE(writer);
-  ui_test::Pump(900);  // the event exists; the reader has opened it and waits
+  quenta::test::Pump(900);  // the event exists; the reader has opened it and waits
   start = ::GetTickCount();
   module_->StopRequestReader();
   EXPECT_LT(::GetTickCount() - start, 400u);
-  PumpUntil([&] { return mvrdo_test::PeerEnded(writer); }, 10000);
-  ui_test::Pump(300);
+  quenta::test::PumpUntil([&] { return mvrdo_test::PeerEnded(writer); }, 10000);
+  quenta::test::Pump(300);
   EXPECT_TRUE(g_notices.empty());  // a stopped reader hands nothing on
 }
 
@@ -305,12 +295,10 @@ TEST_F(RequestReaderTest, StopReturnsWithinItsBoundWhileTheReaderWaits) {
 TEST_F(RequestReaderTest, RequestIdsPostedByAnotherProgramFindNothing) {
   g_loginPhase = false;
   for (LPARAM value : {LPARAM(0), LPARAM(1), LPARAM(0x12345678), LPARAM(-1)}) {
-    quenta::ScopedHandle poster = mvrdo_test::StartRequestPeer(
-        mvrdo_test::PostArguments(module_->GetHWND(), kMsgSessionRequest, 0, value, 3));
-    ASSERT_TRUE(PumpUntil([&] { return mvrdo_test::PeerEnded(poster); }, 10000));
-    EXPECT_EQ(0u, mvrdo_test::PeerExitCode(poster));
+    ASSERT_TRUE(
+        quenta::test::PostFromAnotherProcess(module_->GetHWND(), kMsgSessionRequest, 0, value, 3));
   }
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   EXPECT_TRUE(g_logins.empty());
   EXPECT_TRUE(g_notices.empty());
 }
@@ -327,23 +315,21 @@ TEST_F(RequestReaderTest, TheLoginWindowTakesOnlyEntriesThisProgramQueued) {
   const LPARAM stale = NoticeEntries().Put(Stored("10.30.0.9", kProtocolRdp, 3389));
   ASSERT_TRUE(NoticeEntries().Take(stale, nullptr));
   CLoginFrame* login = nullptr;
-  ui_test::Steps steps(
+  kit_test::Steps steps(
       {[&] {
         HWND hwnd = ::FindWindowW(L"MLOGINDLG", nullptr);
         ASSERT_NE(nullptr, hwnd);
-        login = static_cast<CLoginFrame*>(
-            reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+        login = mvrdo_test::FrameOf<CLoginFrame>(hwnd);
         before = login->FindCtrl(L"ui.edit.rdp.serverip")->GetText().GetData();
         for (LPARAM value : {LPARAM(0x12345678), LPARAM(1), stale}) {
-          quenta::ScopedHandle poster = mvrdo_test::StartRequestPeer(
-              mvrdo_test::PostArguments(hwnd, kMsgSubjectNotify, kNotifyLoadIntoLogin, value, 5));
-          PumpUntil([&] { return mvrdo_test::PeerEnded(poster); }, 10000);
+          quenta::test::PostFromAnotherProcess(hwnd, kMsgSubjectNotify, kNotifyLoadIntoLogin, value,
+                                               5);
         }
-        ui_test::Pump(200);
+        quenta::test::Pump(200);
         alive = ::IsWindow(hwnd) != FALSE;
         afterForeign = login->FindCtrl(L"ui.edit.rdp.serverip")->GetText().GetData();
         PostSessionNotice(kNotifyLoadIntoLogin, Stored("10.30.0.2", kProtocolRdp, 3390));
-        ui_test::Pump(200);
+        quenta::test::Pump(200);
         afterQueued = login->FindCtrl(L"ui.edit.rdp.serverip")->GetText().GetData();
         login->CloseFrame(2);
       }},

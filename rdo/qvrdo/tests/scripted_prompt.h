@@ -24,4 +24,11 @@ inline int ScriptedPrompt(HWND, const std::wstring& content, const std::wstring&
   return g_promptAnswer;
 }
 
+// The texts of the boxes asked for so far.
+inline std::vector<std::wstring> PromptTexts() {
+  std::vector<std::wstring> texts;
+  for (const PromptSeen& prompt : g_prompts) texts.push_back(prompt.content);
+  return texts;
+}
+
 }  // namespace mvrdo_test

@@ -11,16 +11,17 @@
 #include <vector>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/message_box.h"
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
 #include "rdo/qvrdo/tests/fake_vnc_connector.h"
+#include "rdo/qvrdo/tests/program_windows_test.h"
 #include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/qvrdo/vnc_control.h"
+#include "tests/support/kit/program_windows.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
@@ -51,20 +52,18 @@ UINT PickClose(HWND, POINT, bool rdp) {
 
 std::string Ip(int i) { return "10.9.0." + std::to_string(i); }
 
-class SessionTabsTest : public ::testing::Test {
+class SessionTabsTest : public mvrdo_test::ProgramWindowsTest {
  protected:
   void SetUp() override {
-    ui_test::LoadTestSkin();
-    RegisterQvrdoControls();
-    ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
-    ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir_.Join(L"rdo"))));
+    ProgramWindowsTest::SetUp();
+    if (HasFatalFailure()) return;
     g_prompts.clear();
     g_promptAnswer = 1;
     SetMessageBoxFunctionForTesting(ScriptedPrompt);
     vnc_fake::Reset();
     frame_ = new CMainFrame();
     ASSERT_NE(nullptr, frame_->CreateMainWindow());
-    ui_test::Pump(200);
+    quenta::test::Pump(200);
     tabs_ = static_cast<SessionTabs*>(frame_->session_tabs());
   }
 
@@ -73,10 +72,9 @@ class SessionTabsTest : public ::testing::Test {
       tabs_->CloseAllTabs();
       ::DestroyWindow(*frame_);
     }
-    ui_test::Pump(50);
+    quenta::test::Pump(50);
     SessionTabs::SetReconnectTimeoutForTesting(0);
-    SetMessageBoxFunctionForTesting(nullptr);
-    GetDBInterface()->Close();
+    ProgramWindowsTest::TearDown();
     EXPECT_EQ(0, vnc_fake::State().live_sessions) << "a session outlived its tab";
   }
 
@@ -93,7 +91,7 @@ class SessionTabsTest : public ::testing::Test {
   CVncControlUI* Viewer(SessionTab* tab) { return VncControlOf(*tabs_, *tab); }
   void Notice(const std::string& ip, int code) {
     vnc_fake::PostNotice(*frame_, ip, code);
-    ui_test::Pump(100);
+    quenta::test::Pump(100);
   }
   // The close button path: the strip posts 0x5552 with the item.
   void CloseByStrip(const std::string& ip) {
@@ -106,7 +104,6 @@ class SessionTabsTest : public ::testing::Test {
     frame_->OnBNClick(click);
   }
 
-  quenta::test::ScopedTempDir dir_;
   CMainFrame* frame_ = nullptr;  // deletes itself with its window
   SessionTabs* tabs_ = nullptr;  // owned by the frame
 };
@@ -228,11 +225,11 @@ TEST_F(SessionTabsTest, NoticeForAClosedOrUnknownTabChangesNothing) {
   vnc_fake::PostNotice(*frame_, "10.9.0.2", 85);
   CloseByStrip("10.9.0.2");
   g_prompts.clear();
-  ui_test::Pump(150);
+  quenta::test::Pump(150);
   // A tag no tab has, and a null tag.
   Notice("10.9.0.77", 84);
   ::PostMessageW(*frame_, kMsgVncNotice, 84, 0);
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   EXPECT_TRUE(g_prompts.empty());
   ASSERT_EQ(1u, tabs_->tabs().size());
   EXPECT_EQ(2, State(kept));
@@ -304,7 +301,7 @@ TEST_F(SessionTabsTest, CloseMessageFromAnotherProgramReadsNoForeignPointer) {
   };
   for (const Case& c : cases) {
     ::PostMessageW(*frame_, MSG_CLOSE_TAB, c.wParam, 0);
-    ui_test::Pump(50);
+    quenta::test::Pump(50);
     EXPECT_TRUE(g_prompts.empty()) << c.label;
     EXPECT_EQ(1u, tabs_->tabs().size()) << c.label;
   }
@@ -367,7 +364,7 @@ TEST_F(SessionTabsTest, ReconnectWalkAndItsTimeLimit) {
   Notice("10.9.0.2", 84);
   ClickReconnect(second);
   EXPECT_FALSE(button->IsEnabled());
-  ui_test::Pump(500);
+  quenta::test::Pump(500);
   EXPECT_TRUE(button->IsEnabled());
   EXPECT_EQ(L"重新连接", std::wstring(button->GetText().GetData()));
 }
@@ -378,7 +375,7 @@ TEST_F(SessionTabsTest, ReconnectTimeLimitStaysWithItsOwnWindow) {
   ASSERT_NE(nullptr, mine);
   auto* other = new CMainFrame();  // made after this test's window; deletes itself
   ASSERT_NE(nullptr, other->CreateMainWindow());
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   auto* otherTabs = static_cast<SessionTabs*>(other->session_tabs());
   otherTabs->OpenSessionTab(VncServer("10.9.0.2"));
   ASSERT_EQ(1u, otherTabs->tabs().size());
@@ -389,13 +386,13 @@ TEST_F(SessionTabsTest, ReconnectTimeLimitStaysWithItsOwnWindow) {
   ClickReconnect(mine);
   CControlUI* button = Find(mine, L"ui.error.tab.connect.again");
   EXPECT_FALSE(button->IsEnabled());
-  ui_test::Pump(500);
+  quenta::test::Pump(500);
   EXPECT_TRUE(button->IsEnabled());
   EXPECT_EQ(L"重新连接", std::wstring(button->GetText().GetData()));
 
   otherTabs->CloseAllTabs();
   ::DestroyWindow(*other);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
 }
 
 TEST_F(SessionTabsTest, TabMenuCommands) {
@@ -435,7 +432,7 @@ TEST_F(SessionTabsTest, TabMenuCommands) {
 
 TEST_F(SessionTabsTest, ViewerWindowFollowsTheControl) {
   SessionTab* tab = Open("10.9.0.1");
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   CVncControlUI* viewer = Viewer(tab);
   HWND view = vnc_fake::ViewWindowOf(&viewer->connector());
   ASSERT_NE(nullptr, view);
@@ -452,10 +449,10 @@ TEST_F(SessionTabsTest, ViewerWindowFollowsTheControl) {
   // The home page hides the viewer window; back to the tab shows it again at the same place.
   CControlUI* home = frame_->tab_layout()->GetItemAt(frame_->tab_layout()->GetCount() - 1);
   frame_->tab_layout()->SelectItem(home);
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   EXPECT_FALSE(::IsWindowVisible(view));
   frame_->tab_layout()->SelectItem(tab->page);
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   EXPECT_TRUE(::IsWindowVisible(view));
   ::GetWindowRect(view, &r);
   EXPECT_EQ(pos.right - pos.left, r.right - r.left);
@@ -475,7 +472,7 @@ TEST_F(SessionTabsTest, SwitchingBackRedrawsTheViewerAndGivesItTheKeyboard) {
   ::SetForegroundWindow(*frame_);
   SessionTab* tab = Open("10.9.0.1");
   ASSERT_NE(nullptr, tab);
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   HWND view = vnc_fake::ViewWindowOf(&Viewer(tab)->connector());
   ASSERT_NE(nullptr, view);
   ASSERT_EQ(static_cast<HWND>(*frame_), ::GetActiveWindow());
@@ -483,18 +480,18 @@ TEST_F(SessionTabsTest, SwitchingBackRedrawsTheViewerAndGivesItTheKeyboard) {
 
   // Home page and back, the keyboard with the frame as the kit's mouse-down leaves it.
   frame_->tab_layout()->SelectItem(home);
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   ::SetFocus(*frame_);
   frame_->tab_layout()->SelectItem(tab->page);
   RECT dirty = {};
   EXPECT_TRUE(::GetUpdateRect(view, &dirty, FALSE)) << "the viewer keeps what the frame drew";
   EXPECT_EQ(view, ::GetFocus());
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
 
   // The viewer shows itself when it has connected; on the home page the tab puts it away again
   // and leaves the keyboard where it is.
   frame_->tab_layout()->SelectItem(home);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   ::SetFocus(*frame_);
   ::ShowWindow(view, SW_SHOW);
   Notice("10.9.0.1", 85);

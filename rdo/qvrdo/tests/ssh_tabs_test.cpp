@@ -16,7 +16,6 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/log/mvutil_log.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/auto_hide_tab.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/controls/small_controls.h"
@@ -25,7 +24,10 @@
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/ssh_tabs.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/tests/program_windows_test.h"
 #include "rdo/qvrdo/ui_module.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
@@ -94,15 +96,6 @@ bool Alive(DWORD pid) {
   return process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
-  const ULONGLONG until = ::GetTickCount64() + ms;
-  while (!done()) {
-    if (::GetTickCount64() > until) return false;
-    ui_test::Pump(20);
-  }
-  return true;
-}
-
 std::vector<std::wstring> Split(const std::wstring& line) {
   std::vector<std::wstring> args;
   int argc = 0;
@@ -133,13 +126,11 @@ void TypeKey(WORD vk) {
   ::SendInput(2, in, sizeof(INPUT));
 }
 
-class SshTabsTest : public ::testing::Test {
+class SshTabsTest : public mvrdo_test::ProgramWindowsTest {
  protected:
   void SetUp() override {
-    ui_test::LoadTestSkin();
-    RegisterQvrdoControls();
-    ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
-    ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir_.Join(L"rdo"))));
+    ProgramWindowsTest::SetUp();
+    if (HasFatalFailure()) return;
     ::DeleteFileW(RecordPath().c_str());
     WriteScript("");
     g_prompts.clear();
@@ -150,7 +141,7 @@ class SshTabsTest : public ::testing::Test {
     frame_->CenterWindow();
     ::ShowWindow(hwnd_, SW_SHOW);
     ::SetForegroundWindow(hwnd_);
-    ui_test::Pump(200);
+    quenta::test::Pump(200);
     tabs_ = static_cast<SessionTabs*>(frame_->session_tabs());
     ssh_ = tabs_->SshKind();
     ASSERT_NE(nullptr, ssh_);
@@ -161,11 +152,10 @@ class SshTabsTest : public ::testing::Test {
       tabs_->CloseAllTabs();
       ::DestroyWindow(hwnd_);
     }
-    ui_test::Pump(50);
+    quenta::test::Pump(50);
     SshSessionKind::SetStartTimeoutForTesting(0);
     SshSessionKind::SetClientProgramForTesting(L"");
-    SetMessageBoxFunctionForTesting(nullptr);
-    GetDBInterface()->Close();
+    ProgramWindowsTest::TearDown();
     for (const auto& [pid, start] : ReadRecord()) {
       EXPECT_FALSE(Alive(pid)) << "stand-in " << pid << " outlived its test";
     }
@@ -208,7 +198,6 @@ class SshTabsTest : public ::testing::Test {
     ::SendMessageW(hwnd_, MSG_TERMINAL_TEXT, code, reinterpret_cast<LPARAM>(window));
   }
 
-  quenta::test::ScopedTempDir dir_;
   CMainFrame* frame_ = nullptr;  // deletes itself with its window
   HWND hwnd_ = nullptr;
   SessionTabs* tabs_ = nullptr;  // owned by the frame
@@ -221,7 +210,8 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
   ASSERT_NE(nullptr, tab);
   EXPECT_EQ(1u, ssh_->outstanding_starts());
   EXPECT_EQ(nullptr, tab->page) << "no page before the window comes";
-  ASSERT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000)) << "the window was not adopted";
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return Adopted(tab); }, 10000))
+      << "the window was not adopted";
 
   // Started hidden, with the arguments as built.
   const DWORD pid = PidFor("10.8.0.1");
@@ -245,7 +235,7 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
   ::GetWindowThreadProcessId(window, &windowPid);
   EXPECT_EQ(pid, windowPid);
   EXPECT_EQ(hwnd_, ::GetAncestor(window, GA_PARENT));
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   EXPECT_TRUE(::IsWindowVisible(window));
   RECT placed;
   ::GetWindowRect(window, &placed);
@@ -258,22 +248,22 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
 
   // Connected: the icon.
   const std::wstring connected = FormatKindIconSmall(tab->entry, true);
-  EXPECT_TRUE(PumpUntil([&] { return Icon("10.8.0.1") == connected; }, 5000));
+  EXPECT_TRUE(quenta::test::PumpUntil([&] { return Icon("10.8.0.1") == connected; }, 5000));
   ::RedrawWindow(hwnd_, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  ui_test::Pump(300);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_ssh_tab", ui_test::AreaAround(hwnd_, 8)));
+  quenta::test::Pump(300);
+  EXPECT_TRUE(quenta::test::SaveScreenshot(L"qvrdo_ssh_tab", quenta::test::AreaAround(hwnd_, 8)));
 
   // A key typed after the home page ("+" of the strip) and back (the tab), both clicked with
   // the mouse, reaches the terminal.
-  ui_test::RealClick(hwnd_, frame_->tab_strip()->GetNewTabOption());
-  ui_test::Pump(200);
+  kit_test::RealClick(hwnd_, frame_->tab_strip()->GetNewTabOption());
+  quenta::test::Pump(200);
   EXPECT_FALSE(::IsWindowVisible(window));
-  ui_test::RealClick(hwnd_, static_cast<CContainerUI*>(Item("10.8.0.1"))->GetItemAt(0));
-  ui_test::Pump(200);
+  kit_test::RealClick(hwnd_, static_cast<CContainerUI*>(Item("10.8.0.1"))->GetItemAt(0));
+  quenta::test::Pump(200);
   EXPECT_TRUE(::IsWindowVisible(window));
   TypeKey('Q');
-  EXPECT_TRUE(PumpUntil([&] { return !ReadRecord()[pid].keys.empty(); }, 5000))
+  EXPECT_TRUE(quenta::test::PumpUntil([&] { return !ReadRecord()[pid].keys.empty(); }, 5000))
       << "the key did not reach the terminal; focus is on " << ::GetFocus();
 
   // Restart: the old client goes, the same page, number and item take the new window.
@@ -286,7 +276,7 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
   EXPECT_EQ(L"10.8.0.1", std::wstring(click.pSender->GetUserData().GetData()));
   frame_->OnBNClick(click);
   EXPECT_FALSE(Alive(pid));
-  ASSERT_TRUE(PumpUntil([&] { return ssh_->ClientWindowOf(tab) != nullptr; }, 10000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return ssh_->ClientWindowOf(tab) != nullptr; }, 10000));
   const DWORD second = PidFor("10.8.0.1", pid);
   EXPECT_NE(0u, second);
   EXPECT_EQ(second, ssh_->ClientProcessIdOf(tab));
@@ -309,8 +299,9 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
   EXPECT_TRUE(code->IsVisible());
   EXPECT_EQ(L"错误码:10061", std::wstring(code->GetText().GetData()));
   EXPECT_EQ(0u, frame_->terminal_text_count());
-  ui_test::Pump(300);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_ssh_error_page", ui_test::AreaAround(hwnd_, 8)));
+  quenta::test::Pump(300);
+  EXPECT_TRUE(
+      quenta::test::SaveScreenshot(L"qvrdo_ssh_error_page", quenta::test::AreaAround(hwnd_, 8)));
   // Another code is consumed without effect; a text without code hides the code label.
   SendText(window, 0x12, "ignored");
   EXPECT_EQ(L"服务器拒绝了连接", std::wstring(tip->GetText().GetData()));
@@ -334,7 +325,7 @@ TEST_F(SshTabsTest, ScriptedErrorInTheAnsiCodePageThenClose) {
       "10.8.0.2 close\n");
   SessionTab* tab = Open("10.8.0.2", kProtocolSsh2);
   ASSERT_NE(nullptr, tab);
-  ASSERT_TRUE(PumpUntil(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         CControlUI* code = Adopted(tab) ? Find(tab, L"ui.tab.error.code") : nullptr;
         return code != nullptr && code->IsVisible();
@@ -344,7 +335,8 @@ TEST_F(SshTabsTest, ScriptedErrorInTheAnsiCodePageThenClose) {
   EXPECT_EQ(L"错误码:7", std::wstring(Find(tab, L"ui.tab.error.code")->GetText().GetData()));
   const Start start = ReadRecord()[PidFor("10.8.0.2")];
   EXPECT_NE(std::wstring::npos, start.raw.find(L" -2  -parent "));
-  EXPECT_TRUE(PumpUntil([&] { return tabs_->tabs().empty(); }, 10000)) << "closed did not close";
+  EXPECT_TRUE(quenta::test::PumpUntil([&] { return tabs_->tabs().empty(); }, 10000))
+      << "closed did not close";
   EXPECT_EQ(nullptr, Item("10.8.0.2"));
 }
 
@@ -355,7 +347,7 @@ TEST_F(SshTabsTest, EachWindowGoesToItsOwnServersTab) {
   ASSERT_NE(nullptr, first);
   ASSERT_NE(nullptr, second);
   EXPECT_EQ(2u, ssh_->outstanding_starts());
-  ASSERT_TRUE(PumpUntil([&] { return Adopted(first) && Adopted(second); }, 10000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return Adopted(first) && Adopted(second); }, 10000));
   EXPECT_EQ(PidFor("10.8.0.3"), ssh_->ClientProcessIdOf(first));
   EXPECT_EQ(PidFor("10.8.0.4"), ssh_->ClientProcessIdOf(second));
   for (SessionTab* tab : {first, second}) {
@@ -372,7 +364,7 @@ TEST_F(SshTabsTest, ReadyForAnotherProgramsWindowAdoptsNothing) {
   WriteScript("10.8.0.5 never-ready\n");
   SessionTab* tab = Open("10.8.0.5");
   ASSERT_NE(nullptr, tab);
-  ASSERT_TRUE(PumpUntil([&] { return PidFor("10.8.0.5") != 0; }, 5000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return PidFor("10.8.0.5") != 0; }, 5000));
   EXPECT_EQ(1, ::SendMessageW(hwnd_, MSG_TERMINAL_READY, reinterpret_cast<WPARAM>(hwnd_), 0));
   EXPECT_EQ(1, ::SendMessageW(hwnd_, MSG_TERMINAL_READY, 0, 0));
   EXPECT_EQ(nullptr, tab->page);
@@ -396,7 +388,7 @@ TEST_F(SshTabsTest, FailedStartsHoldNoTabSlot) {
   WriteScript("10.8.1.18 ready\n");
   SessionTab* tab = Open("10.8.1.18");
   ASSERT_NE(nullptr, tab);
-  ASSERT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return Adopted(tab); }, 10000));
   EXPECT_EQ(17u, g_prompts.size());
 
   // A restart that cannot start leaves the tab on its error page, with the box.
@@ -422,7 +414,7 @@ TEST_F(SshTabsTest, StartsThatNeverReportAreEndedAfterTheLimit) {
   WriteScript("10.8.0.6 never-ready\n10.8.0.7 sleep 200\n10.8.0.7 exit\n");
   ASSERT_NE(nullptr, Open("10.8.0.6"));
   ASSERT_NE(nullptr, Open("10.8.0.7"));
-  ASSERT_TRUE(PumpUntil([&] { return g_prompts.size() == 2; }, 10000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return g_prompts.size() == 2; }, 10000));
   EXPECT_EQ(L"连接服务器失败!|41", g_prompts[0]);
   EXPECT_TRUE(tabs_->tabs().empty());
   EXPECT_EQ(0u, ssh_->outstanding_starts());
@@ -433,13 +425,13 @@ TEST_F(SshTabsTest, StartsThatNeverReportAreEndedAfterTheLimit) {
 TEST_F(SshTabsTest, ClientThatEndsWithoutSayingSoLeavesTheErrorPage) {
   WriteScript("10.8.0.8 ready\n10.8.0.8 connected\n10.8.0.8 sleep 500\n10.8.0.8 exit\n");
   SessionTab* tab = Open("10.8.0.8");
-  ASSERT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return Adopted(tab); }, 10000));
   auto* control = static_cast<DuiLib::CChildWndContainerUI*>(tab->page);
-  EXPECT_TRUE(
-      PumpUntil([&] { return Icon("10.8.0.8") == FormatKindIconSmall(tab->entry, true); }, 5000));
-  ASSERT_TRUE(PumpUntil([&] { return !Alive(PidFor("10.8.0.8")); }, 10000));
-  EXPECT_TRUE(
-      PumpUntil([&] { return Icon("10.8.0.8") == FormatKindIconSmall(tab->entry, false); }, 5000));
+  EXPECT_TRUE(quenta::test::PumpUntil(
+      [&] { return Icon("10.8.0.8") == FormatKindIconSmall(tab->entry, true); }, 5000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return !Alive(PidFor("10.8.0.8")); }, 10000));
+  EXPECT_TRUE(quenta::test::PumpUntil(
+      [&] { return Icon("10.8.0.8") == FormatKindIconSmall(tab->entry, false); }, 5000));
   EXPECT_EQ(1u, tabs_->tabs().size());
   CControlUI* state = Find(tab, L"ui.ctrl.tab.connect.state");
   ASSERT_NE(nullptr, state);
@@ -452,7 +444,7 @@ TEST_F(SshTabsTest, ClientThatEndsWithoutSayingSoLeavesTheErrorPage) {
 TEST_F(SshTabsTest, ClosedAfterTheTabClosedChangesNothing) {
   WriteScript("10.8.0.9 ready\n");
   SessionTab* tab = Open("10.8.0.9");
-  ASSERT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return Adopted(tab); }, 10000));
   HWND window = ssh_->ClientWindowOf(tab);
   const DWORD pid = ssh_->ClientProcessIdOf(tab);
   ::SendMessageW(hwnd_, MSG_CLOSE_TAB, reinterpret_cast<WPARAM>(Item("10.8.0.9")), 0);
@@ -466,7 +458,7 @@ TEST_F(SshTabsTest, ClosedAfterTheTabClosedChangesNothing) {
   // The tab menu closes an SSH tab too, after asking.
   WriteScript("10.8.0.10 ready\n");
   SessionTab* other = Open("10.8.0.10");
-  ASSERT_TRUE(PumpUntil([&] { return Adopted(other); }, 10000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return Adopted(other); }, 10000));
   ::SendMessageW(hwnd_, WM_COMMAND, ::RegisterWindowMessageW(L"ui.menu.tabclose"),
                  static_cast<LPARAM>(::inet_addr("10.8.0.10")));
   EXPECT_EQ(2u, g_prompts.size());
@@ -476,7 +468,7 @@ TEST_F(SshTabsTest, ClosedAfterTheTabClosedChangesNothing) {
 TEST_F(SshTabsTest, ExitEndsAdoptedClientsAndOutstandingRestarts) {
   WriteScript("10.8.0.11 ready\n");
   SessionTab* tab = Open("10.8.0.11");
-  ASSERT_TRUE(PumpUntil([&] { return Adopted(tab); }, 10000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return Adopted(tab); }, 10000));
   const DWORD adopted = ssh_->ClientProcessIdOf(tab);
   WriteScript("10.8.0.11 never-ready\n10.8.0.12 never-ready\n");
   TNotifyUI click;
@@ -484,12 +476,12 @@ TEST_F(SshTabsTest, ExitEndsAdoptedClientsAndOutstandingRestarts) {
   click.pSender = Find(tab, L"ui.error.tab.connect.again");
   frame_->OnBNClick(click);
   ASSERT_NE(nullptr, Open("10.8.0.12"));
-  ASSERT_TRUE(PumpUntil(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] { return PidFor("10.8.0.12") != 0 && PidFor("10.8.0.11", adopted) != 0; }, 5000));
   const DWORD restarted = PidFor("10.8.0.11", adopted);
   EXPECT_EQ(2u, ssh_->outstanding_starts());
   frame_->ExitApplication();
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   for (DWORD pid : {adopted, restarted, PidFor("10.8.0.12")}) EXPECT_FALSE(Alive(pid)) << pid;
 }
 
@@ -503,7 +495,7 @@ TEST_F(SshTabsTest, KilledManagerLeavesNoClient) {
                                nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   quenta::ScopedHandle child(info.hProcess);
   quenta::ScopedHandle thread(info.hThread);
-  ASSERT_TRUE(PumpUntil(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         const DWORD pid = PidFor("10.8.0.13");
         return pid != 0 && ReadRecord()[pid].readies == std::vector<std::wstring>{L"0"};
@@ -514,7 +506,8 @@ TEST_F(SshTabsTest, KilledManagerLeavesNoClient) {
   EXPECT_TRUE(Alive(client));
   ASSERT_TRUE(::TerminateProcess(child.get(), 9));
   ::WaitForSingleObject(child.get(), 5000);
-  EXPECT_TRUE(PumpUntil([&] { return !Alive(client); }, 5000)) << "the terminal outlived qvrdo";
+  EXPECT_TRUE(quenta::test::PumpUntil([&] { return !Alive(client); }, 5000))
+      << "the terminal outlived qvrdo";
   wchar_t temp[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, temp);
   ::DeleteFileW(
@@ -529,7 +522,7 @@ TEST_F(SshTabsTest, PasswordIsInNoLog) {
   WriteScript("10.8.0.14 ready\n10.8.0.14 error utf8 认证失败，错误码:1\n");
   SessionTab* tab = Open("10.8.0.14");
   // The error comes after the window: the log is read once it was shown.
-  ASSERT_TRUE(PumpUntil(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] {
         CControlUI* code = Adopted(tab) ? Find(tab, L"ui.tab.error.code") : nullptr;
         return code != nullptr && code->IsVisible();

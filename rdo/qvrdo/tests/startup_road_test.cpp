@@ -15,7 +15,6 @@
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/auto_hide_tab.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/login_frame.h"
@@ -25,44 +24,26 @@
 #include "rdo/qvrdo/session_tabs.h"
 #include "rdo/qvrdo/single_instance.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/tests/login_window_access.h"
+#include "rdo/qvrdo/tests/program_windows_test.h"
+#include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
-#include "rdo/vnc/tests/viewer_test_util.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
+#include "tests/support/vnc_viewer_host.h"
 
 using namespace DuiLib;
 
 namespace mvrdo {
 namespace {
 
-std::vector<std::wstring> g_prompts;
-int Confirm(HWND, const std::wstring& content, const std::wstring&, int) {
-  g_prompts.push_back(content);
-  return 1;
-}
-
-template <typename T>
-T* FrameOf(const wchar_t* windowClass) {
-  HWND hwnd = ::FindWindowW(windowClass, nullptr);
-  if (hwnd == nullptr) return nullptr;
-  return static_cast<T*>(reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
-}
-
-void SetText(CLoginFrame* f, LPCTSTR name, const std::wstring& text) {
-  if (CControlUI* c = f->FindCtrl(name)) c->SetText(text.c_str());
-}
-std::wstring TextOf(CLoginFrame* f, LPCTSTR name) {
-  CControlUI* c = f->FindCtrl(name);
-  return c != nullptr ? std::wstring(c->GetText().GetData()) : std::wstring(L"(none)");
-}
-void ClickOn(CLoginFrame* f, LPCTSTR name) {
-  if (CControlUI* c = f->FindCtrl(name)) ui_test::Click(f->GetHWND(), c);
-}
-bool IsChecked(CLoginFrame* f, LPCTSTR name) {
-  CControlUI* c = f->FindCtrl(name);
-  auto* box = c != nullptr ? static_cast<CCheckBoxUI*>(c->GetInterface(_T("CheckBox"))) : nullptr;
-  return box != nullptr && box->GetCheck();
-}
+using mvrdo_test::ClickOn;
+using mvrdo_test::FrameOf;
+using mvrdo_test::IsChecked;
+using mvrdo_test::SetText;
+using mvrdo_test::Text;
 
 POINT CentreOf(HWND hwnd) {
   RECT rc = {};
@@ -70,48 +51,40 @@ POINT CentreOf(HWND hwnd) {
   return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
 }
 
-class StartupRoadTest : public ::testing::Test {
+class StartupRoadTest : public mvrdo_test::ProgramWindowsTest {
  protected:
   void SetUp() override {
-    ui_test::LoadTestSkin();
-    RegisterQvrdoControls();
-    ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
-    ASSERT_TRUE(mvrdo_test::OpenFreshDb(WideToUtf8(dir_.Join(L"rdo"))));
-    g_prompts.clear();
-    SetMessageBoxFunctionForTesting(Confirm);
-  }
-  void TearDown() override {
-    SetMessageBoxFunctionForTesting(nullptr);
-    GetDBInterface()->Close();
+    ProgramWindowsTest::SetUp();
+    if (HasFatalFailure()) return;
+    mvrdo_test::g_prompts.clear();
+    SetMessageBoxFunctionForTesting(mvrdo_test::ScriptedPrompt);
   }
 
   // Runs the road with `steps` (`intervalMs` apart) while it shows its windows; a watchdog ends
   // whatever is still open after `limitMs`.
   void RunRoad(const CommandLineRecord& record, std::vector<std::function<void()>> steps,
                UINT intervalMs, UINT limitMs) {
-    ui_test::Steps script(std::move(steps), intervalMs);
-    ui_test::Steps watchdog({[] {
-                              ADD_FAILURE() << "the road did not end in time";
-                              if (auto* login = FrameOf<CLoginFrame>(L"MLOGINDLG")) {
-                                login->CloseFrame(2);
-                              }
-                              if (HWND main = ::FindWindowW(L"MAINFRAME", nullptr)) {
-                                ::DestroyWindow(main);
-                              }
-                            }},
-                            limitMs);
+    kit_test::Steps script(std::move(steps), intervalMs);
+    kit_test::Steps watchdog({[] {
+                               ADD_FAILURE() << "the road did not end in time";
+                               if (auto* login = FrameOf<CLoginFrame>(L"MLOGINDLG")) {
+                                 login->CloseFrame(2);
+                               }
+                               if (HWND main = ::FindWindowW(L"MAINFRAME", nullptr)) {
+                                 ::DestroyWindow(main);
+                               }
+                             }},
+                             limitMs);
     RunStartupWindows(record, false);
-    ui_test::Pump(100);
+    quenta::test::Pump(100);
   }
-
-  quenta::test::ScopedTempDir dir_;
 };
 
 TEST_F(StartupRoadTest, TheFirstServerConnectsWithWhatWasTypedAndKeepsNoUnrememberedPassword) {
-  if (!ui_test::OnScreen()) GTEST_SKIP() << "runs on the test screen";
+  if (!quenta::test::OnScreenshotHost()) GTEST_SKIP() << "runs on the test screen";
   const UINT16 port = vnc_test::PeerPort("auth");
   ASSERT_NE(0, port) << "the VNC peers are not running";
-  ui_test::Backdrop backdrop;
+  kit_test::Backdrop backdrop;
   CLoginFrame* login = nullptr;
   bool remembered = true;
   bool connected = false;
@@ -138,7 +111,7 @@ TEST_F(StartupRoadTest, TheFirstServerConnectsWithWhatWasTypedAndKeepsNoUnrememb
       if (acted || frame == nullptr) return;
       acted = true;
       auto* tabs = static_cast<SessionTabs*>(frame->session_tabs());
-      connected = vnc_test::PumpUntil(
+      connected = quenta::test::PumpUntil(
           [&] {
             if (tabs->tabs().size() != 1) return false;
             CControlUI* item = frame->tab_strip()->FindTabItem(L"127.0.0.1");
@@ -148,9 +121,9 @@ TEST_F(StartupRoadTest, TheFirstServerConnectsWithWhatWasTypedAndKeepsNoUnrememb
                    FormatKindIconSmall(tabs->tabs()[0]->entry, true).c_str();
           },
           20000);
-      vnc_test::Pump(1500);  // the first picture
-      ui_test::SaveScreenshot(L"qvrdo_startup_first_server",
-                              ui_test::AreaAround(frame->GetHWND(), 8));
+      quenta::test::Pump(1500);  // the first picture
+      quenta::test::SaveScreenshot(L"qvrdo_startup_first_server",
+                                   quenta::test::AreaAround(frame->GetHWND(), 8));
       ServerHistoryEntry stored;
       if (GetDBInterface()->GetServerByIp("127.0.0.1", stored) && stored.GetVncData() != nullptr) {
         storedPassword = stored.GetVncData()->vnc_pwd;
@@ -160,7 +133,7 @@ TEST_F(StartupRoadTest, TheFirstServerConnectsWithWhatWasTypedAndKeepsNoUnrememb
           listedPassword = record->entry.GetVncData()->vnc_pwd;
       }
       tabs->CloseAllTabs();
-      vnc_test::Pump(500);
+      quenta::test::Pump(500);
       ::DestroyWindow(frame->GetHWND());  // the last thing: the loop ends with it
     });
   }
@@ -245,16 +218,16 @@ TEST_F(StartupRoadTest, ASecondStartWhileTheLoginWindowShowsLoadsItsServerIntoTh
         ASSERT_TRUE(CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, &si, &pi));
         quenta::ScopedHandle process(pi.hProcess), thread(pi.hThread);
-        vnc_test::PumpUntil([&] { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; },
-                            30000);
+        quenta::test::PumpUntil(
+            [&] { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 30000);
         ::GetExitCodeProcess(pi.hProcess, &exitCode);
       },
       [&] {
-        ip = TextOf(login, L"ui.edit.rdp.serverip");
-        port = TextOf(login, L"ui.edit.rdp.port");
-        account = TextOf(login, L"ui.edit.rdp.account");
-        ui_test::SaveScreenshot(L"qvrdo_startup_handover",
-                                ui_test::AreaAround(login->GetHWND(), 8));
+        ip = Text(login, L"ui.edit.rdp.serverip");
+        port = Text(login, L"ui.edit.rdp.port");
+        account = Text(login, L"ui.edit.rdp.account");
+        quenta::test::SaveScreenshot(L"qvrdo_startup_handover",
+                                     quenta::test::AreaAround(login->GetHWND(), 8));
       },
       [&] {
         mainOpened = ::FindWindowW(L"MAINFRAME", nullptr) != nullptr;

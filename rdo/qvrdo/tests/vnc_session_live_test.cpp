@@ -9,7 +9,6 @@
 #include <string>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/auto_hide_tab.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/login_frame.h"
@@ -17,22 +16,19 @@
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/qvrdo/session_tabs.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
+#include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/qvrdo/vnc_control.h"
-#include "rdo/vnc/tests/viewer_test_util.h"
 #include "rdo/vnc/viewer_instance.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
+#include "tests/support/vnc_viewer_host.h"
 
 using namespace DuiLib;
 
 namespace mvrdo {
 namespace {
-
-std::vector<std::wstring> g_prompts;
-int Confirm(HWND, const std::wstring& content, const std::wstring&, int) {
-  g_prompts.push_back(content);
-  return 1;
-}
 
 std::string ServerLog() {
   return quenta::test::ReadFileBytes(
@@ -76,7 +72,7 @@ ServerHistoryEntry LocalVncServer(const char* nick, UINT16 port, const char* pas
 bool TypedKeyReachesServer() {
   const size_t before = Count(ServerLog(), "key 1 0x71");
   TypeKey('Q');
-  return vnc_test::PumpUntil([&] { return Count(ServerLog(), "key 1 0x71") > before; }, 5000);
+  return quenta::test::PumpUntil([&] { return Count(ServerLog(), "key 1 0x71") > before; }, 5000);
 }
 
 // The clickable part of a tab in the strip.
@@ -95,16 +91,16 @@ int ConfirmingLogin(const LoginRequest& request, ServerHistoryEntry* result) {
   dialog.entry = g_dialogEntry;
   dialog.editMode = 1;
   dialog.vncAllowed = true;
-  ui_test::Steps steps({[&] {
-                          if (CControlUI* ok = dialog.FindCtrl(L"ui.btn.vnc.enter")) {
-                            ui_test::RealClick(dialog.GetHWND(), ok);
-                          }
-                        },
-                        [&] {
-                          // Not taken: the test fails on the missing tab, not by hanging.
-                          if (::IsWindow(dialog.GetHWND())) dialog.CloseFrame(2);
-                        }},
-                       1000);
+  kit_test::Steps steps({[&] {
+                           if (CControlUI* ok = dialog.FindCtrl(L"ui.btn.vnc.enter")) {
+                             kit_test::RealClick(dialog.GetHWND(), ok);
+                           }
+                         },
+                         [&] {
+                           // Not taken: the test fails on the missing tab, not by hanging.
+                           if (::IsWindow(dialog.GetHWND())) dialog.CloseFrame(2);
+                         }},
+                        1000);
   const UINT answer = dialog.ShowModalFrame(request.parent);
   if (answer == 1 && result != nullptr) *result = dialog.entry;
   return static_cast<int>(answer);
@@ -118,10 +114,10 @@ CPanelButtonUI* TileOf(CMainFrame* frame, const std::string& ip) {
 }
 
 TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
-  if (!ui_test::OnScreen()) GTEST_SKIP() << "runs on the test screen";
+  if (!quenta::test::OnScreenshotHost()) GTEST_SKIP() << "runs on the test screen";
   const UINT16 port = vnc_test::PeerPort("auth");
   ASSERT_NE(0, port) << "the VNC peers are not running";
-  ui_test::LoadTestSkin();
+  kit_test::LoadTestSkin();
   RegisterQvrdoControls();
   ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
   quenta::test::ScopedTempDir dir;
@@ -129,29 +125,29 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   ASSERT_TRUE(mvrdo_test::AddDemoServers(3));
   ServerHistoryEntry server = LocalVncServer("测试桌面", port, "pass1234");
   ASSERT_TRUE(GetDBInterface()->InsertServer(server));
-  SetMessageBoxFunctionForTesting(Confirm);
+  SetMessageBoxFunctionForTesting(mvrdo_test::ScriptedPrompt);
 
-  ui_test::Backdrop backdrop;
+  kit_test::Backdrop backdrop;
   auto* frame = new CMainFrame();  // deletes itself with its window
   HWND hwnd = frame->CreateMainWindow();
   ASSERT_NE(nullptr, hwnd);
   frame->CenterWindow();
   ::SetForegroundWindow(hwnd);
-  ui_test::Pump(400);
+  quenta::test::Pump(400);
   auto* tabs = static_cast<SessionTabs*>(frame->session_tabs());
 
   // The server's tile, clicked with the mouse.
   CPanelButtonUI* tile = TileOf(frame, "127.0.0.1");
   ASSERT_NE(nullptr, tile);
-  ui_test::RealClick(hwnd, tile);
-  ASSERT_TRUE(vnc_test::PumpUntil([&] { return tabs->tabs().size() == 1; }, 3000));
+  kit_test::RealClick(hwnd, tile);
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return tabs->tabs().size() == 1; }, 3000));
   SessionTab* tab = tabs->tabs()[0].get();
   CControlUI* item = frame->tab_strip()->FindTabItem(L"127.0.0.1");
   ASSERT_NE(nullptr, item);
   auto* option = static_cast<CContainerUI*>(item)->GetItemAt(0);
   const std::wstring connectedIcon = FormatKindIconSmall(tab->entry, true);
-  ASSERT_TRUE(
-      vnc_test::PumpUntil([&] { return option->GetUserData() == connectedIcon.c_str(); }, 20000))
+  ASSERT_TRUE(quenta::test::PumpUntil(
+      [&] { return option->GetUserData() == connectedIcon.c_str(); }, 20000))
       << "no connected notice";
   EXPECT_EQ(2, tabs->StateLayout(tab->page)->GetCurSel());
   CVncControlUI* viewer = VncControlOf(*tabs, *tab);
@@ -167,19 +163,20 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   EXPECT_EQ(viewer->GetPos().top, placed.top);
   EXPECT_EQ(viewer->GetPos().right, placed.right);
   EXPECT_EQ(viewer->GetPos().bottom, placed.bottom);
-  vnc_test::Pump(1500);  // the first frame buffer update
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_session", ui_test::AreaAround(hwnd, 8)));
+  quenta::test::Pump(1500);  // the first frame buffer update
+  EXPECT_TRUE(
+      quenta::test::SaveScreenshot(L"qvrdo_vnc_session", quenta::test::AreaAround(hwnd, 8)));
 
   // A key typed next, with nothing clicked in between, reaches the server.
   EXPECT_TRUE(FocusInside(view)) << "after the tile, focus is on " << ::GetFocus();
   EXPECT_TRUE(TypedKeyReachesServer()) << "the key after the tile did not reach the server";
 
   // Home page ("+" of the strip) and back (the tab), clicked: the session has the keyboard.
-  ui_test::RealClick(hwnd, frame->tab_strip()->GetNewTabOption());
-  vnc_test::Pump(300);
+  kit_test::RealClick(hwnd, frame->tab_strip()->GetNewTabOption());
+  quenta::test::Pump(300);
   EXPECT_FALSE(::IsWindowVisible(view));
-  ui_test::RealClick(hwnd, TabOption(frame, L"127.0.0.1"));
-  vnc_test::Pump(300);
+  kit_test::RealClick(hwnd, TabOption(frame, L"127.0.0.1"));
+  quenta::test::Pump(300);
   EXPECT_TRUE(::IsWindowVisible(view));
   EXPECT_TRUE(FocusInside(view)) << "after the switch, focus is on " << ::GetFocus();
   EXPECT_TRUE(TypedKeyReachesServer()) << "the key after the switch did not reach the server";
@@ -189,9 +186,10 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   ::SendMessageW(hwnd, MSG_CLOSE_TAB, reinterpret_cast<WPARAM>(item), 0);
   EXPECT_TRUE(tabs->tabs().empty());
   EXPECT_EQ(nullptr, frame->tab_strip()->FindTabItem(L"127.0.0.1"));
-  EXPECT_TRUE(vnc_test::PumpUntil([&] { return Count(ServerLog(), "gone") > goneBefore; }, 10000))
+  EXPECT_TRUE(
+      quenta::test::PumpUntil([&] { return Count(ServerLog(), "gone") > goneBefore; }, 10000))
       << "the server still has the client";
-  EXPECT_TRUE(vnc_test::PumpUntil(
+  EXPECT_TRUE(quenta::test::PumpUntil(
       [] {
         return vnc::VncConnector::PendingTeardownsForTesting() == 0 &&
                vnc::ViewerInstance::engineThreadCountForTesting() == 0;
@@ -200,24 +198,24 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
       << "viewer threads left";
   EXPECT_EQ(0, vnc_test::CountViewerWindows());
   EXPECT_FALSE(::IsWindow(view));
-  ASSERT_EQ(1u, g_prompts.size());
-  EXPECT_EQ(L"是否确认关闭此标签？", g_prompts[0]);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_closed", ui_test::AreaAround(hwnd, 8)));
+  ASSERT_EQ(1u, mvrdo_test::g_prompts.size());
+  EXPECT_EQ(L"是否确认关闭此标签？", mvrdo_test::g_prompts[0].content);
+  EXPECT_TRUE(quenta::test::SaveScreenshot(L"qvrdo_vnc_closed", quenta::test::AreaAround(hwnd, 8)));
 
   // "+" on the home page: the dialog (confirmed with the mouse) opens the session, which has
   // the keyboard.
   g_dialogEntry = LocalVncServer("测试桌面", port, "pass1234");
   SetLoginRunnerForTesting(ConfirmingLogin);
-  ui_test::RealClick(hwnd, frame->tab_strip()->GetNewTabOption());
-  ASSERT_TRUE(vnc_test::PumpUntil([&] { return tabs->tabs().size() == 1; }, 10000))
+  kit_test::RealClick(hwnd, frame->tab_strip()->GetNewTabOption());
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return tabs->tabs().size() == 1; }, 10000))
       << "no tab after the dialog";
   SetLoginRunnerForTesting(nullptr);
   EXPECT_EQ(1, g_dialogs);
   SessionTab* added = tabs->tabs()[0].get();
   const std::wstring addedIcon = FormatKindIconSmall(added->entry, true);
   CControlUI* addedOption = TabOption(frame, L"127.0.0.1");
-  ASSERT_TRUE(
-      vnc_test::PumpUntil([&] { return addedOption->GetUserData() == addedIcon.c_str(); }, 20000))
+  ASSERT_TRUE(quenta::test::PumpUntil(
+      [&] { return addedOption->GetUserData() == addedIcon.c_str(); }, 20000))
       << "no connected notice";
   HWND addedView = VncControlOf(*tabs, *added)->connector().GetViewWindow();
   EXPECT_TRUE(FocusInside(addedView)) << "after the dialog, focus is on " << ::GetFocus();
@@ -230,13 +228,14 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   frame->OpenSession(closing);
   ASSERT_EQ(1u, tabs->tabs().size());
   SessionTab* dropped = tabs->tabs()[0].get();
-  EXPECT_TRUE(vnc_test::PumpUntil(
+  EXPECT_TRUE(quenta::test::PumpUntil(
       [&] { return tabs->StateLayout(dropped->page)->GetCurSel() == 1; }, 20000))
       << "no error page after the server dropped the client";
   EXPECT_EQ(L"网络异常服务器断开连接.",
             std::wstring(tabs->FindInPage(dropped->page, L"ui.tab.error.tip")->GetText()));
-  vnc_test::Pump(300);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_error_page", ui_test::AreaAround(hwnd, 8)));
+  quenta::test::Pump(300);
+  EXPECT_TRUE(
+      quenta::test::SaveScreenshot(L"qvrdo_vnc_error_page", quenta::test::AreaAround(hwnd, 8)));
   tabs->CloseAllTabs();
 
   ServerHistoryEntry desktop = LocalVncServer("演示桌面", vnc_test::PeerPort("desktop"), "x");
@@ -245,24 +244,25 @@ TEST(VncSessionLive, OpenWorkSwitchAndCloseInsideTheManager) {
   auto* desktopOption =
       static_cast<CContainerUI*>(frame->tab_strip()->FindTabItem(L"127.0.0.1"))->GetItemAt(0);
   const std::wstring desktopIcon = FormatKindIconSmall(tabs->tabs()[0]->entry, true);
-  ASSERT_TRUE(vnc_test::PumpUntil(
+  ASSERT_TRUE(quenta::test::PumpUntil(
       [&] { return desktopOption->GetUserData() == desktopIcon.c_str(); }, 20000));
-  vnc_test::Pump(1500);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"qvrdo_vnc_desktop", ui_test::AreaAround(hwnd, 8)));
+  quenta::test::Pump(1500);
+  EXPECT_TRUE(
+      quenta::test::SaveScreenshot(L"qvrdo_vnc_desktop", quenta::test::AreaAround(hwnd, 8)));
 
   // The program's exit closes every tab without asking.
   tabs->CloseAllTabs();
-  EXPECT_TRUE(vnc_test::PumpUntil(
+  EXPECT_TRUE(quenta::test::PumpUntil(
       [] {
         return vnc::VncConnector::PendingTeardownsForTesting() == 0 &&
                vnc::ViewerInstance::engineThreadCountForTesting() == 0;
       },
       10000));
   EXPECT_EQ(0, vnc_test::CountViewerWindows());
-  EXPECT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(1u, mvrdo_test::g_prompts.size());
 
   ::DestroyWindow(hwnd);
-  ui_test::Pump(50);
+  quenta::test::Pump(50);
   SetMessageBoxFunctionForTesting(nullptr);
   GetDBInterface()->Close();
 }

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/ui_module.h"
+#include "tests/support/kit/program_windows.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;
@@ -61,7 +61,7 @@ LRESULT SendCopyData(HWND to, WPARAM code, const std::string& bytes) {
 class WindowBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui_test::LoadTestSkin();
+    kit_test::LoadTestSkin();
     RegisterQvrdoControls();
     ASSERT_TRUE(CUIModule::GetInstance()->CreateMessageWindow());
     FrameBackgroundImage().clear();
@@ -70,7 +70,7 @@ class WindowBaseTest : public ::testing::Test {
   void TearDown() override {
     FrameBackgroundImage().clear();
     ForwardedRequestText().clear();
-    ui_test::Pump(50);
+    quenta::test::Pump(50);
   }
 };
 
@@ -84,7 +84,7 @@ TEST_F(WindowBaseTest, BackgroundPictureReachesOwnerAndOwnedWindowsAndTheSpreadi
   ASSERT_NE(nullptr, receiver->Open(*owner, 420));
   ASSERT_NE(nullptr, owned->Open(*receiver, 840));
   ASSERT_NE(nullptr, stranger->Open(nullptr, 0));
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   const std::wstring before = stranger->Background();
 
   // A picture file (the kit forgets a background it cannot draw), named with doubled
@@ -98,7 +98,7 @@ TEST_F(WindowBaseTest, BackgroundPictureReachesOwnerAndOwnedWindowsAndTheSpreadi
     doubled.insert(at, 1, '\\');
   }
   EXPECT_EQ(0, SendCopyData(*receiver, kMsgBackgroundImage, doubled));
-  ui_test::Pump(300);
+  quenta::test::Pump(300);
   EXPECT_EQ(doubled, FrameBackgroundImage());
   for (TestWindow* window : {receiver, owner, owned}) {
     EXPECT_EQ(picture, window->Background()) << window->GetHWND();
@@ -111,7 +111,7 @@ TEST_F(WindowBaseTest, BackgroundPictureReachesOwnerAndOwnedWindowsAndTheSpreadi
   EXPECT_GE(owner->backgrounds, 1);
   EXPECT_GE(owned->backgrounds, 1);
   EXPECT_LE(seen, 6);
-  ui_test::Pump(300);
+  quenta::test::Pump(300);
   EXPECT_EQ(seen, receiver->backgrounds + owner->backgrounds + owned->backgrounds)
       << "0x737 still travels between the windows";
 
@@ -121,7 +121,7 @@ TEST_F(WindowBaseTest, BackgroundPictureReachesOwnerAndOwnedWindowsAndTheSpreadi
 TEST_F(WindowBaseTest, CopyDataTakesOnlyItsTwoCodesAndBoundsTheText) {
   auto* window = new TestWindow();
   ASSERT_NE(nullptr, window->Open(nullptr, 0));
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   struct Case {
     const char* label;
     WPARAM code;
@@ -140,7 +140,7 @@ TEST_F(WindowBaseTest, CopyDataTakesOnlyItsTwoCodesAndBoundsTheText) {
   };
   for (const Case& c : cases) {
     SendCopyData(*window, c.code, c.bytes, c.size);
-    ui_test::Pump(100);
+    quenta::test::Pump(100);
     EXPECT_EQ(c.background, FrameBackgroundImage()) << c.label;
     EXPECT_EQ(c.request, ForwardedRequestText()) << c.label;
     EXPECT_EQ(c.backgrounds, window->backgrounds) << c.label;
@@ -153,7 +153,7 @@ TEST_F(WindowBaseTest, ModalShowsCentreOnThePointOrOnTheOwner) {
   auto* owner = new TestWindow();
   ASSERT_NE(nullptr, owner->Open(nullptr, 0));
   ::SetWindowPos(*owner, nullptr, 40, 60, 600, 500, SWP_NOZORDER);
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   RECT ownerRect = {};
   ::GetWindowRect(*owner, &ownerRect);
   struct Case {
@@ -175,7 +175,7 @@ TEST_F(WindowBaseTest, ModalShowsCentreOnThePointOrOnTheOwner) {
   for (const Case& c : cases) {
     TestWindow modal;
     RECT placed = {};
-    ui_test::Steps steps({[&] {
+    kit_test::Steps steps({[&] {
       ::GetWindowRect(modal.GetHWND(), &placed);
       modal.CloseFrame(7);
     }});

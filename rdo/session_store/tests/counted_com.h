@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "platform/rdpclient/rdp_interfaces.h"
-#include "platform/rdpclient/tests/rdp_stubs.h"
+#include "tests/support/rdp/rdp_stubs.h"
 
 namespace session_store_testing {
 

@@ -6,18 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "rdo/vnc/tests/viewer_test_util.h"
 #include "rdo/vnc/viewer_instance.h"
 #include "rdo/vnc/vnc_connector.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/test_support.h"
+#include "tests/support/vnc_viewer_host.h"
 
 namespace {
 
+using quenta::test::Pump;
+using quenta::test::PumpUntil;
 using vnc::VncConnector;
 using vnc_test::ParentWindow;
 using vnc_test::PeerPort;
-using vnc_test::Pump;
-using vnc_test::PumpUntil;
 
 std::wstring Host(UINT16 port) { return L"127.0.0.1::" + std::to_wstring(port); }
 

@@ -12,17 +12,18 @@
 
 #include "platform/rfb/rfb_exception.h"
 #include "rdo/vnc/desktop_window.h"
-#include "rdo/vnc/tests/viewer_test_util.h"
 #include "rdo/vnc/viewer_config.h"
 #include "rdo/vnc/vnc_connection_record.h"
 #include "rdo/vnc/vnc_connector.h"
 #include "rdo/vnc/win_clipboard.h"
+#include "tests/support/message_pump.h"
+#include "tests/support/vnc_viewer_host.h"
 
 namespace {
 
+using quenta::test::Pump;
+using quenta::test::PumpUntil;
 using vnc_test::ParentWindow;
-using vnc_test::Pump;
-using vnc_test::PumpUntil;
 
 class RecordingCore : public vnc::CoreInput {
  public:

@@ -8,6 +8,7 @@
 #include "foundation/product/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/tests/setup_test_util.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/test_support.h"
 
 namespace setup {
@@ -56,24 +57,14 @@ class MessageCollector {
 
   // Pumps until the finish arrives (true) or the time is up.
   bool PumpUntilFinish(DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      for (const Message& m : messages_) {
-        if (m.message == WM_INSTALL_FINISH) return true;
-      }
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-    return false;
-  }
-  void PumpFor(DWORD ms) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      Sleep(10);
-    }
+    return quenta::test::PumpUntil(
+        [this] {
+          for (const Message& m : messages_) {
+            if (m.message == WM_INSTALL_FINISH) return true;
+          }
+          return false;
+        },
+        timeoutMs);
   }
 
  private:
@@ -119,9 +110,9 @@ TEST_F(InstallJobTest, ProgressRisesStrictlyToTheTotalThenOneFinish) {
     ASSERT_TRUE(collector.PumpUntilFinish(60000));
     // A second start on the same object (a second click) does nothing.
     EXPECT_FALSE(job.StartInstall(temp_.Join(L"other"), collector.window()));
-    collector.PumpFor(300);
+    quenta::test::Pump(300);
   }
-  collector.PumpFor(100);
+  quenta::test::Pump(100);
 
   const auto& messages = collector.messages();
   const int total = kPayloadEntries + kPostInstallPhases;

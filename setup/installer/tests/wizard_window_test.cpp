@@ -14,12 +14,13 @@
 
 #include "extra_controls/UIExtraControls.h"
 #include "foundation/product/product_registry.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/setup_app.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "setup/installer/wizard_rules.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 
 namespace setup {
@@ -56,14 +57,6 @@ std::wstring ResourceString(int id) {
   return n > 0 ? std::wstring(text, n) : std::wstring();
 }
 
-bool WaitFor(const std::function<bool()>& done, DWORD ms) {
-  for (DWORD waited = 0; waited < ms; waited += 50) {
-    if (done()) return true;
-    ui_test::Pump(50);
-  }
-  return done();
-}
-
 // One wizard window as the program makes it; closed (without questions) when it goes.
 class Wizard {
  public:
@@ -71,12 +64,12 @@ class Wizard {
     hwnd_ = frame_->Create(nullptr, L"Quenta安装程序", 0x96C80000, 0, 0, 0, 558, 410);
     if (hwnd_ != nullptr) {
       frame_->CenterWindow();
-      ui_test::Pump(300);
+      quenta::test::Pump(300);
     }
   }
   ~Wizard() {
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
-    ui_test::Pump(50);  // the quit message the window's end posts
+    quenta::test::Pump(50);  // the quit message the window's end posts
   }
   Wizard(const Wizard&) = delete;
   Wizard& operator=(const Wizard&) = delete;
@@ -88,12 +81,12 @@ class Wizard {
   void Click(const wchar_t* name) {
     CControlUI* control = frame_->FindCtrl(name);
     ASSERT_NE(control, nullptr) << quenta::test::Narrow(name);
-    ui_test::Click(hwnd_, control);
-    ui_test::Pump(100);
+    kit_test::Click(hwnd_, control);
+    quenta::test::Pump(100);
   }
   void Shot(const wchar_t* name) {
-    if (ui_test::OnScreen())
-      EXPECT_TRUE(ui_test::SaveScreenshot(name, ui_test::AreaAround(hwnd_, 12)));
+    if (quenta::test::OnScreenshotHost())
+      EXPECT_TRUE(quenta::test::SaveScreenshot(name, quenta::test::AreaAround(hwnd_, 12)));
   }
 
  private:
@@ -107,7 +100,7 @@ class WizardTest : public ::testing::Test {
     CUIModuleController::Instance()->Init(GetModuleHandleW(nullptr));
     quenta::ui::UseControllerSubject<CUIModuleController>();
     DuiLib::RegisterExtraControls();
-    ui_test::LoadTestSkin();
+    kit_test::LoadTestSkin();
     SetPromptFunctionForTesting(&RecordPrompt);
     SetExitFunctionForTesting(&RecordExit);
   }
@@ -280,7 +273,7 @@ TEST_F(WizardTest, AFreshInstallReplacesTheInstalledFolder) {
   wizard.Click(L"ui_ctrl_check_tabpage3_createtaskbars");  // one option off
   wizard.Click(L"ui_ctlr_btn_tabpage3_install");
   EXPECT_TRUE(g_prompts.empty());
-  ASSERT_TRUE(WaitFor([&] { return wizard.page() == kPageFinish; }, 60000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return wizard.page() == kPageFinish; }, 60000));
   EXPECT_FALSE(test::FolderExists(folder));
   EXPECT_TRUE(FileExists(default_ + L"\\tenrik.exe"));
   EXPECT_EQ(default_, test::ReadProductValue(L"InstallPath"));
@@ -329,7 +322,7 @@ TEST_F(WizardTest, ProgressAndFailurePages) {
   ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_PROGRESS, 2, 3));
   ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_FINISH, 0, 0));
   ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_FINISH, 1, 0));
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   EXPECT_EQ(kPageWelcome, wizard.page());
   EXPECT_EQ(0, bar->GetValue());
   EXPECT_EQ(idleLabel,
@@ -344,7 +337,7 @@ TEST_F(WizardTest, ProgressAndFailurePages) {
                             0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   wizard.frame().SetCtrlText(L"ui_ctlr_edit_tabpage3_installdir", folder.c_str());
-  ui_test::Click(wizard.hwnd(), wizard.frame().FindCtrl(L"ui_ctlr_btn_tabpage1_installnow"));
+  kit_test::Click(wizard.hwnd(), wizard.frame().FindCtrl(L"ui_ctlr_btn_tabpage1_installnow"));
   ASSERT_TRUE(wizard.frame().job_running());
   // Every message but the job's end is handled, so the progress page shows where it got to.
   MSG finish = {};
@@ -380,11 +373,11 @@ TEST_F(WizardTest, ProgressAndFailurePages) {
   failurePage();
   // A success posted after the end is stale: the page stays as the job left it.
   ASSERT_TRUE(quenta::test::PostFromAnotherProcess(wizard.hwnd(), WM_INSTALL_FINISH, 0, 0));
-  ui_test::Pump(200);
+  quenta::test::Pump(200);
   failurePage();
   wizard.Shot(L"setup_wizard_failure");
   wizard.Click(L"ui_ctlr_btn_tabpage5_close");
-  EXPECT_TRUE(WaitFor([&] { return !wizard.open(); }, 2000));
+  EXPECT_TRUE(quenta::test::PumpUntil([&] { return !wizard.open(); }, 2000));
   EXPECT_TRUE(g_prompts.empty());  // the finish page closes without asking
 }
 
@@ -406,7 +399,7 @@ TEST_F(WizardTest, ClosingAsksAndWaitsForARunningJob) {
   SendMessageW(wizard.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(2u, g_prompts.size());
   EXPECT_TRUE(wizard.open());
-  EXPECT_TRUE(WaitFor([&] { return !wizard.open(); }, 60000));
+  EXPECT_TRUE(quenta::test::PumpUntil([&] { return !wizard.open(); }, 60000));
   EXPECT_TRUE(FileExists(default_ + L"\\tenrik.exe"));
   EXPECT_EQ(default_, test::ReadProductValue(L"InstallPath"));
 }
@@ -416,7 +409,7 @@ TEST_F(WizardTest, QuickInstallClickedThrough) {
   ASSERT_EQ(kPageWelcome, wizard.page());
   wizard.Click(L"ui_ctlr_btn_tabpage1_installnow");
   EXPECT_TRUE(wizard.frame().job_running());
-  ASSERT_TRUE(WaitFor([&] { return wizard.page() == kPageFinish; }, 60000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return wizard.page() == kPageFinish; }, 60000));
   EXPECT_EQ(L"安装进度：100%",
             std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage4_installprogress")));
   EXPECT_EQ(L"恭喜您已安装成功",
@@ -447,7 +440,7 @@ TEST_F(WizardTest, QuickInstallClickedThrough) {
 
   // The updater was asked for the install report.
   const std::wstring report = default_ + L"\\update.exe.started.txt";
-  ASSERT_TRUE(WaitFor([&] { return FileExists(report); }, 20000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return FileExists(report); }, 20000));
   const std::string bytes = ReadFileBytes(report);
   const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()),
                           bytes.size() / sizeof(wchar_t));
@@ -458,7 +451,8 @@ TEST_F(WizardTest, QuickInstallClickedThrough) {
   wizard.Click(L"ui_ctlr_btn_tabpage5_confirm");
   ASSERT_EQ(1u, g_exits.size());
   EXPECT_EQ(0u, g_exits[0]);
-  EXPECT_TRUE(WaitFor([&] { return FileExists(default_ + L"\\started.txt"); }, 20000));
+  EXPECT_TRUE(
+      quenta::test::PumpUntil([&] { return FileExists(default_ + L"\\started.txt"); }, 20000));
   EXPECT_TRUE(g_prompts.empty());
 }
 

@@ -9,7 +9,7 @@
 
 #include "foundation/core/machine_info.h"
 #include "foundation/net/api_settings.h"
-#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/api_server_client.h"
 #include "tests/support/test_support.h"
 
 namespace {

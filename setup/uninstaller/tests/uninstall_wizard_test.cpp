@@ -10,14 +10,15 @@
 
 #include "extra_controls/UIExtraControls.h"
 #include "foundation/net/api_settings.h"
-#include "foundation/net/tests/api_server_client.h"
 #include "foundation/product/product_registry.h"
-#include "foundation/ui/tests/ui_test_util.h"
 #include "foundation/ui/ui_prompt.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
 #include "setup/uninstaller/main_frame.h"
 #include "setup/uninstaller/tests/uninstall_test_util.h"
+#include "tests/support/api_server_client.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/screenshot.h"
 
 using namespace DuiLib;
 
@@ -66,21 +67,12 @@ std::vector<std::map<std::string, std::string>> Reports() {
   return reports;
 }
 
-template <class Condition>
-bool PumpUntil(Condition condition, DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > ms) return false;
-    ui_test::Pump(50);
-  }
-  return true;
-}
-
 class WizardScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ui_test::OnScreen()) GTEST_SKIP() << "the wizard is tested on the test screen";
-    ui_test::LoadTestSkin();
+    if (!quenta::test::OnScreenshotHost())
+      GTEST_SKIP() << "the wizard is tested on the test screen";
+    kit_test::LoadTestSkin();
     RegisterExtraControls();
     quenta::ui::UseControllerSubject<setup::CUIModuleController>();
     ASSERT_GT(quenta::net::test::ApiServerPort(), 0);
@@ -97,19 +89,20 @@ class WizardScreens : public ::testing::Test {
                   WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW, 0, 0, 0,
                   900, 600);
     frame->CenterWindow();
-    ui_test::Pump(300);
+    quenta::test::Pump(300);
     return frame;
   }
   void Shot(uninstall::CMFrameWnd* frame, const wchar_t* name) {
-    EXPECT_TRUE(ui_test::SaveScreenshot(name, ui_test::AreaAround(*frame, 12))) << "picture";
+    EXPECT_TRUE(quenta::test::SaveScreenshot(name, quenta::test::AreaAround(*frame, 12)))
+        << "picture";
   }
   void ClickNamed(uninstall::CMFrameWnd* frame, const wchar_t* name, int page) {
     // Names repeat across pages: take the one on the page that shows.
     CControlUI* tab = frame->FindCtrl(L"ui.tab");
     CControlUI* pageRoot =
         static_cast<CTabLayoutUI*>(tab->GetInterface(L"TabLayout"))->GetItemAt(page);
-    ui_test::Click(*frame, frame->FindSubCtrl(pageRoot, name));
-    ui_test::Pump(100);
+    kit_test::Click(*frame, frame->FindSubCtrl(pageRoot, name));
+    quenta::test::Pump(100);
   }
 };
 
@@ -122,7 +115,7 @@ TEST_F(WizardScreens, EveryPageOfARemoval) {
   }
   // The report waits a little, so the progress page can be seen.
   ASSERT_TRUE(ApiScript("{\"path\":\"/statistics\",\"delay_ms\":2500,\"body\":\"{}\"}"));
-  ui_test::Backdrop backdrop;
+  kit_test::Backdrop backdrop;
   uninstall::CMFrameWnd* frame = Open(install);
   const HWND hwnd = *frame;
 
@@ -165,7 +158,7 @@ TEST_F(WizardScreens, EveryPageOfARemoval) {
   EXPECT_EQ(CDuiString(L"--请选择--"), combo->GetText());
   EXPECT_EQ(std::vector<int>{0}, selectedRows());
   EXPECT_EQ(0xFF999999u, combo->GetListInfo()->dwSelectedTextColor);
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   Shot(frame, L"uninstall_page2_start");
   combo->SelectItem(2);
   EXPECT_EQ(0xFF000000u, combo->GetListInfo()->dwSelectedTextColor);
@@ -175,7 +168,7 @@ TEST_F(WizardScreens, EveryPageOfARemoval) {
   combo->SelectItem(1);
   EXPECT_EQ(std::vector<int>{1}, selectedRows());
   frame->SetCtrlText(L"ui_ctrl_edit_tabpage2_link", L"13800000000");
-  ui_test::Pump(100);
+  quenta::test::Pump(100);
   Shot(frame, L"uninstall_page2");
 
   // A suite program running from the folder: the message, and the page stays.
@@ -199,12 +192,12 @@ TEST_F(WizardScreens, EveryPageOfARemoval) {
   EXPECT_FALSE(frame->removing());
   // The same message as the user sees it.
   quenta::ui::SetPromptFunctionForTesting(nullptr);
-  ui_test::Steps steps({[&] {
+  kit_test::Steps steps({[&] {
     HWND box = FindWindowW(nullptr, L"提示：");
     RECT area = {};
     GetWindowRect(box, &area);
     InflateRect(&area, 12, 12);
-    EXPECT_TRUE(ui_test::SaveScreenshot(L"uninstall_running_message", area));
+    EXPECT_TRUE(quenta::test::SaveScreenshot(L"uninstall_running_message", area));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   }});
   ClickNamed(frame, L"ui_ctlr_btn_tabpage2_uninstall", 1);
@@ -230,14 +223,14 @@ TEST_F(WizardScreens, EveryPageOfARemoval) {
   } else {
     std::printf("the removal ended before the close requests; their refusal was not checked\n");
   }
-  ASSERT_TRUE(PumpUntil([&] { return !frame->removing(); }, 120000));
-  ui_test::Pump(200);
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return !frame->removing(); }, 120000));
+  quenta::test::Pump(200);
   EXPECT_EQ(2, frame->GetTabCurSel(L"ui.tab")) << "the report is still on its way";
   EXPECT_EQ(CDuiString(L"正在完成卸载……"),
             frame->GetCtrlText(L"ui_label_tabpage3_installprogress"));
   Shot(frame, L"uninstall_page3");
 
-  ASSERT_TRUE(PumpUntil([&] { return frame->GetTabCurSel(L"ui.tab") == 3; }, 30000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return frame->GetTabCurSel(L"ui.tab") == 3; }, 30000));
   EXPECT_TRUE(Contains(frame->FindCtrl(L"ui_ctlr_btn_tabpage4_uninstall_succ"), kFinishButton));
   EXPECT_EQ(CDuiString(L"卸载成功"), frame->GetCtrlText(L"ui_label_tabpage4_title"));
   Shot(frame, L"uninstall_page4");
@@ -251,7 +244,7 @@ TEST_F(WizardScreens, EveryPageOfARemoval) {
   EXPECT_EQ("", reports[0].at("remark")) << "what the user typed stays here";
 
   ClickNamed(frame, L"ui_ctlr_btn_tabpage4_uninstall_succ", 3);
-  ui_test::Pump(300);
+  quenta::test::Pump(300);
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
@@ -260,12 +253,12 @@ TEST_F(WizardScreens, ARefusedFolderEndsWithAFailureAndAFailedReport) {
   install.WriteTree();
   const auto before = ScratchInstall::Listing(install.root());
   install.Register(install.root());  // holds no program of the product
-  ui_test::Backdrop backdrop;
+  kit_test::Backdrop backdrop;
   uninstall::CMFrameWnd* frame = Open(install);
   const HWND hwnd = *frame;
   ClickNamed(frame, L"ui_ctlr_btn_tabpage1_next", 0);
   ClickNamed(frame, L"ui_ctlr_btn_tabpage2_uninstall", 1);
-  ASSERT_TRUE(PumpUntil([&] { return frame->GetTabCurSel(L"ui.tab") == 3; }, 30000));
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return frame->GetTabCurSel(L"ui.tab") == 3; }, 30000));
   EXPECT_EQ(setup::UninstallResult::kUnsafeFolder, frame->result());
   EXPECT_EQ(CDuiString(L"卸载失败"), frame->GetCtrlText(L"ui_label_tabpage4_title"));
   Shot(frame, L"uninstall_page4_refused");
@@ -274,7 +267,7 @@ TEST_F(WizardScreens, ARefusedFolderEndsWithAFailureAndAFailedReport) {
   ASSERT_EQ(1u, reports.size());
   EXPECT_EQ("0", reports[0].at("result"));
   frame->CloseFrame(IDCANCEL);
-  ui_test::Pump(300);
+  quenta::test::Pump(300);
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
@@ -332,7 +325,7 @@ std::wstring RunValue(const wchar_t* name) {
 }
 
 TEST(WizardEndToEnd, SetupThenUninstallLeavesNothingBehind) {
-  if (!ui_test::OnScreen()) GTEST_SKIP() << "the wizard is tested on the test screen";
+  if (!quenta::test::OnScreenshotHost()) GTEST_SKIP() << "the wizard is tested on the test screen";
   ASSERT_GT(quenta::net::test::ApiServerPort(), 0);
   ASSERT_TRUE(ApiControl(L"/_reset"));
   // The programs reach the test server through the documented override.
@@ -376,7 +369,7 @@ TEST(WizardEndToEnd, SetupThenUninstallLeavesNothingBehind) {
   RECT area = {};
   GetWindowRect(wizard.hwnd, &area);
   InflateRect(&area, 12, 12);
-  EXPECT_TRUE(ui_test::SaveScreenshot(L"uninstall_real_program_finished", area));
+  EXPECT_TRUE(quenta::test::SaveScreenshot(L"uninstall_real_program_finished", area));
   ClickAt(wizard.hwnd, kFinishButton);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 20000)) << "卸载完成 ends the program";
   CloseHandle(process);

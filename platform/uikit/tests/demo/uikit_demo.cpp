@@ -29,7 +29,7 @@
 #include "foundation/ui/ui_resource_manager.h"
 #include "platform/uikit/UIlib.h"
 #include "platform/uikit/tests/uikit_gif_util.h"
-#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/kit/fixtures.h"
 
 using namespace DuiLib;
 
@@ -114,7 +114,7 @@ void Disc(Pixels& p, double cx, double cy, double r, uint32_t c) {
   }
 }
 
-std::string Png(const Pixels& p) { return uikit_test::MakePng(p.w, p.h, p.px); }
+std::string Png(const Pixels& p) { return kit_test::MakePng(p.w, p.h, p.px); }
 
 // Four states side by side: normal, hot, pushed, disabled.
 std::string ButtonSprite(int w, int h, const uint32_t (&top)[4], const uint32_t (&bottom)[4],
@@ -232,7 +232,7 @@ std::string ThumbSprite() {
 // after it (eight frames). The shades are mixed with the matte, as GIF has no partial alpha.
 std::string SpinnerGif(uint32_t matte) {
   const int s = 24;
-  std::vector<uikit_test::GifFrame> frames;
+  std::vector<kit_test::GifFrame> frames;
   for (int f = 0; f < 8; ++f) {
     Pixels p(s, s);
     for (int i = 0; i < 8; ++i) {
@@ -244,7 +244,7 @@ std::string SpinnerGif(uint32_t matte) {
     }
     frames.push_back({p.px, 8});
   }
-  return uikit_test::MakeGif(s, s, frames, matte);
+  return kit_test::MakeGif(s, s, frames, matte);
 }
 
 // A small arrow pointing down, for the styled combo's face.
@@ -1167,7 +1167,7 @@ int wmain(int argc, wchar_t** argv) {
   const uint32_t plainTop[4] = {0xFFFFFFFF, 0xFFF3F8FE, 0xFFE3EAF3, 0xFFF2F2F2};
   const uint32_t plainBottom[4] = {0xFFF0F2F5, 0xFFE6F0FB, 0xFFD8E0EA, 0xFFF2F2F2};
   const uint32_t plainBorder[4] = {0xFFB9C3CF, 0xFF2B79D0, 0xFF8E9BAA, 0xFFD6D6D6};
-  static std::string zip = uikit_test::MakeZip({
+  static std::string zip = kit_test::MakeZip({
       {"demo.xml", kSkin, true},
       {"images/primary.png", ButtonSprite(88, 30, primaryTop, primaryBottom, primaryBorder), true},
       {"images/plain.png", ButtonSprite(88, 30, plainTop, plainBottom, plainBorder), true},

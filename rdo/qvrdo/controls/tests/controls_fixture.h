@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/tests/window_fixture.h"
 #include "rdo/qvrdo/controls/home_page_look.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/controls/tests/test_skin.h"
+#include "tests/support/kit/window_fixture.h"
 
 namespace qvrdo_controls_test {
 
-using namespace uikit_window_test;
+using namespace kit_test;
 
 class ControlsWindowTest : public testing::Test {
  protected:
@@ -30,19 +30,19 @@ class ControlsWindowTest : public testing::Test {
     ASSERT_NE(hwnd_, nullptr);
     ::UpdateWindow(hwnd_);
     Layout();
-    Pump();
+    Pump(30);
   }
   // Runs the pending layout (and paint) of a kit window now, also without a screen.
   static void Layout(HWND hWnd) {
     RECT rc;
     ::GetClientRect(hWnd, &rc);
-    uikit_test::Canvas warm(rc.right > 0 ? rc.right : 1, rc.bottom > 0 ? rc.bottom : 1);
+    kit_test::Canvas warm(rc.right > 0 ? rc.right : 1, rc.bottom > 0 ? rc.bottom : 1);
     Snapshot(hWnd, warm);
   }
   void Layout() { Layout(hwnd_); }
   void TearDown() override {
     if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
-    Pump();
+    Pump(30);
   }
   template <class T>
   T* Find(LPCTSTR name) {

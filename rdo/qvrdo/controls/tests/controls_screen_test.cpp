@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "rdo/qvrdo/controls/tests/controls_fixture.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 
 namespace qvrdo_controls_test {
 namespace {
 
 using namespace DuiLib;
-using uikit_test::Canvas;
+using kit_test::Canvas;
 
 const wchar_t kFont[] = L"<Font name=\"\u5fae\u8f6f\u96c5\u9ed1\" size=\"12\" default=\"true\"/>";
 
@@ -274,28 +275,6 @@ TEST_F(SearchBoxTest, ClearButtonEmptiesTheEditWithOneNotice) {
 
 // ---------------------------------------------------------------- screenshots
 
-bool SaveScreenPng(const RECT& rc, const std::wstring& path) {
-  int w = rc.right - rc.left;
-  int h = rc.bottom - rc.top;
-  Canvas canvas(w, h);
-  HDC screen = ::GetDC(NULL);
-  bool copied = ::BitBlt(canvas.dc(), 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY) != FALSE;
-  ::ReleaseDC(NULL, screen);
-  if (!copied) return false;
-  std::vector<uint32_t> argb;
-  argb.reserve(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) argb.push_back(0xFF000000u | canvas.Rgb(x, y));
-  }
-  return quenta::test::WriteFileBytes(path, uikit_test::MakePng(w, h, argb));
-}
-
-std::wstring ShotPath(const wchar_t* name) {
-  std::wstring folder = quenta::test::BuildPath(L"screenshots");
-  ::CreateDirectoryW(folder.c_str(), NULL);
-  return folder + L"\\" + name;
-}
-
 void FillTiles(CServerViewUI* view) {
   const wchar_t* names[] = {
       L"\u5317\u4eac\u673a\u623f-Web",
@@ -338,7 +317,8 @@ TEST_F(SearchBoxTest, ScreenshotOfTheSearchPopup) {
   RECT rc;
   ::GetWindowRect(hwnd_, &rc);
   rc.bottom = rc.top + 260;
-  EXPECT_TRUE(SaveScreenPng(rc, ShotPath(L"qvrdo_search_popup.png")));
+  EXPECT_TRUE(
+      quenta::test::SaveScreenPng(rc, quenta::test::ScreenshotPath(L"qvrdo_search_popup.png")));
 }
 
 TEST_F(SearchBoxTest, ScreenshotOfATileView) {
@@ -362,7 +342,8 @@ TEST_F(SearchBoxTest, ScreenshotOfATileView) {
   Pump(200);
   RECT rc;
   ::GetWindowRect(hwnd_, &rc);
-  EXPECT_TRUE(SaveScreenPng(rc, ShotPath(L"qvrdo_server_tiles.png")));
+  EXPECT_TRUE(
+      quenta::test::SaveScreenPng(rc, quenta::test::ScreenshotPath(L"qvrdo_server_tiles.png")));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace qvrdo_controls_test {
 namespace {
 
 using namespace DuiLib;
-using uikit_test::Canvas;
+using kit_test::Canvas;
 
 const wchar_t kFont[] = L"<Font name=\"\u5fae\u8f6f\u96c5\u9ed1\" size=\"12\" default=\"true\"/>";
 
@@ -35,7 +35,7 @@ class ServerViewTest : public ControlsWindowTest {
       ASSERT_NE(view_->AddTile(address, name, kBigRdpIcon, static_cast<UINT_PTR>(id)), nullptr);
     }
     Layout();
-    Pump();
+    Pump(30);
   }
   // Tags of the visible server tiles, in the view's order.
   std::vector<int> VisibleTags() {
@@ -357,7 +357,7 @@ TEST_F(SmallControlsTest, GroupBoxTopEdgeLeavesRoomForItsText) {
   Snapshot(hwnd_, canvas);
   auto red = [&](int x, int y) {
     uint32_t c = canvas.Rgb(x, y);
-    return uikit_test::R(c) > 200 && uikit_test::G(c) < 80 && uikit_test::B(c) < 80;
+    return kit_test::R(c) > 200 && kit_test::G(c) < 80 && kit_test::B(c) < 80;
   };
   // Empty text: top edge from 14 to 29, a gap of 10, then from 39 on (left 10, radius 4).
   EXPECT_TRUE(red(20, 10));

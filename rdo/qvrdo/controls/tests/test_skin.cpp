@@ -9,7 +9,7 @@
 #include "foundation/ui/ui_resource_manager.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/UIlib.h"
-#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/kit/fixtures.h"
 
 namespace qvrdo_controls_test {
 
@@ -60,7 +60,7 @@ class Picture {
     Segment(cx - half, cy, cx + half, cy, width, argb);
     Segment(cx, cy - half, cx, cy + half, width, argb);
   }
-  std::string Png() const { return uikit_test::MakePng(w_, h_, px_); }
+  std::string Png() const { return kit_test::MakePng(w_, h_, px_); }
 
  private:
   void Blend(int x, int y, uint32_t argb, double cover) {
@@ -270,7 +270,7 @@ std::wstring ServerItemXml() {
 void InstallTestSkin() {
   static std::string zip;
   if (!zip.empty()) return;
-  zip = uikit_test::MakeZip({
+  zip = kit_test::MakeZip({
       {"resources.xml", kResources, false},
       {"ui_serveritem.xml", Utf8(ServerItemXml()), true},
       {"images/control/tab_close.png", TabClose(), false},

@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "rdo/vnc/tests/viewer_test_util.h"
 #include "rdo/vnc/viewer_instance.h"
 #include "rdo/vnc/vnc_connector.h"
+#include "tests/support/message_pump.h"
+#include "tests/support/vnc_viewer_host.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
@@ -32,16 +33,16 @@ int wmain(int argc, wchar_t** argv) {
   connector.SetPlacement(client);
   SetWindowPos(connector.GetViewWindow(), nullptr, client.left, client.top,
                client.right - client.left, client.bottom - client.top, SWP_NOZORDER | SWP_NOREDRAW);
-  if (!vnc_test::PumpUntil([&] { return !parent.notices.empty(); }, 20000) ||
+  if (!quenta::test::PumpUntil([&] { return !parent.notices.empty(); }, 20000) ||
       parent.notices.front().code != vnc::kVncNotifyConnected) {
     fprintf(stderr, "no connection\n");
     return 6;
   }
-  vnc_test::Pump(1500);
+  quenta::test::Pump(1500);
   // The local pointer over the picture: the remote cursor is drawn where it points.
   HWND desktop = GetWindow(connector.GetViewWindow(), GW_CHILD);
   SendMessageW(desktop, WM_MOUSEMOVE, 0, MAKELPARAM(330, 170));
-  vnc_test::Pump(1000);
+  quenta::test::Pump(1000);
   // The client area: without a window manager on the test screen nobody draws the frame.
   RECT r;
   GetClientRect(parent.hwnd(), &r);
@@ -50,9 +51,10 @@ int wmain(int argc, wchar_t** argv) {
   if (!f) return 7;
   fprintf(f, "%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
   fclose(f);
-  vnc_test::PumpUntil([&] { return GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                      60000);
+  quenta::test::PumpUntil(
+      [&] { return GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000);
   connector.Disconnect();
-  vnc_test::PumpUntil([] { return vnc::VncConnector::PendingTeardownsForTesting() == 0; }, 10000);
+  quenta::test::PumpUntil([] { return vnc::VncConnector::PendingTeardownsForTesting() == 0; },
+                          10000);
   return 0;
 }

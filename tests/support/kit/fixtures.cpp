@@ -1,4 +1,4 @@
-#include "platform/uikit/tests/uikit_test_util.h"
+#include "tests/support/kit/fixtures.h"
 
 #include <psapi.h>
 #include <zlib.h>
@@ -12,7 +12,7 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
 
-namespace uikit_test {
+namespace kit_test {
 
 namespace {
 
@@ -183,4 +183,4 @@ Cost Measure(const std::function<void()>& job) {
   return cost;
 }
 
-}  // namespace uikit_test
+}  // namespace kit_test

@@ -1,11 +1,10 @@
-#include "foundation/ui/tests/ui_test_util.h"
+#include "tests/support/kit/program_windows.h"
 
 #include <map>
 
 #include "foundation/ui/ui_resource_manager.h"
-#include "tests/support/test_support.h"
 
-namespace ui_test {
+namespace kit_test {
 
 void LoadTestSkin() {
   static const bool loaded = [] {
@@ -14,34 +13,6 @@ void LoadTestSkin() {
            quenta::ui::SkinLoad::kLoaded;
   }();
   (void)loaded;
-}
-
-bool Pump(DWORD ms) {
-  bool quit = false;
-  const DWORD start = GetTickCount();
-  MSG msg;
-  do {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = true;
-        continue;
-      }
-      if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    }
-    Sleep(1);
-  } while (GetTickCount() - start < ms);
-  return quit;
-}
-
-void Click(HWND hwnd, DuiLib::CControlUI* control) {
-  const RECT rc = control->GetPos();
-  const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-  SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
 }
 
 void RealClick(HWND hwnd, DuiLib::CControlUI* control) {
@@ -106,38 +77,4 @@ Backdrop::~Backdrop() {
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
 }
 
-RECT AreaAround(HWND hwnd, int margin) {
-  RECT rc = {};
-  GetWindowRect(hwnd, &rc);
-  InflateRect(&rc, margin, margin);
-  return rc;
-}
-
-bool OnScreen() { return !quenta::test::GetEnv(L"QUENTA_SHOT_EXCHANGE").empty(); }
-
-bool SaveScreenshot(const std::wstring& name, RECT area) {
-  const std::wstring exchange = quenta::test::GetEnv(L"QUENTA_SHOT_EXCHANGE");
-  if (exchange.empty()) return false;
-  // Let the compositor catch up with the last drawing.
-  Pump(400);
-  const std::wstring done = exchange + L"\\done";
-  DeleteFileW(done.c_str());
-  const std::string line = quenta::test::Narrow(name) + " " + std::to_string(area.left) + " " +
-                           std::to_string(area.top) + " " + std::to_string(area.right - area.left) +
-                           " " + std::to_string(area.bottom - area.top) + "\n";
-  const std::wstring pending = exchange + L"\\request.tmp";
-  if (!quenta::test::WriteFileBytes(pending, line) ||
-      !MoveFileExW(pending.c_str(), (exchange + L"\\request").c_str(), MOVEFILE_REPLACE_EXISTING))
-    return false;
-  // The host takes the picture of the screen; the windows keep painting meanwhile.
-  for (int waited = 0; waited < 15000; waited += 50) {
-    if (GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      DeleteFileW(done.c_str());
-      return true;
-    }
-    Pump(50);
-  }
-  return false;
-}
-
-}  // namespace ui_test
+}  // namespace kit_test

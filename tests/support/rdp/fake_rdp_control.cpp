@@ -1,4 +1,4 @@
-#include "platform/rdpclient/tests/fake_rdp_control.h"
+#include "tests/support/rdp/fake_rdp_control.h"
 
 #include <ole2.h>
 #include <oleauto.h>

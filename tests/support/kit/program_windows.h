@@ -1,5 +1,6 @@
-// Helpers of the window tests: the test skin, message pumping, clicks, scripted steps that run
-// inside a modal loop, a light backdrop and screenshots of the test screen.
+// Helpers of tests of the programs' kit windows: the test program's skin, clicks as a user makes
+// them, scripted steps that run inside a modal loop and a light backdrop. Plain clicks and the
+// pump: tests/support/kit/window_fixture.h; pictures: tests/support/screenshot.h.
 #pragma once
 
 #include <windows.h>
@@ -9,18 +10,13 @@
 #include <vector>
 
 #include "platform/uikit/UIlib.h"
+#include "tests/support/kit/window_fixture.h"
 
-namespace ui_test {
+namespace kit_test {
 
 // Loads the test program's skin ("ZIPRES" 129) once per process.
 void LoadTestSkin();
 
-// Dispatches what is queued for `ms` milliseconds (through the kit's translation); WM_QUIT is
-// reported through the return value (true when one was seen) and not passed on.
-bool Pump(DWORD ms = 50);
-
-// Mouse move, press and release at the centre of a control of the window.
-void Click(HWND hwnd, DuiLib::CControlUI* control);
 // The mouse itself (the cursor moved there, press and release through SendInput) at the centre
 // of a control, as a user clicks: whatever the window does with a real click (focus, capture,
 // activation) happens. The input is queued; the caller pumps.
@@ -56,12 +52,4 @@ class Backdrop {
   HWND hwnd_ = nullptr;
 };
 
-// True when the program runs under screenshot_host.sh on the test screen.
-bool OnScreen();
-// Asks the host for a picture of the screen area (screen coordinates), saved as
-// screenshots/<name>.png in the build folder; false when there is no host or it did not answer.
-bool SaveScreenshot(const std::wstring& name, RECT area);
-// The window's rectangle grown by `margin` pixels on every side.
-RECT AreaAround(HWND hwnd, int margin);
-
-}  // namespace ui_test
+}  // namespace kit_test

@@ -1,4 +1,4 @@
-#include "rdo/vnc/tests/viewer_test_util.h"
+#include "tests/support/vnc_viewer_host.h"
 
 #include <winsock2.h>
 
@@ -72,26 +72,6 @@ std::vector<WPARAM> ParentWindow::codes() const {
   std::vector<WPARAM> out;
   for (const Notice& n : notices) out.push_back(n.code);
   return out;
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  for (;;) {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-    if (done()) return true;
-    ULONGLONG now = GetTickCount64();
-    if (now >= end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                              static_cast<DWORD>(std::min<ULONGLONG>(end - now, 20)), QS_ALLINPUT);
-  }
-}
-
-void Pump(DWORD ms) {
-  PumpUntil([] { return false; }, ms);
 }
 
 UINT16 PeerPort(const std::string& name) {

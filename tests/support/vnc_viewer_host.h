@@ -1,10 +1,9 @@
-// Helpers of the viewer's window tests: a plain parent window that records the 0x4400
-// notices, a bounded message pump and the peers' ports.
+// Helpers of tests that host the VNC viewer: a plain parent window that records the viewer's
+// notices, the VNC test peers' ports and scenario, and a count of viewer windows.
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,11 +33,6 @@ class ParentWindow {
   HWND hwnd_ = nullptr;
   std::wstring header_;
 };
-
-// Pumps this thread's messages until done() is true or timeoutMs passed; returns done().
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
-// Pumps messages for a while.
-void Pump(DWORD ms);
 
 // A port from the viewer peers' ports.txt (0 when missing).
 UINT16 PeerPort(const std::string& name);

@@ -1,5 +1,5 @@
-// Fixtures for the kit's core tests: ZIP archives and PNG pictures built in memory, and a
-// 32-bpp canvas to paint into and read back.
+// Fixtures for tests of kit drawing: ZIP archives and PNG pictures built in memory, a 32-bpp
+// canvas to paint into and read back, and what a job costs.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace uikit_test {
+namespace kit_test {
 
 struct ZipItem {
   std::string name;  // UTF-8
@@ -59,4 +59,4 @@ struct Cost {
 };
 Cost Measure(const std::function<void()>& job);
 
-}  // namespace uikit_test
+}  // namespace kit_test

@@ -1,4 +1,4 @@
-#include "foundation/net/tests/api_server_client.h"
+#include "tests/support/api_server_client.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 # screen as BUILDDIR/screenshots/NAME.png. The program's exit code is this script's.
 set -uo pipefail
 B=$(cd "$1" && pwd); EXE=$2; shift 2
-TOOLS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../tools" && pwd)
+TOOLS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)
 export QUENTA_BUILD_DIR=$B QUENTA_SCREEN=1
 X=$B/screenshot-requests/$$
 rm -rf "$X"; mkdir -p "$X" "$B/screenshots"

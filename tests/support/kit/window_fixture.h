@@ -1,16 +1,17 @@
-// Fixtures for the kit's window tests: a window built from an XML text, a notice recorder,
+// Fixtures for tests of kit windows: a window built from an XML text, a notice recorder,
 // synthetic mouse input and a WM_PRINTCLIENT snapshot.
 #pragma once
-
-#include "platform/uikit/UIlib.h"
-#include "platform/uikit/tests/uikit_test_util.h"
 
 #include <windowsx.h>
 
 #include <string>
 #include <vector>
 
-namespace uikit_window_test {
+#include "platform/uikit/UIlib.h"
+#include "tests/support/kit/fixtures.h"
+#include "tests/support/message_pump.h"
+
+namespace kit_test {
 
 using namespace DuiLib;
 
@@ -94,21 +95,9 @@ class TestWindow : public WindowImplBase {
   std::wstring skin_;
 };
 
-// Dispatches whatever is queued for up to `ms` milliseconds (through the kit's translation).
-inline void Pump(DWORD ms = 30) {
-  DWORD start = ::GetTickCount();
-  MSG msg;
-  do {
-    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      if (!CPaintManagerUI::TranslateMessage(&msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      }
-    }
-    ::Sleep(1);
-  } while (::GetTickCount() - start < ms);
-}
+// The shared pump (through the kit's translation in a program with this library).
+using quenta::test::Pump;
+using quenta::test::PumpUntil;
 
 inline LPARAM At(POINT pt) { return MAKELPARAM(pt.x, pt.y); }
 
@@ -126,8 +115,8 @@ inline void Click(HWND hWnd, CControlUI* c) {
 }
 
 // Paints the window's client area through WM_PRINTCLIENT into a fresh canvas.
-inline void Snapshot(HWND hWnd, uikit_test::Canvas& canvas) {
+inline void Snapshot(HWND hWnd, Canvas& canvas) {
   ::SendMessage(hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
 }
 
-}  // namespace uikit_window_test
+}  // namespace kit_test
