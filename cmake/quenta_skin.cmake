@@ -16,7 +16,7 @@ function(quenta_add_skin target)
     DEPENDS ${_deps}
     COMMENT "Packing the skin of ${target}" VERBATIM)
   set(_rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_skin.rc")
-  file(WRITE "${_rc}" "129 ZIPRES \"${_zip}\"\n")
+  file(CONFIGURE OUTPUT "${_rc}" CONTENT "129 ZIPRES \"${_zip}\"\n" @ONLY)
   set_source_files_properties("${_rc}" PROPERTIES OBJECT_DEPENDS "${_zip}")
   target_sources(${target} PRIVATE "${_rc}")
 endfunction()

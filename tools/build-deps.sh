@@ -10,6 +10,9 @@ CACHE=$DEPS_CACHE; JOBS=${JOBS:-$(nproc)}
 TRIPLES=${*:-x86_64-w64-mingw32}
 SRC=$CACHE/src; mkdir -p "$SRC"
 log() { echo "[$(date +%T)] $*"; }
+# One set-up at a time per cache: this script deletes and rebuilds shared folders of it. A second
+# caller waits here, then finds the cache warm.
+quenta_lock "$CACHE/.lock"
 
 # ---- 1. sources: Debian source packages via a private apt config (system config untouched)
 A=$CACHE/apt; mkdir -p "$A/parts" "$A/lists/partial"
@@ -18,22 +21,31 @@ APTOPTS=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$A/parts" -
          -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o APT::Sandbox::User=root)
 need() { ls "$SRC"/$1 >/dev/null 2>&1; }
 if ! need 'openssl_3.0.*.orig.tar.gz' || ! need 'libjsoncpp_1.9.5.orig.tar.gz' || ! need 'sqlite3_3.40.*.orig.tar.xz' || ! need 'libjpeg-turbo_2.1.5.orig.tar.gz'; then
-  log "apt-get update (deb-src, private lists)"; apt-get "${APTOPTS[@]}" update -qq
+  log "apt-get update (deb-src, private lists)"
+  apt-get "${APTOPTS[@]}" update -qq || log "warning: apt-get update reported an error"
   for p in openssl libjsoncpp sqlite3 libjpeg-turbo; do
     (cd "$SRC" && apt-get "${APTOPTS[@]}" source --download-only -qq "$p") || log "warning: apt-get source $p reported an error (orig tarball may still be there)"
   done
 fi
-OSSL_TGZ=$(ls "$SRC"/openssl_3.0.*.orig.tar.gz | sort -V | tail -1)
-SQLITE_TXZ=$(ls "$SRC"/sqlite3_3.40.*.orig.tar.xz | grep -v www | sort -V | tail -1)
+# The newest source archive matching a pattern, or a stop with one line that names it.
+tarball() {
+  local f; f=$(find "$SRC" -maxdepth 1 -name "$1" ! -name '*www*' | sort -V | tail -1)
+  [ -n "$f" ] || { echo "build-deps: missing source archive $SRC/$1 (from Debian's source package $2)" >&2; return 1; }
+  echo "$f"
+}
+OSSL_TGZ=$(tarball 'openssl_3.0.*.orig.tar.gz' openssl)
+SQLITE_TXZ=$(tarball 'sqlite3_3.40.*.orig.tar.xz' sqlite3)
+JSONCPP_TGZ=$(tarball 'libjsoncpp_1.9.5.orig.tar.gz' libjsoncpp)
+JPEG_TGZ=$(tarball 'libjpeg-turbo_2.1.5.orig.tar.gz' libjpeg-turbo)
 KEY=$( (cat "$0"; basename "$OSSL_TGZ"; basename "$SQLITE_TXZ"; x86_64-w64-mingw32-gcc-posix --version | head -1) | sha256sum | cut -c1-12)
 log "recipe key $KEY"
 U=$CACHE/unpacked; mkdir -p "$U"
 unpack() { [ -d "$U/$2" ] || tar -C "$U" -xf "$1"; }
 unpack "$OSSL_TGZ" "$(basename "$OSSL_TGZ" .orig.tar.gz | tr _ -)"
 OSSL_DIR=$U/$(basename "$OSSL_TGZ" .orig.tar.gz | tr _ -)
-unpack "$SRC/libjsoncpp_1.9.5.orig.tar.gz" jsoncpp-1.9.5
+unpack "$JSONCPP_TGZ" jsoncpp-1.9.5
 unpack "$SQLITE_TXZ" sqlite3-3.40.1
-unpack "$SRC/libjpeg-turbo_2.1.5.orig.tar.gz" libjpeg-turbo-2.1.5
+unpack "$JPEG_TGZ" libjpeg-turbo-2.1.5
 
 # ---- 2. sqlite amalgamation (host tools + tclsh), once
 AM=$CACHE/sqlite-amalg

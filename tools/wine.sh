@@ -25,6 +25,8 @@ make_template() {  # $1 folder, $2 graphics driver (null or x11)
   if [ "$2" = null ]; then
     WINEPREFIX=$tmp $W reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
   fi
+  # A crash ends the program at once: no debugger dialog waiting on a screen nobody watches.
+  WINEPREFIX=$tmp $W reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
   # CJK text: a free font stands in for the faces the skins name.
   local font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc face
   if [ -f "$font" ]; then
@@ -80,7 +82,8 @@ start_xvfb() {  # $1 state folder; picks a free display and remembers it
 
 case "${1:-}" in
 init)
-  mkdir -p "$QUENTA_CACHE"
+  # Two clones setting up at once would replace each other's half-made templates.
+  quenta_lock "$QUENTA_CACHE/.wine-lock"
   make_template "$TEMPLATE-null" null
   make_template "$TEMPLATE-x11" x11 ;;
 start)
