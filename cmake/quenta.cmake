@@ -5,9 +5,12 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
+# __FILE__ relative to the project: log lines name project paths. A compiler cache may hand the
+# compiler source paths relative to the build folder: those are mapped too.
+file(RELATIVE_PATH _source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
 add_compile_options(-Wall -Wextra -Wno-unused-parameter
-                    # __FILE__ relative to the project: log lines name project paths
-                    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+                    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+                    -fmacro-prefix-map=${_source_from_build}/=)
 # Programs import only system DLLs.
 add_link_options(-static -static-libgcc -static-libstdc++)
 include_directories(${CMAKE_SOURCE_DIR})
