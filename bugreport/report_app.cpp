@@ -11,9 +11,9 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
-#include "foundation/ui/ui_log.h"
-#include "foundation/ui/ui_resource_manager.h"
-#include "foundation/ui/window_impl_wrap.h"
+#include "foundation/core/internal_log.h"
+#include "window_base/ui_resource_manager.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace bugreport {
 namespace {
@@ -32,7 +32,7 @@ void SetWindowIcons(HINSTANCE instance, HWND window) {
     HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(kReportIconId), IMAGE_ICON,
                              GetSystemMetrics(s.metric_x), GetSystemMetrics(s.metric_y), LR_SHARED);
     if (icon == nullptr) {
-      quenta::ui::UiLog(L"qvbugreport: no icon %d: %s", kReportIconId,
+      CoreLogW(L"qvbugreport: no icon %d: %s", kReportIconId,
                         Win32ErrorText(GetLastError()).c_str());
       continue;
     }
@@ -53,7 +53,7 @@ void ShowReportWindow(HINSTANCE instance) {
   auto* window = new CMFrameWnd(CurrentReportFolders());
   if (window->Create(nullptr, kReportWindowTitle, kReportWindowStyle, 0, 0, 0, kReportWindowWidth,
                      kReportWindowHeight) == nullptr) {
-    quenta::ui::UiLog(L"qvbugreport: the report window was not created: %s",
+    CoreLogW(L"qvbugreport: the report window was not created: %s",
                       Win32ErrorText(GetLastError()).c_str());
     delete window;
     return;
@@ -72,7 +72,7 @@ int RunReporter(HINSTANCE instance) {
   quenta::ScopedHandle single(CreateEventW(nullptr, FALSE, TRUE, kSingleInstanceEvent));
   if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
   if (!single) {
-    quenta::ui::UiLog(L"qvbugreport: no single-instance event: %s",
+    CoreLogW(L"qvbugreport: no single-instance event: %s",
                       Win32ErrorText(GetLastError()).c_str());
   }
 

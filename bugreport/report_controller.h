@@ -21,7 +21,7 @@ std::wstring JoinCommandLineArguments(const wchar_t* commandLine);
 class CUIModuleController {
  public:
   // The one controller of the program; made on first use, safe from any thread. Never null.
-  // The window base reaches its subject through this form (foundation/ui/window_impl_wrap.h).
+  // The window base reaches its subject through this form (window_base/window_impl_wrap.h).
   static CUIModuleController* Instance();
   CUIModuleController(const CUIModuleController&) = delete;
   CUIModuleController& operator=(const CUIModuleController&) = delete;

@@ -4,7 +4,7 @@
 #include "foundation/core/file_util.h"
 #include "foundation/core/process_util.h"
 #include "foundation/core/string_util.h"
-#include "foundation/ui/ui_log.h"
+#include "foundation/core/internal_log.h"
 
 namespace bugreport {
 namespace {
@@ -101,7 +101,7 @@ LRESULT CMFrameWnd::OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOO
   bHandled = TRUE;
   sending_ = false;
   if (wParam == 0 || lParam == 0) {
-    quenta::ui::UiLog(L"qvbugreport: the report was not taken whole (upload %d, registration %d)",
+    CoreLogW(L"qvbugreport: the report was not taken whole (upload %d, registration %d)",
                       static_cast<int>(wParam), static_cast<int>(lParam));
   }
   // The restart comes with the close.
@@ -136,17 +136,17 @@ void CMFrameWnd::RestartOnce() {
   restart_done_ = true;
   if (program_path_.empty()) {
     if (!CUIModuleController::Instance()->record().appname.empty()) {
-      quenta::ui::UiLog(L"qvbugreport: the program to restart is refused: %s",
+      CoreLogW(L"qvbugreport: the program to restart is refused: %s",
                         Utf8ToUnicode(CUIModuleController::Instance()->record().appname).c_str());
     }
     return;
   }
   if (FindFileKind(program_path_) != kFileKindFile) {
-    quenta::ui::UiLog(L"qvbugreport: no program to restart at %s", program_path_.c_str());
+    CoreLogW(L"qvbugreport: no program to restart at %s", program_path_.c_str());
     return;
   }
   if (!ShellExecuteNoWait(program_path_, L"", SW_SHOW)) {
-    quenta::ui::UiLog(L"qvbugreport: cannot restart %s", program_path_.c_str());
+    CoreLogW(L"qvbugreport: cannot restart %s", program_path_.c_str());
   }
 }
 

@@ -9,7 +9,7 @@
 #include "bugreport/dump_uploader.h"
 #include "bugreport/report_paths.h"
 #include "bugreport/report_sender.h"
-#include "foundation/ui/window_impl_wrap.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace bugreport {
 

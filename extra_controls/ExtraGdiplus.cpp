@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "foundation/ui/ui_log.h"
+#include "foundation/core/internal_log.h"
 
 namespace DuiLib {
 namespace extra {
@@ -21,7 +21,7 @@ bool Acquire() {
     const Gdiplus::Status status = Gdiplus::GdiplusStartup(&g_token, &input, nullptr);
     g_started = status == Gdiplus::Ok;
     if (!g_started) {
-      quenta::ui::UiLog(L"extra controls: GDI+ did not start (status %d)",
+      CoreLogW(L"extra controls: GDI+ did not start (status %d)",
                         static_cast<int>(status));
     }
   }

@@ -9,7 +9,7 @@
 #include "extra_controls/ExtraAttr.h"
 #include "extra_controls/ExtraGdiplus.h"
 #include "foundation/core/win32_error.h"
-#include "foundation/ui/ui_log.h"
+#include "foundation/core/internal_log.h"
 
 namespace DuiLib {
 
@@ -88,7 +88,7 @@ std::shared_ptr<CCirqueProgressCtrlUI::Picture> DecodePicture(LPCTSTR id, std::v
   using namespace Gdiplus::DllExports;
   extra::ScopedGlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
   if (!memory) {
-    quenta::ui::UiLog(L"ring progress: no memory for %s: %s", id,
+    CoreLogW(L"ring progress: no memory for %s: %s", id,
                       Win32ErrorText(::GetLastError()).c_str());
     return nullptr;
   }
@@ -101,7 +101,7 @@ std::shared_ptr<CCirqueProgressCtrlUI::Picture> DecodePicture(LPCTSTR id, std::v
   if (FAILED(::CreateStreamOnHGlobal(memory.get(), FALSE, stream.receive()))) return nullptr;
   extra::ScopedGdipImage image;
   if (GdipLoadImageFromStream(stream.get(), image.receive()) != Gdiplus::Ok) {
-    quenta::ui::UiLog(L"ring progress: %s is no picture", id);
+    CoreLogW(L"ring progress: %s is no picture", id);
     return nullptr;
   }
   stream.reset();
@@ -116,7 +116,7 @@ std::shared_ptr<CCirqueProgressCtrlUI::Picture> SharedPicture(LPCTSTR id) {
   static std::vector<std::weak_ptr<CCirqueProgressCtrlUI::Picture>> pictures;
   std::vector<BYTE> bytes;
   if (!CRenderEngine::LoadImageToStream(id, bytes) || bytes.empty()) {
-    quenta::ui::UiLog(L"ring progress: no image for %s", id);
+    CoreLogW(L"ring progress: no image for %s", id);
     return nullptr;
   }
   std::lock_guard<std::mutex> hold(lock);

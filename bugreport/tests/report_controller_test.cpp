@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/window_impl_wrap.h"
+#include "window_base/window_impl_wrap.h"
 #include "tests/support/test_support.h"
 
 namespace bugreport {

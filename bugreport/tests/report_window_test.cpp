@@ -13,7 +13,7 @@
 #include "bugreport/report_controller.h"
 #include "bugreport/report_facts.h"
 #include "foundation/product/crash_report_args.h"
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/ui_resource_manager.h"
 #include "tests/support/api_server_client.h"
 #include "tests/support/kit/fixtures.h"
 #include "tests/support/message_pump.h"

@@ -14,7 +14,7 @@
 #include "extra_controls/UIDiagramView.h"
 #include "extra_controls/UIHistogramView.h"
 #include "extra_controls/tests/extra_test_util.h"
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/ui_resource_manager.h"
 
 using namespace DuiLib;
 using namespace kit_test;

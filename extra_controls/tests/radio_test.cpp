@@ -7,7 +7,7 @@
 
 #include "extra_controls/UIExtraControls.h"
 #include "extra_controls/UIRadio.h"
-#include "foundation/ui/window_impl_wrap.h"
+#include "window_base/window_impl_wrap.h"
 
 using namespace DuiLib;
 

@@ -43,7 +43,7 @@ if(QUENTA_TESTS)
   target_link_libraries(uikit_demo PRIVATE uikit quenta_test_kit)
   # Its last page shows one of each extra control; the ring's pictures resolve through the
   # skin's resource index.
-  target_link_libraries(uikit_demo PRIVATE extra_controls foundation_ui)
+  target_link_libraries(uikit_demo PRIVATE extra_controls window_base)
   target_link_options(uikit_demo PRIVATE -municode)
   add_test(NAME uikit_demo_screenshot
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/tests/demo/demo_shot.sh" "${CMAKE_BINARY_DIR}"

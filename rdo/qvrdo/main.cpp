@@ -11,7 +11,7 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/ui_resource_manager.h"
 #include "rdo/qvrdo/command_line.h"
 #include "rdo/qvrdo/connection_check.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"

@@ -1,6 +1,6 @@
 #include "rdo/qvrdo/message_box.h"
 
-#include "foundation/ui/box_button_keys.h"
+#include "window_base/box_button_keys.h"
 
 using namespace DuiLib;
 

@@ -25,7 +25,7 @@ class CUIModuleController {
  public:
   // The one controller of the program (setup's, or uninstall's in that program); safe to call
   // from any thread. Never null. The window base reaches its subject through this form
-  // (foundation/ui/window_impl_wrap.h).
+  // (window_base/window_impl_wrap.h).
   static CUIModuleController* Instance();
   virtual ~CUIModuleController() = default;
   CUIModuleController(const CUIModuleController&) = delete;

@@ -11,7 +11,7 @@
 
 #include "foundation/core/thread.h"
 #include "foundation/core/timer.h"
-#include "foundation/ui/window_impl_wrap.h"
+#include "window_base/window_impl_wrap.h"
 #include "setup/installer/install_job.h"
 
 namespace setup {

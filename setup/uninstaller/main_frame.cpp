@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "foundation/core/machine_info.h"
-#include "foundation/ui/ui_prompt.h"
+#include "window_base/ui_prompt.h"
 #include "setup/common/module_controller.h"
 #include "setup/uninstaller/uninstall_log.h"
 

@@ -10,7 +10,7 @@
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/product/product_registry.h"
-#include "foundation/ui/ui_prompt.h"
+#include "window_base/ui_prompt.h"
 #include "update/modulecontroller/CheckForceUpdate.h"
 #include "update/modulecontroller/UIModuleController.h"
 #include "update/modulecontroller/ZServer.h"

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/ui/window_impl_wrap.h"
+#include "window_base/window_impl_wrap.h"
 #include "update/HttpDownLoader/DownLoader.h"
 #include "update/app/package_apply.h"
 #include "update/app/package_runner.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/core/hash.h"
 #include "foundation/core/string_util.h"
-#include "foundation/ui/window_impl_wrap.h"
+#include "window_base/window_impl_wrap.h"
 #include "tests/support/api_server_client.h"
 #include "tests/support/test_support.h"
 #include "update/modulecontroller/UIModuleController.h"

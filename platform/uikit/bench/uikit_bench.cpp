@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "extra_controls/UIExtraControls.h"
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/ui_resource_manager.h"
 #include "platform/uikit/UIlib.h"
 #include "tests/support/kit/fixtures.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "foundation/ui/gdiplus_session.h"
+#include "window_base/gdiplus_session.h"
 #include "rdo/qvrdo/controls/name_util.h"
 
 namespace DuiLib {

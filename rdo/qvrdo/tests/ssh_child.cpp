@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/core/string_util.h"
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/ui_resource_manager.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/main_frame.h"
 #include "rdo/qvrdo/tests/demo_servers.h"

@@ -7,8 +7,8 @@
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/product/product_registry.h"
-#include "foundation/ui/ui_resource_manager.h"
-#include "foundation/ui/window_impl_wrap.h"
+#include "window_base/ui_resource_manager.h"
+#include "window_base/window_impl_wrap.h"
 #include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"

@@ -11,7 +11,7 @@
 #include "extra_controls/UIExtraControls.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/product/product_registry.h"
-#include "foundation/ui/ui_prompt.h"
+#include "window_base/ui_prompt.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
 #include "setup/uninstaller/main_frame.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/ui_resource_manager.h"
 
 namespace kit_test {
 

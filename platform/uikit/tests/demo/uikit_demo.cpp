@@ -26,7 +26,7 @@
 #include "extra_controls/UITextRoll.h"
 #include "extra_controls/UITreeLayout.h"
 #include "extra_controls/UIXList.h"
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/ui_resource_manager.h"
 #include "platform/uikit/UIlib.h"
 #include "platform/uikit/tests/uikit_gif_util.h"
 #include "tests/support/kit/fixtures.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/ui_resource_manager.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/UIlib.h"
 #include "tests/support/kit/fixtures.h"

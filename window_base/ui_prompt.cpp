@@ -1,6 +1,6 @@
-#include "foundation/ui/ui_prompt.h"
+#include "window_base/ui_prompt.h"
 
-#include "foundation/ui/message_box.h"
+#include "window_base/message_box.h"
 
 namespace quenta::ui {
 

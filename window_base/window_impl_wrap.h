@@ -14,7 +14,7 @@
 
 #include "foundation/core/locks_subject.h"
 #include "foundation/core/thread_check.h"
-#include "foundation/ui/shadow_window.h"
+#include "window_base/shadow_window.h"
 #include "platform/uikit/UIlib.h"
 
 namespace quenta::ui {

@@ -1,11 +1,11 @@
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/ui_resource_manager.h"
 
 #include <string>
 #include <vector>
 
 #include "foundation/core/win32_error.h"
-#include "foundation/ui/ui_log.h"
-#include "foundation/ui/ui_prompt.h"
+#include "foundation/core/internal_log.h"
+#include "window_base/ui_prompt.h"
 
 namespace DuiLib {
 
@@ -74,7 +74,7 @@ BOOL CUIResourceManager::SetUIResource(STRINGorID source, LPCTSTR type) {
     wchar_t message[200] = L"", where[40] = L"";
     m_xml.GetLastErrorMessage(message, 200);
     m_xml.GetLastErrorLocation(where, 40);
-    quenta::ui::UiLog(L"resource index %s not loaded: %s %s",
+    CoreLogW(L"resource index %s not loaded: %s %s",
                       source.IsID() ? L"(resource)" : source.m_lpstr, message, where);
     return FALSE;
   }
@@ -186,14 +186,14 @@ SkinLoad LoadProgramSkin(HINSTANCE resourceModule, LPCWSTR loadFailedText) {
   const void* data = handle != nullptr ? LockResource(handle) : nullptr;
   const DWORD size = info != nullptr ? SizeofResource(resourceModule, info) : 0;
   if (data == nullptr || size == 0) {
-    UiLog(L"no skin resource: %s", Win32ErrorText(GetLastError()).c_str());
+    CoreLogW(L"no skin resource: %s", Win32ErrorText(GetLastError()).c_str());
     return SkinLoad::kNoResource;
   }
   std::vector<BYTE>& bytes = SkinBytes();
   bytes.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
   DuiLib::CPaintManagerUI::SetResourceZip(bytes.data(), static_cast<unsigned>(bytes.size()));
   if (DuiLib::CResourceUI::GetResourceZip() == nullptr) {
-    UiLog(L"the skin resource is no readable archive (%lu bytes)", size);
+    CoreLogW(L"the skin resource is no readable archive (%lu bytes)", size);
     return SkinLoad::kBadArchive;
   }
   if (!manager->SetUIResource(L"resources.xml", nullptr)) return SkinLoad::kNoIndex;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "foundation/core/timer.h"
-#include "foundation/ui/window_impl_wrap.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace Gdiplus {
 class Bitmap;

@@ -1,13 +1,13 @@
 // The skinned message box and the self-closing tip, run for real on the test screen (answered
 // by scripted clicks), and the prompt seam that lets program tests answer them without a window.
-#include "foundation/ui/message_box.h"
+#include "window_base/message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "foundation/ui/ui_prompt.h"
+#include "window_base/ui_prompt.h"
 #include "tests/support/kit/program_windows.h"
 
 using namespace DuiLib;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/ui/message_box.h"
+#include "window_base/message_box.h"
 #include "tests/support/kit/program_windows.h"
 #include "tests/support/screenshot.h"
 
@@ -37,7 +37,7 @@ TEST_F(Screens, SampleFrameWithItsShadow) {
         frame.shadow_window().Create(frame);
       },
       [&] {
-        EXPECT_TRUE(quenta::test::SaveScreenshot(L"foundation_ui_sample_frame",
+        EXPECT_TRUE(quenta::test::SaveScreenshot(L"window_base_sample_frame",
                                                  quenta::test::AreaAround(frame, 16)));
         frame.CloseFrame(1);
       },
@@ -53,10 +53,10 @@ TEST_F(Screens, MessageBoxOfEachKind) {
     const wchar_t* content;
   };
   const Shot shots[] = {
-      {L"foundation_ui_msgbox_success", 0x20, L"更新完成", L"已成功更新到最新版本。"},
-      {L"foundation_ui_msgbox_error", 0x12, L"连接失败", L"无法连接到服务器，请检查网络后重试。"},
-      {L"foundation_ui_msgbox_question", 0x06, L"删除服务器", L"确定要删除这台服务器吗？"},
-      {L"foundation_ui_msgbox_warning", 0x08, L"",
+      {L"window_base_msgbox_success", 0x20, L"更新完成", L"已成功更新到最新版本。"},
+      {L"window_base_msgbox_error", 0x12, L"连接失败", L"无法连接到服务器，请检查网络后重试。"},
+      {L"window_base_msgbox_question", 0x06, L"删除服务器", L"确定要删除这台服务器吗？"},
+      {L"window_base_msgbox_warning", 0x08, L"",
        L"磁盘空间不足，下载的更新包可能无法保存。请清理磁盘后再试一次，或者选择其他的安装位置。"},
   };
   kit_test::Backdrop backdrop;
@@ -86,7 +86,7 @@ TEST_F(Screens, Tip) {
   CAutoMsgBox tip;
   kit_test::Steps steps({[&] {
                           EXPECT_TRUE(quenta::test::SaveScreenshot(
-                              L"foundation_ui_tip", quenta::test::AreaAround(tip, 12)));
+                              L"window_base_tip", quenta::test::AreaAround(tip, 12)));
                         }},
                         100);
   tip.ShowModal(*owner, L"配置已保存，重启客户端后生效", 2500);

@@ -1,4 +1,4 @@
-#include "foundation/ui/gdiplus_session.h"
+#include "window_base/gdiplus_session.h"
 
 // GDI+ needs the COM declarations that the lean Windows headers leave out, and min/max.
 #include <windows.h>
@@ -9,7 +9,7 @@ using std::max;
 using std::min;
 #include <gdiplus.h>
 
-#include "foundation/ui/ui_log.h"
+#include "foundation/core/internal_log.h"
 
 namespace quenta::ui {
 
@@ -18,7 +18,7 @@ bool EnsureGdiplus() {
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
     const Gdiplus::Status status = Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    if (status != Gdiplus::Ok) UiLog(L"GDI+ did not start (status %d)", static_cast<int>(status));
+    if (status != Gdiplus::Ok) CoreLogW(L"GDI+ did not start (status %d)", static_cast<int>(status));
     return status == Gdiplus::Ok;
   }();
   return started;

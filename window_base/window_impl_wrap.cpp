@@ -1,8 +1,8 @@
-#include "foundation/ui/window_impl_wrap.h"
+#include "window_base/window_impl_wrap.h"
 
 #include "foundation/core/win32_error.h"
-#include "foundation/ui/ui_log.h"
-#include "foundation/ui/ui_prompt.h"
+#include "foundation/core/internal_log.h"
+#include "window_base/ui_prompt.h"
 
 namespace quenta::ui {
 
@@ -30,7 +30,7 @@ void AddComboRow(CComboUI* combo, LPCTSTR name, LPCTSTR text, Fill fill) {
   if (combo == nullptr) return;
   CControlUI* row = CDialogBuilder::CreateStockControl(_T("ListLabelElement"));
   if (row == nullptr) {
-    quenta::ui::UiLog(L"the kit has no list rows: combo %s keeps its items", name);
+    CoreLogW(L"the kit has no list rows: combo %s keeps its items", name);
     return;
   }
   row->SetText(text);
@@ -172,7 +172,7 @@ UINT CWindowImplWrap::ShowModalFrame(HWND parent) {
   if (Create(parent, NULL,
              WS_POPUPWINDOW | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME, 0, 0, 0,
              200, 200) == NULL) {
-    quenta::ui::UiLog(L"window %s not created: %s", GetWindowClassName(),
+    CoreLogW(L"window %s not created: %s", GetWindowClassName(),
                       Win32ErrorText(GetLastError()).c_str());
     return 0;
   }

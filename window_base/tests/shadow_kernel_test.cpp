@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/ui/shadow_window.h"
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/shadow_window.h"
+#include "window_base/ui_resource_manager.h"
 
 namespace {
 

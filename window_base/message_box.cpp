@@ -1,4 +1,4 @@
-#include "foundation/ui/message_box.h"
+#include "window_base/message_box.h"
 
 // GDI+ needs the COM and min/max declarations that the lean Windows headers leave out.
 #include <objidl.h>
@@ -15,9 +15,9 @@ using std::min;
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
-#include "foundation/ui/box_button_keys.h"
-#include "foundation/ui/gdiplus_session.h"
-#include "foundation/ui/ui_log.h"
+#include "window_base/box_button_keys.h"
+#include "window_base/gdiplus_session.h"
+#include "foundation/core/internal_log.h"
 #include "platform/uikit/UIMemoryDC.h"
 
 using namespace DuiLib;
@@ -68,7 +68,7 @@ UINT CMessageBox::ShowModal(HWND parent) {
   if (Create(parent, NULL,
              WS_POPUPWINDOW | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME, 0, 0, 0,
              200, 200) == NULL) {
-    quenta::ui::UiLog(L"message box not created: %s", Win32ErrorText(GetLastError()).c_str());
+    CoreLogW(L"message box not created: %s", Win32ErrorText(GetLastError()).c_str());
     return 0;
   }
   CenterWindow();
@@ -215,7 +215,7 @@ UINT CAutoMsgBox::ShowModal(HWND parent, LPCTSTR text, int elapseMs) {
   if (m_hWnd == NULL &&
       Create(parent, NULL, WS_POPUPWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME, 0,
              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT) == NULL) {
-    quenta::ui::UiLog(L"tip not created: %s", Win32ErrorText(GetLastError()).c_str());
+    CoreLogW(L"tip not created: %s", Win32ErrorText(GetLastError()).c_str());
     return 0;
   }
   CenterWindow();
@@ -312,7 +312,7 @@ void CAutoMsgBox::DrawTip() {
       ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
   const ScopedMemoryDC memory = CreateMemoryDC(nullptr);
   if (!bitmap || bits == nullptr || !memory) {
-    quenta::ui::UiLog(L"tip bitmap not made: %s", Win32ErrorText(GetLastError()).c_str());
+    CoreLogW(L"tip bitmap not made: %s", Win32ErrorText(GetLastError()).c_str());
     return;
   }
   std::memset(bits, 0, static_cast<size_t>(width) * height * 4);
@@ -349,7 +349,7 @@ void CAutoMsgBox::DrawTip() {
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   if (!::UpdateLayeredWindow(m_hWnd, screen, &to, &extent, memory.get(), &from, 0, &blend,
                              ULW_ALPHA)) {
-    quenta::ui::UiLog(L"tip not drawn: %s", Win32ErrorText(GetLastError()).c_str());
+    CoreLogW(L"tip not drawn: %s", Win32ErrorText(GetLastError()).c_str());
   }
   if (screen != NULL) ::ReleaseDC(NULL, screen);
   ::SelectObject(memory.get(), old);

@@ -1,4 +1,4 @@
-#include "foundation/ui/box_button_keys.h"
+#include "window_base/box_button_keys.h"
 
 using DuiLib::CControlUI;
 using DuiLib::CPaintManagerUI;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ui/ui_prompt.h"
-#include "foundation/ui/ui_resource_manager.h"
+#include "window_base/ui_prompt.h"
+#include "window_base/ui_resource_manager.h"
 
 using DuiLib::CUIResourceManager;
 

@@ -1,6 +1,6 @@
 // The shadow window on a real window: it follows minimise, maximise, restore, hide and show,
 // and dies with its window.
-#include "foundation/ui/shadow_window.h"
+#include "window_base/shadow_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/ui/shadow_window.h"
+#include "window_base/shadow_window.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
-#include "foundation/ui/ui_log.h"
+#include "foundation/core/internal_log.h"
 #include "platform/uikit/UIMemoryDC.h"
 #include "platform/uikit/UIRender.h"
 
@@ -240,7 +240,7 @@ int CShadowWindow::RegisterShadowClass(HINSTANCE module) {
                               GetProcAddress(user32, "UpdateLayeredWindow")))
                         : nullptr;
   if (p.updateLayered == nullptr) {
-    quenta::ui::UiLog(L"no UpdateLayeredWindow: windows get no shadow");
+    CoreLogW(L"no UpdateLayeredWindow: windows get no shadow");
     return 0;
   }
   p.module = module;
@@ -253,7 +253,7 @@ int CShadowWindow::RegisterShadowClass(HINSTANCE module) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
   wc.lpszClassName = kClassName;
   if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    quenta::ui::UiLog(L"shadow class not registered: %s", Win32ErrorText(GetLastError()).c_str());
+    CoreLogW(L"shadow class not registered: %s", Win32ErrorText(GetLastError()).c_str());
   }
   return 1;
 }
@@ -263,13 +263,13 @@ bool CShadowWindow::Create(HWND window) {
   Process& p = P();
   if (p.updateLayered == nullptr || !IsWindow(window)) return false;
   if (p.windows.count(window) != 0 || (parent_ != nullptr && IsWindow(parent_))) {
-    quenta::ui::UiLog(L"a second shadow for window %p refused", static_cast<void*>(window));
+    CoreLogW(L"a second shadow for window %p refused", static_cast<void*>(window));
     return false;
   }
   shadow_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kClassName, nullptr, WS_POPUPWINDOW,
                             CW_USEDEFAULT, 0, 0, 0, window, nullptr, p.module, nullptr);
   if (shadow_ == nullptr) {
-    quenta::ui::UiLog(L"shadow window not created: %s", Win32ErrorText(GetLastError()).c_str());
+    CoreLogW(L"shadow window not created: %s", Win32ErrorText(GetLastError()).c_str());
     return false;
   }
   parent_ = window;
@@ -372,7 +372,7 @@ void CShadowWindow::Update(HWND window) {
       CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
   const DuiLib::ScopedMemoryDC memory = DuiLib::CreateMemoryDC(nullptr);
   if (!bitmap || bits == nullptr || !memory) {
-    quenta::ui::UiLog(L"shadow bitmap %dx%d not made: %s", width, height,
+    CoreLogW(L"shadow bitmap %dx%d not made: %s", width, height,
                       Win32ErrorText(GetLastError()).c_str());
     return;
   }
@@ -403,7 +403,7 @@ void CShadowWindow::Update(HWND window) {
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   if (!p.updateLayered(shadow_, screen.get(), &to, &extent, memory.get(), &from, 0, &blend,
                        ULW_ALPHA)) {
-    quenta::ui::UiLog(L"shadow not drawn: %s", Win32ErrorText(GetLastError()).c_str());
+    CoreLogW(L"shadow not drawn: %s", Win32ErrorText(GetLastError()).c_str());
   }
   SelectObject(memory.get(), old);
 }
