@@ -3,6 +3,7 @@
 #include <winsock2.h>
 
 #include "rdo/vnc/viewer_window.h"
+#include "tests/support/loopback.h"
 #include "tests/support/test_support.h"
 
 namespace vnc_test {
@@ -89,17 +90,9 @@ bool SetScenario(const std::string& name) {
 }
 
 UINT16 ClosedPort() {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  int len = sizeof(a);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  closesocket(s);
-  return ntohs(a.sin_port);
+  quenta::test::LoopbackListener listener;
+  listener.Close();
+  return listener.port();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "rdo/qvrdo/tests/login_window_access.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
+#include "tests/support/loopback.h"
 #include "tests/support/kit/program_windows.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
@@ -56,39 +57,6 @@ ServerHistoryEntry MakeEntry(int protocol, const char* ip, int port, int ostype 
   }
   return e;
 }
-
-// ---- a loopback listener
-
-class Listener {
- public:
-  explicit Listener(bool listening) {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    int len = sizeof(a);
-    getsockname(s_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    if (listening) {
-      listen(s_, 8);
-    } else {
-      closesocket(s_);
-      s_ = INVALID_SOCKET;
-    }
-  }
-  ~Listener() {
-    if (s_ != INVALID_SOCKET) closesocket(s_);
-    WSACleanup();
-  }
-  int port() const { return port_; }
-
- private:
-  SOCKET s_ = INVALID_SOCKET;
-  int port_ = 0;
-};
 
 // ---- window access
 
@@ -398,7 +366,7 @@ int RunModal(const LoginRequest& request, ServerHistoryEntry* result, CLoginFram
 }
 
 TEST_F(LoginFrameTest, ReachableRdpServerClosesWithTheEntry) {
-  Listener open(true);
+  quenta::test::LoopbackListener open;
   ServerHistoryEntry result;
   CLoginFrame* f = nullptr;
   DWORD clicked = 0;
@@ -437,7 +405,8 @@ TEST_F(LoginFrameTest, ReachableRdpServerClosesWithTheEntry) {
 }
 
 TEST_F(LoginFrameTest, ClosedPortShowsTheMessageAndGivesTheButtonsBack) {
-  Listener closed(false);
+  quenta::test::LoopbackListener closed;
+  closed.Close();  // its port refuses
   CLoginFrame* f = nullptr;
   bool sawMessage = false;
   bool buttonsBack = false;
@@ -657,7 +626,7 @@ TEST_F(VncCheckTest, WrongPasswordShowsTheConnectorsText) {
 }
 
 TEST_F(VncCheckTest, SilentServerTimesOutAfterFiveSeconds) {
-  Listener silent(true);  // takes the connection, says nothing
+  quenta::test::LoopbackListener silent;  // takes the connection, says nothing
   std::wstring status;
   const DWORD start = GetTickCount();
   EXPECT_EQ(SubmitVnc(

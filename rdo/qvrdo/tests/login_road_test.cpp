@@ -15,6 +15,7 @@
 #include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
+#include "tests/support/loopback.h"
 #include "tests/support/kit/program_windows.h"
 #include "tests/support/test_support.h"
 
@@ -33,17 +34,8 @@ TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
   GetDBInterface()->LoadServerHistory(history);
   ASSERT_TRUE(history.empty());
 
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  int len = sizeof(a);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-  listen(listener, 4);
-  const int port = ntohs(a.sin_port);
+  quenta::test::LoopbackListener listener(4);
+  const int port = listener.port();
 
   // The program's runner: the login window itself.
   ServerHistoryEntry result;
@@ -63,8 +55,6 @@ TEST(LoginRoad, NewServerIsSavedAndShownAsATile) {
                         150);
   LoginRequest request;
   ASSERT_EQ(RunLoginWindow(request, &result), 1);
-  closesocket(listener);
-  WSACleanup();
 
   // As the start-up road hands it on: the main window saves and shows it. Its RDP session
   // cannot start here (Wine has no RDP control): the box says so.

@@ -29,6 +29,7 @@
 #include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
+#include "tests/support/loopback.h"
 #include "tests/support/kit/program_windows.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
@@ -146,17 +147,8 @@ TEST_F(StartupRoadTest, TheFirstServerConnectsWithWhatWasTypedAndKeepsNoUnrememb
 }
 
 TEST_F(StartupRoadTest, TheMainWindowOpensWhereTheUserLeftTheLoginWindow) {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  int len = sizeof(a);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-  listen(listener, 4);
-  const int port = ntohs(a.sin_port);
+  quenta::test::LoopbackListener listener(4);
+  const int port = listener.port();
 
   CLoginFrame* login = nullptr;
   POINT left = {0, 0};
@@ -187,8 +179,6 @@ TEST_F(StartupRoadTest, TheMainWindowOpensWhereTheUserLeftTheLoginWindow) {
     });
   }
   RunRoad(CommandLineRecord(), std::move(steps), 150, 60000);
-  closesocket(listener);
-  WSACleanup();
   ASSERT_TRUE(acted) << "no main window";
   EXPECT_EQ(700, left.x);
   EXPECT_EQ(440, left.y);
