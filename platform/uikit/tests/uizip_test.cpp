@@ -1,14 +1,12 @@
 #include <windows.h>
 #include <gtest/gtest.h>
-#include <psapi.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/uikit/UICore.h"
+#include "tests/support/job_cost.h"
 #include "tests/support/kit/fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -27,20 +25,6 @@ std::string BigLayout() {
   return big + "</Window>";
 }
 
-std::string RawDeflate(const std::string& data) {
-  z_stream zs = {};
-  deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&zs, static_cast<uLong>(data.size())), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  zs.avail_out = static_cast<uInt>(out.size());
-  deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
-}
-
 void Patch32(std::string& zip, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -57,43 +41,6 @@ std::string AsDeflated(std::string zip) {
   zip[zip.find("PK\x03\x04") + 8] = 8;
   return zip;
 }
-
-SIZE_T WorkingSet() {
-  PROCESS_MEMORY_COUNTERS pmc = {};
-  pmc.cb = sizeof(pmc);
-  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
-  return pmc.WorkingSetSize;
-}
-
-// The largest working-set growth while it watches, sampled every millisecond (Wine keeps no
-// peak of its own that a test could reset).
-class MemoryWatch {
- public:
-  MemoryWatch() : base_(WorkingSet()), peak_(base_) {
-    thread_ = std::thread([this] {
-      while (!done_) {
-        const SIZE_T now = WorkingSet();
-        if (now > peak_) peak_ = now;
-        Sleep(1);
-      }
-    });
-  }
-  ~MemoryWatch() { Stop(); }
-  SIZE_T GrowthBytes() {
-    Stop();
-    return peak_ - base_;
-  }
-
- private:
-  void Stop() {
-    done_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  const SIZE_T base_;
-  std::atomic<SIZE_T> peak_;
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
 
 class ResourceTest : public testing::Test {
  protected:
@@ -228,7 +175,7 @@ TEST_F(ResourceTest, EntrySizesOutOfProportionAreRefusedCheaply) {
   };
   const size_t kClaim = 200u << 20;
   // A short stream followed by padding, so that the claim passes the ratio rule.
-  const std::string shortStream = RawDeflate("a few bytes of text") + std::string(256 << 10, 'x');
+  const std::string shortStream = kit_test::RawDeflate("a few bytes of text") + std::string(256 << 10, 'x');
   const Row rows[] = {
       {"claims 200 MiB, holds a few bytes",
        WithDeclaredSize(MakeZip({{"e.bin", "a few bytes of text", true}}), kClaim), 0},
@@ -246,14 +193,16 @@ TEST_F(ResourceTest, EntrySizesOutOfProportionAreRefusedCheaply) {
     CZipArchiveUI zip;
     ASSERT_TRUE(zip.Open(r.zip.data(), r.zip.size())) << r.label;
     std::vector<BYTE> bytes;
-    MemoryWatch watch;
+    bool read = false;
     const ULONGLONG start = GetTickCount64();
-    EXPECT_EQ(r.size > 0, zip.ReadEntry(L"e.bin", bytes)) << r.label;
+    const quenta::test::Cost cost =
+        quenta::test::Measure([&] { read = zip.ReadEntry(L"e.bin", bytes); });
+    EXPECT_EQ(r.size > 0, read) << r.label;
     EXPECT_LT(GetTickCount64() - start, 5000u) << r.label;
     EXPECT_EQ(r.size, bytes.size()) << r.label;
     // The claims are 200 MiB; a refused entry costs a small buffer.
     if (r.size == 0) {
-      EXPECT_LT(watch.GrowthBytes(), SIZE_T{32} << 20) << r.label;
+      EXPECT_LT(cost.peakMib, 32.0) << r.label;
     }
   }
 }

@@ -2,12 +2,10 @@
 
 #include <windows.h>
 #include <gtest/gtest.h>
-#include <psapi.h>
 
-#include <atomic>
-#include <thread>
 
 #include "setup/installer/tests/setup_test_util.h"
+#include "tests/support/job_cost.h"
 #include "tests/support/test_support.h"
 
 namespace setup {
@@ -20,31 +18,6 @@ using test::FileExists;
 std::string Fixture(const wchar_t* name) {
   return ReadFileBytes(
       quenta::test::BuildPath(std::wstring(L"setup/installer/zip_fixtures/") + name));
-}
-
-SIZE_T WorkingSet() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof(counters);
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-  return counters.WorkingSetSize;  // Wine fills in the working set, not the private bytes
-}
-
-// The largest growth of the working set while `job` runs, in MiB, sampled every millisecond.
-double PeakGrowthMib(const std::function<void()>& job) {
-  const SIZE_T base = WorkingSet();
-  std::atomic<SIZE_T> peak{base};
-  std::atomic<bool> done{false};
-  std::thread sampler([&] {
-    while (!done) {
-      const SIZE_T now = WorkingSet();
-      if (now > peak) peak = now;
-      Sleep(1);
-    }
-  });
-  job();
-  done = true;
-  sampler.join();
-  return static_cast<double>(peak - base) / (1 << 20);
 }
 
 TEST(ZipReaderTest, ResolveEntryPathRefusesNamesThatLeaveTheBase) {
@@ -285,7 +258,8 @@ TEST(ZipReaderTest, MemoryStaysBoundedByTheChunkNotTheEntry) {
   ASSERT_EQ(64u << 20, archive.entry(0).size);
   ScopedTempDir temp;
   bool extracted = false;
-  const double growth = PeakGrowthMib([&] { extracted = archive.Extract(0, temp.path()); });
+  const double growth =
+      quenta::test::Measure([&] { extracted = archive.Extract(0, temp.path()); }).peakMib;
   EXPECT_TRUE(extracted);
   EXPECT_LT(growth, 24.0);
   WIN32_FILE_ATTRIBUTE_DATA data = {};

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/job_cost.h"
+
 namespace kit_test {
 
 struct ZipItem {
@@ -19,6 +21,8 @@ struct ZipItem {
 
 // A ZIP archive with the given entries (stored, or raw deflate through zlib).
 std::string MakeZip(const std::vector<ZipItem>& items);
+// A raw deflate stream (no zlib header or trailer), as ZIP entries hold their data.
+std::string RawDeflate(const std::string& data);
 
 // A PNG of width x height RGBA pixels (0xAARRGGBB each, rows top-down), by stb_image_write.
 std::string MakePng(int width, int height, const std::vector<uint32_t>& argb);
@@ -50,13 +54,8 @@ inline int R(uint32_t c) { return (c >> 16) & 0xFF; }
 inline int G(uint32_t c) { return (c >> 8) & 0xFF; }
 inline int B(uint32_t c) { return c & 0xFF; }
 
-// What a job costs: CPU seconds of the calling thread, and the largest growth of the process's
-// working set while it runs (sampled every millisecond; Wine fills in the working set, not the
-// private bytes).
-struct Cost {
-  double cpuSeconds = 0;
-  double peakMib = 0;
-};
-Cost Measure(const std::function<void()>& job);
+// What a job costs (tests/support/job_cost.h).
+using quenta::test::Cost;
+using quenta::test::Measure;
 
 }  // namespace kit_test
