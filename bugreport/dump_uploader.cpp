@@ -141,8 +141,9 @@ std::string HttpPost(const std::wstring& url, const BYTE* body, int length) {
 }
 
 CDumpUploader::CDumpUploader(DumpReport report)
-    : CDumpUploader(std::move(report),
-                    UnicodeToUtf8(quenta::net::GetServiceUrl(quenta::net::ApiService::kDfsFileMgr))) {}
+    : CDumpUploader(
+          std::move(report),
+          UnicodeToUtf8(quenta::net::GetServiceUrl(quenta::net::ApiService::kDfsFileMgr))) {}
 
 CDumpUploader::CDumpUploader(DumpReport report, std::string endpoint)
     : report_(std::move(report)), endpoint_(std::move(endpoint)) {}

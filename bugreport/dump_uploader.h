@@ -41,7 +41,7 @@ struct DumpReport {
   std::string cpu_id;        // the machine hash
   std::string module = "tenrik.exe";  // registered whatever module faulted
   std::string mark_code = "2";
-  std::string contact;       // the user's words; each left out when empty
+  std::string contact;  // the user's words; each left out when empty
   std::string description;
 };
 

@@ -8,10 +8,10 @@
 #include "bugreport/report_controller.h"
 #include "bugreport/report_window.h"
 #include "extra_controls/UIExtraControls.h"
+#include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
-#include "foundation/core/internal_log.h"
 #include "window_base/ui_resource_manager.h"
 #include "window_base/window_impl_wrap.h"
 
@@ -33,7 +33,7 @@ void SetWindowIcons(HINSTANCE instance, HWND window) {
                              GetSystemMetrics(s.metric_x), GetSystemMetrics(s.metric_y), LR_SHARED);
     if (icon == nullptr) {
       CoreLogW(L"qvbugreport: no icon %d: %s", kReportIconId,
-                        Win32ErrorText(GetLastError()).c_str());
+               Win32ErrorText(GetLastError()).c_str());
       continue;
     }
     SendMessageW(window, WM_SETICON, s.which, reinterpret_cast<LPARAM>(icon));
@@ -54,7 +54,7 @@ void ShowReportWindow(HINSTANCE instance) {
   if (window->Create(nullptr, kReportWindowTitle, kReportWindowStyle, 0, 0, 0, kReportWindowWidth,
                      kReportWindowHeight) == nullptr) {
     CoreLogW(L"qvbugreport: the report window was not created: %s",
-                      Win32ErrorText(GetLastError()).c_str());
+             Win32ErrorText(GetLastError()).c_str());
     delete window;
     return;
   }
@@ -72,8 +72,7 @@ int RunReporter(HINSTANCE instance) {
   quenta::ScopedHandle single(CreateEventW(nullptr, FALSE, TRUE, kSingleInstanceEvent));
   if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
   if (!single) {
-    CoreLogW(L"qvbugreport: no single-instance event: %s",
-                      Win32ErrorText(GetLastError()).c_str());
+    CoreLogW(L"qvbugreport: no single-instance event: %s", Win32ErrorText(GetLastError()).c_str());
   }
 
   const HRESULT ole = OleInitialize(nullptr);

@@ -77,7 +77,8 @@ std::wstring VetProgramPath(const std::wstring& path, const ReportFolders& folde
 VettedPaths VetReportPaths(const quenta::product::CrashReportArgs& record,
                            const ReportFolders& folders) {
   VettedPaths vetted;
-  if (!record.filepath.empty()) vetted.dump_path = VetDumpPath(Utf8ToUnicode(record.filepath), folders);
+  if (!record.filepath.empty())
+    vetted.dump_path = VetDumpPath(Utf8ToUnicode(record.filepath), folders);
   if (!record.appname.empty()) {
     vetted.program_path = VetProgramPath(Utf8ToUnicode(record.appname), folders);
   }

@@ -2,9 +2,9 @@
 
 #include "bugreport/report_controller.h"
 #include "foundation/core/file_util.h"
+#include "foundation/core/internal_log.h"
 #include "foundation/core/process_util.h"
 #include "foundation/core/string_util.h"
-#include "foundation/core/internal_log.h"
 
 namespace bugreport {
 namespace {
@@ -102,7 +102,7 @@ LRESULT CMFrameWnd::OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOO
   sending_ = false;
   if (wParam == 0 || lParam == 0) {
     CoreLogW(L"qvbugreport: the report was not taken whole (upload %d, registration %d)",
-                      static_cast<int>(wParam), static_cast<int>(lParam));
+             static_cast<int>(wParam), static_cast<int>(lParam));
   }
   // The restart comes with the close.
   CloseFrame(IDOK);
@@ -137,7 +137,7 @@ void CMFrameWnd::RestartOnce() {
   if (program_path_.empty()) {
     if (!CUIModuleController::Instance()->record().appname.empty()) {
       CoreLogW(L"qvbugreport: the program to restart is refused: %s",
-                        Utf8ToUnicode(CUIModuleController::Instance()->record().appname).c_str());
+               Utf8ToUnicode(CUIModuleController::Instance()->record().appname).c_str());
     }
     return;
   }

@@ -21,8 +21,7 @@ bool Acquire() {
     const Gdiplus::Status status = Gdiplus::GdiplusStartup(&g_token, &input, nullptr);
     g_started = status == Gdiplus::Ok;
     if (!g_started) {
-      CoreLogW(L"extra controls: GDI+ did not start (status %d)",
-                        static_cast<int>(status));
+      CoreLogW(L"extra controls: GDI+ did not start (status %d)", static_cast<int>(status));
     }
   }
   ++g_users;

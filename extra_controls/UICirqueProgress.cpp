@@ -8,8 +8,8 @@
 
 #include "extra_controls/ExtraAttr.h"
 #include "extra_controls/ExtraGdiplus.h"
-#include "foundation/core/win32_error.h"
 #include "foundation/core/internal_log.h"
+#include "foundation/core/win32_error.h"
 
 namespace DuiLib {
 
@@ -88,8 +88,7 @@ std::shared_ptr<CCirqueProgressCtrlUI::Picture> DecodePicture(LPCTSTR id, std::v
   using namespace Gdiplus::DllExports;
   extra::ScopedGlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
   if (!memory) {
-    CoreLogW(L"ring progress: no memory for %s: %s", id,
-                      Win32ErrorText(::GetLastError()).c_str());
+    CoreLogW(L"ring progress: no memory for %s: %s", id, Win32ErrorText(::GetLastError()).c_str());
     return nullptr;
   }
   void* target = ::GlobalLock(memory.get());

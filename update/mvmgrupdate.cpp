@@ -10,14 +10,14 @@
 #include "foundation/core/file_util.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/system_dlls.h"
-#include "window_base/ui_resource_manager.h"
-#include "window_base/window_impl_wrap.h"
 #include "update/app/package_apply.h"
 #include "update/app/update_app.h"
 #include "update/app/update_window.h"
 #include "update/modulecontroller/UIModuleController.h"
 #include "update/modulecontroller/product_registry.h"
 #include "update/update_log.h"
+#include "window_base/ui_resource_manager.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace {
 

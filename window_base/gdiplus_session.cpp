@@ -18,7 +18,8 @@ bool EnsureGdiplus() {
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
     const Gdiplus::Status status = Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    if (status != Gdiplus::Ok) CoreLogW(L"GDI+ did not start (status %d)", static_cast<int>(status));
+    if (status != Gdiplus::Ok)
+      CoreLogW(L"GDI+ did not start (status %d)", static_cast<int>(status));
     return status == Gdiplus::Ok;
   }();
   return started;

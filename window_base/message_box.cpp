@@ -13,12 +13,12 @@ using std::max;
 using std::min;
 #include <gdiplus.h>
 
+#include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
+#include "platform/uikit/UIMemoryDC.h"
 #include "window_base/box_button_keys.h"
 #include "window_base/gdiplus_session.h"
-#include "foundation/core/internal_log.h"
-#include "platform/uikit/UIMemoryDC.h"
 
 using namespace DuiLib;
 

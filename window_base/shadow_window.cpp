@@ -6,9 +6,9 @@
 #include <cstring>
 #include <map>
 
+#include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
-#include "foundation/core/internal_log.h"
 #include "platform/uikit/UIMemoryDC.h"
 #include "platform/uikit/UIRender.h"
 
@@ -373,7 +373,7 @@ void CShadowWindow::Update(HWND window) {
   const DuiLib::ScopedMemoryDC memory = DuiLib::CreateMemoryDC(nullptr);
   if (!bitmap || bits == nullptr || !memory) {
     CoreLogW(L"shadow bitmap %dx%d not made: %s", width, height,
-                      Win32ErrorText(GetLastError()).c_str());
+             Win32ErrorText(GetLastError()).c_str());
     return;
   }
   std::memset(bits, 0, static_cast<size_t>(width) * height * 4);

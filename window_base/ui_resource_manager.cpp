@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/core/win32_error.h"
 #include "foundation/core/internal_log.h"
+#include "foundation/core/win32_error.h"
 #include "window_base/ui_prompt.h"
 
 namespace DuiLib {
@@ -74,8 +74,8 @@ BOOL CUIResourceManager::SetUIResource(STRINGorID source, LPCTSTR type) {
     wchar_t message[200] = L"", where[40] = L"";
     m_xml.GetLastErrorMessage(message, 200);
     m_xml.GetLastErrorLocation(where, 40);
-    CoreLogW(L"resource index %s not loaded: %s %s",
-                      source.IsID() ? L"(resource)" : source.m_lpstr, message, where);
+    CoreLogW(L"resource index %s not loaded: %s %s", source.IsID() ? L"(resource)" : source.m_lpstr,
+             message, where);
     return FALSE;
   }
   CMarkupNode root = m_xml.GetRoot();

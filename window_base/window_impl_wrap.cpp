@@ -1,7 +1,7 @@
 #include "window_base/window_impl_wrap.h"
 
-#include "foundation/core/win32_error.h"
 #include "foundation/core/internal_log.h"
+#include "foundation/core/win32_error.h"
 #include "window_base/ui_prompt.h"
 
 namespace quenta::ui {
@@ -173,7 +173,7 @@ UINT CWindowImplWrap::ShowModalFrame(HWND parent) {
              WS_POPUPWINDOW | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME, 0, 0, 0,
              200, 200) == NULL) {
     CoreLogW(L"window %s not created: %s", GetWindowClassName(),
-                      Win32ErrorText(GetLastError()).c_str());
+             Win32ErrorText(GetLastError()).c_str());
     return 0;
   }
   CenterWindow();

@@ -14,8 +14,8 @@
 
 #include "foundation/core/locks_subject.h"
 #include "foundation/core/thread_check.h"
-#include "window_base/shadow_window.h"
 #include "platform/uikit/UIlib.h"
+#include "window_base/shadow_window.h"
 
 namespace quenta::ui {
 

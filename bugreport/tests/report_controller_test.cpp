@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/core/string_util.h"
-#include "window_base/window_impl_wrap.h"
 #include "tests/support/test_support.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace bugreport {
 namespace {

@@ -3,7 +3,6 @@
 #include "bugreport/report_facts.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -31,10 +30,10 @@ TEST(ReportFacts, HashUsesTheFirstAdapterInTheSystemsOrder) {
   // Synthetic adapter records through the foundation's listing: two adapters, two entries of
   // 17 characters, the first one hashed; no adapter gives "error".
   std::vector<std::string> list;
-  ASSERT_EQ(AppendHardwareAddresses({{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E},
-                                     {0x0A, 0xBC, 0xDE, 0xF0, 0x12, 0x34}},
-                                    &list),
-            17 + 1 + 17);
+  ASSERT_EQ(
+      AppendHardwareAddresses(
+          {{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, {0x0A, 0xBC, 0xDE, 0xF0, 0x12, 0x34}}, &list),
+      17 + 1 + 17);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(CpuIdHashOf("0F8BFBFF-000306A9", list.front()), "fc97638a93a73ae31810be24bf6d4a2d");
   std::vector<std::string> none;
@@ -77,9 +76,9 @@ class ProductVersionTest : public ::testing::Test {
       return false;
     }
     const DWORD bytes = static_cast<DWORD>((text.size() + (withZero ? 1 : 0)) * sizeof(wchar_t));
-    const bool ok = RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ,
-                                   reinterpret_cast<const BYTE*>(text.c_str()), bytes) ==
-                    ERROR_SUCCESS;
+    const bool ok =
+        RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(text.c_str()), bytes) == ERROR_SUCCESS;
     RegCloseKey(key);
     return ok;
   }
@@ -93,9 +92,9 @@ TEST_F(ProductVersionTest, ReadsDisplayVersionOfTheUninstallKey) {
   EXPECT_EQ(ReadProductVersion(kKey), "3.2.2");
   // Only the 32-bit view counts.
   HKEY other = nullptr;
-  EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
-                          &other),
-            ERROR_SUCCESS);
+  EXPECT_NE(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &other),
+      ERROR_SUCCESS);
   if (other) RegCloseKey(other);
 }
 

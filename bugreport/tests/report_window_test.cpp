@@ -13,13 +13,13 @@
 #include "bugreport/report_controller.h"
 #include "bugreport/report_facts.h"
 #include "foundation/product/crash_report_args.h"
-#include "window_base/ui_resource_manager.h"
 #include "tests/support/api_server_client.h"
 #include "tests/support/kit/fixtures.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/silent_peer.h"
 #include "tests/support/test_support.h"
+#include "window_base/ui_resource_manager.h"
 
 namespace bugreport {
 namespace {

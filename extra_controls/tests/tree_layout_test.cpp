@@ -619,8 +619,8 @@ TEST(TreeLayout, ANodeThatLeavesIsNeitherHotNorSelected) {
     c.act(w);
     EXPECT_EQ(w.tree->GetSelectedItem(), nodes[c.selectedAfter]);
     EXPECT_EQ(w.tree->GetHotItem(), nodes[c.hotAfter]);
-    quenta::test::Pump(30);       // removed nodes are freed after the message
-    Snapshot(hwnd, canvas);       // and painting reaches none of them
+    quenta::test::Pump(30);  // removed nodes are freed after the message
+    Snapshot(hwnd, canvas);  // and painting reaches none of them
   }
 }
 

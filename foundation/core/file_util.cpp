@@ -11,7 +11,9 @@
 
 namespace {
 
-bool HasWildcard(const std::wstring& text) { return text.find_first_of(L"*?") != std::wstring::npos; }
+bool HasWildcard(const std::wstring& text) {
+  return text.find_first_of(L"*?") != std::wstring::npos;
+}
 
 // The path as the shell's zero-separated list of one entry, or false when the shell could not
 // take it whole.
@@ -111,8 +113,9 @@ bool DeleteFiles(const std::wstring& path, bool quiet) {
   const std::wstring parent = target.substr(0, last);
   const bool pattern = HasWildcard(target.substr(last + 1));
   const std::wstring current = StripTrailingSeparators(CurrentFolder());
-  const bool inTheWay = pattern ? IsInsideFolder(parent, current)
-                                : (EqualsNoCase(current, target) || IsInsideFolder(target, current));
+  const bool inTheWay = pattern
+                            ? IsInsideFolder(parent, current)
+                            : (EqualsNoCase(current, target) || IsInsideFolder(target, current));
   if (inTheWay) {
     SetCurrentDirectoryW(IsDriveRoot(parent) ? (parent.substr(0, 2) + L"\\").c_str()
                                              : parent.c_str());

@@ -58,7 +58,7 @@ inline std::wstring GetFileMd5Hex(const std::wstring& path) { return FileMd5Hex(
 // MD5 (RFC 1321) computed in-process.
 class CMD5 {
  public:
-  CMD5();  // nothing hashed yet, not finalised
+  CMD5();                                  // nothing hashed yet, not finalised
   explicit CMD5(const std::string& text);  // digest of the text, finalised
   CMD5(const void* bytes, size_t length);  // digest of the bytes, finalised
 

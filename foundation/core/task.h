@@ -57,7 +57,7 @@ class ZTaskThread : public CThread {
   DWORD Run() override;
 
  private:
-  ZTaskPool* pool_;                      // borrowed
+  ZTaskPool* pool_;                       // borrowed
   std::atomic<ZTask*> current_{nullptr};  // borrowed, null when idle
   std::atomic<bool> stop_{false};
 };

@@ -36,7 +36,7 @@ class CTimer {
 
  private:
   UINT_PTR id_ = 0;
-  DWORD thread_id_ = 0;  // the thread that started it
+  DWORD thread_id_ = 0;     // the thread that started it
   ITimer* sink_ = nullptr;  // borrowed
   ThreadOwnerCheck owner_;
 };

@@ -19,4 +19,3 @@ std::wstring Win32ErrorText(DWORD error) {
 }
 
 std::string Win32ErrorTextUtf8(DWORD error) { return WideToUtf8(Win32ErrorText(error)); }
-

@@ -10,4 +10,3 @@
 std::wstring Win32ErrorText(DWORD error);
 // The same text in UTF-8, for narrow log lines.
 std::string Win32ErrorTextUtf8(DWORD error);
-

@@ -31,7 +31,7 @@ struct LibraryState {
   // Log-file path -> open handle (empty until it opens); equal paths share it.
   std::map<std::string, quenta::ScopedHandle> file_handles;
   std::unique_ptr<char[]> line_buffer;  // kLineBufferSize bytes, zeroed between lines
-  size_t oversize_lines = 0;    // lines that needed a buffer of their own
+  size_t oversize_lines = 0;            // lines that needed a buffer of their own
   std::deque<QueueEntry> remote_text;
   std::deque<QueueEntry> remote_binary;
   // The library's own remote output posts the queues; tests may put another poster in place.

@@ -27,8 +27,7 @@ std::wstring ScanCharset(const std::wstring& headers) {
   return headers.substr(begin, end - begin);
 }
 
-std::vector<std::wstring> ScanHeaderValues(const std::wstring& headers,
-                                           const std::wstring& name) {
+std::vector<std::wstring> ScanHeaderValues(const std::wstring& headers, const std::wstring& name) {
   std::vector<std::wstring> values;
   const std::wstring wanted = Lower(name);
   size_t lineStart = 0;

@@ -66,8 +66,8 @@ std::string GetMacMachineId() {
   if (status != RPC_S_OK) return {};  // includes RPC_S_UUID_LOCAL_ONLY: no network address
   const unsigned char* node = uuid.Data4 + 2;
   char text[32];
-  snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", node[0], node[1], node[2],
-           node[3], node[4], node[5]);
+  snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", node[0], node[1], node[2], node[3],
+           node[4], node[5]);
   return text;
 }
 

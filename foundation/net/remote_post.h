@@ -33,8 +33,7 @@ std::string GetRemoteLogMachineId();
 // and receiving also end early when stop() turns true.
 class CTcpClient {
  public:
-  CTcpClient(const std::string& host, int port, int timeoutMs = 5000,
-             StopRequested stop = nullptr);
+  CTcpClient(const std::string& host, int port, int timeoutMs = 5000, StopRequested stop = nullptr);
   ~CTcpClient();
   CTcpClient(const CTcpClient&) = delete;
   CTcpClient& operator=(const CTcpClient&) = delete;

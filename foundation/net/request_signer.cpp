@@ -71,7 +71,9 @@ std::string PercentEncode(const std::string& text, bool spaceAsPlus) {
   return out;
 }
 
-std::string CRequestSigner::UrlEncode(const std::string& text) { return PercentEncode(text, false); }
+std::string CRequestSigner::UrlEncode(const std::string& text) {
+  return PercentEncode(text, false);
+}
 
 int CRequestSigner::HmacSha1(const std::string& key, const std::string& data,
                              unsigned char** digest) {

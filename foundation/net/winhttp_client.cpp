@@ -334,8 +334,8 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
     // separate, longer default for that wait).
     DWORD responseTimeout = static_cast<DWORD>(receiveTimeout_);
     if (receiveTimeout_ > 0 &&
-        !WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
-                          &responseTimeout, sizeof(responseTimeout))) {
+        !WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
+                          sizeof(responseTimeout))) {
       RecordError("setting the response time-out", GetLastError());
     }
     // Added once per handle: adding them again on a retry would duplicate the values.
@@ -510,9 +510,8 @@ void WinHttpClient::ReadHeaders(Request& requestHandle) {
   responseHeader_.clear();
   if (size > 0) {
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1);
-    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF,
-                            WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(), &size,
-                            WINHTTP_NO_HEADER_INDEX)) {
+    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                            buffer.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
       responseHeader_.assign(buffer.data(), size / sizeof(wchar_t));
     } else {
       RecordError("reading the response headers", GetLastError());
@@ -537,8 +536,8 @@ void WinHttpClient::ReadHeaders(Request& requestHandle) {
 
   wchar_t status[32] = {};
   DWORD statusSize = sizeof(status);
-  if (WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE, WINHTTP_HEADER_NAME_BY_INDEX,
-                          status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
+  if (WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE, WINHTTP_HEADER_NAME_BY_INDEX, status,
+                          &statusSize, WINHTTP_NO_HEADER_INDEX)) {
     statusCode_.assign(status, statusSize / sizeof(wchar_t));
   } else {
     RecordError("reading the status code", GetLastError());

@@ -60,7 +60,8 @@ class InstalledLauncher : public ::testing::Test {
       return static_cast<DWORD>(-2);
     }
     DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return code;
@@ -118,7 +119,8 @@ TEST_F(InstalledLauncher, UpdaterExitCodeDecidesWhetherTheUiLibraryRuns) {
       EXPECT_NE(Text(L"update.calls.txt").find(" -uf"), std::string::npos) << c.label;
     }
     const std::string calls = Text(L"ui.calls.txt");
-    EXPECT_EQ(calls.find("entry own_module=1 show="), c.ui_runs ? 0u : std::string::npos) << c.label;
+    EXPECT_EQ(calls.find("entry own_module=1 show="), c.ui_runs ? 0u : std::string::npos)
+        << c.label;
     if (!c.exit_code) {
       ASSERT_TRUE(MoveFileW((dir_ + L"update.off").c_str(), (dir_ + L"update.exe").c_str()));
     }
@@ -179,9 +181,9 @@ class CrashingLauncher : public InstalledLauncher,
  protected:
   // Lets the UI library crash with `fault` and reads the record the reporter was given.
   void CrashAndReadRecord(const char* fault, CrashReportArgs* record) {
-    ASSERT_TRUE(WriteFileBytes(
-        dir_ + L"ui.script.txt",
-        std::string("callback {\"user_id\":\"u\\\"1\\\\\"}\n") + fault + "\n"));
+    ASSERT_TRUE(
+        WriteFileBytes(dir_ + L"ui.script.txt",
+                       std::string("callback {\"user_id\":\"u\\\"1\\\\\"}\n") + fault + "\n"));
     // The process ends through the crash (its exit code is the system's business).
     RunLauncher();
     EXPECT_NE(Text(L"ui.calls.txt").find("crashing"), std::string::npos);
@@ -190,8 +192,8 @@ class CrashingLauncher : public InstalledLauncher,
     const std::string command_line = WaitForReporter();
     ASSERT_FALSE(command_line.empty()) << "reporter not started";
     int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(
-        Widen(command_line.substr(0, command_line.find('\n'))).c_str(), &argc);
+    LPWSTR* argv =
+        CommandLineToArgvW(Widen(command_line.substr(0, command_line.find('\n'))).c_str(), &argc);
     ASSERT_EQ(argc, 2);
     const std::string json = Narrow(argv[1]);
     LocalFree(argv);

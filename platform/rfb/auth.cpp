@@ -75,9 +75,8 @@ Capability MakeCapability(UINT32 code, const char vendor[4], const char name[8],
 
 }  // namespace
 
-void CapabilitiesManager::addAuthCapability(AuthHandler* handler, UINT32 code,
-                                            const char vendor[4], const char name[8],
-                                            const std::string& description) {
+void CapabilitiesManager::addAuthCapability(AuthHandler* handler, UINT32 code, const char vendor[4],
+                                            const char name[8], const std::string& description) {
   const Capability c = MakeCapability(code, vendor, name, description);
   AutoLock l(lock_);
   for (auto& entry : auth_) {

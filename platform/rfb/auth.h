@@ -84,7 +84,7 @@ class FileTransferCapability {
   RfbOutputStream* output() const { return output_; }
 
  private:
-  RfbOutputStream* output_ = nullptr;                     // borrowed
+  RfbOutputStream* output_ = nullptr;                       // borrowed
   const std::vector<Capability>* serverMsgCaps_ = nullptr;  // borrowed
 };
 

@@ -15,8 +15,8 @@ class CoreEventsAdapter {
  public:
   virtual ~CoreEventsAdapter();
   virtual void onBell();
-  virtual void onCutText(const std::wstring& text);  // decoded from Latin-1
-  virtual void onEstablished();                      // TCP connection up (reader thread)
+  virtual void onCutText(const std::wstring& text);   // decoded from Latin-1
+  virtual void onEstablished();                       // TCP connection up (reader thread)
   virtual void onConnected(RfbOutputStream* output);  // handshake done (reader thread)
   virtual void onDisconnected(const std::wstring& message);
   virtual void onAuthError(int code, const std::wstring& message);

@@ -8,8 +8,8 @@
 #include <tmmintrin.h>
 #endif
 
-#include "platform/rfb/rfb_exception.h"
 #include "platform/rfb/remote_viewer_core.h"
+#include "platform/rfb/rfb_exception.h"
 
 namespace rfb {
 namespace {
@@ -128,7 +128,8 @@ class RreDecoder : public Decoder {
       in->checkStop();
       UINT32 colour = px->readPixel(in);
       int x = in->readU16(), y = in->readU16(), w = in->readU16(), h = in->readU16();
-      if (x + w > r.width() || y + h > r.height()) fail(L"RRE subrectangle lies outside its rectangle.");
+      if (x + w > r.width() || y + h > r.height())
+        fail(L"RRE subrectangle lies outside its rectangle.");
       AutoLock l(fb->lock());
       fb->fillRect(Rect::fromXYWH(r.left + x, r.top + y, w, h), colour);
     }
@@ -445,7 +446,8 @@ PixelReader::PixelReader(const PixelFormat& pf) : pf_(pf) {
                 ? 3
                 : 4;
   if (pf.bpp == 32 && pf.depth <= 24 && pf.trueColour) {
-    if ((used & 0xFF000000u) == 0) cpixel_ = 3;
+    if ((used & 0xFF000000u) == 0)
+      cpixel_ = 3;
     else if ((used & 0x000000FFu) == 0) {
       cpixel_ = 3;
       cpixelHigh_ = true;

@@ -15,7 +15,8 @@ bool PixelFormat::operator==(const PixelFormat& o) const {
 
 bool PixelFormat::isSupported() const {
   auto fits = [](UINT16 max, UINT8 shift) {
-    return max > 0 && max <= 255 && shift <= 24 && (static_cast<UINT32>(max) << shift) <= 0xFFFFFFFFu;
+    return max > 0 && max <= 255 && shift <= 24 &&
+           (static_cast<UINT32>(max) << shift) <= 0xFFFFFFFFu;
   };
   return bpp == 32 && trueColour && fits(redMax, redShift) && fits(greenMax, greenShift) &&
          fits(blueMax, blueShift);

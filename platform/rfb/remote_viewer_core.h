@@ -45,13 +45,13 @@ enum : INT32 {
 
 // Limits on what a server may ask of us.
 struct CoreLimits {
-  static const int kMaxDimension = 16384;             // framebuffer width or height
+  static const int kMaxDimension = 16384;              // framebuffer width or height
   static const UINT64 kMaxPixels = 8192ull * 8192ull;  // framebuffer area
-  static const UINT32 kMaxCutText = 16u << 20;        // server cut text bytes
-  static const UINT32 kMaxZlibData = 64u << 20;       // one ZRLE rectangle, compressed
-  static const int kMaxCursor = 256;                  // cursor width or height
-  static const UINT32 kMaxText = 65536;               // reasons, desktop name
-  static const UINT32 kMaxCapabilities = 1024;        // entries of one type-16 list
+  static const UINT32 kMaxCutText = 16u << 20;         // server cut text bytes
+  static const UINT32 kMaxZlibData = 64u << 20;        // one ZRLE rectangle, compressed
+  static const int kMaxCursor = 256;                   // cursor width or height
+  static const UINT32 kMaxText = 65536;                // reasons, desktop name
+  static const UINT32 kMaxCapabilities = 1024;         // entries of one type-16 list
 };
 
 class RemoteViewerCore {

@@ -65,8 +65,8 @@ class CppSQLite3Query {
   void CheckVm() const;
   void CheckField(int field) const;
 
-  sqlite3* db_ = nullptr;      // borrowed
-  sqlite3_stmt* vm_ = nullptr; // owned when owns_vm_
+  sqlite3* db_ = nullptr;       // borrowed
+  sqlite3_stmt* vm_ = nullptr;  // owned when owns_vm_
   bool eof_ = true;
   bool owns_vm_ = false;
   int cols_ = 0;

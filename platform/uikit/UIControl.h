@@ -3,10 +3,10 @@
 // Invalidate, which only calls InvalidateRect.
 #pragma once
 
+#include <tchar.h>
+
 #include "platform/uikit/UIDelegate.h"
 #include "platform/uikit/UIInterfaces.h"
-
-#include <tchar.h>
 
 namespace DuiLib {
 

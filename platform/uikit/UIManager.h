@@ -292,8 +292,8 @@ class UILIB_API CPaintManagerUI {
   quenta::ScopedWindowDC m_paintDc;  // the window's DC while it lives
   quenta::ScopedWindow m_tooltip;    // made on the first tooltip shown
   CDuiString m_sToolTipText;         // the text the tooltip window points at
-  CControlUI* m_pRoot = nullptr;   // owned
-  CControlUI* m_pFocus = nullptr;  // borrowed
+  CControlUI* m_pRoot = nullptr;     // owned
+  CControlUI* m_pFocus = nullptr;    // borrowed
   CControlUI* m_pEventHover = nullptr;
   CControlUI* m_pEventClick = nullptr;
   CControlUI* m_pEventKey = nullptr;

@@ -11,7 +11,6 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
-#include "window_base/ui_resource_manager.h"
 #include "rdo/qvrdo/command_line.h"
 #include "rdo/qvrdo/connection_check.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
@@ -23,6 +22,7 @@
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
 #include "rdo/vnc/owned_threads.h"
+#include "window_base/ui_resource_manager.h"
 
 namespace {
 

@@ -105,14 +105,10 @@ const char kCreateSearch[] =
     ");";
 
 const char* const kCreateSequence[] = {
-    kCreateServers,
-    "create unique index if not exists outnet_ip_idx ON t_servhist(outnet_ip);",
-    kCreateRdp,
-    "create unique index if not exists outnet_ip_idx ON t_rdoservhist(outnet_ip);",
-    kCreateSsh,
-    "create unique index if not exists outnet_ip_idx ON t_sshservhist(outnet_ip);",
-    kCreateVnc,
-    "create unique index if not exists outnet_ip_idx ON t_vncservhist(outnet_ip);",
+    kCreateServers, "create unique index if not exists outnet_ip_idx ON t_servhist(outnet_ip);",
+    kCreateRdp,     "create unique index if not exists outnet_ip_idx ON t_rdoservhist(outnet_ip);",
+    kCreateSsh,     "create unique index if not exists outnet_ip_idx ON t_sshservhist(outnet_ip);",
+    kCreateVnc,     "create unique index if not exists outnet_ip_idx ON t_vncservhist(outnet_ip);",
 };
 
 const char kCreateUpdateTimeIndex[] =

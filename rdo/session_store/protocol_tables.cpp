@@ -103,8 +103,8 @@ void BindVnc(CppSQLite3Statement& st, int first, int ostype, CVncServerData& vnc
   st.bind(p++, ostype);
   st.bind(p++, vnc.owner ? vnc.owner->outnet_ip : std::string());
   st.bind(p++, vnc.IsPasswordRemembered() ? vnc.vnc_pwd : std::string());
-  for (int value : {vnc.net_corsur_type, vnc.local_corsur_type, vnc.decode_type,
-                    vnc.display_mark, vnc.fun_mark}) {
+  for (int value : {vnc.net_corsur_type, vnc.local_corsur_type, vnc.decode_type, vnc.display_mark,
+                    vnc.fun_mark}) {
     st.bind(p++, value);
   }
 }

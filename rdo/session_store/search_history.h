@@ -10,7 +10,7 @@ namespace mvrdo {
 using DuiLib::CDuiString;
 
 struct SearchHistoryEntry {
-  int id = -1;  // row id in t_searchservhlist; -1 when not stored yet
+  int id = -1;             // row id in t_searchservhlist; -1 when not stored yet
   CDuiString show_text;    // shown in the popup (search_text when empty)
   CDuiString search_text;  // the key by which an entry is found again
   CDuiString show_icon;

@@ -129,7 +129,9 @@ void CVncServerData::SetOwnerPort(int port) {
   if (owner != nullptr) owner->port = port;
 }
 
-std::string CVncServerData::GetNick() { return owner != nullptr ? owner->GetNick() : std::string(); }
+std::string CVncServerData::GetNick() {
+  return owner != nullptr ? owner->GetNick() : std::string();
+}
 
 std::string CVncServerData::GetIp() { return owner != nullptr ? owner->GetIp() : std::string(); }
 

@@ -114,8 +114,8 @@ class CVncServerData : public IServerData {
   int decode_type = 0;
   int display_mark = 0;
   int fun_mark = 0;
-  CBaseServerData* owner = nullptr;          // borrowed
-  IVncControlPlacement* control = nullptr;   // runtime, borrowed: the VNC tab's viewer control
+  CBaseServerData* owner = nullptr;         // borrowed
+  IVncControlPlacement* control = nullptr;  // runtime, borrowed: the VNC tab's viewer control
 
  private:
   // The stored settings, shared by CopyFrom and CopyData.
@@ -162,8 +162,8 @@ class CBaseServerData : public IServerData {
 
   int port = 0;
   std::string acc;
-  std::string pwd;  // encrypted
-  int options = 0;  // ServerOption bits; the whole word is stored
+  std::string pwd;          // encrypted
+  int options = 0;          // ServerOption bits; the whole word is stored
   uint8_t kind = kKindVnc;  // ServerKindBit bits
   int64_t last_login_dtime = 0;
   int64_t update_dtime = 0;
@@ -208,10 +208,10 @@ class CRdoServerData : public CBaseServerData {
   int retry_count = 3;
   int display_mark = 0;
   int fun_mark = 0;
-  CActiveXUI* ax_control = nullptr;       // runtime, borrowed
-  IMsRdpClient* rdp_client = nullptr;     // runtime, one reference held
-  IMsTscAx* tsc_ax = nullptr;             // runtime, one reference held
-  CMstscaxEvent* event_sink = nullptr;    // runtime, one reference held
+  CActiveXUI* ax_control = nullptr;     // runtime, borrowed
+  IMsRdpClient* rdp_client = nullptr;   // runtime, one reference held
+  IMsTscAx* tsc_ax = nullptr;           // runtime, one reference held
+  CMstscaxEvent* event_sink = nullptr;  // runtime, one reference held
 
  private:
   void ResetRdp();
@@ -271,9 +271,9 @@ class CSshServerData : public CBaseServerData {
   int com_parity = 0;
   int com_flow_control = 0;
   int display_mark = 0;
-  int fun_mark = 1;  // bit 0 TCP keep-alive, bit 1 proxy in use
-  HWND client_window = nullptr;                   // runtime: the SSH client's window
-  HANDLE client_process = nullptr;                // runtime: its process, not owned here
+  int fun_mark = 1;                                // bit 0 TCP keep-alive, bit 1 proxy in use
+  HWND client_window = nullptr;                    // runtime: the SSH client's window
+  HANDLE client_process = nullptr;                 // runtime: its process, not owned here
   CChildWndContainerUI* client_control = nullptr;  // runtime, borrowed
 
  private:

@@ -43,8 +43,10 @@ ServerHistoryEntry& ServerHistoryEntry::operator=(const ServerHistoryEntry& othe
 }
 
 ServerHistoryEntry::ServerHistoryEntry(ServerHistoryEntry&& other) noexcept
-    : ostype(other.ostype), protocol(other.protocol),
-      record(std::exchange(other.record, nullptr)), id(other.id) {}
+    : ostype(other.ostype),
+      protocol(other.protocol),
+      record(std::exchange(other.record, nullptr)),
+      id(other.id) {}
 
 ServerHistoryEntry& ServerHistoryEntry::operator=(ServerHistoryEntry&& other) noexcept {
   if (this != &other) {
@@ -163,14 +165,43 @@ namespace {
 // earlier layout (13 columns, or columns added in another order) read correctly; -1: missing.
 struct ServerColumns {
   enum {
-    kId, kOutnetIp, kInnetIp, kNick, kAcc, kPwd, kOstype, kPort, kProtocol, kOptions,
-    kLastLogin, kUpdate, kWidth, kHeight, kKeyPath, kVncPwd, kVncPort, kCount
+    kId,
+    kOutnetIp,
+    kInnetIp,
+    kNick,
+    kAcc,
+    kPwd,
+    kOstype,
+    kPort,
+    kProtocol,
+    kOptions,
+    kLastLogin,
+    kUpdate,
+    kWidth,
+    kHeight,
+    kKeyPath,
+    kVncPwd,
+    kVncPort,
+    kCount
   };
   explicit ServerColumns(const CppSQLite3Query& row) {
-    static const char* const kNames[kCount] = {
-        "id", "outnet_ip", "innet_ip", "nick", "acc", "pwd", "ostype", "port", "protocol",
-        "enable_remember_psw", "last_login_dtime", "update_dtime", "resolution_width",
-        "resolution_height", "key_path", "vncpwd", "vncport"};
+    static const char* const kNames[kCount] = {"id",
+                                               "outnet_ip",
+                                               "innet_ip",
+                                               "nick",
+                                               "acc",
+                                               "pwd",
+                                               "ostype",
+                                               "port",
+                                               "protocol",
+                                               "enable_remember_psw",
+                                               "last_login_dtime",
+                                               "update_dtime",
+                                               "resolution_width",
+                                               "resolution_height",
+                                               "key_path",
+                                               "vncpwd",
+                                               "vncport"};
     for (int i = 0; i < kCount; ++i) index[i] = row.fieldIndex(kNames[i]);
   }
   bool Has(int column) const { return index[column] >= 0; }

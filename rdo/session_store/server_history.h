@@ -50,10 +50,10 @@ class ServerHistoryEntry {
   // exactly.
   bool Matches(int protocol, std::string ip) const;
 
-  int ostype = 0;               // 1 Windows, 2 Linux
-  int protocol = 0;             // ServerProtocol
+  int ostype = 0;                 // 1 Windows, 2 Linux
+  int protocol = 0;               // ServerProtocol
   IServerData* record = nullptr;  // owned
-  int id = -1;                  // row id in t_servhist; -1: no row yet
+  int id = -1;                    // row id in t_servhist; -1: no row yet
 
  private:
   // Copies the source's record into ours part by part; with fallback, a missing protocol part

@@ -18,7 +18,8 @@ using quenta::crypto::IsBase64Char;
 template <size_t N>
 struct FixedBytes {
   explicit FixedBytes(const std::string& bytes) {
-    for (size_t i = 0; i < N && i < bytes.size(); ++i) data[i] = static_cast<unsigned char>(bytes[i]);
+    for (size_t i = 0; i < N && i < bytes.size(); ++i)
+      data[i] = static_cast<unsigned char>(bytes[i]);
   }
   ~FixedBytes() { OPENSSL_cleanse(data, N); }
   FixedBytes(const FixedBytes&) = delete;
@@ -81,8 +82,8 @@ bool AesEncryptToBase64(const std::string& plain, std::string* out, const std::s
   FixedBytes<kKeyBytes> key_bytes(key);
   FixedBytes<kIvBytes> iv_bytes(iv);
   CipherCtx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx ||
-      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key_bytes.data, iv_bytes.data) != 1) {
+  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key_bytes.data,
+                                 iv_bytes.data) != 1) {
     return false;
   }
   std::string cipher(plain.size() + kBlockBytes, '\0');

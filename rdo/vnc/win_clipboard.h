@@ -25,7 +25,7 @@ class WinClipboard {
   static std::wstring ToWindowsLineEnds(const std::wstring& text);
 
  private:
-  HWND owner_;                 // borrowed
+  HWND owner_;                   // borrowed
   HGLOBAL lastBlock_ = nullptr;  // owned by the clipboard once placed; remembered only
 };
 

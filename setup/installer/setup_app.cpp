@@ -15,8 +15,6 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/product/product_registry.h"
-#include "window_base/ui_resource_manager.h"
-#include "window_base/window_impl_wrap.h"
 #include "platform/uikit/UIResource.h"
 #include "setup/common/command_line.h"
 #include "setup/common/module_controller.h"
@@ -24,6 +22,8 @@
 #include "setup/installer/install_job.h"
 #include "setup/installer/setup_log.h"
 #include "setup/installer/wizard_window.h"
+#include "window_base/ui_resource_manager.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace setup {
 

@@ -11,8 +11,8 @@
 
 #include "foundation/core/thread.h"
 #include "foundation/core/timer.h"
-#include "window_base/window_impl_wrap.h"
 #include "setup/installer/install_job.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace setup {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "foundation/core/machine_info.h"
-#include "window_base/ui_prompt.h"
 #include "setup/common/module_controller.h"
 #include "setup/uninstaller/uninstall_log.h"
+#include "window_base/ui_prompt.h"
 
 using namespace DuiLib;
 

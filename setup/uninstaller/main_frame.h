@@ -7,9 +7,9 @@
 
 #include "foundation/core/thread.h"
 #include "foundation/net/request_signer.h"
-#include "window_base/window_impl_wrap.h"
 #include "setup/uninstaller/uninstall_job.h"
 #include "setup/uninstaller/uninstall_report.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace uninstall {
 

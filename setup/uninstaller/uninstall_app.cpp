@@ -12,13 +12,13 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
-#include "window_base/ui_prompt.h"
-#include "window_base/ui_resource_manager.h"
-#include "window_base/window_impl_wrap.h"
 #include "setup/common/command_line.h"
 #include "setup/common/module_controller.h"
 #include "setup/uninstaller/main_frame.h"
 #include "setup/uninstaller/uninstall_log.h"
+#include "window_base/ui_prompt.h"
+#include "window_base/ui_resource_manager.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace uninstall {
 

@@ -46,8 +46,8 @@ FolderCheck CheckInstallFolder(const std::wstring& path, std::wstring* canonical
 // folder left empty (its lookup failed) is skipped, never replaced by a guess.
 struct UninstallTargets {
   std::wstring product_key = quenta::product::ProductUninstallKey;  // below the Uninstall root
-  std::vector<std::wstring> run_values = {L"qvpc", L"tenrik"};  // under HKLM Run
-  std::wstring desktop_folder;                                  // holds "Quenta.lnk"
+  std::vector<std::wstring> run_values = {L"qvpc", L"tenrik"};      // under HKLM Run
+  std::wstring desktop_folder;                                      // holds "Quenta.lnk"
   std::wstring programs_folder;      // holds the start-menu folder "Quenta"
   std::wstring quick_launch_folder;  // holds "User Pinned\TaskBar\Quenta.lnk"
   bool shell_verbs = true;           // ask the shell to unpin first

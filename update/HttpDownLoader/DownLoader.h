@@ -31,7 +31,7 @@ struct ZDownLoadTaskInfo {
   LONGLONG taskId = 0;   // never 0 for a task
   LONGLONG created = 0;  // seconds since 1970
   int status = kDownLoadRunning;
-  std::wstring fileName;   // the local path's last part, trimmed
+  std::wstring fileName;  // the local path's last part, trimmed
   std::wstring localPath;
   std::wstring url;
 };

@@ -421,8 +421,8 @@ bool CHttpConnect::Download(DWORD idLow, DWORD idHigh, const std::wstring& url,
   WIN32_FILE_ATTRIBUTE_DATA attributes;
   if (GetFileAttributesExW(localPath.c_str(), GetFileExInfoStandard, &attributes) &&
       !(attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    existing = (static_cast<unsigned long long>(attributes.nFileSizeHigh) << 32) |
-               attributes.nFileSizeLow;
+    existing =
+        (static_cast<unsigned long long>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
 
   std::wstring range;
   if (existing != 0) {
@@ -539,8 +539,8 @@ std::string CHttpConnect::RequestA(const std::string& url, int method, const std
   return RequestW(A2W(url), method, A2W(body), A2W(headers));
 }
 
-std::string CHttpConnect::RequestW(const std::wstring& url, int method,
-                                   const std::wstring& body, const std::wstring& headers) {
+std::string CHttpConnect::RequestW(const std::wstring& url, int method, const std::wstring& body,
+                                   const std::wstring& headers) {
   lastStatus_ = 0;
   if (url.empty()) return std::string();
   deadline_ = GetTickCount64() + requestDeadlineMs_;

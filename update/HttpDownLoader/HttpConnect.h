@@ -36,7 +36,7 @@ class IHttpInterface {
 
 // Parts of a URL as the connection uses them.
 struct HttpUrlParts {
-  bool secure = false;       // "https://"
+  bool secure = false;  // "https://"
   std::wstring host;
   unsigned short port = 80;  // 443 by default for https
   std::wstring path;         // from the first "/" after the host, query included; "/" if none

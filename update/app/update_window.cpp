@@ -10,7 +10,6 @@
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/product/product_registry.h"
-#include "window_base/ui_prompt.h"
 #include "update/modulecontroller/CheckForceUpdate.h"
 #include "update/modulecontroller/UIModuleController.h"
 #include "update/modulecontroller/ZServer.h"
@@ -18,6 +17,7 @@
 #include "update/modulecontroller/safe_path.h"
 #include "update/modulecontroller/update_settings.h"
 #include "update/update_log.h"
+#include "window_base/ui_prompt.h"
 
 using namespace DuiLib;
 using namespace update_app;

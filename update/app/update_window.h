@@ -19,12 +19,12 @@
 #include <mutex>
 #include <string>
 
-#include "window_base/window_impl_wrap.h"
 #include "update/HttpDownLoader/DownLoader.h"
 #include "update/app/package_apply.h"
 #include "update/app/package_runner.h"
 #include "update/app/update_app.h"
 #include "update/modulecontroller/StatisticsReporter.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace update_app {
 

@@ -81,8 +81,7 @@ int CCheckForceUpdate::LoadManifest(const std::wstring& manifestPath,
   // More files than a release holds is no manifest of ours.
   if (root.size() > kMaxReleaseFiles) return 0;
   for (const Json::Value& element : root) {
-    if (!element.isObject() || !element["fname"].isString() || !element["md5"].isString())
-      return 0;
+    if (!element.isObject() || !element["fname"].isString() || !element["md5"].isString()) return 0;
     ManifestEntry entry;
     entry.fileName = Utf8ToUnicode(element["fname"].asString());
     entry.md5 = element["md5"].asString();

@@ -100,8 +100,8 @@ std::wstring CUIModuleController::GetCurVer() {
   return L"1.0.0.1";
 }
 
-void CUIModuleController::CompareVersion(const std::wstring& installed,
-                                         const std::wstring& newest, UpdateInfo& info) {
+void CUIModuleController::CompareVersion(const std::wstring& installed, const std::wstring& newest,
+                                         UpdateInfo& info) {
   int have[4] = {0, 0, 0, 0};
   int next[4] = {0, 0, 0, 0};
   swscanf(installed.c_str(), L"%d.%d.%d.%d", &have[0], &have[1], &have[2], &have[3]);

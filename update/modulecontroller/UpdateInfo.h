@@ -23,13 +23,13 @@ struct UpdateInfo {
   int m_bNeedUpdate = 0;
   int m_nUpdateType = kUpdateTypeIncremental;
   int m_nMode = UPDATE_MODE_Check;
-  std::wstring m_strVersion;             // newest version, "a.b.c.d"
+  std::wstring m_strVersion;              // newest version, "a.b.c.d"
   std::vector<std::wstring> m_vecRemark;  // one entry per successful query; the first is shown
-  int m_nFileSize = 0;                   // full package size in bytes
-  std::wstring m_strUrl;                 // full package address
-  std::wstring m_strFileName;            // full package file name
-  std::wstring m_strFileCrc32;           // CRC-32 of the package, unsigned decimal text
-  std::wstring m_strUserId;              // user id from the command line
+  int m_nFileSize = 0;                    // full package size in bytes
+  std::wstring m_strUrl;                  // full package address
+  std::wstring m_strFileName;             // full package file name
+  std::wstring m_strFileCrc32;            // CRC-32 of the package, unsigned decimal text
+  std::wstring m_strUserId;               // user id from the command line
 };
 
 // The most files a release holds: an update description or installed-file manifest that lists

@@ -21,8 +21,8 @@ bool GetProductInstallPath(std::wstring* path) {
   while (value.size() > 3 && (value.back() == L'\\' || value.back() == L'/')) value.pop_back();
   const bool drive = value.size() >= 3 && iswalpha(value[0]) && value[1] == L':' &&
                      (value[2] == L'\\' || value[2] == L'/');
-  const bool unc = value.size() > 2 && value[0] == L'\\' && value[1] == L'\\' &&
-                   value[2] != L'?' && value[2] != L'.';
+  const bool unc = value.size() > 2 && value[0] == L'\\' && value[1] == L'\\' && value[2] != L'?' &&
+                   value[2] != L'.';
   if (!drive && !unc) return false;
   if (drive && value.size() == 3) return false;  // a drive root is no install folder
   *path = value;

@@ -18,8 +18,7 @@ bool IsSafeRelativePath(const std::wstring& relative);
 // resolution, that the result lies inside base (Unicode case ignored). False (joined
 // untouched) when relative is not safe, base is empty, relative, a bare "\\server" or
 // otherwise refused by the guard, or the result leaves the base.
-bool JoinInsideFolder(const std::wstring& base, const std::wstring& relative,
-                      std::wstring* joined);
+bool JoinInsideFolder(const std::wstring& base, const std::wstring& relative, std::wstring* joined);
 
 // The file name of a package address: the text after the last "/", without a query or
 // fragment. False (name untouched) when that name is empty or not a plain file name (see

@@ -157,8 +157,7 @@ TEST_F(QueueTest, NoticesArriveInOrderOnTheNotificationThread) {
     EXPECT_TRUE(finished);
     EXPECT_EQ(lastDone, contents[t].size());
     EXPECT_EQ(progress, (contents[t].size() + 4095) / 4096);  // once per notice, not twice
-    EXPECT_EQ(quenta::test::ReadFileBytes(dir_.Join(L"out\\q" + std::to_wstring(t) +
-                                                     L".bin.temp")),
+    EXPECT_EQ(quenta::test::ReadFileBytes(dir_.Join(L"out\\q" + std::to_wstring(t) + L".bin.temp")),
               contents[t]);
     ZDownLoadTaskInfo info;
     ASSERT_TRUE(manager.GetTaskInfo(ids[t], &info));
@@ -305,8 +304,8 @@ TEST_F(QueueTest, ListenerRemovingTasksDuringRemoveAllNeverDeadlocks) {
       for (int i = 0; i < 6; ++i) {
         // Half of them fail at once (port 1), half finish: both kinds of notice flow.
         const std::wstring url = i % 2 ? r->url : L"http://127.0.0.1:1/none.bin";
-        manager.AddTask(url, *r->dir + L"\\r" + std::to_wstring(round) + L"_" +
-                                 std::to_wstring(i) + L".bin");
+        manager.AddTask(
+            url, *r->dir + L"\\r" + std::to_wstring(round) + L"_" + std::to_wstring(i) + L".bin");
       }
       Sleep(round % 5);
       manager.RemoveAll();

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -30,8 +30,8 @@ class ManifestTest : public ::testing::Test {
                             (install_ + L"\\" + name).c_str(), FALSE))
           << quenta::test::Narrow(name);
     }
-    ASSERT_TRUE(CopyFileW(FixturePath(L"outside.txt").c_str(), dir_.Join(L"outside.txt").c_str(),
-                          FALSE));
+    ASSERT_TRUE(
+        CopyFileW(FixturePath(L"outside.txt").c_str(), dir_.Join(L"outside.txt").c_str(), FALSE));
   }
   int Check(const wchar_t* manifest, const std::string& key = kKey) {
     CCheckForceUpdate check(key);
@@ -62,7 +62,8 @@ TEST_F(ManifestTest, FixtureTable) {
       // Every block but the damaged padding block holds a valid manifest of the right files.
       {L"secure_badpadding", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(Check(c.manifest), c.result) << quenta::test::Narrow(c.manifest);
+  for (const Case& c : cases)
+    EXPECT_EQ(Check(c.manifest), c.result) << quenta::test::Narrow(c.manifest);
 }
 
 TEST_F(ManifestTest, OneChangedByteFails) {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -88,8 +88,7 @@ TEST_F(StatisticsTest, UpdateAndRepairReportsCarryVersionsUserAndResult) {
     const char* resultText;
   } cases[] = {
       {"update", UPDATE_MODE_Update, L"1.3.0.0", L"u7", true, "update", "1.3.0.0", "u7", "1"},
-      {"update without version", UPDATE_MODE_Update, L"", L"", true, "update", "1.2.0.2", "1",
-       "1"},
+      {"update without version", UPDATE_MODE_Update, L"", L"", true, "update", "1.2.0.2", "1", "1"},
       {"failed repair", UPDATE_MODE_Repair, L"1.3.0.0", L"用户", false, "abnormal", "1.3.0.0",
        "用户", "0"},
   };

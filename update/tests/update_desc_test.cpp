@@ -236,11 +236,11 @@ TEST_F(DownloadListTest, BuildsTheListFromTheServedDescription) {
   ASSERT_TRUE(update_test::ServeFile("/files/same.dll", "same content"));
   ASSERT_TRUE(update_test::ServeFile("/files/changed.txt", "new content!"));
   ASSERT_TRUE(update_test::ServeFile("/files/extra.bin", std::string(300, 'e')));
-  ASSERT_TRUE(update_test::SetUpdate(
-      R"({"description":[{"name":"bin/same.dll","path":"/files/same.dll"},)"
-      R"({"name":"changed.txt","path":"/files/changed.txt"},)"
-      R"({"name":"../../escape.bin","path":"/files/extra.bin"},)"
-      R"({"name":"data/extra.bin","path":"/files/extra.bin"}]})"));
+  ASSERT_TRUE(
+      update_test::SetUpdate(R"({"description":[{"name":"bin/same.dll","path":"/files/same.dll"},)"
+                             R"({"name":"changed.txt","path":"/files/changed.txt"},)"
+                             R"({"name":"../../escape.bin","path":"/files/extra.bin"},)"
+                             R"({"name":"data/extra.bin","path":"/files/extra.bin"}]})"));
   std::vector<UpdateFileItem> selected;
   long long total = 0;
   BuildDownloadList(dir_.path(), selected, total);

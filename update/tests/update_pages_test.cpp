@@ -10,14 +10,14 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/product/product_registry.h"
-#include "window_base/ui_prompt.h"
-#include "window_base/ui_resource_manager.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/product_key.h"
 #include "tests/support/test_support.h"
 #include "update/app/package_apply.h"
 #include "update/app/update_window.h"
 #include "update/modulecontroller/UIModuleController.h"
+#include "window_base/ui_prompt.h"
+#include "window_base/ui_resource_manager.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "foundation/core/hash.h"
 #include "foundation/core/string_util.h"
-#include "window_base/window_impl_wrap.h"
 #include "tests/support/api_server_client.h"
 #include "tests/support/test_support.h"
 #include "update/modulecontroller/UIModuleController.h"
@@ -13,6 +12,7 @@
 #include "update/modulecontroller/product_registry.h"
 #include "update/tests/update_test_util.h"
 #include "update/update_log.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace {
 
@@ -162,9 +162,7 @@ TEST_F(CurVerTest, VersionIniWhenTheKeyIsMissing) {
   EXPECT_EQ(controller_->GetCurVer(), L"3.0.1.2");
 }
 
-TEST_F(CurVerTest, NeitherKeyNorIniGives1001) {
-  EXPECT_EQ(controller_->GetCurVer(), L"1.0.0.1");
-}
+TEST_F(CurVerTest, NeitherKeyNorIniGives1001) { EXPECT_EQ(controller_->GetCurVer(), L"1.0.0.1"); }
 
 TEST(CurVer, ProductKeyIsReadInThe32BitView) {
   CUIModuleController* controller = CUIModuleController::Instance();
@@ -174,8 +172,8 @@ TEST(CurVer, ProductKeyIsReadInThe32BitView) {
   EXPECT_EQ(controller->GetCurVer(), L"4.5.6.7");
   // The 64-bit view does not hold it: the reader must have used the 32-bit one.
   HKEY native = nullptr;
-  const LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, update_registry::UninstallKeyPath().c_str(),
-                                0, KEY_READ | KEY_WOW64_64KEY, &native);
+  const LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, update_registry::UninstallKeyPath().c_str(), 0,
+                                KEY_READ | KEY_WOW64_64KEY, &native);
   if (native) RegCloseKey(native);
   EXPECT_NE(rc, ERROR_SUCCESS);
 }

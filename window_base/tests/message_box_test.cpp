@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "window_base/ui_prompt.h"
 #include "tests/support/kit/program_windows.h"
+#include "window_base/ui_prompt.h"
 
 using namespace DuiLib;
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "window_base/message_box.h"
 #include "tests/support/kit/program_windows.h"
 #include "tests/support/screenshot.h"
+#include "window_base/message_box.h"
 
 using namespace DuiLib;
 

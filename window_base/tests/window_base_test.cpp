@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "foundation/core/scoped_handle.h"
+#include "tests/support/kit/program_windows.h"
+#include "tests/support/test_support.h"
 #include "window_base/ui_prompt.h"
 #include "window_base/ui_resource_manager.h"
 #include "window_base/window_impl_wrap.h"
-#include "tests/support/kit/program_windows.h"
-#include "tests/support/test_support.h"
 
 using namespace DuiLib;
 

@@ -125,16 +125,16 @@ TEST(DeleteFilesGuard, RefusesPathsThatAreNotBelowARoot) {
   } kCases[] = {
       {L"", false},
       {L"relative\\folder", false},
-      {L"C:folder", false},          // drive-relative
-      {L"\\folder", false},          // root-relative
+      {L"C:folder", false},  // drive-relative
+      {L"\\folder", false},  // root-relative
       {L"C:", false},
       {L"C:\\", false},
       {L"C:\\.", false},
       {L"C:\\windows\\..", false},
       {L"C:\\windows\\..\\", false},
-      {L"C:\\ .", false},            // trailing dots and spaces are dropped: the drive root
-      {L"C:\\*", false},             // the whole drive
-      {L"C:\\win*\\x", false},       // wildcards only in the last component
+      {L"C:\\ .", false},       // trailing dots and spaces are dropped: the drive root
+      {L"C:\\*", false},        // the whole drive
+      {L"C:\\win*\\x", false},  // wildcards only in the last component
       {L"\\\\?\\C:\\temp\\x", false},
       {L"\\\\.\\C:\\temp\\x", false},
       {L"\\\\server", false},
@@ -197,8 +197,8 @@ TEST(PathPieces, Table) {
 }
 
 TEST(PathPieces, DeviceNames) {
-  for (const wchar_t* name : {L"CON", L"nul.txt", L"Aux.tar.gz", L"aux .x", L"COM1.log", L"lpt9",
-                              L"com0", L"CONOUT$"}) {
+  for (const wchar_t* name :
+       {L"CON", L"nul.txt", L"Aux.tar.gz", L"aux .x", L"COM1.log", L"lpt9", L"com0", L"CONOUT$"}) {
     EXPECT_TRUE(IsDeviceName(name)) << Narrow(name);
   }
   for (const wchar_t* name : {L"console.txt", L"COM10", L"LPT", L"xnul", L"COMA", L""}) {

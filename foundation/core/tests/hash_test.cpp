@@ -14,7 +14,8 @@ using quenta::test::WriteFileBytes;
 // Deterministic content whose digests were computed with Python's zlib and hashlib.
 std::string Content(size_t n) {
   std::string bytes(n, '\0');
-  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(((i * 31 + 7) & 0xFF) ^ ((i >> 11) & 0xFF));
+  for (size_t i = 0; i < n; ++i)
+    bytes[i] = static_cast<char>(((i * 31 + 7) & 0xFF) ^ ((i >> 11) & 0xFF));
   return bytes;
 }
 
@@ -49,7 +50,8 @@ TEST(Md5, PiecewiseUpdateMatchesOneShot) {
   const std::string data = Content(1000);
   CMD5 md5;
   EXPECT_EQ(md5.ToString(), "");  // not finalised yet
-  for (size_t i = 0; i < data.size(); i += 37) md5.Update(data.data() + i, std::min<size_t>(37, data.size() - i));
+  for (size_t i = 0; i < data.size(); i += 37)
+    md5.Update(data.data() + i, std::min<size_t>(37, data.size() - i));
   md5.Final();
   EXPECT_EQ(md5.ToString(), CMD5(data).ToString());
 }

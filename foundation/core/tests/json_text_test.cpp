@@ -11,11 +11,9 @@ TEST(ParseJsonText, Table) {
     std::string text;
     bool parsed;
   } cases[] = {
-      {R"({"a":1})", true},
-      {"// a note\n[1, 2]", true},
-      {"not json", false},
-      {"", false},
-      {std::string(5000, '['), false},  // deeper than the parser allows: it throws inside
+      {R"({"a":1})", true}, {"// a note\n[1, 2]", true},     {"not json", false},
+      {"", false},          {std::string(5000, '['), false},  // deeper than the parser allows: it
+                                                              // throws inside
   };
   for (const auto& c : cases) {
     Json::Value root;

@@ -65,8 +65,9 @@ TEST(MachineFacts, HardwareAddressTexts) {
   EXPECT_EQ(list[0], "00-1A-2B-3C-4D-5E");
 
   list.clear();
-  EXPECT_EQ(AppendHardwareAddresses({{0xAB, 0xCD}, {}, {0xFF, 0x01, 0x02, 0x03, 0x04, 0x05}}, &list),
-            5 + 1 + 17);  // an adapter without an address adds nothing
+  EXPECT_EQ(
+      AppendHardwareAddresses({{0xAB, 0xCD}, {}, {0xFF, 0x01, 0x02, 0x03, 0x04, 0x05}}, &list),
+      5 + 1 + 17);  // an adapter without an address adds nothing
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0], "AB-CD");
   EXPECT_EQ(list[1], "FF-01-02-03-04-05");
@@ -98,7 +99,8 @@ TEST(MachineFacts, MemoryAndDiskFigures) {
 }
 
 TEST(MachineFacts, LiveValuesHaveTheirShape) {
-  EXPECT_TRUE(std::regex_match(MachineFacts::GetMachineId(), std::regex("[0-9A-F]{8}-[0-9A-F]{8}")));
+  EXPECT_TRUE(
+      std::regex_match(MachineFacts::GetMachineId(), std::regex("[0-9A-F]{8}-[0-9A-F]{8}")));
   EXPECT_EQ(MachineFacts::GetMachineId(), MachineFacts::GetMachineId());
   EXPECT_EQ(MachineFacts::GetSystemBits(), 64);  // the test build is x86_64
   EXPECT_GT(MachineFacts::GetTotalMemory(), 0);

@@ -38,8 +38,8 @@ TEST_F(RegistryUtilTest, ReadsStringsWithOrWithoutTheirZero) {
   const struct {
     const wchar_t* name;
     const wchar_t* expected;
-  } cases[] = {{L"terminated", terminated}, {L"bare", L"abc"}, {L"inner", L"left"},
-               {L"empty", L""}};
+  } cases[] = {
+      {L"terminated", terminated}, {L"bare", L"abc"}, {L"inner", L"left"}, {L"empty", L""}};
   for (const auto& c : cases) {
     std::wstring out = L"old";
     EXPECT_TRUE(ReadRegString(key_.get(), c.name, &out)) << c.name;

@@ -30,7 +30,7 @@ TEST(Thread, WaitJoinsWithoutClosingARunningThread) {
   HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   FnThread t(WaitThenExit, go);
   ASSERT_TRUE(t.Create());
-  EXPECT_FALSE(t.Wait(50));      // still running: the handle stays
+  EXPECT_FALSE(t.Wait(50));  // still running: the handle stays
   EXPECT_TRUE(t.IsCreated());
   SetEvent(go);
   EXPECT_TRUE(t.Wait(INFINITE));  // really waited: the exit code is there

@@ -391,10 +391,8 @@ TEST_F(LogTest, LargeFileIsCutToItsLastFiveMiBWhenOpened) {
     bool cut;
     bool held;  // a log viewer has the file open (sharing everything)
   } cases[] = {
-      {"twelve", 12 * kMiB, false, true, false},
-      {"ten", 10 * kMiB, false, true, false},
-      {"under", 10 * kMiB - 1, false, false, false},
-      {"empty", 12 * kMiB, true, false, false},
+      {"twelve", 12 * kMiB, false, true, false},     {"ten", 10 * kMiB, false, true, false},
+      {"under", 10 * kMiB - 1, false, false, false}, {"empty", 12 * kMiB, true, false, false},
       {"held", 12 * kMiB, false, true, true},
   };
   for (const auto& c : cases) {
@@ -634,8 +632,8 @@ TEST_F(LogTest, ConfigurationFileSetsOptionsAtTheTick) {
     ASSERT_TRUE(writer.valid());
     const std::string text = "[cfg]\nEnable=0\n";
     DWORD written = 0;
-    ASSERT_TRUE(WriteFile(writer.get(), text.data(), static_cast<DWORD>(text.size()), &written,
-                          nullptr));
+    ASSERT_TRUE(
+        WriteFile(writer.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
     mvutil_log_tick();
     MVLOG("cfg", L"held");
     mvutil_set_log_options("cfg", true, kOutFile, false, false, false, false, nullptr);

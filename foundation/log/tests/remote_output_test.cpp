@@ -64,9 +64,12 @@ TEST_F(RemoteOutputTest, TickPostsEachGroupOverItsOwnConnection) {
     const char* logId;
     const char* isText;
     std::string payload;
-  } expected[] = {{"/sink/a", "A", "1", "[A] -> a1\r\n"}, {"/sink/a", "A", "1", "[A] -> a2\r\n"},
-                  {"/sink/b", "B", "1", "[B] -> b1\r\n"}, {"/sink/a", "A", "1", "[A] -> a3\r\n"},
-                  {"/sink/h", "H", "1", ""},              {"/sink/r", "R", "0", "\xFB\xFF"}};
+  } expected[] = {{"/sink/a", "A", "1", "[A] -> a1\r\n"},
+                  {"/sink/a", "A", "1", "[A] -> a2\r\n"},
+                  {"/sink/b", "B", "1", "[B] -> b1\r\n"},
+                  {"/sink/a", "A", "1", "[A] -> a3\r\n"},
+                  {"/sink/h", "H", "1", ""},
+                  {"/sink/r", "R", "0", "\xFB\xFF"}};
   expected[5].payload.push_back('\0');
   const std::string machine = quenta::net::FormUrlEncode(quenta::net::GetMacMachineId());
   for (Json::ArrayIndex i = 0; i < log.size(); ++i) {
@@ -78,7 +81,8 @@ TEST_F(RemoteOutputTest, TickPostsEachGroupOverItsOwnConnection) {
     EXPECT_EQ(form["isText"], e.isText) << i;
     EXPECT_EQ(form["machineID"], machine) << i;
     if (!e.payload.empty()) {
-      EXPECT_EQ(form["logData"], quenta::net::FormUrlEncode(quenta::net::LogBase64Encode(e.payload)))
+      EXPECT_EQ(form["logData"],
+                quenta::net::FormUrlEncode(quenta::net::LogBase64Encode(e.payload)))
           << i;
     }
   }

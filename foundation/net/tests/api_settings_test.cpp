@@ -1,7 +1,7 @@
 #include "foundation/net/api_settings.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

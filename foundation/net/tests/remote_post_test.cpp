@@ -1,8 +1,7 @@
 #include "foundation/net/remote_post.h"
 
-#include <iphlpapi.h>
-
 #include <gtest/gtest.h>
+#include <iphlpapi.h>
 
 #include <chrono>
 #include <regex>

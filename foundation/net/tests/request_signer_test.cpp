@@ -1,10 +1,9 @@
 #include "foundation/net/request_signer.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <io.h>
 
 #include <cstdio>
 #include <regex>
@@ -23,7 +22,8 @@ class RequestSignerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = GetApiCredentials();
-    SetApiCredentialsForTesting({"testid", "test-secret-1", "00000000-0000-0000-0000-000000000000"});
+    SetApiCredentialsForTesting(
+        {"testid", "test-secret-1", "00000000-0000-0000-0000-000000000000"});
   }
   void TearDown() override { SetApiCredentialsForTesting(saved_); }
   ApiCredentials saved_;
@@ -77,8 +77,12 @@ TEST_F(RequestSignerTest, HmacSha1MatchesRfc2202) {
 }
 
 TEST_F(RequestSignerTest, Base64MatchesRfc4648WithoutLineBreaks) {
-  const char* vectors[][2] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                              {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+  const char* vectors[][2] = {{"", ""},
+                              {"f", "Zg=="},
+                              {"fo", "Zm8="},
+                              {"foo", "Zm9v"},
+                              {"foob", "Zm9vYg=="},
+                              {"fooba", "Zm9vYmE="},
                               {"foobar", "Zm9vYmFy"}};
   for (const auto& v : vectors) {
     char* text = nullptr;

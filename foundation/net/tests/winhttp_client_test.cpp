@@ -306,8 +306,7 @@ TEST(HeaderScanTest, Table) {
   EXPECT_EQ(ScanCharset(headers), L"gb2312");
   EXPECT_EQ(ScanContentLength(headers), 42);
   EXPECT_EQ(ScanHeaderValues(headers, L"Location"), std::vector<std::wstring>{L"/a/b?c=1"});
-  EXPECT_EQ(ScanHeaderValues(headers, L"Set-Cookie"),
-            (std::vector<std::wstring>{L"a=1", L"b=2"}));
+  EXPECT_EQ(ScanHeaderValues(headers, L"Set-Cookie"), (std::vector<std::wstring>{L"a=1", L"b=2"}));
   EXPECT_EQ(ScanContentLength(L"HTTP/1.1 200 OK\r\n\r\n"), -1);
   EXPECT_EQ(ScanContentLength(L"Content-Length: 12x\r\n"), -1);
   EXPECT_EQ(ScanCharset(L"Content-Type: text/plain\r\n"), L"");

@@ -31,7 +31,9 @@ using quenta::test::GetEnv;
 using quenta::test::ReadFileBytes;
 using quenta::test::WriteFileBytes;
 
-std::wstring PeerPath(const std::wstring& rel) { return BuildPath(GetEnv(L"RFB_PEERS_DIR") + L"/" + rel); }
+std::wstring PeerPath(const std::wstring& rel) {
+  return BuildPath(GetEnv(L"RFB_PEERS_DIR") + L"/" + rel);
+}
 
 UINT16 PeerPort(const std::string& name) {
   std::string text = ReadFileBytes(PeerPath(L"ports.txt"));
@@ -70,7 +72,8 @@ class Recorder : public CoreEventsAdapter {
   void onFrameBufferUpdate(const FrameBuffer* fb, const Rect& r) override {
     slow();
     std::lock_guard<std::mutex> l(m_);
-    if (!fb->bounds().intersection(r).isEmpty() && r.right <= pic_.width() && r.bottom <= pic_.height())
+    if (!fb->bounds().intersection(r).isEmpty() && r.right <= pic_.width() &&
+        r.bottom <= pic_.height())
       pic_.copyFrom(r, *fb, r.left, r.top);
     ++updates_;
     cv_.notify_all();
@@ -83,7 +86,9 @@ class Recorder : public CoreEventsAdapter {
   bool waitEvent(const std::string& name, int ms = 8000) {
     return waitFor([&] { return has(name); }, ms);
   }
-  bool waitEnd(int ms = 8000) { return waitFor([&] { return !endKind_.empty(); }, ms); }
+  bool waitEnd(int ms = 8000) {
+    return waitFor([&] { return !endKind_.empty(); }, ms);
+  }
   // has/count read without the lock: use them inside waitFor predicates.
   bool has(const std::string& name) const { return count(name) > 0; }
   int count(const std::string& name) const {
@@ -284,7 +289,9 @@ std::wstring DumpOf(const std::string& peer) { return quenta::test::Widen(peer) 
          << "step " << step << ": mean difference " << mean << ", largest " << worst;
 }
 
-std::string EventLog(const std::string& peer) { return ReadFileBytes(PeerPath(quenta::test::Widen(peer) + L"/events.log")); }
+std::string EventLog(const std::string& peer) {
+  return ReadFileBytes(PeerPath(quenta::test::Widen(peer) + L"/events.log"));
+}
 
 bool WaitLog(const std::string& peer, const std::string& needle, int ms = 5000) {
   for (int waited = 0; waited < ms; waited += 50) {
@@ -315,7 +322,8 @@ TEST(RealServer, VncAuthenticationWithRightLongerAndWrongPasswords) {
   for (const Case& c : cases) {
     Session s(&c.password);
     s.start(PeerPort("auth"));
-    ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.has("connected") || s.rec.has("autherror"); })) << c.label;
+    ASSERT_TRUE(s.rec.waitFor([&] { return s.rec.has("connected") || s.rec.has("autherror"); }))
+        << c.label;
     if (c.accepted) {
       EXPECT_TRUE(s.rec.waitEvent("connected")) << c.label;
       EXPECT_TRUE(PictureMatches(s, "auth", 0)) << c.label;
@@ -355,10 +363,12 @@ TEST(RealServer, EveryEncodingIsPixelExact) {
     Press(s.core, 0xffbf);  // desktop resized
     EXPECT_TRUE(PictureMatches(s, "plain", 2)) << c.label << " after resize";
     Press(s.core, 0xffc2);
-    EXPECT_TRUE(WaitLog("plain", "encodings preferred=" + std::to_string(c.encoding) + " ")) << c.label;
+    EXPECT_TRUE(WaitLog("plain", "encodings preferred=" + std::to_string(c.encoding) + " "))
+        << c.label;
   }
   std::string log = EventLog("plain");
-  EXPECT_NE(log.find("format bpp=32 depth=24 be=0 tc=1 max=255,255,255 shift=16,8,0"), std::string::npos);
+  EXPECT_NE(log.find("format bpp=32 depth=24 be=0 tc=1 max=255,255,255 shift=16,8,0"),
+            std::string::npos);
   EXPECT_NE(log.find("cursor=1 pos=1 newfb=1 lastrect=1"), std::string::npos);
 }
 
@@ -446,7 +456,8 @@ std::string ScriptVerdict(const std::string& name) {
   for (int i = 0; i < 100; ++i) {
     std::string log = ReadFileBytes(PeerPath(L"script/script.log"));
     size_t at = log.rfind(name + " ");
-    if (at != std::string::npos) return log.substr(at + name.size() + 1, log.find('\n', at) - at - name.size() - 1);
+    if (at != std::string::npos)
+      return log.substr(at + name.size() + 1, log.find('\n', at) - at - name.size() - 1);
     Sleep(50);
   }
   return "no verdict";
@@ -771,7 +782,8 @@ TEST(ScriptedServer, SecurityPathsAndVersions) {
   struct Case {
     const char* scenario;
     bool tight;
-  } cases[] = {{"vncauth_33", false}, {"none_37", false}, {"tight_noauth", true}, {"tight_vncauth", true}};
+  } cases[] = {
+      {"vncauth_33", false}, {"none_37", false}, {"tight_noauth", true}, {"tight_vncauth", true}};
   for (const Case& c : cases) {
     UseScenario(c.scenario);
     std::wstring password = L"pass1234";
@@ -807,11 +819,12 @@ TEST(ScriptedServer, RemoteCursorIsDrawnIntoThePicture) {
   const UINT32 bg = 0x101010;
   // Hot spot (1,1) at (5,4): the 3x2 shape covers (4..6, 3..4); mask rows 101 and 011.
   std::map<std::pair<int, int>, UINT32> want = {
-      {{4, 3}, 0xff0000}, {{5, 3}, bg}, {{6, 3}, 0x0000ff},
-      {{4, 4}, bg},       {{5, 4}, 0x00ffff}, {{6, 4}, 0xff00ff}, {{7, 4}, bg}};
+      {{4, 3}, 0xff0000}, {{5, 3}, bg},       {{6, 3}, 0x0000ff}, {{4, 4}, bg},
+      {{5, 4}, 0x00ffff}, {{6, 4}, 0xff00ff}, {{7, 4}, bg}};
   auto drawnAt = [&](int dx, int dy) {
     for (auto& w : want)
-      if ((s.rec.picture().row(w.first.second + dy)[w.first.first + dx] & 0xFFFFFF) != w.second) return false;
+      if ((s.rec.picture().row(w.first.second + dy)[w.first.first + dx] & 0xFFFFFF) != w.second)
+        return false;
     return true;
   };
   EXPECT_TRUE(s.rec.waitFor([&] { return s.rec.picture().width() == 16 && drawnAt(0, 0); }));

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/rfb/frame_buffer.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -17,7 +17,9 @@ class CppSQLite3Test : public ::testing::Test {
   void SetUp() override {
     path_ = Narrow(dir_.Join(L"db"));
     db_.open(path_.c_str());
-    db_.execDML("create table t(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, n INTEGER, big INTEGER);");
+    db_.execDML(
+        "create table t(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, n INTEGER, big "
+        "INTEGER);");
   }
   ScopedTempDir dir_;
   std::string path_;
@@ -119,8 +121,7 @@ TEST_F(CppSQLite3Test, FailuresThrowWithCodeNameAndMessage) {
        "CPPSQLITE_ERROR[1000]: Invalid field index requested"},
       {"scalar without rows", [&] { db_.execScalar("select id from t where 0"); }, 1000,
        "CPPSQLITE_ERROR[1000]: Invalid scalar query"},
-      {"bind out of range",
-       [&] { db_.compileStatement("select ?").bind(2, "x"); }, 1000,
+      {"bind out of range", [&] { db_.compileStatement("select ?").bind(2, "x"); }, 1000,
        "CPPSQLITE_ERROR[1000]: Error binding string param"},
       {"bind int out of range", [&] { db_.compileStatement("select ?").bind(3, 1); }, 1000,
        "CPPSQLITE_ERROR[1000]: Error binding int param"},

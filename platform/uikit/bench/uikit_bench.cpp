@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "extra_controls/UIExtraControls.h"
-#include "window_base/ui_resource_manager.h"
 #include "platform/uikit/UIlib.h"
 #include "tests/support/kit/fixtures.h"
+#include "window_base/ui_resource_manager.h"
 
 using namespace DuiLib;
 

@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cwchar>
 #include <cwctype>
-#include <cstdlib>
 
 namespace DuiLib {
 namespace attr {

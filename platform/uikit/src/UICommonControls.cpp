@@ -1,10 +1,10 @@
 #include "platform/uikit/UICommonControls.h"
 
+#include <algorithm>
+
 #include "platform/uikit/UIManager.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/src/UIAttrParse.h"
-
-#include <algorithm>
 
 namespace DuiLib {
 

@@ -67,7 +67,9 @@ void CPaintManagerUI::SetResourceZip(const void* pVoid, unsigned int len) {
 void CPaintManagerUI::SetResourceZip(LPCTSTR pstrZip) { CResourceUI::SetResourceZip(pstrZip); }
 void CPaintManagerUI::Term() { CResourceUI::Term(); }
 
-const TImageInfo* CPaintManagerUI::GetImage(LPCTSTR bitmap) { return CResourceUI::GetImage(bitmap); }
+const TImageInfo* CPaintManagerUI::GetImage(LPCTSTR bitmap) {
+  return CResourceUI::GetImage(bitmap);
+}
 const TImageInfo* CPaintManagerUI::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWORD mask) {
   return CResourceUI::GetImage(bitmap, type, mask);
 }

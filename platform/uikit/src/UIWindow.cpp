@@ -1,11 +1,11 @@
 #include "platform/uikit/UIWindow.h"
 
-#include "platform/uikit/WindowImplBase.h"
-#include "platform/uikit/src/UIInstance.h"
-
 #include <windowsx.h>
 
 #include <vector>
+
+#include "platform/uikit/WindowImplBase.h"
+#include "platform/uikit/src/UIInstance.h"
 
 namespace DuiLib {
 

@@ -175,7 +175,8 @@ TEST_F(ResourceTest, EntrySizesOutOfProportionAreRefusedCheaply) {
   };
   const size_t kClaim = 200u << 20;
   // A short stream followed by padding, so that the claim passes the ratio rule.
-  const std::string shortStream = kit_test::RawDeflate("a few bytes of text") + std::string(256 << 10, 'x');
+  const std::string shortStream =
+      kit_test::RawDeflate("a few bytes of text") + std::string(256 << 10, 'x');
   const Row rows[] = {
       {"claims 200 MiB, holds a few bytes",
        WithDeclaredSize(MakeZip({{"e.bin", "a few bytes of text", true}}), kClaim), 0},

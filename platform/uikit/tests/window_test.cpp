@@ -956,8 +956,8 @@ TEST_F(ShadowTest, FollowsTheFrameAndHidesAndDiesWithIt) {
     int show;
     bool visible;
   };
-  const Step steps[] = {{SW_HIDE, false},     {SW_SHOWNOACTIVATE, true}, {SW_MINIMIZE, false},
-                        {SW_RESTORE, true},   {SW_MAXIMIZE, false},      {SW_RESTORE, true}};
+  const Step steps[] = {{SW_HIDE, false},   {SW_SHOWNOACTIVATE, true}, {SW_MINIMIZE, false},
+                        {SW_RESTORE, true}, {SW_MAXIMIZE, false},      {SW_RESTORE, true}};
   for (const Step& step : steps) {
     ::ShowWindow(frame, step.show);
     Pump(30);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "window_base/gdiplus_session.h"
 #include "rdo/qvrdo/controls/name_util.h"
+#include "window_base/gdiplus_session.h"
 
 namespace DuiLib {
 

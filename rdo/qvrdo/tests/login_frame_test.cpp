@@ -14,8 +14,8 @@
 #include "rdo/qvrdo/tests/login_window_access.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
-#include "tests/support/loopback.h"
 #include "tests/support/kit/program_windows.h"
+#include "tests/support/loopback.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
 #include "tests/support/vnc_viewer_host.h"
@@ -674,7 +674,8 @@ TEST_F(Screens, ThreePagesAndTheAdvancedPage) {
   SetText(f, _T("ui.edit.ssh.servername"), L"开发机-01");
   f->ShowStatusText(L"正在检测连接可用性...", CheckGreen);
   quenta::test::Pump(300);
-  EXPECT_TRUE(quenta::test::SaveScreenshot(L"qvrdo_login_ssh", quenta::test::AreaAround(f->GetHWND(), 8)));
+  EXPECT_TRUE(
+      quenta::test::SaveScreenshot(L"qvrdo_login_ssh", quenta::test::AreaAround(f->GetHWND(), 8)));
 
   f->ShowSshAdvanced();
   Check(f, _T("ui.opt.ssh.adv.useagent"), true);
@@ -701,7 +702,8 @@ TEST_F(Screens, ThreePagesAndTheAdvancedPage) {
   SetText(f, _T("ui.edit.vnc.servername"), L"测试VNC");
   f->ShowStatusText(kMsgVncSilent, ErrorRed);
   quenta::test::Pump(300);
-  EXPECT_TRUE(quenta::test::SaveScreenshot(L"qvrdo_login_vnc", quenta::test::AreaAround(f->GetHWND(), 8)));
+  EXPECT_TRUE(
+      quenta::test::SaveScreenshot(L"qvrdo_login_vnc", quenta::test::AreaAround(f->GetHWND(), 8)));
 }
 
 }  // namespace

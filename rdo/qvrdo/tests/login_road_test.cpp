@@ -15,8 +15,8 @@
 #include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
-#include "tests/support/loopback.h"
 #include "tests/support/kit/program_windows.h"
+#include "tests/support/loopback.h"
 #include "tests/support/test_support.h"
 
 using namespace DuiLib;

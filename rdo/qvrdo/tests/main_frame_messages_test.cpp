@@ -155,24 +155,25 @@ TEST_F(MainFrameMessagesTest, ARequestHandedOverWhileALoginWindowIsOpenOpensTheR
   std::wstring ip, port;
   const char request[] = R"({"server":{"ip":"10.8.8.8","port":3390,"protocol":1,"type":1}})";
   kit_test::Steps steps({[&] {
-                          ASSERT_EQ(1u, LoginWindows().size());
-                          first = LoginWindows()[0];
-                          COPYDATASTRUCT data = {0, static_cast<DWORD>(sizeof(request) - 1),
-                                                 const_cast<char*>(request)};
-                          ::SendMessageW(*frame_, WM_COPYDATA, kMsgForwardedRequest,
-                                         reinterpret_cast<LPARAM>(&data));
-                        },
-                        [&] {
-                          ASSERT_EQ(1u, LoginWindows().size());
-                          second = LoginWindows()[0];
-                          CLoginFrame* login = FrameOf<CLoginFrame>(second);
-                          ip = login->FindCtrl(L"ui.edit.rdp.serverip")->GetText().GetData();
-                          port = login->FindCtrl(L"ui.edit.rdp.port")->GetText().GetData();
-                          login->CloseFrame(2);
-                        }},
-                       400);
+                           ASSERT_EQ(1u, LoginWindows().size());
+                           first = LoginWindows()[0];
+                           COPYDATASTRUCT data = {0, static_cast<DWORD>(sizeof(request) - 1),
+                                                  const_cast<char*>(request)};
+                           ::SendMessageW(*frame_, WM_COPYDATA, kMsgForwardedRequest,
+                                          reinterpret_cast<LPARAM>(&data));
+                         },
+                         [&] {
+                           ASSERT_EQ(1u, LoginWindows().size());
+                           second = LoginWindows()[0];
+                           CLoginFrame* login = FrameOf<CLoginFrame>(second);
+                           ip = login->FindCtrl(L"ui.edit.rdp.serverip")->GetText().GetData();
+                           port = login->FindCtrl(L"ui.edit.rdp.port")->GetText().GetData();
+                           login->CloseFrame(2);
+                         }},
+                        400);
   ::PostMessageW(*frame_, MSG_NEW_SERVER, 0, 0);
-  ASSERT_TRUE(quenta::test::PumpUntil([&] { return steps.done() && LoginWindows().empty(); }, 20000));
+  ASSERT_TRUE(
+      quenta::test::PumpUntil([&] { return steps.done() && LoginWindows().empty(); }, 20000));
   EXPECT_NE(nullptr, first);
   EXPECT_NE(first, second) << "the open login window did not make way for the request";
   EXPECT_FALSE(::IsWindow(first));

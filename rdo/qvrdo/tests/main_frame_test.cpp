@@ -528,13 +528,13 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   frame->OnSearchEmpty(empty);
   frame->server_list().search_box()->Activate();
   quenta::test::Pump(400);
-  EXPECT_TRUE(
-      quenta::test::SaveScreenshot(L"qvrdo_mainframe_search_history", quenta::test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(quenta::test::SaveScreenshot(L"qvrdo_mainframe_search_history",
+                                           quenta::test::AreaAround(*frame, 8)));
   frame->server_list().search_box()->GetEdit()->SetText(L"服务");
   frame->server_list().search_box()->FilterServerEntries();
   quenta::test::Pump(400);
-  EXPECT_TRUE(
-      quenta::test::SaveScreenshot(L"qvrdo_mainframe_search_popup", quenta::test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(quenta::test::SaveScreenshot(L"qvrdo_mainframe_search_popup",
+                                           quenta::test::AreaAround(*frame, 8)));
   // The search button, clicked: the popup goes, the results show.
   CControlUI* searchButton = frame->GetPaintManager()->FindSubControlByName(
       frame->server_list().search_box(), L"ui.search.btn.search");
@@ -542,8 +542,8 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
   kit_test::RealClick(*frame, searchButton);
   quenta::test::Pump(400);
   EXPECT_TRUE(frame->server_list().result_view()->IsVisible());
-  EXPECT_TRUE(
-      quenta::test::SaveScreenshot(L"qvrdo_mainframe_search_results", quenta::test::AreaAround(*frame, 8)));
+  EXPECT_TRUE(quenta::test::SaveScreenshot(L"qvrdo_mainframe_search_results",
+                                           quenta::test::AreaAround(*frame, 8)));
 
   SetMessageBoxFunctionForTesting(nullptr);
   CMessageBox box;

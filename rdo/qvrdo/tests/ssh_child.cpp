@@ -5,11 +5,11 @@
 #include <string>
 
 #include "foundation/core/string_util.h"
-#include "window_base/ui_resource_manager.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/main_frame.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
 #include "rdo/qvrdo/ui_module.h"
+#include "window_base/ui_resource_manager.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;

@@ -1,7 +1,6 @@
 // The export table of an executable linked with the data-agent .def file, read from the PE
 // image of this test program itself.
 #include <windows.h>
-
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
@@ -48,9 +47,9 @@ struct ClassInfo {
   int pure_operations;
 };
 const ClassInfo kClasses[] = {
-    {"IDBAgent", 20},   {"ISysSettings", 1}, {"IUsr", 13},        {"IUsrSettings", 38},
-    {"ISessionHist", 4}, {"IFeatureHot", 6}, {"IUserIcon", 16},  {"IMsgMgr", 19},
-    {"IServerGroup", 5}, {"IServerInfo", 5}, {"IResMo", 3},
+    {"IDBAgent", 20},    {"ISysSettings", 1}, {"IUsr", 13},      {"IUsrSettings", 38},
+    {"ISessionHist", 4}, {"IFeatureHot", 6},  {"IUserIcon", 16}, {"IMsgMgr", 19},
+    {"IServerGroup", 5}, {"IServerInfo", 5},  {"IResMo", 3},
 };
 
 TEST(DataAgentExportsTest, FiftyFiveEntriesFivePerClass) {

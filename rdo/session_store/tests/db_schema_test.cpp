@@ -27,16 +27,26 @@ std::vector<std::string> Columns(RawDb& raw, const std::string& table) {
 }
 
 const std::vector<std::string> kServerColumns = {
-    "id|INTEGER|1|NULL|1",          "outnet_ip|TEXT|1|NULL|0",
-    "innet_ip|TEXT|0|NULL|0",       "nick|TEXT|0|NULL|0",
-    "acc|TEXT|1|NULL|0",            "pwd|TEXT|0|NULL|0",
-    "ostype|INTEGER|1|NULL|0",      "port|INTEGER|1|NULL|0",
-    "protocol|INTEGER|1|NULL|0",    "enable_share_disk|INTEGER|0|NULL|0",
-    "enable_remember_psw|INTEGER|0|NULL|0", "last_login_dtime|INTEGER|1|NULL|0",
-    "update_dtime|INTEGER|1|NULL|0", "resolution_width|INTEGER|0|NULL|0",
-    "resolution_height|INTEGER|0|NULL|0", "key_path|TEXT|0|NULL|0",
-    "nSave_1|INTEGER|0|NULL|0",     "nSave_2|INTEGER|0|NULL|0",
-    "vncpwd|TEXT|0|NULL|0",         "vncport|INTEGER|0|NULL|0",
+    "id|INTEGER|1|NULL|1",
+    "outnet_ip|TEXT|1|NULL|0",
+    "innet_ip|TEXT|0|NULL|0",
+    "nick|TEXT|0|NULL|0",
+    "acc|TEXT|1|NULL|0",
+    "pwd|TEXT|0|NULL|0",
+    "ostype|INTEGER|1|NULL|0",
+    "port|INTEGER|1|NULL|0",
+    "protocol|INTEGER|1|NULL|0",
+    "enable_share_disk|INTEGER|0|NULL|0",
+    "enable_remember_psw|INTEGER|0|NULL|0",
+    "last_login_dtime|INTEGER|1|NULL|0",
+    "update_dtime|INTEGER|1|NULL|0",
+    "resolution_width|INTEGER|0|NULL|0",
+    "resolution_height|INTEGER|0|NULL|0",
+    "key_path|TEXT|0|NULL|0",
+    "nSave_1|INTEGER|0|NULL|0",
+    "nSave_2|INTEGER|0|NULL|0",
+    "vncpwd|TEXT|0|NULL|0",
+    "vncport|INTEGER|0|NULL|0",
 };
 
 // The t_servhist of the first version: 13 columns.
@@ -75,11 +85,28 @@ TEST_F(SchemaTest, FreshFileGetsAllTablesAndOneIndex) {
                 "combination_key_mode|INTEGER|0|NULL|0", "retry_count|INTEGER|0|NULL|0",
                 "display_mark|INTEGER|0|NULL|0", "fun_mark|INTEGER|0|NULL|0"}),
             Columns(raw, "t_rdoservhist"));
-  const char* ssh[] = {"id", "outnet_ip", "key_path", "password", "null_page_time", "net_type",
-                       "agent_type", "agent_ip", "agent_port", "agent_acc", "agent_pwd",
-                       "telnet_mode", "rlogin_acc", "com_name", "com_port", "com_baud_rate",
-                       "com_data_bit", "com_stop_bit", "com_parity", "com_flow_control",
-                       "display_mark", "fun_mark"};
+  const char* ssh[] = {"id",
+                       "outnet_ip",
+                       "key_path",
+                       "password",
+                       "null_page_time",
+                       "net_type",
+                       "agent_type",
+                       "agent_ip",
+                       "agent_port",
+                       "agent_acc",
+                       "agent_pwd",
+                       "telnet_mode",
+                       "rlogin_acc",
+                       "com_name",
+                       "com_port",
+                       "com_baud_rate",
+                       "com_data_bit",
+                       "com_stop_bit",
+                       "com_parity",
+                       "com_flow_control",
+                       "display_mark",
+                       "fun_mark"};
   auto ssh_columns = raw.Rows("PRAGMA table_info(t_sshservhist)");
   ASSERT_EQ(22u, ssh_columns.size());
   for (size_t i = 0; i < 22; ++i) {
@@ -97,14 +124,15 @@ TEST_F(SchemaTest, FreshFileGetsAllTablesAndOneIndex) {
                 "local_corsur_type|INTEGER|0|NULL|0", "decode_type|INTEGER|0|NULL|0",
                 "display_mark|INTEGER|0|NULL|0", "fun_mark|INTEGER|0|NULL|0"}),
             Columns(raw, "t_vncservhist"));
-  EXPECT_EQ((std::vector<std::string>{
-                "id|INTEGER|1|NULL|1", "search_text|TEXT|0|NULL|0", "show_text|TEXT|0|NULL|0",
-                "show_icon|TEXT|0|NULL|0", "last_login_dtime|INTEGER|1|NULL|0",
-                "update_dtime|INTEGER|1|NULL|0"}),
+  EXPECT_EQ((std::vector<std::string>{"id|INTEGER|1|NULL|1", "search_text|TEXT|0|NULL|0",
+                                      "show_text|TEXT|0|NULL|0", "show_icon|TEXT|0|NULL|0",
+                                      "last_login_dtime|INTEGER|1|NULL|0",
+                                      "update_dtime|INTEGER|1|NULL|0"}),
             Columns(raw, "t_searchservhlist"));
   // One index of that name, on the server table.
-  EXPECT_EQ((std::vector<std::vector<std::string>>{{"t_servhist"}}),
-            raw.Rows("select tbl_name from sqlite_master where type='index' and name='outnet_ip_idx'"));
+  EXPECT_EQ(
+      (std::vector<std::vector<std::string>>{{"t_servhist"}}),
+      raw.Rows("select tbl_name from sqlite_master where type='index' and name='outnet_ip_idx'"));
   // AUTOINCREMENT on the two tables that have it.
   EXPECT_EQ("2", raw.Scalar("select count(*) from sqlite_master where sql like '%AUTOINCREMENT%'"));
   EXPECT_TRUE(db.Close());
@@ -116,16 +144,27 @@ TEST_F(SchemaTest, LegacyUpgradeMatrix) {
     std::string setup;
     std::vector<std::string> expected_order;  // column names after the upgrade
   };
-  const std::vector<std::string> base13 = {
-      "id", "outnet_ip", "innet_ip", "nick", "acc", "pwd", "ostype", "port", "protocol",
-      "enable_share_disk", "enable_remember_psw", "last_login_dtime", "update_dtime"};
+  const std::vector<std::string> base13 = {"id",
+                                           "outnet_ip",
+                                           "innet_ip",
+                                           "nick",
+                                           "acc",
+                                           "pwd",
+                                           "ostype",
+                                           "port",
+                                           "protocol",
+                                           "enable_share_disk",
+                                           "enable_remember_psw",
+                                           "last_login_dtime",
+                                           "update_dtime"};
   auto with = [&](std::vector<std::string> tail) {
     std::vector<std::string> all = base13;
     all.insert(all.end(), tail.begin(), tail.end());
     return all;
   };
   const std::vector<std::string> added = {"resolution_width", "resolution_height", "key_path",
-                                          "nSave_1", "nSave_2", "vncpwd", "vncport"};
+                                          "nSave_1",          "nSave_2",           "vncpwd",
+                                          "vncport"};
   const Case cases[] = {
       {"13 columns", Legacy(""), with(added)},
       {"resolution group, no vnc",

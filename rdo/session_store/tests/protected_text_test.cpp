@@ -49,9 +49,11 @@ TEST(ProtectedTextTest, CommandLinePasswordFixtures) {
     std::string expected;
   } cases[] = {
       {"ascii password", "7LxHhTL1N7KKBGGQNTt7Nw==", "Secret#2026"},
-      {"utf8 chinese password", "28LbWn8F7kTF6NAhhWnmyg==", "\xE5\xAF\x86\xE7\xA0\x81" "Ab1"},
-      {"abc then zero bytes: abc XOR the first three pad bytes", "Mr+xz1ChRQYA31lRqTC9jQ==",
-       "\x33\x28\x1A"},
+      {"utf8 chinese password", "28LbWn8F7kTF6NAhhWnmyg==",
+       "\xE5\xAF\x86\xE7\xA0\x81"
+       "Ab1"},
+      {"abc then zero bytes: abc XOR the first three pad bytes",
+       "Mr+xz1ChRQYA31lRqTC9jQ==", "\x33\x28\x1A"},
       {"40 bytes: past the 32-byte pad the XOR is with '/'",
        "IJQNL5WVMxXvHt5obL8Qd479GrweGUxdfTp3DUFJwRfruCQn5ivnvu49YuQDxwwy", Letters(40)},
       {"99 bytes, the longest text",
@@ -91,9 +93,9 @@ TEST(ProtectedTextTest, FailuresGiveEmptyText) {
 TEST(ProtectedTextTest, BrokenPadGivesEmptyText) {
   const std::string passphrase = crypto_settings::CommandLinePassphrase();
   EXPECT_EQ(DecodeProtectedText(passphrase, "", "7LxHhTL1N7KKBGGQNTt7Nw=="), "");
-  EXPECT_EQ(DecodeProtectedText(passphrase, "AQIDBAUGBwgJCgsMDQ4PEBESExQ=",
-                                "7LxHhTL1N7KKBGGQNTt7Nw=="),
-            "");
+  EXPECT_EQ(
+      DecodeProtectedText(passphrase, "AQIDBAUGBwgJCgsMDQ4PEBESExQ=", "7LxHhTL1N7KKBGGQNTt7Nw=="),
+      "");
 }
 
 TEST(ProtectedTextTest, OwnPassphraseAndPad) {

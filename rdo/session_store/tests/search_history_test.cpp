@@ -118,7 +118,8 @@ TEST_F(SearchHistoryTest, ChineseTextIsStoredAsUtf8AndSurvives) {
   EXPECT_EQ(5, list[0].update_dtime);
 
   SearchHistoryEntry found;
-  EXPECT_TRUE(db_.GetSearchEntry("\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8 \xE4\xB8\xAD\xE6\x96\x87", found));
+  EXPECT_TRUE(
+      db_.GetSearchEntry("\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8 \xE4\xB8\xAD\xE6\x96\x87", found));
   EXPECT_EQ(list[0].id, found.id);
 }
 
@@ -133,10 +134,8 @@ TEST_F(SearchHistoryTest, LookupIsExactAndBound) {
     const char* text;
     bool found;
   } cases[] = {
-      {"exact", "Server", true},
-      {"other case", "server", false},
-      {"prefix", "Serv", false},
-      {"quote injection", "x' or '1'='1", false},
+      {"exact", "Server", true},      {"other case", "server", false},
+      {"prefix", "Serv", false},      {"quote injection", "x' or '1'='1", false},
       {"like wildcard", "S%", false},
   };
   for (const Case& c : cases) {

@@ -131,10 +131,25 @@ TEST_F(ServerTableTest, EveryKindRoundTripsThroughItsTables) {
     const std::string id = server[0];
     const bool rdp_protocol = c.protocol == 1;
     const bool ssh_protocol = c.protocol == 4 || c.protocol == 8;
-    EXPECT_EQ((Row{id, ip, b->innet_ip, b->nick, b->acc, b->pwd, S(c.ostype), S(b->port),
-                   S(c.protocol), "1", "19", S(b->last_login_dtime), S(b->update_dtime),
-                   rdp_protocol ? "85" : "0", rdp_protocol ? "86" : "0",
-                   ssh_protocol ? e.GetSshData()->key_path : "", "0", "0", v->vnc_pwd,
+    EXPECT_EQ((Row{id,
+                   ip,
+                   b->innet_ip,
+                   b->nick,
+                   b->acc,
+                   b->pwd,
+                   S(c.ostype),
+                   S(b->port),
+                   S(c.protocol),
+                   "1",
+                   "19",
+                   S(b->last_login_dtime),
+                   S(b->update_dtime),
+                   rdp_protocol ? "85" : "0",
+                   rdp_protocol ? "86" : "0",
+                   ssh_protocol ? e.GetSshData()->key_path : "",
+                   "0",
+                   "0",
+                   v->vnc_pwd,
                    S(v->vnc_port)}),
               server);
 
@@ -142,16 +157,18 @@ TEST_F(ServerTableTest, EveryKindRoundTripsThroughItsTables) {
       EXPECT_EQ((Row{id, ip, "1", "85", "86", "11", "12", "13", "14", "15"}),
                 RawRow("select * from t_rdoservhist where outnet_ip='" + ip + "'"));
     } else {
-      EXPECT_EQ("0", RawDb(path_).Scalar("select count(*) from t_rdoservhist where outnet_ip='" + ip + "'"));
+      EXPECT_EQ("0", RawDb(path_).Scalar("select count(*) from t_rdoservhist where outnet_ip='" +
+                                         ip + "'"));
     }
     if (c.ssh) {
       CSshServerData* s = e.GetSshData();
-      EXPECT_EQ((Row{id, ip, s->key_path, s->key_pwd, "21", "2", "3", "10.9.9.9", "1080",
-                     "proxyuser", s->agent_pwd, "1", "rl", "COM3", "31", "32", "33", "34", "35",
-                     "36", "37", "3"}),
+      EXPECT_EQ((Row{id,     ip,          s->key_path,  s->key_pwd, "21", "2",    "3",  "10.9.9.9",
+                     "1080", "proxyuser", s->agent_pwd, "1",        "rl", "COM3", "31", "32",
+                     "33",   "34",        "35",         "36",       "37", "3"}),
                 RawRow("select * from t_sshservhist where outnet_ip='" + ip + "'"));
     } else {
-      EXPECT_EQ("0", RawDb(path_).Scalar("select count(*) from t_sshservhist where outnet_ip='" + ip + "'"));
+      EXPECT_EQ("0", RawDb(path_).Scalar("select count(*) from t_sshservhist where outnet_ip='" +
+                                         ip + "'"));
     }
     EXPECT_EQ((Row{id, S(c.ostype), ip, v->vnc_pwd, "41", "42", "43", "44", "45"}),
               RawRow("select * from t_vncservhist where outnet_ip='" + ip + "'"));
@@ -258,7 +275,8 @@ TEST_F(ServerTableTest, PasswordsAreKeptOnlyWhenRemembered) {
           e.GetServerData()->options = c.options;
           ASSERT_TRUE(db_.InsertServer(e));
         }
-        const Row server = RawRow("select pwd,vncpwd from t_servhist where outnet_ip='" + key + "'");
+        const Row server =
+            RawRow("select pwd,vncpwd from t_servhist where outnet_ip='" + key + "'");
         const Row vnc = RawRow("select password from t_vncservhist where outnet_ip='" + key + "'");
         ASSERT_EQ(2u, server.size());
         EXPECT_EQ(c.kept, !server[0].empty()) << key;
@@ -410,7 +428,8 @@ TEST_F(ServerTableTest, AFailedProtocolRowLeavesNothingWritten) {
   errors.Clear();
   ServerHistoryEntry e = MakeServer(1, 1, "10.2.0.1");
   EXPECT_FALSE(db_.InsertServer(e));
-  EXPECT_NE(std::string::npos, errors.All().find("InsertServer: SQLITE_CONSTRAINT[19]: vnc rows refused"))
+  EXPECT_NE(std::string::npos,
+            errors.All().find("InsertServer: SQLITE_CONSTRAINT[19]: vnc rows refused"))
       << errors.All();
   EXPECT_EQ("0", Count("t_servhist"));
   EXPECT_EQ("0", Count("t_rdoservhist"));
@@ -454,7 +473,8 @@ TEST_F(ServerTableTest, InsertUpdateDeleteResults) {
   EXPECT_EQ("0", Count("t_sshservhist"));
   stored.GetSshData()->com_name = "COM9";
   ASSERT_TRUE(db_.UpdateServer(stored));
-  EXPECT_EQ((Row{std::to_string(stored.id), "COM9"}), RawRow("select id,com_name from t_sshservhist"));
+  EXPECT_EQ((Row{std::to_string(stored.id), "COM9"}),
+            RawRow("select id,com_name from t_sshservhist"));
 
   EXPECT_FALSE(db_.DeleteServer("10.3.0.2"));
   EXPECT_EQ("1", Count("t_sshservhist"));
@@ -512,13 +532,16 @@ TEST_F(ServerTableTest, ReadsLeaveRowsAloneAndWritesReplaceLeftoverRows) {
   // A row of this address left by an earlier server under another id.
   {
     RawDb raw(path_);
-    ASSERT_EQ("", raw.Exec("INSERT INTO t_rdoservhist(id,outnet_ip,grey_value) VALUES(77,'10.4.0.1',5);"));
+    ASSERT_EQ(
+        "",
+        raw.Exec("INSERT INTO t_rdoservhist(id,outnet_ip,grey_value) VALUES(77,'10.4.0.1',5);"));
   }
   ServerHistoryEntry e = MakeServer(1, 1, "10.4.0.1");
   ASSERT_TRUE(db_.InsertServer(e));
   ServerHistoryEntry stored;
   ASSERT_TRUE(db_.GetServerByIp("10.4.0.1", stored));
-  EXPECT_EQ((Row{std::to_string(stored.id), "11"}), RawRow("select id,grey_value from t_rdoservhist"));
+  EXPECT_EQ((Row{std::to_string(stored.id), "11"}),
+            RawRow("select id,grey_value from t_rdoservhist"));
 
   // A read of a row under a foreign id reads it but does not change it.
   {
@@ -612,18 +635,22 @@ TEST(ServerLegacyTest, ColumnsAreFoundByName) {
   const std::string path = Narrow(dir.Join(L"rdo"));
   {
     RawDb raw(path);
-    ASSERT_EQ("", raw.Exec(
-        "CREATE TABLE t_servhist([id] INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,"
-        "[outnet_ip] TEXT NOT NULL UNIQUE,[innet_ip] TEXT,[nick] TEXT,[acc] TEXT NOT NULL,"
-        "[pwd] TEXT,[ostype] INTEGER NOT NULL,[port] INTEGER NOT NULL,[protocol] INTEGER NOT NULL,"
-        "[enable_share_disk] INTEGER,[enable_remember_psw] INTEGER,"
-        "[last_login_dtime] INTEGER NOT NULL,[update_dtime] INTEGER NOT NULL);"
-        "CREATE TABLE t_rdoservhist([id] INTEGER NOT NULL PRIMARY KEY,[outnet_ip] TEXT NOT NULL UNIQUE,"
-        "[enable_share_disk] INTEGER,[resolution_width] INTEGER,[resolution_height] INTEGER,"
-        "[grey_value] INTEGER,[combination_key_mode] INTEGER,[retry_count] INTEGER,"
-        "[display_mark] INTEGER,[fun_mark] INTEGER);"
-        "INSERT INTO t_servhist VALUES(4,'10.8.0.1','in','n','a','',1,3389,1,1,3,7,8);"
-        "INSERT INTO t_rdoservhist VALUES(4,'10.8.0.1',1,70,75,0,0,3,0,0);"));
+    ASSERT_EQ(
+        "",
+        raw.Exec(
+            "CREATE TABLE t_servhist([id] INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,"
+            "[outnet_ip] TEXT NOT NULL UNIQUE,[innet_ip] TEXT,[nick] TEXT,[acc] TEXT NOT NULL,"
+            "[pwd] TEXT,[ostype] INTEGER NOT NULL,[port] INTEGER NOT NULL,[protocol] INTEGER NOT "
+            "NULL,"
+            "[enable_share_disk] INTEGER,[enable_remember_psw] INTEGER,"
+            "[last_login_dtime] INTEGER NOT NULL,[update_dtime] INTEGER NOT NULL);"
+            "CREATE TABLE t_rdoservhist([id] INTEGER NOT NULL PRIMARY KEY,[outnet_ip] TEXT NOT "
+            "NULL UNIQUE,"
+            "[enable_share_disk] INTEGER,[resolution_width] INTEGER,[resolution_height] INTEGER,"
+            "[grey_value] INTEGER,[combination_key_mode] INTEGER,[retry_count] INTEGER,"
+            "[display_mark] INTEGER,[fun_mark] INTEGER);"
+            "INSERT INTO t_servhist VALUES(4,'10.8.0.1','in','n','a','',1,3389,1,1,3,7,8);"
+            "INSERT INTO t_rdoservhist VALUES(4,'10.8.0.1',1,70,75,0,0,3,0,0);"));
   }
   {
     DBInterface_Imple db;
@@ -667,9 +694,9 @@ TEST(ServerHistoryEntryTest, RecordClassesAndCopies) {
   struct Case {
     int protocol, ostype;
     const char* kind;
-  } cases[] = {{1, 1, "RDOData"}, {2, 1, "RDOData"}, {2, 2, "SSHData"}, {4, 2, "SSHData"},
-               {8, 2, "SSHData"}, {0, 1, "ServerData"}, {3, 1, "ServerData"}, {-1, 1, "ServerData"},
-               {9, 1, "ServerData"}};
+  } cases[] = {{1, 1, "RDOData"},    {2, 1, "RDOData"},     {2, 2, "SSHData"},
+               {4, 2, "SSHData"},    {8, 2, "SSHData"},     {0, 1, "ServerData"},
+               {3, 1, "ServerData"}, {-1, 1, "ServerData"}, {9, 1, "ServerData"}};
   for (const Case& c : cases) {
     ServerHistoryEntry e = MakeServer(c.protocol, c.ostype, "1.2.3.4", 5);
     EXPECT_STREQ(c.kind, e.GetServerData()->GetKind()) << c.protocol << "/" << c.ostype;

@@ -118,8 +118,8 @@ TEST(StoredPasswordTest, LineBreaksInsideTheTextAreSkipped) {
 
 TEST(StoredPasswordTest, PlainTextSizeLimit) {
   std::string encoded = "untouched";
-  EXPECT_FALSE(AesEncryptToBase64(Letters(kMaxStoredPlainBytes + 1), &encoded, ReleaseKey(),
-                                  ReleaseIv()));
+  EXPECT_FALSE(
+      AesEncryptToBase64(Letters(kMaxStoredPlainBytes + 1), &encoded, ReleaseKey(), ReleaseIv()));
   EXPECT_EQ(encoded, "untouched");
   EXPECT_EQ(CBaseServerData::EncryptPassword(Letters(kMaxStoredPlainBytes + 1)), "");
 
@@ -153,9 +153,8 @@ TEST(StoredPasswordTest, RejectedTextsLeaveTheOutputUntouched) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::string plain = "untouched";
-    const std::string key = std::string(c.label).rfind("wrong key", 0) == 0
-                                ? std::string(32, '\x01')
-                                : ReleaseKey();
+    const std::string key =
+        std::string(c.label).rfind("wrong key", 0) == 0 ? std::string(32, '\x01') : ReleaseKey();
     EXPECT_FALSE(AesDecryptFromBase64(c.text, &plain, key, ReleaseIv()));
     EXPECT_EQ(plain, "untouched");
   }

@@ -1,8 +1,9 @@
+#include "rdo/vnc/host_path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "rdo/vnc/host_path.h"
 #include "rdo/vnc/vnc_connection_record.h"
 
 namespace {

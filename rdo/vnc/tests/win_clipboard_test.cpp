@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "rdo/vnc/win_clipboard.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,14 +21,16 @@ TEST(WinClipboard, LineEndConversions) {
     EXPECT_EQ(WinClipboard::ToRfbLineEnds(c.windows), c.rfb) << c.label;
   }
   EXPECT_EQ(WinClipboard::ToWindowsLineEnds(L"one\ntwo"), L"one\r\ntwo");
-  EXPECT_EQ(WinClipboard::ToWindowsLineEnds(L"one\r\ntwo"), L"one\r\ntwo") << "already Windows form";
+  EXPECT_EQ(WinClipboard::ToWindowsLineEnds(L"one\r\ntwo"), L"one\r\ntwo")
+      << "already Windows form";
   EXPECT_EQ(WinClipboard::ToWindowsLineEnds(L"\n\n"), L"\r\n\r\n");
   EXPECT_EQ(WinClipboard::ToWindowsLineEnds(L"a\rb"), L"a\rb");
 }
 
 // Through the system clipboard: the stored text is in Windows form, read back in RFB form.
 TEST(WinClipboard, RoundTripThroughTheClipboard) {
-  HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HWND owner =
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
   WinClipboard clip(owner);
   ASSERT_TRUE(clip.SetText(L"line 1\nline 2\r\nend\r"));

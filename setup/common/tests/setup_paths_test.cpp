@@ -1,7 +1,6 @@
 #include "setup/common/setup_paths.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
@@ -35,11 +34,13 @@ TEST(SetupPathsTest, IsDriveRootTable) {
   struct Case {
     const wchar_t* path;
     wchar_t expected;
-  } cases[] = {
-      {L"C:", L'C'}, {L"c:\\", L'c'}, {L"z:", L'z'}, {L"C:\\x", 0}, {L"CD", 0},
-      {L"1:", 0},    {L"", 0},        {L"C", 0},     {L"C:/", 0},   {L"\\\\", 0},
-      {L"\u00e9:", 0},  // a letter, but no drive letter
-  };
+  } cases
+      [] =
+          {
+              {L"C:", L'C'}, {L"c:\\", L'c'}, {L"z:", L'z'},   {L"C:\\x", 0},
+              {L"CD", 0},    {L"1:", 0},      {L"", 0},        {L"C", 0},
+              {L"C:/", 0},   {L"\\\\", 0},    {L"\u00e9:", 0},  // a letter, but no drive letter
+          };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, IsDriveRoot(c.path)) << quenta::test::Narrow(c.path);
   }

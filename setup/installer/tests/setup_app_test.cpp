@@ -7,14 +7,14 @@
 
 #include "foundation/core/scoped_handle.h"
 #include "foundation/product/product_registry.h"
-#include "window_base/ui_resource_manager.h"
-#include "window_base/window_impl_wrap.h"
 #include "platform/uikit/UIResource.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "setup/installer/zip_reader.h"
 #include "tests/support/test_support.h"
+#include "window_base/ui_resource_manager.h"
+#include "window_base/window_impl_wrap.h"
 
 namespace setup {
 namespace {

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-
 #include "setup/installer/tests/setup_test_util.h"
 #include "tests/support/job_cost.h"
 #include "tests/support/test_support.h"

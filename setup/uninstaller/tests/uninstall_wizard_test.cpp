@@ -11,7 +11,6 @@
 #include "extra_controls/UIExtraControls.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/product/product_registry.h"
-#include "window_base/ui_prompt.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
 #include "setup/uninstaller/main_frame.h"
@@ -19,6 +18,7 @@
 #include "tests/support/api_server_client.h"
 #include "tests/support/kit/program_windows.h"
 #include "tests/support/screenshot.h"
+#include "window_base/ui_prompt.h"
 
 using namespace DuiLib;
 

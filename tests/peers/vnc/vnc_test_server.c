@@ -16,12 +16,12 @@
 #include <unistd.h>
 
 static rfbScreenInfoPtr screen;
-static char *dir;
-static FILE *logFile;
+static char* dir;
+static FILE* logFile;
 static int step;
 static int width = 200, height = 150;
 
-static void logLine(const char *fmt, ...) {
+static void logLine(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   vfprintf(logFile, fmt, ap);
@@ -31,16 +31,17 @@ static void logLine(const char *fmt, ...) {
 }
 
 static void setPixel(int x, int y, unsigned rgb) {
-  rfbPixelFormat *f = &screen->serverFormat;
+  rfbPixelFormat* f = &screen->serverFormat;
   unsigned r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
   uint32_t v = (r << f->redShift) | (g << f->greenShift) | (b << f->blueShift);
-  ((uint32_t *)screen->frameBuffer)[y * width + x] = v;
+  ((uint32_t*)screen->frameBuffer)[y * width + x] = v;
 }
 
 static unsigned getPixel(int x, int y) {
-  rfbPixelFormat *f = &screen->serverFormat;
-  uint32_t v = ((uint32_t *)screen->frameBuffer)[y * width + x];
-  return (((v >> f->redShift) & 255) << 16) | (((v >> f->greenShift) & 255) << 8) | ((v >> f->blueShift) & 255);
+  rfbPixelFormat* f = &screen->serverFormat;
+  uint32_t v = ((uint32_t*)screen->frameBuffer)[y * width + x];
+  return (((v >> f->redShift) & 255) << 16) | (((v >> f->greenShift) & 255) << 8) |
+         ((v >> f->blueShift) & 255);
 }
 
 /* A picture with flat areas, few-colour areas, gradients and noise, so that every
@@ -50,9 +51,14 @@ static void drawPattern(int seed) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       unsigned rgb;
-      if (x < width / 4) rgb = 0x204060 + seed * 0x010101;          /* flat */
-      else if (x < width / 2) rgb = ((x / 5 + y / 7) % 3 == 0) ? 0xff0000 : ((x / 3) % 2 ? 0x00ff00 : 0x0000ff); /* few colours */
-      else if (x < 3 * width / 4) rgb = ((x * 255 / width) << 16) | ((y * 255 / height) << 8) | ((x + y + seed) & 255); /* gradient */
+      if (x < width / 4)
+        rgb = 0x204060 + seed * 0x010101; /* flat */
+      else if (x < width / 2)
+        rgb = ((x / 5 + y / 7) % 3 == 0) ? 0xff0000
+                                         : ((x / 3) % 2 ? 0x00ff00 : 0x0000ff); /* few colours */
+      else if (x < 3 * width / 4)
+        rgb = ((x * 255 / width) << 16) | ((y * 255 / height) << 8) |
+              ((x + y + seed) & 255); /* gradient */
       else {
         state = state * 1103515245u + 12345u;
         rgb = (state >> 8) & 0xffffff; /* noise */
@@ -67,7 +73,7 @@ static void dump(void) {
   char tmp[4096], path[4096];
   snprintf(tmp, sizeof tmp, "%s/fb.raw.tmp", dir);
   snprintf(path, sizeof path, "%s/fb.raw", dir);
-  FILE *f = fopen(tmp, "wb");
+  FILE* f = fopen(tmp, "wb");
   if (!f) return;
   uint32_t head[3] = {(uint32_t)step, (uint32_t)width, (uint32_t)height};
   fwrite(head, 4, 3, f);
@@ -81,10 +87,10 @@ static void dump(void) {
 }
 
 static void newScreen(int w, int h, int seed) {
-  char *old = screen->frameBuffer;
+  char* old = screen->frameBuffer;
   width = w;
   height = h;
-  char *fb = calloc((size_t)w * h, 4);
+  char* fb = calloc((size_t)w * h, 4);
   rfbNewFramebuffer(screen, fb, w, h, 8, 3, 4);
   free(old);
   drawPattern(seed);
@@ -115,10 +121,10 @@ static void onKey(rfbBool down, rfbKeySym sym, rfbClientPtr cl) {
     char text[] = "Hello\nfrom server \xe9";
     rfbSendServerCutText(screen, text, (int)strlen(text));
   } else if (sym == 0xffc2) {
-    rfbPixelFormat *f = &cl->format;
-    logLine("format bpp=%d depth=%d be=%d tc=%d max=%d,%d,%d shift=%d,%d,%d", f->bitsPerPixel, f->depth,
-            !!f->bigEndian, !!f->trueColour, f->redMax, f->greenMax, f->blueMax, f->redShift, f->greenShift,
-            f->blueShift);
+    rfbPixelFormat* f = &cl->format;
+    logLine("format bpp=%d depth=%d be=%d tc=%d max=%d,%d,%d shift=%d,%d,%d", f->bitsPerPixel,
+            f->depth, !!f->bigEndian, !!f->trueColour, f->redMax, f->greenMax, f->blueMax,
+            f->redShift, f->greenShift, f->blueShift);
     logLine("encodings preferred=%d cursor=%d pos=%d newfb=%d lastrect=%d quality=%d",
             cl->preferredEncoding, !!cl->enableCursorShapeUpdates, !!cl->enableCursorPosUpdates,
             !!cl->useNewFBSize, !!cl->enableLastRectEncoding, cl->tightQualityLevel);
@@ -130,10 +136,11 @@ static void onPointer(int mask, int x, int y, rfbClientPtr cl) {
   rfbDefaultPtrAddEvent(mask, x, y, cl);
 }
 
-static void onCutText(char *str, int len, rfbClientPtr cl) {
+static void onCutText(char* str, int len, rfbClientPtr cl) {
   char line[8192];
   int n = snprintf(line, sizeof line, "cut %d", len);
-  for (int i = 0; i < len && n < (int)sizeof line - 4; ++i) n += snprintf(line + n, sizeof line - n, " %02x", (unsigned char)str[i]);
+  for (int i = 0; i < len && n < (int)sizeof line - 4; ++i)
+    n += snprintf(line + n, sizeof line - n, " %02x", (unsigned char)str[i]);
   logLine("%s", line);
 }
 
@@ -150,14 +157,18 @@ static enum rfbNewClientAction onClient(rfbClientPtr cl) {
   return RFB_CLIENT_ACCEPT;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   int port = 0, lifetime = 600;
-  const char *password = NULL;
+  const char* password = NULL;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (!strcmp(argv[i], "--port")) port = atoi(argv[i + 1]);
-    else if (!strcmp(argv[i], "--dir")) dir = argv[i + 1];
-    else if (!strcmp(argv[i], "--password")) password = argv[i + 1];
-    else if (!strcmp(argv[i], "--lifetime")) lifetime = atoi(argv[i + 1]);
+    if (!strcmp(argv[i], "--port"))
+      port = atoi(argv[i + 1]);
+    else if (!strcmp(argv[i], "--dir"))
+      dir = argv[i + 1];
+    else if (!strcmp(argv[i], "--password"))
+      password = argv[i + 1];
+    else if (!strcmp(argv[i], "--lifetime"))
+      lifetime = atoi(argv[i + 1]);
   }
   if (!port || !dir) {
     fprintf(stderr, "usage: vnc_test_server --port N --dir D [--password P] [--lifetime S]\n");
@@ -182,10 +193,10 @@ int main(int argc, char **argv) {
   screen->setXCutText = onCutText;
   screen->newClientHook = onClient;
   screen->deferUpdateTime = 0;
-  static const char *passwords[2];
+  static const char* passwords[2];
   if (password) {
     passwords[0] = password;
-    screen->authPasswdData = (void *)passwords;
+    screen->authPasswdData = (void*)passwords;
     screen->passwordCheck = rfbCheckPasswordByList;
   }
   drawPattern(0);

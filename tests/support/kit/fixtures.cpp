@@ -137,5 +137,4 @@ uint32_t Canvas::Rgb(int x, int y) const {
   return (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
 }
 
-
 }  // namespace kit_test

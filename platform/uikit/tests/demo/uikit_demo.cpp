@@ -26,10 +26,10 @@
 #include "extra_controls/UITextRoll.h"
 #include "extra_controls/UITreeLayout.h"
 #include "extra_controls/UIXList.h"
-#include "window_base/ui_resource_manager.h"
 #include "platform/uikit/UIlib.h"
 #include "platform/uikit/tests/uikit_gif_util.h"
 #include "tests/support/kit/fixtures.h"
+#include "window_base/ui_resource_manager.h"
 
 using namespace DuiLib;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "window_base/ui_resource_manager.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/UIlib.h"
 #include "tests/support/kit/fixtures.h"
+#include "window_base/ui_resource_manager.h"
 
 namespace qvrdo_controls_test {
 
