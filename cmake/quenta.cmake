@@ -8,6 +8,7 @@ add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMIN
 # __FILE__ relative to the project: log lines name project paths. A compiler cache may hand the
 # compiler source paths relative to the build folder: those are mapped too.
 file(RELATIVE_PATH _source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+string(REGEX REPLACE "/+$" "" _source_from_build "${_source_from_build}")
 add_compile_options(-Wall -Wextra -Wno-unused-parameter
                     -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
                     -fmacro-prefix-map=${_source_from_build}/=)

@@ -212,7 +212,7 @@ TEST_F(MessageBoxes, ArrowKeysMoveBetweenSubmitAndCancel) {
     box.SetContent(L"按键测试");
     box.SetType(c.type);
     std::wstring after;
-    ui_test::Steps steps({[&] {
+    kit_test::Steps steps({[&] {
       if (c.from != nullptr)
         box.SetCtrlFocus(c.from);
       else
