@@ -12,7 +12,6 @@ using namespace DuiLib;
 namespace mvrdo {
 
 // The owner, every window and the viewer know these messages by their own names.
-static_assert(kLoginOpened == kMsgLoginOpened && kLoginClosed == kMsgLoginClosed);
 static_assert(kLoginForwardedRequest == kMsgForwardedRequest);
 static_assert(kLoginVncNotice == vnc::kVncViewerNotifyMessage);
 

@@ -255,10 +255,10 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
       return 0;
     case MSG_TERMINAL_READY:
       return m_tabs->OnTerminalReady(reinterpret_cast<HWND>(wParam));
-    case kMsgLoginOpened:
+    case kLoginOpened:
       m_loginWindow = reinterpret_cast<HWND>(wParam);
       break;
-    case kMsgLoginClosed:
+    case kLoginClosed:
       m_loginWindow = nullptr;
       break;
     case WM_COPYDATA: {

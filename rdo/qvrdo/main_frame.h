@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "rdo/qvrdo/login_messages.h"
 #include "rdo/qvrdo/server_list.h"
 #include "rdo/qvrdo/window_base.h"
 #include "rdo/session_store/server_history.h"
@@ -23,13 +24,11 @@ class CAutoHideTabUI;
 namespace mvrdo {
 
 // Messages of the main window: the strip's close button of an item (wParam the item), a new
-// server (the connect dialog without an entry), a VNC viewer notice, the login window opened
-// (wParam its window) and closed.
+// server (the connect dialog without an entry), a VNC viewer notice. The login window's notices
+// to its owner (opened, closed) are its own LoginMessage values.
 constexpr UINT MSG_CLOSE_TAB = 0x5552;
 constexpr UINT MSG_NEW_SERVER = 0x5553;
 constexpr UINT kMsgVncNotice = 0x4400;
-constexpr UINT kMsgLoginOpened = 0x735;
-constexpr UINT kMsgLoginClosed = 0x736;
 // The SSH terminal program's messages (wParam its window; MSG_TERMINAL_TEXT: wParam the code of
 // a text handed over before by WM_COPYDATA, lParam the window).
 constexpr UINT MSG_TERMINAL_TEXT = 0x800;
