@@ -85,6 +85,16 @@ HWND FindProcessWindow(DWORD pid, const wchar_t* className) {
   return found.hwnd;
 }
 
+// The updater window of a process (of any process when pid is 0), waited for (pumping) up to
+// 30 s; null when none showed.
+HWND WaitForWindow(DWORD pid) {
+  HWND window = nullptr;
+  quenta::test::PumpUntil(
+      [&] { return (window = FindProcessWindow(pid, L"VRKYYUPDATE")) != nullptr; }, 30000);
+  return window;
+}
+HWND WaitForWindow(HANDLE process) { return WaitForWindow(GetProcessId(process)); }
+
 // A click as the user makes it, at a point of the window's client area (the skin has fixed
 // sizes).
 void ClickAt(HWND hwnd, int x, int y) {
@@ -161,10 +171,8 @@ class UpdateProgram : public ::testing::Test {
   }
   // The relaunched copy's process (found by its window), kept for the tear-down.
   HANDLE CopyProcess() {
-    HWND window = nullptr;
-    if (!quenta::test::PumpUntil(
-            [&] { return (window = FindProcessWindow(0, L"VRKYYUPDATE")) != nullptr; }, 30000))
-      return nullptr;
+    const HWND window = WaitForWindow(DWORD{0});
+    if (window == nullptr) return nullptr;
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     HANDLE copy =
@@ -241,9 +249,8 @@ TEST_F(UpdateProgram, NewerVersionRelaunchesAndRunsTheSignedFullPackage) {
   EXPECT_EQ(Run(L"-uf,4711"), 0u);
 
   // The copy shows the new version; the user starts the upgrade.
-  HWND copy = nullptr;
-  ASSERT_TRUE(quenta::test::PumpUntil(
-      [&] { return (copy = FindProcessWindow(0, L"VRKYYUPDATE")) != nullptr; }, 30000));
+  const HWND copy = WaitForWindow(DWORD{0});
+  ASSERT_NE(copy, nullptr);
   // The installed updater, started elevated, moved itself into a new run folder.
   const std::vector<std::wstring> runs = NewRunFolders();
   ASSERT_EQ(runs.size(), 1u) << "the copy in a run folder";
@@ -291,12 +298,8 @@ TEST_F(UpdateProgram, RefusedPackageShowsTheFailurePage) {
   Release(R"({"release": {"version": "9.0.0.1", "isupdate": 1, "updatetype": 3,
               "package": "/files/qvpc_setup.exe"}})");
   HANDLE process = Start(L"-u");
-  HWND window = nullptr;
-  ASSERT_TRUE(quenta::test::PumpUntil(
-      [&] {
-        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
-      },
-      30000));
+  const HWND window = WaitForWindow(process);
+  ASSERT_NE(window, nullptr);
   quenta::test::Pump(300);
   ClickAt(window, kResultPageButton.x, kResultPageButton.y);
   // The package of another publisher is deleted, never run, and nothing is reported.
@@ -320,12 +323,8 @@ TEST_F(UpdateProgram, FailedDownloadShowsTheFailurePage) {
   Release(R"({"release": {"version": "9.0.0.1", "isupdate": 1, "updatetype": 3,
               "package": "/files/qvpc_setup.exe"}})");
   HANDLE process = Start(L"-u");
-  HWND window = nullptr;
-  ASSERT_TRUE(quenta::test::PumpUntil(
-      [&] {
-        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
-      },
-      30000));
+  const HWND window = WaitForWindow(process);
+  ASSERT_NE(window, nullptr);
   quenta::test::Pump(300);
   ClickAt(window, kResultPageButton.x, kResultPageButton.y);
   quenta::test::Pump(3000);
@@ -362,12 +361,8 @@ TEST_F(UpdateProgram, RepairWithSingleFilesInstallsThemUnderTheirNames) {
   ASSERT_TRUE(quenta::net::test::ApiScript(
       R"({"path": "/files/b.bin", "delay_ms": 4000, "body_b64": ")" + b64 + R"("})"));
   HANDLE process = Start(L"-f");
-  HWND window = nullptr;
-  ASSERT_TRUE(quenta::test::PumpUntil(
-      [&] {
-        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
-      },
-      30000));
+  const HWND window = WaitForWindow(process);
+  ASSERT_NE(window, nullptr);
   quenta::test::Pump(1500);
   Shot(L"update_progress_page", window);
   // The application ends with the downloaded tree deleted.
@@ -390,13 +385,8 @@ TEST_F(UpdateProgram, RepairWithSingleFilesInstallsThemUnderTheirNames) {
 // Waits for the repair copy's window and the end of its download run: the failure page
 // (the close button works again) or the applied tree. True when the copy then ends with 0.
 bool CloseWhenSettled(HANDLE process, DWORD settleMs) {
-  HWND window = nullptr;
-  if (!quenta::test::PumpUntil(
-          [&] {
-            return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
-          },
-          30000))
-    return false;
+  const HWND window = WaitForWindow(process);
+  if (window == nullptr) return false;
   quenta::test::Pump(settleMs);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   return WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
@@ -446,12 +436,8 @@ TEST_F(UpdateProgram, RepairWithAFileWithoutDigestInstallsNothing) {
                               {"name": "b.dat", "path": "/files/b.bin", "md5": ""}]})");
   HANDLE process = Start(L"-f");
   ASSERT_NE(process, nullptr);
-  HWND window = nullptr;
-  ASSERT_TRUE(quenta::test::PumpUntil(
-      [&] {
-        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
-      },
-      30000));
+  const HWND window = WaitForWindow(process);
+  ASSERT_NE(window, nullptr);
   quenta::test::Pump(2000);
   Shot(L"update_repair_refused_page", window);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -471,12 +457,8 @@ TEST_F(UpdateProgram, MessagesFromAnotherProgramChangeNothing) {
               "package": "/files/qvpc_setup.exe"}})");
   HANDLE process = Start(L"-u");
   ASSERT_NE(process, nullptr);
-  HWND window = nullptr;
-  ASSERT_TRUE(quenta::test::PumpUntil(
-      [&] {
-        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
-      },
-      30000));
+  const HWND window = WaitForWindow(process);
+  ASSERT_NE(window, nullptr);
   quenta::test::Pump(500);
   const size_t queries = update_test::Requests("/updatemgr").size();
   const UINT kNotice = 0x8400;
@@ -519,12 +501,8 @@ TEST_F(UpdateProgram, CheckShowsTheSearchPageThenTheNewestVersion) {
           {"path": "/updatemgr", "delay_ms": 4000,
            "body": {"code": 0, "data": {"version": "2.0.0.0"}}}])"));
   HANDLE process = Start(L"-c");
-  HWND window = nullptr;
-  ASSERT_TRUE(quenta::test::PumpUntil(
-      [&] {
-        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
-      },
-      30000));
+  const HWND window = WaitForWindow(process);
+  ASSERT_NE(window, nullptr);
   quenta::test::Pump(1000);
   Shot(L"update_check_page", window);
   ASSERT_TRUE(quenta::test::PumpUntil(
@@ -567,12 +545,8 @@ TEST_F(UpdateProgram, FailingFullPackageKeepsItAndReportsNothing) {
   ASSERT_TRUE(CreateDirectoryPathForTest(packageDir));
   ASSERT_TRUE(WriteFileBytes(packageDir + L"\\package.exitcode", "5"));
   HANDLE process = Start(L"-u");
-  HWND window = nullptr;
-  ASSERT_TRUE(quenta::test::PumpUntil(
-      [&] {
-        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
-      },
-      30000));
+  const HWND window = WaitForWindow(process);
+  ASSERT_NE(window, nullptr);
   quenta::test::Pump(300);
   ClickAt(window, kResultPageButton.x, kResultPageButton.y);
   ASSERT_TRUE(
@@ -592,12 +566,8 @@ TEST_F(UpdateProgram, ClosingDuringADownloadEndsCleanly) {
   Release(R"({"release": {"version": "2.0.0.0", "updatetype": 1},
               "description": [{"name": "tenrik.exe", "path": "/files/a.bin"}]})");
   HANDLE process = Start(L"-f");
-  HWND window = nullptr;
-  ASSERT_TRUE(quenta::test::PumpUntil(
-      [&] {
-        return (window = FindProcessWindow(GetProcessId(process), L"VRKYYUPDATE")) != nullptr;
-      },
-      30000));
+  const HWND window = WaitForWindow(process);
+  ASSERT_NE(window, nullptr);
   quenta::test::Pump(1000);
   // The close button is disabled meanwhile; a close from outside still ends the program
   // without a crash while the transfer is under way.
