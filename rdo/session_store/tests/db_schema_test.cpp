@@ -26,6 +26,21 @@ std::vector<std::string> Columns(RawDb& raw, const std::string& table) {
   return out;
 }
 
+// The server table's columns in the first version of the file, before any upgrade.
+const std::vector<std::string> kFirstServerColumns = {"id",
+                                                      "outnet_ip",
+                                                      "innet_ip",
+                                                      "nick",
+                                                      "acc",
+                                                      "pwd",
+                                                      "ostype",
+                                                      "port",
+                                                      "protocol",
+                                                      "enable_share_disk",
+                                                      "enable_remember_psw",
+                                                      "last_login_dtime",
+                                                      "update_dtime"};
+
 const std::vector<std::string> kServerColumns = {
     "id|INTEGER|1|NULL|1",
     "outnet_ip|TEXT|1|NULL|0",
@@ -144,19 +159,7 @@ TEST_F(SchemaTest, LegacyUpgradeMatrix) {
     std::string setup;
     std::vector<std::string> expected_order;  // column names after the upgrade
   };
-  const std::vector<std::string> base13 = {"id",
-                                           "outnet_ip",
-                                           "innet_ip",
-                                           "nick",
-                                           "acc",
-                                           "pwd",
-                                           "ostype",
-                                           "port",
-                                           "protocol",
-                                           "enable_share_disk",
-                                           "enable_remember_psw",
-                                           "last_login_dtime",
-                                           "update_dtime"};
+  const std::vector<std::string>& base13 = kFirstServerColumns;
   auto with = [&](std::vector<std::string> tail) {
     std::vector<std::string> all = base13;
     all.insert(all.end(), tail.begin(), tail.end());
@@ -253,19 +256,7 @@ TEST_F(SchemaTest, FailedUpgradeChangesNothingAndIsReported) {
     // An index holding the search table's name: every step before the search table succeeds.
     ASSERT_EQ("", legacy.Exec(Legacy("") + "CREATE INDEX t_searchservhlist ON t_servhist(nick);"));
   }
-  const std::vector<std::string> before = {"id",
-                                           "outnet_ip",
-                                           "innet_ip",
-                                           "nick",
-                                           "acc",
-                                           "pwd",
-                                           "ostype",
-                                           "port",
-                                           "protocol",
-                                           "enable_share_disk",
-                                           "enable_remember_psw",
-                                           "last_login_dtime",
-                                           "update_dtime"};
+  const std::vector<std::string>& before = kFirstServerColumns;
   auto column_names = [](RawDb& file) {
     std::vector<std::string> names;
     for (auto& r : file.Rows("PRAGMA table_info(t_servhist)")) names.push_back(r[1]);
