@@ -10,8 +10,15 @@ std::wstring ModuleDir(HMODULE module) {
 }
 
 void AppendLine(const std::wstring& path, const std::wstring& line) {
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Stand-ins started together append to one record: the open is exclusive so lines never
+  // interleave, and a writer that finds it taken waits its turn instead of losing its line.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int tries = 0; tries < 1000; ++tries) {
+    file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(5);
+  }
   if (file == INVALID_HANDLE_VALUE) return;
   std::wstring text = line + L"\n";
   int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
