@@ -222,7 +222,10 @@ TEST_F(SshTabsTest, StartAdoptReportRestartAndClose) {
   EXPECT_EQ(built, start.raw);
   EXPECT_EQ(Split(built), start.args);
   EXPECT_EQ(Utf8ToWide(kPassword), start.args[7]);
-  EXPECT_EQ(std::vector<std::wstring>{L"0"}, start.readies);
+  // The stand-in records the answer once its send returns, after the window was adopted.
+  EXPECT_TRUE(quenta::test::PumpUntil(
+      [&] { return ReadRecord()[pid].readies == std::vector<std::wstring>{L"0"}; }, 5000))
+      << "ready was not answered 0";
 
   // The page, its number and item; the window a visible child at the control's place.
   EXPECT_EQ(1, tab->number);
