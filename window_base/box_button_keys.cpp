@@ -1,5 +1,7 @@
 #include "window_base/box_button_keys.h"
 
+#include "window_base/control_name.h"
+
 using DuiLib::CControlUI;
 using DuiLib::CPaintManagerUI;
 
@@ -9,10 +11,6 @@ namespace {
 
 constexpr wchar_t kSubmit[] = L"ui.button.submit";
 constexpr wchar_t kCancel[] = L"ui.button.cancel";
-
-bool NameIs(CControlUI* control, LPCTSTR name) {
-  return control != nullptr && control->GetName().CompareNoCase(name) == 0;
-}
 
 void FocusByName(CPaintManagerUI& pm, LPCTSTR name) {
   if (CControlUI* control = pm.FindControl(name)) control->SetFocus();

@@ -16,8 +16,8 @@ using std::min;
 #include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
-#include "platform/uikit/UIMemoryDC.h"
 #include "window_base/box_button_keys.h"
+#include "window_base/control_name.h"
 #include "window_base/gdiplus_session.h"
 
 using namespace DuiLib;
@@ -30,9 +30,7 @@ constexpr wchar_t kTipPicture[] = L"IDB_MESSAGEBOX_TIP";
 constexpr int kSingleLineMax = 20;
 constexpr int kTipFont = 3;
 
-bool NameIs(CControlUI* control, LPCTSTR name) {
-  return control != nullptr && control->GetName().CompareNoCase(name) == 0;
-}
+using quenta::ui::NameIs;
 
 }  // namespace
 
@@ -171,12 +169,11 @@ std::unique_ptr<Gdiplus::Font> TipFont(CPaintManagerUI& pm, HWND hwnd) {
   TFontInfo* info = pm.GetFontInfo(kTipFont);
   HFONT hfont = pm.GetFont(kTipFont);
   wchar_t face[LF_FACESIZE] = L"";
-  HDC dc = ::GetDC(hwnd);
-  if (dc != NULL) {
-    HGDIOBJ old = ::SelectObject(dc, hfont);
-    ::GetTextFaceW(dc, LF_FACESIZE, face);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(hwnd, dc);
+  const quenta::ScopedWindowDC dc(::GetDC(hwnd));
+  if (dc) {
+    HGDIOBJ old = ::SelectObject(dc.get(), hfont);
+    ::GetTextFaceW(dc.get(), LF_FACESIZE, face);
+    ::SelectObject(dc.get(), old);
   }
   const int size = info != nullptr && info->iSize > 0 ? info->iSize : 14;
   const int style =
@@ -310,7 +307,7 @@ void CAutoMsgBox::DrawTip() {
   void* bits = nullptr;
   quenta::ScopedGdiObject<HBITMAP> bitmap(
       ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  const ScopedMemoryDC memory = CreateMemoryDC(nullptr);
+  const quenta::ScopedMemoryDC memory = quenta::ScopedMemoryDC(::CreateCompatibleDC(nullptr));
   if (!bitmap || bits == nullptr || !memory) {
     CoreLogW(L"tip bitmap not made: %s", Win32ErrorText(GetLastError()).c_str());
     return;
@@ -342,16 +339,15 @@ void CAutoMsgBox::DrawTip() {
     }
   }
   HGDIOBJ old = ::SelectObject(memory.get(), bitmap.get());
-  HDC screen = ::GetDC(NULL);
+  const quenta::ScopedScreenDC screen(::GetDC(nullptr));
   POINT to = {rc.left, rc.top};
   SIZE extent = {width, height};
   POINT from = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  if (!::UpdateLayeredWindow(m_hWnd, screen, &to, &extent, memory.get(), &from, 0, &blend,
+  if (!::UpdateLayeredWindow(m_hWnd, screen.get(), &to, &extent, memory.get(), &from, 0, &blend,
                              ULW_ALPHA)) {
     CoreLogW(L"tip not drawn: %s", Win32ErrorText(GetLastError()).c_str());
   }
-  if (screen != NULL) ::ReleaseDC(NULL, screen);
   ::SelectObject(memory.get(), old);
 }
 

@@ -9,7 +9,6 @@
 #include "foundation/core/internal_log.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/win32_error.h"
-#include "platform/uikit/UIMemoryDC.h"
 #include "platform/uikit/UIRender.h"
 
 namespace GKestrelLib {
@@ -38,20 +37,6 @@ Process& P() {
   static Process* process = new Process();
   return *process;
 }
-
-class ScreenDc {
- public:
-  ScreenDc() : dc_(GetDC(nullptr)) {}
-  ~ScreenDc() {
-    if (dc_ != nullptr) ReleaseDC(nullptr, dc_);
-  }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
 
 // The span table keeps an empty sentinel row at each end; an empty row has first > last, with
 // values that keep it empty through the shrinking below.
@@ -370,7 +355,7 @@ void CShadowWindow::Update(HWND window) {
   void* bits = nullptr;
   quenta::ScopedGdiObject<HBITMAP> bitmap(
       CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  const DuiLib::ScopedMemoryDC memory = DuiLib::CreateMemoryDC(nullptr);
+  const quenta::ScopedMemoryDC memory = quenta::ScopedMemoryDC(::CreateCompatibleDC(nullptr));
   if (!bitmap || bits == nullptr || !memory) {
     CoreLogW(L"shadow bitmap %dx%d not made: %s", width, height,
              Win32ErrorText(GetLastError()).c_str());
@@ -396,7 +381,7 @@ void CShadowWindow::Update(HWND window) {
   }
   SetWindowPos(shadow_, nullptr, place.left, place.top, width, height,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-  ScreenDc screen;
+  const quenta::ScopedScreenDC screen(GetDC(nullptr));
   POINT to = {place.left, place.top};
   SIZE extent = {width, height};
   POINT from = {0, 0};

@@ -2,6 +2,7 @@
 
 #include "foundation/core/internal_log.h"
 #include "foundation/core/win32_error.h"
+#include "window_base/control_name.h"
 #include "window_base/ui_prompt.h"
 
 namespace quenta::ui {
@@ -39,9 +40,7 @@ void AddComboRow(CComboUI* combo, LPCTSTR name, LPCTSTR text, Fill fill) {
   if (!combo->Add(row)) delete row;
 }
 
-bool NameIs(CControlUI* control, LPCTSTR name) {
-  return control != nullptr && control->GetName().CompareNoCase(name) == 0;
-}
+using quenta::ui::NameIs;
 
 }  // namespace
 

@@ -104,6 +104,22 @@ struct WindowDcTraits {
   static void Close(Handle h) { ReleaseDC(WindowFromDC(h), h); }
 };
 
+// A DC from CreateCompatibleDC: deleted, never released to a window.
+struct MemoryDcTraits {
+  using Handle = HDC;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { DeleteDC(h); }
+};
+
+// The screen's DC from GetDC(nullptr): released to no window.
+struct ScreenDcTraits {
+  using Handle = HDC;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { ReleaseDC(nullptr, h); }
+};
+
 // A window this code created and must destroy itself (one its owner window would otherwise
 // destroy later, or never). Already gone counts as closed.
 struct WindowTraits {
@@ -146,6 +162,8 @@ using ScopedFindHandle = ScopedResource<FindHandleTraits>;
 using ScopedRegKey = ScopedResource<RegKeyTraits>;
 using ScopedModule = ScopedResource<ModuleTraits>;
 using ScopedWindowDC = ScopedResource<WindowDcTraits>;
+using ScopedMemoryDC = ScopedResource<MemoryDcTraits>;
+using ScopedScreenDC = ScopedResource<ScreenDcTraits>;
 using ScopedWindow = ScopedResource<WindowTraits>;
 using ScopedWinHttpHandle = ScopedResource<WinHttpHandleTraits>;
 using ScopedWinInetHandle = ScopedResource<WinInetHandleTraits>;

@@ -3,12 +3,11 @@
 #pragma once
 
 #include "platform/uikit/UIlib.h"
+#include "window_base/control_name.h"
 
 namespace mvrdo {
 
-inline bool NameIs(DuiLib::CControlUI* control, LPCTSTR name) {
-  return control != nullptr && control->GetName() == name;
-}
+using quenta::ui::NameIs;
 
 // The status line: one label per page, all four show the same text.
 inline constexpr LPCTSTR kStatusLabels[] = {L"ui.label.rpo.errorinfo", L"ui.label.ssh.errorinfo",

@@ -15,6 +15,7 @@
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/qvrdo/vnc_control.h"
 #include "rdo/session_store/db_interface.h"
+#include "window_base/control_name.h"
 
 using namespace DuiLib;
 
@@ -22,9 +23,7 @@ namespace mvrdo {
 
 namespace {
 
-bool NameIs(CControlUI* control, LPCTSTR name) {
-  return control != nullptr && control->GetName().CompareNoCase(name) == 0;
-}
+using quenta::ui::NameIs;
 
 LoginRunner g_loginRunner = RunLoginFrame;
 

@@ -1,6 +1,7 @@
 #include "rdo/qvrdo/message_box.h"
 
 #include "window_base/box_button_keys.h"
+#include "window_base/control_name.h"
 
 using namespace DuiLib;
 
@@ -11,9 +12,7 @@ namespace {
 constexpr int kSingleLineMax = 20;
 constexpr int kDefaultWidth = 360;
 
-bool NameIs(CControlUI* control, LPCTSTR name) {
-  return control != nullptr && control->GetName().CompareNoCase(name) == 0;
-}
+using quenta::ui::NameIs;
 
 int RealMessageBox(HWND parent, const std::wstring& content, const std::wstring& title, int type) {
   CMessageBox box;

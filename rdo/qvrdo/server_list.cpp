@@ -13,6 +13,7 @@
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/server_texts.h"
 #include "rdo/session_store/db_interface.h"
+#include "window_base/control_name.h"
 
 using namespace DuiLib;
 
@@ -20,9 +21,7 @@ namespace mvrdo {
 
 namespace {
 
-bool NameIs(CControlUI* control, LPCTSTR name) {
-  return control != nullptr && control->GetName().CompareNoCase(name) == 0;
-}
+using quenta::ui::NameIs;
 
 int64_t NowSeconds() { return static_cast<int64_t>(time(nullptr)); }
 

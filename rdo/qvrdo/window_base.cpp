@@ -6,6 +6,7 @@
 #include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/single_instance.h"
 #include "rdo/qvrdo/ui_module.h"
+#include "window_base/control_name.h"
 
 using namespace DuiLib;
 
@@ -23,9 +24,7 @@ std::string& ForwardedRequestText() {
 
 namespace {
 
-bool NameIs(CControlUI* control, LPCTSTR name) {
-  return control != nullptr && control->GetName().CompareNoCase(name) == 0;
-}
+using quenta::ui::NameIs;
 
 struct SpreadTarget {
   HWND from;

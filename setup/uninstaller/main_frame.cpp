@@ -5,6 +5,7 @@
 #include "foundation/core/machine_info.h"
 #include "setup/common/module_controller.h"
 #include "setup/uninstaller/uninstall_log.h"
+#include "window_base/control_name.h"
 #include "window_base/ui_prompt.h"
 
 using namespace DuiLib;
@@ -21,9 +22,7 @@ constexpr wchar_t kKeepCheck[] = L"ui_ctrl_check_tabpage1_reserve";
 constexpr wchar_t kProgress[] = L"ui_progress_tabpage3_uninstall";
 constexpr wchar_t kProgressLabel[] = L"ui_label_tabpage3_installprogress";
 
-bool NameIs(CControlUI* control, LPCTSTR name) {
-  return control != nullptr && control->GetName().CompareNoCase(name) == 0;
-}
+using quenta::ui::NameIs;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/core/scoped_handle.h"
 #include "platform/uikit/UIManager.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/src/UIAttrParse.h"
@@ -261,14 +262,14 @@ SIZE CTextUI::EstimateSize(SIZE szAvailable) {
   CDuiString text = GetText();
   // Before the window exists there is no paint DC: measure on the screen's.
   HDC hdc = m_pManager->GetPaintDC();
-  HDC screen = hdc == NULL ? ::GetDC(NULL) : NULL;
+  const quenta::ScopedScreenDC screen(hdc == NULL ? ::GetDC(NULL) : NULL);
   const UINT style = DT_CALCRECT | (m_uTextStyle & ~DT_VCENTER & ~DT_BOTTOM);
   if (m_bShowHtml)
-    CRenderEngine::DrawHtmlText(hdc != NULL ? hdc : screen, m_pManager, rc, text, 0, m_iFont,
+    CRenderEngine::DrawHtmlText(hdc != NULL ? hdc : screen.get(), m_pManager, rc, text, 0, m_iFont,
                                 style);
   else
-    CRenderEngine::DrawText(hdc != NULL ? hdc : screen, m_pManager, rc, text, 0, m_iFont, style);
-  if (screen != NULL) ::ReleaseDC(NULL, screen);
+    CRenderEngine::DrawText(hdc != NULL ? hdc : screen.get(), m_pManager, rc, text, 0, m_iFont,
+                            style);
   return SIZE{m_cxyFixed.cx, rc.bottom - rc.top + m_rcTextPadding.top + m_rcTextPadding.bottom};
 }
 

@@ -1,6 +1,6 @@
 // Kit-internal GDI helpers: a scoped selection and the kit's 32-bpp paint buffer. GDI objects
-// themselves are owned by quenta::ScopedGdiObject (foundation/core/scoped_handle.h), memory DCs
-// by ScopedMemoryDC (platform/uikit/UIMemoryDC.h).
+// and memory DCs are owned by quenta::ScopedGdiObject and quenta::ScopedMemoryDC
+// (foundation/core/scoped_handle.h).
 #pragma once
 
 #include <windows.h>

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/core/scoped_handle.h"
-#include "platform/uikit/UIMemoryDC.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/src/UIGdi.h"
 
@@ -157,7 +156,7 @@ void TiledBlit(HDC dst, const RECT& d, const RECT& visible, HDC src, const RECT&
   LPBYTE bits = nullptr;
   ScopedGdiObject<HBITMAP> scratch(CreateDib32(tw, th, &bits));
   if (!scratch) return;
-  const ScopedMemoryDC mem = CreateMemoryDC(dst);
+  const quenta::ScopedMemoryDC mem = quenta::ScopedMemoryDC(::CreateCompatibleDC(dst));
   if (!mem) return;
   ScopedSelect select(mem.get(), scratch.get());
   BitBlt(mem.get(), 0, 0, sw, sh, src, s.left, s.top, SRCCOPY);
@@ -541,7 +540,7 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color) {
   bits[1] = static_cast<BYTE>((((color >> 8) & 0xFF) * alpha + 127) / 255);
   bits[2] = static_cast<BYTE>((((color >> 16) & 0xFF) * alpha + 127) / 255);
   bits[3] = alpha;
-  const ScopedMemoryDC mem = CreateMemoryDC(hDC);
+  const quenta::ScopedMemoryDC mem = quenta::ScopedMemoryDC(::CreateCompatibleDC(hDC));
   if (!mem) return;
   ScopedSelect select(mem.get(), dib.get());
   BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -573,7 +572,7 @@ void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD d
     px[2] = static_cast<BYTE>((channel(16) * alpha + 127) / 255);
     px[3] = static_cast<BYTE>(alpha);
   }
-  const ScopedMemoryDC mem = CreateMemoryDC(hDC);
+  const quenta::ScopedMemoryDC mem = quenta::ScopedMemoryDC(::CreateCompatibleDC(hDC));
   if (!mem) return;
   ScopedSelect select(mem.get(), line.get());
   const int sw = bVertical ? 1 : length, sh = bVertical ? length : 1;

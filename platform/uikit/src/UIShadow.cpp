@@ -6,7 +6,6 @@
 
 #include "foundation/core/scoped_handle.h"
 #include "platform/uikit/UIManager.h"
-#include "platform/uikit/UIMemoryDC.h"
 #include "platform/uikit/UIRender.h"
 #include "platform/uikit/UIResource.h"
 #include "platform/uikit/src/UIGdi.h"
@@ -218,7 +217,7 @@ bool CShadowUI::Draw(HWND hWndFrame, const RECT& rcShadow) {
 
   BYTE* bits = nullptr;
   ScopedGdiObject<HBITMAP> dib(gdi::CreateDib32(cx, cy, &bits));
-  const ScopedMemoryDC mem = CreateMemoryDC(NULL);
+  const quenta::ScopedMemoryDC mem = quenta::ScopedMemoryDC(::CreateCompatibleDC(NULL));
   if (!dib || !mem) return false;
   std::memset(bits, 0, static_cast<size_t>(cx) * cy * 4);
   ScopedSelect select(mem.get(), dib.get());
