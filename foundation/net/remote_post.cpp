@@ -144,23 +144,8 @@ bool CTcpClient::Send(const char* bytes, int length) {
 }
 
 bool CTcpClient::WaitReadable() {
-  // Short slices, so that a stop request is noticed while a dead sink keeps us waiting.
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (stop_ && stop_()) return false;
-    const DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= static_cast<DWORD>(timeoutMs_)) return false;
-    const DWORD slice = std::min<DWORD>(100, timeoutMs_ - elapsed);
-    fd_set ready, failed;
-    FD_ZERO(&ready);
-    FD_ZERO(&failed);
-    FD_SET(socket_.get(), &ready);
-    FD_SET(socket_.get(), &failed);
-    timeval wait{0, static_cast<long>(slice) * 1000};
-    int n = select(0, &ready, nullptr, &failed, &wait);
-    if (n < 0 || FD_ISSET(socket_.get(), &failed)) return false;
-    if (n > 0) return FD_ISSET(socket_.get(), &ready) != 0;
-  }
+  return quenta::net::WaitForSocket(socket_.get(), false, static_cast<DWORD>(timeoutMs_), stop_) ==
+         quenta::net::SocketWait::kReady;
 }
 
 std::string CTcpClient::Receive() {

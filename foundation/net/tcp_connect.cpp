@@ -31,30 +31,23 @@ ConnectResult ConnectAndWait(SOCKET socket, const sockaddr* address, int address
   if (connect(socket, address, addressLength) == 0) return Status(ConnectStatus::kConnected);
   const int error = WSAGetLastError();
   if (error != WSAEWOULDBLOCK) return Failure(error);
-  // Short slices, so that a stop request is noticed while a dead peer keeps us waiting.
-  const ULONGLONG start = GetTickCount64();
-  for (;;) {
-    if (stop && stop()) return Status(ConnectStatus::kStopped);
-    const ULONGLONG elapsed = GetTickCount64() - start;
-    if (elapsed >= timeoutMs) return Status(ConnectStatus::kTimedOut);
-    const DWORD slice = static_cast<DWORD>(std::min<ULONGLONG>(kSliceMs, timeoutMs - elapsed));
-    fd_set writable;
-    fd_set failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(socket, &writable);
-    FD_SET(socket, &failed);
-    timeval wait = {0, static_cast<long>(slice) * 1000};
-    const int ready = select(0, nullptr, &writable, &failed, &wait);
-    if (ready < 0) return Failure(WSAGetLastError(), L"select");
-    if (ready == 0) continue;
-    int socketError = 0;
-    int length = sizeof(socketError);
-    getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&socketError), &length);
-    if (FD_ISSET(socket, &writable) && !FD_ISSET(socket, &failed) && socketError == 0)
-      return Status(ConnectStatus::kConnected);
-    return Failure(socketError);
+  const SocketWait wait = WaitForSocket(socket, true, timeoutMs, stop);
+  switch (wait) {
+    case SocketWait::kStopped:
+      return Status(ConnectStatus::kStopped);
+    case SocketWait::kTimedOut:
+      return Status(ConnectStatus::kTimedOut);
+    case SocketWait::kSelectFailed:
+      return Failure(WSAGetLastError(), L"select");
+    case SocketWait::kReady:
+    case SocketWait::kErrorCondition:
+      break;
   }
+  int socketError = 0;
+  int length = sizeof(socketError);
+  getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&socketError), &length);
+  if (wait == SocketWait::kReady && socketError == 0) return Status(ConnectStatus::kConnected);
+  return Failure(socketError);
 }
 
 }  // namespace
@@ -67,6 +60,29 @@ ConnectResult ConnectWithTimeout(SOCKET socket, const sockaddr* address, int add
   if (!SetNonBlocking(socket, false) && result.connected())
     result = Failure(WSAGetLastError(), L"ioctlsocket");
   return result;
+}
+
+SocketWait WaitForSocket(SOCKET socket, bool forWrite, DWORD timeoutMs, const StopRequested& stop) {
+  // Short slices, so that a stop request is noticed while a dead peer keeps us waiting.
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    if (stop && stop()) return SocketWait::kStopped;
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    if (elapsed >= timeoutMs) return SocketWait::kTimedOut;
+    const DWORD slice = static_cast<DWORD>(std::min<ULONGLONG>(kSliceMs, timeoutMs - elapsed));
+    fd_set ready;
+    fd_set failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(socket, &ready);
+    FD_SET(socket, &failed);
+    timeval wait = {0, static_cast<long>(slice) * 1000};
+    const int count = forWrite ? select(0, nullptr, &ready, &failed, &wait)
+                               : select(0, &ready, nullptr, &failed, &wait);
+    if (count < 0) return SocketWait::kSelectFailed;
+    if (count == 0) continue;
+    return FD_ISSET(socket, &failed) ? SocketWait::kErrorCondition : SocketWait::kReady;
+  }
 }
 
 }  // namespace quenta::net

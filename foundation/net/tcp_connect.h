@@ -1,5 +1,5 @@
-// Connecting a TCP socket within a time limit that a stop request can cut short. Shared by the
-// log poster, the RFB engine's connection and the login window's port probe.
+// Connecting a TCP socket, and waiting for one, within a time limit that a stop request can cut
+// short. Shared by the log poster, the RFB engine's connection and the login window's port probe.
 #pragma once
 
 #include <winsock2.h>
@@ -35,5 +35,18 @@ struct ConnectResult {
 // Winsock must be started.
 ConnectResult ConnectWithTimeout(SOCKET socket, const sockaddr* address, int addressLength,
                                  DWORD timeoutMs, const StopRequested& stop = nullptr);
+
+enum class SocketWait {
+  kReady,           // readable (or writable), as asked
+  kErrorCondition,  // the socket reports an error (a failed connect, a reset)
+  kTimedOut,
+  kStopped,       // stop() turned true while waiting
+  kSelectFailed,  // select itself failed: WSAGetLastError() tells why
+};
+
+// Waits at most timeoutMs for `socket` to become readable, or writable when `forWrite`, in slices
+// of at most 100 ms, and ends early once stop() is true (checked before every slice).
+SocketWait WaitForSocket(SOCKET socket, bool forWrite, DWORD timeoutMs,
+                         const StopRequested& stop = nullptr);
 
 }  // namespace quenta::net

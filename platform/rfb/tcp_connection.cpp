@@ -23,12 +23,11 @@ struct AddrInfoTraits {
   static void Close(Handle h) { FreeAddrInfoW(h); }
 };
 
-}  // namespace
-
 // Short waits, so that close() is seen promptly by a read or write waiting for the socket.
 const long kSliceUs = 100 * 1000;
 
 // Waits at most one slice for the socket to become readable (or writable); the select result.
+// Out-of-band data is not asked about: it would wake every slice and never be read.
 int WaitOneSlice(SOCKET s, bool forWrite) {
   fd_set ready;
   FD_ZERO(&ready);
@@ -37,6 +36,8 @@ int WaitOneSlice(SOCKET s, bool forWrite) {
   return forWrite ? select(0, nullptr, &ready, nullptr, &tv)
                   : select(0, &ready, nullptr, nullptr, &tv);
 }
+
+}  // namespace
 
 TcpConnection::TcpConnection() = default;
 
@@ -91,8 +92,9 @@ void TcpConnection::connect(DWORD timeoutMs) {
                  sizeof(nodelay));
       // Reads and writes never block: they wait in slices and look at closed_ in between.
       u_long nonBlocking = 1;
-      ioctlsocket(s->get(), FIONBIO, &nonBlocking);
-    } else {
+      connected = ioctlsocket(s->get(), FIONBIO, &nonBlocking) == 0;
+    }
+    if (!connected) {
       AutoLock l(lock_);
       if (socket_ == s) socket_.reset();
     }

@@ -1,5 +1,5 @@
-// Connecting with a time limit against loopback listeners: one that answers, a port that
-// refuses, and a listener whose full backlog leaves connects unanswered.
+// Connecting and waiting with a time limit against loopback listeners: one that answers, a port
+// that refuses, and a listener whose full backlog leaves connects unanswered.
 #include "foundation/net/tcp_connect.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +84,44 @@ TEST(ConnectWithTimeout, AConnectedSocketBlocksAgain) {
   EXPECT_EQ(recv(socket.get(), &byte, 1, 0), SOCKET_ERROR);
   EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
   EXPECT_GE(GetTickCount64() - start, 250u);
+}
+
+TEST(WaitForSocket, EndsAsTheSocketIsReadyOrAtItsLimit) {
+  const struct {
+    const char* label;
+    bool forWrite;
+    bool peerSends;
+    DWORD stopAfterMs;  // 0: no stop request
+    SocketWait expected;
+    DWORD atLeastMs;
+    DWORD atMostMs;
+  } cases[] = {
+      {"a byte to read", false, true, 0, SocketWait::kReady, 0, 1500},
+      {"nothing to read ends at the limit", false, false, 0, SocketWait::kTimedOut, 550, 2500},
+      {"a stop ends the wait", false, false, 300, SocketWait::kStopped, 250, 2000},
+      {"room to write", true, false, 0, SocketWait::kReady, 0, 1500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::LoopbackListener listener;
+    ASSERT_NE(listener.port(), 0);
+    ScopedSocket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    const sockaddr_in address = Loopback(listener.port());
+    ASSERT_TRUE(ConnectWithTimeout(socket.get(), reinterpret_cast<const sockaddr*>(&address),
+                                   sizeof(address), 5000)
+                    .connected());
+    const SOCKET peer = listener.Accept(5000);
+    ASSERT_NE(peer, INVALID_SOCKET);
+    if (c.peerSends) ASSERT_EQ(send(peer, "x", 1, 0), 1);
+    const ULONGLONG start = GetTickCount64();
+    StopRequested stop;
+    if (c.stopAfterMs) stop = [&] { return GetTickCount64() - start >= c.stopAfterMs; };
+    const DWORD limitMs = c.stopAfterMs ? 10000 : 600;
+    EXPECT_EQ(WaitForSocket(socket.get(), c.forWrite, limitMs, stop), c.expected);
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_GE(took, c.atLeastMs);
+    EXPECT_LE(took, c.atMostMs);
+  }
 }
 
 }  // namespace
