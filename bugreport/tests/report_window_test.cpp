@@ -60,7 +60,6 @@ std::string Param(const Json::Value& entry, const std::string& name, bool* found
   return std::string();
 }
 
-// Dispatches this thread's messages for `ms`; true when WM_QUIT came.
 // ------------------------------------------------------------------ in this process
 
 TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {

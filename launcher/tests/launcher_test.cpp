@@ -10,8 +10,8 @@
 #include <regex>
 
 #include "foundation/product/crash_report_args.h"
-#include "foundation/product/product_registry.h"
 #include "launcher/crash_handler.h"
+#include "tests/support/product_key.h"
 #include "tests/support/test_support.h"
 
 namespace launcher {
@@ -292,33 +292,11 @@ TEST_F(InstalledLauncher, RealUpdaterWithTheServiceDownLetsTheUiRun) {
   ASSERT_TRUE(Copy(L"update/signing/secure_client", L"secure"));
   ASSERT_TRUE(WriteFileBytes(dir_ + L"client.dat", "intact"));
   // The updater finds the install folder through the product's uninstall key.
-  const std::wstring keyPath =
-      std::wstring(quenta::product::kUninstallRoot) + L"\\" + quenta::product::ProductUninstallKey;
-  std::wstring oldPath;
-  const bool hadKey = quenta::product::ReadUninstallKeyValue(quenta::product::ProductUninstallKey,
-                                                             L"InstallPath", &oldPath);
-  {
-    quenta::ScopedRegKey key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0,
-                              KEY_SET_VALUE | quenta::product::kProductView, nullptr, key.receive(),
-                              nullptr),
-              ERROR_SUCCESS);
-    quenta::product::WriteRegString(key.get(), L"InstallPath", dir_.substr(0, dir_.size() - 1));
-  }
+  const quenta::test::ScopedProductKey productKey;
+  ASSERT_TRUE(productKey.SetInstallPath(dir_.substr(0, dir_.size() - 1)));
   SetEnvironmentVariableW(L"QUENTA_API_BASE", L"http://127.0.0.1:9");
   EXPECT_EQ(RunLauncher(), 0u);
   SetEnvironmentVariableW(L"QUENTA_API_BASE", nullptr);
-  if (hadKey) {
-    quenta::ScopedRegKey key =
-        quenta::product::OpenUninstallKey(quenta::product::ProductUninstallKey, KEY_SET_VALUE);
-    if (key) quenta::product::WriteRegString(key.get(), L"InstallPath", oldPath);
-  } else {
-    quenta::ScopedRegKey root;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, quenta::product::kUninstallRoot, 0,
-                      KEY_ALL_ACCESS | quenta::product::kProductView,
-                      root.receive()) == ERROR_SUCCESS)
-      quenta::product::DeleteRegKeyTree(root.get(), quenta::product::ProductUninstallKey);
-  }
   const std::string log = Text(L"log\\app.log");
   EXPECT_NE(log.find("Check the file, and don't need to upgrade. Start the program."),
             std::string::npos)

@@ -8,6 +8,7 @@ A folder includes its own files and the folders of lower layers; folders of one 
 include each other. Tests and benchmarks may use anything: they sit above what they measure.
 """
 import os
+import posixpath
 import re
 import sys
 import tempfile
@@ -26,8 +27,11 @@ LAYERS = [
     ["rdo/qvrdo", "launcher", "update", "setup/installer", "setup/uninstaller", "bugreport"],
 ]
 RANK = {folder: rank for rank, layer in enumerate(LAYERS) for folder in layer}
-SKIPPED = re.compile(r"(^|/)(tests|bench|build[^/]*|\.git)(/|$)")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# Build folders and git's sit at the top only; tests and benchmarks anywhere.
+SKIPPED = re.compile(r"^(build[^/]*|\.git)(/|$)|(^|/)(tests|bench)(/|$)")
+# Quoted or angled: the tree's root is on the include path, so both reach project headers.
+INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^">]+)[">]')
+SOURCES = (".cpp", ".cc", ".c", ".h", ".hpp", ".inl")
 
 
 def folder_of(path):
@@ -47,7 +51,7 @@ def check(root):
             subdirs[:] = []
             continue
         for name in sorted(files):
-            if not name.endswith((".cpp", ".h")):
+            if not name.endswith(SOURCES):
                 continue
             rel = name if rel_dir == "." else rel_dir + "/" + name
             source = folder_of(rel)
@@ -60,9 +64,11 @@ def check(root):
                     m = INCLUDE.match(line)
                     if not m or "/" not in m.group(1):
                         continue
-                    target = folder_of(m.group(1))
+                    # "a/../b/c.h" reaches b, whatever it says first.
+                    included = posixpath.normpath(m.group(1))
+                    target = folder_of(included)
                     if target is None:
-                        if os.path.isdir(os.path.join(root, m.group(1).split("/")[0])):
+                        if os.path.isdir(os.path.join(root, included.split("/")[0])):
                             faults.append(f"{rel}:{number}: includes {m.group(1)}, "
                                           f"which is in no layer folder")
                         continue
@@ -86,6 +92,11 @@ def self_test():
         ("a test may reach up", "platform/uikit/tests/a.cpp", "window_base/b.h", False),
         ("a file in no layer", "stray/a.cpp", "foundation/core/b.h", True),
         ("including a folder in no layer", "update/a.cpp", "stray/b.h", True),
+        ("up in angle brackets", "platform/uikit/a.cpp", "<window_base/b.h>", True),
+        ("up through ..", "platform/uikit/a.cpp", "platform/uikit/../../window_base/b.h", True),
+        ("up from a folder named like a build", "platform/uikit/builder/a.cpp",
+         "window_base/b.h", True),
+        ("up from a C file", "foundation/core/a.c", "window_base/b.h", True),
     ]
     failed = 0
     for label, path, include, refused in cases:
@@ -93,7 +104,8 @@ def self_test():
             full = os.path.join(root, path)
             os.makedirs(os.path.dirname(full))
             with open(full, "w") as f:
-                f.write(f'#include "{include}"\n')
+                f.write(f"#include {include}\n" if include.startswith("<")
+                        else f'#include "{include}"\n')
             if include.startswith("stray/"):  # a folder of the tree that is in no layer
                 os.makedirs(os.path.join(root, "stray", "tests"))
             got = bool(check(root))

@@ -7,7 +7,8 @@ namespace quenta::test {
 CancelOutcome CancelBlockedCall(SilentPeer& peer, std::function<void()> call,
                                 const std::function<void()>& cancel, DWORD waitLimitMs) {
   CancelOutcome outcome;
-  // The thread's own copy: a call that never returns must not outlive what it reads here.
+  // The thread owns its copy of `call`; what `call` captures must outlive the thread, which a
+  // call that never returns keeps running.
   auto owned = std::make_unique<std::function<void()>>(std::move(call));
   HANDLE thread = CreateThread(
       nullptr, 0,

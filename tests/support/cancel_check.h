@@ -19,7 +19,8 @@ struct CancelOutcome {
 // Starts `call` on a thread, waits until `peer` has its request and a further 300 ms so that
 // the call settles into its blocking wait (cancelled earlier it would only test a flag), then
 // runs `cancel` and waits at most waitLimitMs for the call to return. Cancels even when the
-// request never arrived.
+// request never arrived. A call that does not return keeps running: what it captures by
+// reference must outlive it.
 CancelOutcome CancelBlockedCall(SilentPeer& peer, std::function<void()> call,
                                 const std::function<void()>& cancel, DWORD waitLimitMs);
 

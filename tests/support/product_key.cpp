@@ -7,25 +7,6 @@ namespace quenta::test {
 
 namespace product = quenta::product;
 
-ScopedProductKey::ScopedProductKey() {
-  had_key_ = static_cast<bool>(product::OpenUninstallKey(product::ProductUninstallKey, KEY_READ));
-  if (had_key_) {
-    product::ReadUninstallKeyValue(product::ProductUninstallKey, L"InstallPath", &old_path_);
-    product::ReadUninstallKeyValue(product::ProductUninstallKey, L"DisplayVersion", &old_version_);
-  }
-}
-
-ScopedProductKey::~ScopedProductKey() {
-  if (had_key_) {
-    Set(old_path_, old_version_);
-    return;
-  }
-  ScopedRegKey root;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, product::kUninstallRoot, 0,
-                    KEY_ALL_ACCESS | product::kProductView, root.receive()) == ERROR_SUCCESS)
-    product::DeleteRegKeyTree(root.get(), product::ProductUninstallKey);
-}
-
 namespace {
 
 ScopedRegKey CreateProductKey() {
@@ -39,7 +20,41 @@ ScopedRegKey CreateProductKey() {
   return key;
 }
 
+// Puts one value back as it was: written again, or removed when it was not there.
+void RestoreValue(HKEY key, const wchar_t* name, bool had, const std::wstring& value) {
+  if (had) {
+    product::WriteRegString(key, name, value);
+  } else {
+    RegDeleteValueW(key, name);
+  }
+}
+
 }  // namespace
+
+ScopedProductKey::ScopedProductKey() {
+  had_key_ = static_cast<bool>(product::OpenUninstallKey(product::ProductUninstallKey, KEY_READ));
+  if (had_key_) {
+    had_path_ =
+        product::ReadUninstallKeyValue(product::ProductUninstallKey, L"InstallPath", &old_path_);
+    had_version_ = product::ReadUninstallKeyValue(product::ProductUninstallKey, L"DisplayVersion",
+                                                  &old_version_);
+  }
+}
+
+ScopedProductKey::~ScopedProductKey() {
+  if (had_key_) {
+    const ScopedRegKey key = CreateProductKey();
+    if (key) {
+      RestoreValue(key.get(), L"InstallPath", had_path_, old_path_);
+      RestoreValue(key.get(), L"DisplayVersion", had_version_, old_version_);
+    }
+    return;
+  }
+  ScopedRegKey root;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, product::kUninstallRoot, 0,
+                    KEY_ALL_ACCESS | product::kProductView, root.receive()) == ERROR_SUCCESS)
+    product::DeleteRegKeyTree(root.get(), product::ProductUninstallKey);
+}
 
 bool ScopedProductKey::SetInstallPath(const std::wstring& installPath) const {
   const ScopedRegKey key = CreateProductKey();

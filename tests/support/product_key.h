@@ -6,7 +6,7 @@
 namespace quenta::test {
 
 // Saves what the product's uninstall key holds (InstallPath, DisplayVersion) when made, and puts
-// it back when it goes; a key that was not there is removed again. Tests using it hold the
+// it back when it goes; a value or key that was not there is removed again. Tests using it hold the
 // ctest lock product_install.
 class ScopedProductKey {
  public:
@@ -22,6 +22,8 @@ class ScopedProductKey {
 
  private:
   bool had_key_ = false;
+  bool had_path_ = false;
+  bool had_version_ = false;
   std::wstring old_path_;
   std::wstring old_version_;
 };

@@ -8,6 +8,7 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/product/product_registry.h"
 #include "setup/common/module_controller.h"
+#include "tests/support/message_pump.h"
 
 namespace uninstall_test {
 
@@ -172,16 +173,14 @@ MessageSink::~MessageSink() {
 }
 
 bool MessageSink::WaitForFinish(DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    for (const Message& m : Received()) {
-      if (m.id == setup::WM_UNINSTALL_FINISH) return true;
-    }
-    Sleep(5);
-  }
-  return false;
+  return quenta::test::PumpUntil(
+      [this] {
+        for (const Message& m : Received()) {
+          if (m.id == setup::WM_UNINSTALL_FINISH) return true;
+        }
+        return false;
+      },
+      ms);
 }
 
 const std::vector<MessageSink::Message>& MessageSink::messages() const { return Received(); }
