@@ -9,9 +9,11 @@ add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMIN
 # compiler source paths relative to the build folder: those are mapped too.
 file(RELATIVE_PATH _source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
 string(REGEX REPLACE "/+$" "" _source_from_build "${_source_from_build}")
-add_compile_options(-Wall -Wextra -Wno-unused-parameter
-                    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
-                    -fmacro-prefix-map=${_source_from_build}/=)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+# Built in the source folder, the relative path is empty: "/=" would cut every absolute path.
+if(_source_from_build)
+  add_compile_options(-fmacro-prefix-map=${_source_from_build}/=)
+endif()
 # Programs import only system DLLs.
 add_link_options(-static -static-libgcc -static-libstdc++)
 include_directories(${CMAKE_SOURCE_DIR})
