@@ -187,6 +187,14 @@ class UpdateProgram : public ::testing::Test {
       if (run_folders_.count(folder) == 0) added.push_back(folder);
     return added;
   }
+  // True when the log of a copy relaunched in this test holds `text`. The copy logs what ends its
+  // work just before it shows the page that says so.
+  bool CopyLogHas(const std::string& text) {
+    for (const std::wstring& folder : NewRunFolders()) {
+      if (ReadFileBytes(folder + L"\\qvup.log").find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
   // The exit code, or -1 when the program did not end within ms.
   DWORD Finish(HANDLE process, DWORD ms = 60000) {
     if (process == nullptr) return static_cast<DWORD>(-2);
@@ -303,6 +311,7 @@ TEST_F(UpdateProgram, RefusedPackageShowsTheFailurePage) {
   quenta::test::Pump(300);
   ClickAt(window, kResultPageButton.x, kResultPageButton.y);
   // The package of another publisher is deleted, never run, and nothing is reported.
+  EXPECT_TRUE(quenta::test::PumpUntil([&] { return CopyLogHas("package refused"); }, 60000));
   const std::wstring packagePath = install_ + L"\\temp\\package\\qvpc_setup.exe";
   EXPECT_TRUE(quenta::test::PumpUntil(
       [&] { return Exists(packagePath + L".temp") && !Exists(packagePath); }, 30000));
@@ -327,7 +336,8 @@ TEST_F(UpdateProgram, FailedDownloadShowsTheFailurePage) {
   ASSERT_NE(window, nullptr);
   quenta::test::Pump(300);
   ClickAt(window, kResultPageButton.x, kResultPageButton.y);
-  quenta::test::Pump(3000);
+  EXPECT_TRUE(quenta::test::PumpUntil([&] { return CopyLogHas("download failed"); }, 30000));
+  quenta::test::Pump(500);
   // Closing works: the failure page enabled the close button again.
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(Finish(process, 20000), 0u) << "the window kept waiting after a failed download";
@@ -438,7 +448,9 @@ TEST_F(UpdateProgram, RepairWithAFileWithoutDigestInstallsNothing) {
   ASSERT_NE(process, nullptr);
   const HWND window = WaitForWindow(process);
   ASSERT_NE(window, nullptr);
-  quenta::test::Pump(2000);
+  // The file without a digest is refused: the copy logs it, then shows the failure page.
+  EXPECT_TRUE(quenta::test::PumpUntil([&] { return CopyLogHas("refused"); }, 30000));
+  quenta::test::Pump(800);
   Shot(L"update_repair_refused_page", window);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(Finish(process, 20000), 0u) << "the failure page can be closed";
@@ -551,7 +563,9 @@ TEST_F(UpdateProgram, FailingFullPackageKeepsItAndReportsNothing) {
   ClickAt(window, kResultPageButton.x, kResultPageButton.y);
   ASSERT_TRUE(
       quenta::test::PumpUntil([&] { return Exists(packageDir + L"\\package.calls.txt"); }, 30000));
-  quenta::test::Pump(1500);
+  EXPECT_TRUE(
+      quenta::test::PumpUntil([&] { return CopyLogHas("the package ended with 5"); }, 30000));
+  quenta::test::Pump(500);
   EXPECT_EQ(update_test::Requests("/statistics").size(), 0u) << "no success report";
   EXPECT_TRUE(Exists(packageDir + L"\\qvpc_setup.exe")) << "kept for a retry";
   EXPECT_EQ(InstalledVersion(), L"2.0.0.0");
