@@ -1,9 +1,11 @@
 #!/bin/bash
-# Build the suite (x86_64) and start the remote desktop manager qvrdo under Wine on the local X
-# display (or on a private Xvfb screen when there is none). It runs from the build's demo folder
+# Build the suite (x86_64) and start the remote desktop manager qvrdo under Wine: on your own X
+# display when DISPLAY names one that answers, otherwise on the build's private Xvfb screen (the
+# script then says how to take a picture of it). It runs from the build's demo folder
 # "qvrdo-demo", beside a demo session database "rdo" with a few saved servers that this script
 # writes there the first time (a test fixture, never shipped; delete the folder to start over).
-# Arguments are passed to qvrdo (its JSON command line).
+# Arguments are passed to qvrdo (its JSON command line). The script returns when qvrdo's window
+# is closed; Ctrl+C (or SIGTERM) ends qvrdo, Wine and the private screen.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 "$QUENTA_TOOLS/build.sh" x86_64
@@ -22,5 +24,32 @@ cp -f "$main" "$D/qvrdo.exe"
 if [ ! -f "$D/rdo" ]; then
   QUENTA_BUILD_DIR=$B "$QUENTA_TOOLS/wine.sh" run "$demo_db" 'Q:\qvrdo-demo\rdo' 14
 fi
-[ -n "${DISPLAY:-}" ] || echo "No DISPLAY: the program draws on the private Xvfb screen $(cat "$B/wine/display")."
-QUENTA_SCREEN=1 QUENTA_BUILD_DIR=$B "$QUENTA_TOOLS/wine.sh" run "$D/qvrdo.exe" "$@"
+
+if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
+  screen=desktop
+  echo "qvrdo opens on your display $DISPLAY. Close its window or press Ctrl+C here to end it."
+else
+  screen=1
+  xvfb=$("$QUENTA_TOOLS/wine.sh" display "$B")
+  [ -z "${DISPLAY:-}" ] || echo "DISPLAY=$DISPLAY does not answer."
+  cat <<TEXT
+No display of yours: qvrdo draws on the build's private screen $xvfb (1280x800).
+  Take a picture of it:  $QUENTA_TOOLS/wine.sh screenshot /tmp/qvrdo.png $B
+Press Ctrl+C here to end qvrdo, Wine and the private screen.
+TEXT
+fi
+
+# Wine turns SIGINT into nothing a window program notices, and bash runs a trap only once its
+# foreground child returns: run Wine in the background and end the whole prefix on a signal.
+QUENTA_SCREEN=$screen QUENTA_BUILD_DIR=$B "$QUENTA_TOOLS/wine.sh" run "$D/qvrdo.exe" "$@" &
+program=$!
+prefix=$(QUENTA_SCREEN=$screen "$QUENTA_TOOLS/wine.sh" prefix "$B")
+end_program() {
+  trap - INT TERM
+  echo "Ending qvrdo." >&2
+  WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+  exit 130
+}
+trap end_program INT TERM
+wait "$program"

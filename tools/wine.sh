@@ -8,10 +8,13 @@
 #   wine.sh run EXE ARGS...      run a Windows program (the CMAKE_CROSSCOMPILING_EMULATOR)
 #   wine.sh screenshot FILE [BUILDDIR]  save a PNG of the build's Xvfb screen
 #   wine.sh prefix [BUILDDIR]    print the prefix that run would use
+#   wine.sh display [BUILDDIR]   print the build's private Xvfb display
 # BUILDDIR for run/screenshot/prefix comes from QUENTA_BUILD_DIR, else from the program's path
 # (or the given folder, else the current one) and the folders above it.
 # QUENTA_SCREEN=1 selects the prefix that draws on the Xvfb screen; otherwise the headless one
-# (Wine's null graphics driver). The driver is fixed per wineserver session, hence two prefixes.
+# (Wine's null graphics driver). QUENTA_SCREEN=desktop draws on the caller's own DISPLAY, in a
+# third prefix (made by run on first use), so a person's desktop never shares a wineserver with
+# the tests' screen. The driver and display are fixed per wineserver session, hence the prefixes.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 W=/usr/lib/wine/wine64; WS=/usr/lib/wine/wineserver64
@@ -58,7 +61,13 @@ build_dir() {
   echo "wine.sh: cannot tell the build folder of $1 (set QUENTA_BUILD_DIR)" >&2; exit 2
 }
 
-mode() { if [ "${QUENTA_SCREEN:-0}" = 1 ]; then echo x11; else echo null; fi; }
+mode() {
+  case "${QUENTA_SCREEN:-0}" in
+    1) echo x11 ;;
+    desktop) echo desktop ;;
+    *) echo null ;;
+  esac
+}
 
 start_xvfb() {  # $1 state folder; picks a free display and remembers it
   local s=$1 n
@@ -102,7 +111,7 @@ start)
   DISPLAY=$(cat "$S/display") WINEPREFIX=$S/x11 $W cmd /c exit </dev/null >/dev/null 2>&1 ;;
 stop)
   B=$(cd "${2:?build folder}" && pwd); S=$B/wine
-  for m in null x11; do [ -d "$S/$m" ] && WINEPREFIX=$S/$m $WS -k 2>/dev/null || true; done
+  for m in null x11 desktop; do [ -d "$S/$m" ] && WINEPREFIX=$S/$m $WS -k 2>/dev/null || true; done
   for d in xcompmgr xvfb; do
     if [ -f "$S/$d.pid" ]; then kill "$(cat "$S/$d.pid")" 2>/dev/null || true; rm -f "$S/$d.pid"; fi
   done ;;
@@ -111,8 +120,16 @@ run)
   [ -f "$exe" ] || { echo "wine.sh: no program $exe" >&2; exit 2; }
   B=$(build_dir "$exe"); S=$B/wine
   export WINEPREFIX=$S/$(mode)
+  if [ "$(mode)" = desktop ] && [ ! -f "$WINEPREFIX/.ready" ] && [ -f "$S/x11/.ready" ]; then
+    cp -a "$TEMPLATE-x11" "$WINEPREFIX"; echo "$KEY" > "$WINEPREFIX/.template"
+    ln -sfn "$B" "$WINEPREFIX/dosdevices/q:"
+  fi
   [ -f "$WINEPREFIX/.ready" ] || { echo "wine.sh: no prefix in $S: run 'wine.sh start $B' (ctest does)" >&2; exit 2; }
-  if [ "$(mode)" = x11 ]; then export DISPLAY; DISPLAY=$(cat "$S/display"); else unset DISPLAY; fi
+  case "$(mode)" in
+    x11) export DISPLAY; DISPLAY=$(cat "$S/display") ;;
+    desktop) : "${DISPLAY:?wine.sh: QUENTA_SCREEN=desktop needs DISPLAY}"; export DISPLAY ;;
+    *) unset DISPLAY ;;
+  esac
   # Start the program through its path on Q: so that it sees a Windows path, not \\?\unix\...
   abs=$(readlink -f "$exe")
   if [[ "$abs" == "$B"/* ]]; then rel=${abs#"$B"/}; exe="Q:\\${rel//\//\\}"; fi
@@ -129,9 +146,11 @@ run)
   exit $rc ;;
 prefix)
   B=$(build_dir "${2:-.}"); echo "$B/wine/$(mode)" ;;
+display)
+  B=$(build_dir "${2:-.}"); cat "$B/wine/display" ;;
 screenshot)
   B=$(build_dir "${3:-.}"); S=$B/wine
   import -display "$(cat "$S/display")" -window root "${2:?png file}" ;;
 *)
-  sed -n '2,13p' "$0"; exit 2 ;;
+  sed -n '2,17p' "$0"; exit 2 ;;
 esac

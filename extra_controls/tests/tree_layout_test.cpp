@@ -418,7 +418,9 @@ TEST(TreeLayout, SortEndsForAnyComparison) {
       std::vector<CControlUI*> after;
       for (int i = 0; i < tree.GetCount(); ++i) after.push_back(tree.GetItemAt(i));
       std::vector<UINT_PTR> tags = Tags(&tree);
-      if (c.sorted) EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
+      if (c.sorted) {
+        EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
+      }
       std::sort(items.begin(), items.end());
       std::sort(after.begin(), after.end());
       EXPECT_EQ(after, items);

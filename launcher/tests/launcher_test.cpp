@@ -114,7 +114,9 @@ TEST_F(InstalledLauncher, UpdaterExitCodeDecidesWhetherTheUiLibraryRuns) {
     EXPECT_EQ(log.find("The updater did not run: ") != std::string::npos, c.reason_line != nullptr)
         << c.label << "\n"
         << log;
-    if (c.reason_line) EXPECT_NE(log.find(c.reason_line), std::string::npos) << c.label << log;
+    if (c.reason_line) {
+      EXPECT_NE(log.find(c.reason_line), std::string::npos) << c.label << log;
+    }
     if (c.exit_code) {
       EXPECT_NE(Text(L"update.calls.txt").find(" -uf"), std::string::npos) << c.label;
     }
@@ -148,7 +150,9 @@ TEST_F(InstalledLauncher, LeftoversAreDeletedWithoutUi) {
   EXPECT_TRUE(Exists(held));  // the delete did fail
   CloseHandle(holder);
   for (auto* name : gone) {
-    if (dir_ + name != held) EXPECT_FALSE(Exists(dir_ + name)) << Narrow(name);
+    if (dir_ + name != held) {
+      EXPECT_FALSE(Exists(dir_ + name)) << Narrow(name);
+    }
   }
   for (auto* name : kept) EXPECT_TRUE(Exists(dir_ + name)) << Narrow(name);
   EXPECT_TRUE(Exists(dir_ + L"mvup.log"));

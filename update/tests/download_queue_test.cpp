@@ -366,7 +366,9 @@ TEST_F(QueueTest, RemoveAllAndDestructionDropALongQueueAtOnce) {
     EXPECT_LT(GetTickCount64() - addStart, 5000u);
     ASSERT_TRUE(recorder.WaitFor(kProgress, 1));
     const ULONGLONG start = GetTickCount64();
-    if (byRemoveAll) EXPECT_EQ(manager->RemoveAll(), 1);
+    if (byRemoveAll) {
+      EXPECT_EQ(manager->RemoveAll(), 1);
+    }
     manager.reset();
     EXPECT_LT(GetTickCount64() - start, 3000u);
     EXPECT_EQ(recorder.Count(kFinish), 0u);

@@ -428,7 +428,9 @@ TEST_F(UpdateProgram, RepairInstallsOnlyCodeOfThePublisher) {
     ASSERT_NE(process, nullptr) << c.label;
     ASSERT_TRUE(CloseWhenSettled(process, 4000)) << c.label;
     EXPECT_EQ(Exists(install_ + L"\\tenrik.exe"), c.installed) << c.label;
-    if (c.installed) EXPECT_EQ(ReadFileBytes(install_ + L"\\tenrik.exe"), launcher) << c.label;
+    if (c.installed) {
+      EXPECT_EQ(ReadFileBytes(install_ + L"\\tenrik.exe"), launcher) << c.label;
+    }
     EXPECT_EQ(Exists(install_ + L"\\data.dat"), c.installed) << c.label << ": all or nothing";
     EXPECT_FALSE(Exists(install_ + L"\\tenrik.exe.temp")) << c.label;
     DeleteFileW((install_ + L"\\tenrik.exe").c_str());

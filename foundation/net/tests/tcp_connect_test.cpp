@@ -112,7 +112,9 @@ TEST(WaitForSocket, EndsAsTheSocketIsReadyOrAtItsLimit) {
                     .connected());
     const SOCKET peer = listener.Accept(5000);
     ASSERT_NE(peer, INVALID_SOCKET);
-    if (c.peerSends) ASSERT_EQ(send(peer, "x", 1, 0), 1);
+    if (c.peerSends) {
+      ASSERT_EQ(send(peer, "x", 1, 0), 1);
+    }
     const ULONGLONG start = GetTickCount64();
     StopRequested stop;
     if (c.stopAfterMs) stop = [&] { return GetTickCount64() - start >= c.stopAfterMs; };

@@ -23,7 +23,7 @@ LONG g_liveRefs = 0;  // references held on all test objects
 int g_activations = 0;
 
 // A windowed control: in-place activation makes a child window of the site's window.
-class TestObject : public IOleObject, public IOleInPlaceObject {
+class TestObject final : public IOleObject, public IOleInPlaceObject {
  public:
   TestObject() { ::InterlockedIncrement(&g_liveObjects); }
 
@@ -82,7 +82,8 @@ class TestObject : public IOleObject, public IOleInPlaceObject {
     IOleInPlaceFrame* frame = nullptr;
     IOleInPlaceUIWindow* doc = nullptr;
     RECT pos{}, clip{};
-    OLEINPLACEFRAMEINFO info = {sizeof(info)};
+    OLEINPLACEFRAMEINFO info{};
+    info.cb = sizeof(info);
     if (hr == S_OK) hr = inPlace->GetWindowContext(&frame, &doc, &pos, &clip, &info);
     if (frame != nullptr) frame->Release();
     if (doc != nullptr) doc->Release();

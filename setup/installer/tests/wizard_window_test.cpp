@@ -85,8 +85,9 @@ class Wizard {
     quenta::test::Pump(100);
   }
   void Shot(const wchar_t* name) {
-    if (quenta::test::OnScreenshotHost())
+    if (quenta::test::OnScreenshotHost()) {
       EXPECT_TRUE(quenta::test::SaveScreenshot(name, quenta::test::AreaAround(hwnd_, 12)));
+    }
   }
 
  private:
@@ -124,7 +125,9 @@ class WizardTest : public ::testing::Test {
   // launcher.
   void RegisterInstalled(const std::wstring& folder, const std::wstring& version, bool client) {
     CreateDirectoryW(folder.c_str(), nullptr);
-    if (client) ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\tenrik.exe", "MZ"));
+    if (client) {
+      ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\tenrik.exe", "MZ"));
+    }
     HKEY key = nullptr;
     const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + ProductUninstallKey;
     ASSERT_EQ(ERROR_SUCCESS,
@@ -229,7 +232,9 @@ TEST_F(WizardTest, AFolderOnADriveThatIsNotFixedIsRefusedBeforeAnythingHappens) 
     SCOPED_TRACE(testing::Message() << name);
     CControlUI* button = wizard.frame().FindCtrl(name);
     ASSERT_NE(button, nullptr);
-    if (button->IsVisible()) EXPECT_EQ(36, button->GetHeight());
+    if (button->IsVisible()) {
+      EXPECT_EQ(36, button->GetHeight());
+    }
   }
 
   struct Case {

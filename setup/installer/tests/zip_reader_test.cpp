@@ -187,8 +187,12 @@ TEST(ZipReaderTest, OnlyAGoodEntryReplacesAnInstalledFile) {
     ScopedTempDir temp;
     const std::wstring target = temp.Join(c.damaged ? L"data.txt" : L"stored.txt");
     const std::wstring partial = target + L".partial";
-    if (c.installed) ASSERT_TRUE(quenta::test::WriteFileBytes(target, "installed"));
-    if (c.partial_blocked) ASSERT_TRUE(CreateDirectoryW(partial.c_str(), nullptr));
+    if (c.installed) {
+      ASSERT_TRUE(quenta::test::WriteFileBytes(target, "installed"));
+    }
+    if (c.partial_blocked) {
+      ASSERT_TRUE(CreateDirectoryW(partial.c_str(), nullptr));
+    }
     std::string content;
     const bool readable = archive.Read(0, &content);
     SetLastError(0);
