@@ -727,8 +727,8 @@ bool HasEmptySize(const std::vector<std::pair<int, int>>& sizes) {
   return false;
 }
 
-// One resize makes two pictures of 256 MB and the receiver a third: a stop just before any of
-// them is made ends the session at once, without making or filling the rest.
+// One resize makes two pictures of 256 MB and the receiver a third: a stop while any of them
+// is being made ends the session at once, without making or filling the rest.
 TEST(ScriptedServer, StopAroundAHugeResizeEndsTheSessionQuickly) {
   for (const PictureCase& c : kPictureCases) {
     UseScenario("huge_resize");
