@@ -11,6 +11,6 @@ void CoreEventsAdapter::onDisconnected(const std::wstring&) {}
 void CoreEventsAdapter::onAuthError(int, const std::wstring&) {}
 void CoreEventsAdapter::onError(const std::wstring&) {}
 void CoreEventsAdapter::onFrameBufferUpdate(const FrameBuffer*, const Rect&) {}
-void CoreEventsAdapter::onFrameBufferPropChange(const FrameBuffer*) {}
+bool CoreEventsAdapter::onFrameBufferPropChange(const FrameBuffer*) { return true; }
 
 }  // namespace rfb

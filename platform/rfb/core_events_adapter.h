@@ -24,8 +24,9 @@ class CoreEventsAdapter {
   // The core's picture changed in rect. The picture is written only by the thread that
   // calls this, so the receiver may read it here without further locking.
   virtual void onFrameBufferUpdate(const FrameBuffer* fb, const Rect& rect);
-  // The core's picture got a new size or format.
-  virtual void onFrameBufferPropChange(const FrameBuffer* fb);
+  // The core's picture was made anew (black) at a new size or format. false when the
+  // receiver cannot make its own picture of that size: the session then ends with an error.
+  virtual bool onFrameBufferPropChange(const FrameBuffer* fb);
 };
 
 // Keyboard hook notifications of the core; this system never drives them.

@@ -5,6 +5,29 @@
 #include <utility>
 
 namespace rfb {
+namespace {
+
+LocalMutex& HookLock() {
+  static LocalMutex lock;
+  return lock;
+}
+
+std::function<bool(int, int)>& CreationHook() {
+  static std::function<bool(int, int)> hook;
+  return hook;
+}
+
+}  // namespace
+
+std::wstring NoMemoryForPictureText(int width, int height) {
+  return L"There is not enough memory to show the server's desktop of " + std::to_wstring(width) +
+         L"x" + std::to_wstring(height) + L" pixels.";
+}
+
+void FrameBuffer::setCreationHookForTesting(std::function<bool(int width, int height)> fail) {
+  AutoLock l(HookLock());
+  CreationHook() = std::move(fail);
+}
 
 bool PixelFormat::operator==(const PixelFormat& o) const {
   return bpp == o.bpp && depth == o.depth && bigEndian == o.bigEndian &&
@@ -49,6 +72,12 @@ void FrameBuffer::release() {
 bool FrameBuffer::setProperties(int width, int height, const PixelFormat& format) {
   release();
   if (width <= 0 || height <= 0 || !format.isSupported()) return false;
+  std::function<bool(int, int)> hook;
+  {
+    AutoLock l(HookLock());
+    hook = CreationHook();
+  }
+  if (hook && hook(width, height)) return false;
   BITMAPINFO bi = {};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
   bi.bmiHeader.biWidth = width;
@@ -65,7 +94,8 @@ bool FrameBuffer::setProperties(int width, int height, const PixelFormat& format
   width_ = width;
   height_ = height;
   format_ = format;
-  std::memset(bits_, 0, static_cast<size_t>(width) * height * 4);
+  // A fresh section is zero (black) already; writing it would touch every page of a picture
+  // that may be hundreds of megabytes.
   return true;
 }
 

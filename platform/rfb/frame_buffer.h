@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "foundation/core/scoped_handle.h"
 #include "platform/rfb/local_mutex.h"
@@ -50,8 +52,9 @@ class FrameBuffer {
   FrameBuffer(const FrameBuffer&) = delete;
   FrameBuffer& operator=(const FrameBuffer&) = delete;
 
-  // (Re)creates the picture, black. false (and an empty picture) when the size is not
-  // positive, the format unsupported or the DIB cannot be created.
+  // (Re)creates the picture, black; the old one is freed first. false (and an empty picture)
+  // when the size is not positive, the format unsupported or the DIB cannot be created (no
+  // memory for it). The new picture's pages are not touched.
   bool setProperties(int width, int height, const PixelFormat& format);
   int width() const { return width_; }
   int height() const { return height_; }
@@ -76,6 +79,10 @@ class FrameBuffer {
 
   LocalMutex& lock() { return lock_; }
 
+  // Runs before every picture of the process is created, on the thread that creates it;
+  // true makes that creation fail as when memory runs out. Empty: none.
+  static void setCreationHookForTesting(std::function<bool(int width, int height)> fail);
+
  private:
   void release();
 
@@ -85,5 +92,8 @@ class FrameBuffer {
   void* bits_ = nullptr;                  // owned by dib_
   LocalMutex lock_;
 };
+
+// What the user reads when a picture of the server's desktop cannot be made.
+std::wstring NoMemoryForPictureText(int width, int height);
 
 }  // namespace rfb

@@ -37,11 +37,14 @@ void MessageReader::checkSize(int w, int h) {
 
 void MessageReader::resize(int w, int h, bool announce) {
   checkSize(w, h);
+  // Making a picture of hundreds of megabytes is the reader's longest step without a read:
+  // a stop is looked at on both sides of it.
+  if (*stopping_) throw RfbException(L"The connection was closed.");
   {
     AutoLock l(decoded_->lock());
-    if (!decoded_->setProperties(w, h, format_))
-      throw RfbException(L"Cannot create the framebuffer.");
+    if (!decoded_->setProperties(w, h, format_)) throw RfbException(NoMemoryForPictureText(w, h));
   }
+  if (*stopping_) throw RfbException(L"The connection was closed.");
   if (announce) notifier_->replaced();
 }
 

@@ -27,7 +27,8 @@ class MessageReader {
                 const std::atomic<bool>* stopping);
 
   // Gives the decoded picture a checked new size; announce: tell the notifier.
-  // Throws RfbException when the size is not acceptable.
+  // Throws RfbException when the size is not acceptable, the picture cannot be made or a
+  // stop was requested.
   void resize(int width, int height, bool announce);
   // Reads messages until the server closes the stream between two messages, and returns
   // the reason then. Throws RfbException on bad data, a broken connection or a stop.

@@ -9,9 +9,11 @@ Notifier::Notifier(FrameBuffer* decoded, RemoteCursor* cursor)
   InitializeConditionVariable(&ready_);
 }
 
-void Notifier::start(CoreEventsAdapter* events, std::function<bool()> drawCursor) {
+void Notifier::start(CoreEventsAdapter* events, std::function<bool()> drawCursor,
+                     std::function<void(const std::wstring&)> failed) {
   events_ = events;
   drawCursor_ = std::move(drawCursor);
+  failed_ = std::move(failed);
   {
     AutoLock l(lock_);
     pending_ = Pending();
@@ -55,6 +57,7 @@ void Notifier::replaced() {
   {
     AutoLock l(lock_);
     if (abandoned_) return;
+    pending_.dirty.clear();
     pending_.replaced = true;
   }
   WakeConditionVariable(&ready_);
@@ -118,6 +121,43 @@ void Notifier::present(const Rect& area) {
   if (draw) cursor_->drawInto(&shown_, r);
 }
 
+// Makes the shown picture at the decoded picture's new size and tells the receiver; false
+// when nothing more is to be shown (stopped, or a picture could not be made).
+bool Notifier::replace(std::vector<Rect>* dirty) {
+  int width, height;
+  PixelFormat format;
+  {
+    AutoLock l(decoded_->lock());
+    width = decoded_->width();
+    height = decoded_->height();
+    format = decoded_->format();
+  }
+  // An empty decoded picture could not be made: the reader ends the session with that error.
+  if (width <= 0 || height <= 0 || abandoned()) return false;
+  bool made;
+  {
+    AutoLock l(shown_.lock());
+    made = shown_.setProperties(width, height, format);
+  }
+  if (!made) {
+    fail(NoMemoryForPictureText(width, height));
+    return false;
+  }
+  if (abandoned()) return false;  // stopped while the picture was made
+  if (!events_->onFrameBufferPropChange(&shown_)) {
+    fail(NoMemoryForPictureText(width, height));
+    return false;
+  }
+  const Rect cursor = cursor_->area();
+  if (!cursor.isEmpty()) addDirty(dirty, cursor);
+  return true;
+}
+
+void Notifier::fail(const std::wstring& text) {
+  abandon();  // only the final notice follows
+  if (failed_) failed_(text);
+}
+
 void Notifier::announce(const std::vector<Rect>& rects) {
   for (const Rect& r : rects) {
     if (abandoned()) return;  // the end overtakes the rest
@@ -140,15 +180,7 @@ void Notifier::run() {
     }
     // A receiver's failure must not end the notifier before the final event.
     try {
-      if (work.replaced) {
-        {
-          AutoLock ls(shown_.lock());
-          AutoLock ld(decoded_->lock());
-          shown_.setProperties(decoded_->width(), decoded_->height(), decoded_->format());
-        }
-        events_->onFrameBufferPropChange(&shown_);
-        work.dirty.assign(1, shown_.bounds());
-      }
+      if (work.replaced && !replace(&work.dirty)) continue;
       announce(work.dirty);
     } catch (...) {
     }

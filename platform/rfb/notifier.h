@@ -5,6 +5,11 @@
 // Nothing here grows with what the server sends: changed areas are merged into a few
 // rectangles, bells into one, cut texts keep only the latest, and a new picture size
 // replaces the old. The final event and stop overtake whatever is still waiting.
+//
+// A new size makes the shown picture anew, black like the decoded one: only the areas
+// written after the resize and the cursor are copied. When the shown picture or the
+// receiver's copy cannot be made, nothing more is delivered and the failure callback ends
+// the session; an empty picture never reaches the receiver.
 #pragma once
 
 #include <windows.h>
@@ -40,10 +45,13 @@ class Notifier {
   Notifier& operator=(const Notifier&) = delete;
 
   // Empties what is waiting and starts the thread, which calls events (borrowed) until the
-  // final notice. drawCursor says whether the cursor is drawn at the time of drawing.
-  void start(CoreEventsAdapter* events, std::function<bool()> drawCursor);
+  // final notice. drawCursor says whether the cursor is drawn at the time of drawing;
+  // failed gets the error text when a picture cannot be made (on the notifier thread).
+  void start(CoreEventsAdapter* events, std::function<bool()> drawCursor,
+             std::function<void(const std::wstring&)> failed);
   void dirty(const Rect& r);  // an area of the decoded picture changed
-  void replaced();            // the decoded picture got a new size
+  // The decoded picture was made anew (a new size): areas changed before are gone with it.
+  void replaced();
   void bell();
   void cutText(std::wstring text);
   void finish(FinalNotice end);  // the last notice of a session
@@ -61,6 +69,8 @@ class Notifier {
   };
   void run();
   bool abandoned();
+  bool replace(std::vector<Rect>* dirty);
+  void fail(const std::wstring& text);
   void present(const Rect& area);
   void announce(const std::vector<Rect>& rects);
   static void addDirty(std::vector<Rect>* list, const Rect& r);
@@ -70,6 +80,7 @@ class Notifier {
   FrameBuffer shown_;                    // decoded plus the cursor; written by the thread only
   CoreEventsAdapter* events_ = nullptr;  // borrowed
   std::function<bool()> drawCursor_;
+  std::function<void(const std::wstring&)> failed_;
   LocalMutex lock_;
   CONDITION_VARIABLE ready_;
   Pending pending_;

@@ -31,6 +31,11 @@ bool RemoteCursor::moveTo(int x, int y, Rect* before, Rect* after) {
   return true;
 }
 
+Rect RemoteCursor::area() {
+  AutoLock l(lock_);
+  return shape_.width == 0 ? Rect() : rectLocked();
+}
+
 void RemoteCursor::drawInto(FrameBuffer* picture, const Rect& clip) {
   AutoLock l(lock_);
   if (shape_.width == 0) return;

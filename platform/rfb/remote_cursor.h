@@ -27,6 +27,8 @@ class RemoteCursor {
   void setShape(CursorShape shape, Rect* before, Rect* after);
   // false (and nothing to redraw) when the position does not change.
   bool moveTo(int x, int y, Rect* before, Rect* after);
+  // The area the shape covers now (empty without a shape).
+  Rect area();
   // Draws the shape's opaque pixels that fall inside clip into picture.
   void drawInto(FrameBuffer* picture, const Rect& clip);
 

@@ -45,6 +45,8 @@ struct RemoteViewerCore::Impl {
   std::atomic<bool> connected{false};
   PixelFormat sessionFormat;
   DWORD handshakeStepMs = 30000;
+  LocalMutex failureLock;
+  std::wstring failure;                 // why the notifier ended the session; empty when it did not
   std::function<void()> readerEndHook;  // for tests
 
   FrameBuffer decoded;  // written by the reader
@@ -105,6 +107,25 @@ struct RemoteViewerCore::Impl {
       conn->close();
   }
 
+  // A picture the session needs could not be made: the session ends with this error, as
+  // at a stop (the reader looks at the flag; a read waiting for the server is woken).
+  void fail(const std::wstring& text) {
+    {
+      AutoLock l(failureLock);
+      if (stopping || !failure.empty()) return;
+      failure = text;
+    }
+    stopping = true;
+    closeConnection(true);
+  }
+
+  std::wstring takeFailure() {
+    AutoLock l(failureLock);
+    std::wstring text;
+    text.swap(failure);
+    return text;
+  }
+
   bool drawCursor() {
     AutoLock l(optionsLock);
     return !ignoreCursor && cursorShapes;
@@ -142,7 +163,12 @@ struct RemoteViewerCore::Impl {
     } catch (...) {
       end.text = L"Unexpected failure in the connection.";
     }
-    if (stopping) {
+    const std::wstring failure = takeFailure();
+    if (!failure.empty()) {
+      end = FinalNotice();
+      end.kind = FinalNotice::kError;
+      end.text = failure;
+    } else if (stopping) {
       end = FinalNotice();
       end.kind = FinalNotice::kDisconnected;
       end.text = L"The connection was closed.";
@@ -195,7 +221,9 @@ void RemoteViewerCore::start(TcpConnection* connection, CoreEventsAdapter* event
   }
   d.cursor.reset();
   d.decoders.resetAll();
-  d.notifier.start(events, [&d]() { return d.drawCursor(); });
+  d.takeFailure();
+  d.notifier.start(
+      events, [&d]() { return d.drawCursor(); }, [&d](const std::wstring& text) { d.fail(text); });
   d.sender.start(d.out.get(), [&d]() { d.closeConnection(true); });
   d.reader.start([&d, connection]() { d.readerMain(connection); });
 }

@@ -8,8 +8,10 @@
 //
 // Untrusted input: every rectangle, CopyRect source, palette, length, JPEG and cursor is
 // checked; a violation ends the session with onError, never a crash or an unbounded
-// allocation. Nothing queued grows with what the server sends (update requests and events
-// are merged), each handshake step has a time limit, and one update resizes at most once.
+// allocation. So does a picture that cannot be made (the core's two or the receiver's copy):
+// no empty picture is shown while the session goes on. Nothing queued grows with what the server
+// sends (update requests and events are merged), each handshake step has a time limit, and one
+// update resizes at most once.
 #pragma once
 
 #include <windows.h>
@@ -43,7 +45,10 @@ enum : INT32 {
   kPseudoQualityLevel0 = -32,  // JPEG quality levels 0..9: -32..-23
 };
 
-// Limits on what a server may ask of us.
+// Limits on what a server may ask of us. A side of 16384 takes four 4K screens in a row;
+// the area is an 8K square, 256 MB per picture, of which a session keeps two and its viewer a
+// third. A 32-bit process may find no room for them: a picture that cannot be made, at any
+// size, ends the session with an error.
 struct CoreLimits {
   static const int kMaxDimension = 16384;              // framebuffer width or height
   static const UINT64 kMaxPixels = 8192ull * 8192ull;  // framebuffer area

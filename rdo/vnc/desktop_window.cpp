@@ -28,7 +28,8 @@ void DesktopWindow::setCore(CoreInput* core) {
   core_ = core;
 }
 
-void DesktopWindow::setNewFrameBuffer(const rfb::FrameBuffer* fb) {
+bool DesktopWindow::setNewFrameBuffer(const rfb::FrameBuffer* fb) {
+  bool made = true;
   {
     rfb::AutoLock l(fbLock_);
     const int w = fb ? fb->width() : 0, h = fb ? fb->height() : 0;
@@ -38,11 +39,12 @@ void DesktopWindow::setNewFrameBuffer(const rfb::FrameBuffer* fb) {
     if (w < 1 || h < 1)
       picture_.setProperties(0, 0, rfb::PixelFormat());  // an empty picture
     else
-      picture_.setProperties((w + 3) & ~3, (h + 3) & ~3, fb->format());
+      made = picture_.setProperties((w + 3) & ~3, (h + 3) & ~3, fb->format());
   }
   // The scroll bars change on the window's own thread; one message stands for any number
   // of resizes.
   if (!resizePosted_.exchange(true) && !postMessage(kMsgFrameBufferResized)) resizePosted_ = false;
+  return made;
 }
 
 void DesktopWindow::updateFrameBuffer(const rfb::FrameBuffer* fb, const rfb::Rect& rect) {

@@ -65,8 +65,9 @@ class DesktopWindow : public PaintWindow, public RfbKeySymListener {
   void setViewerWindow(HWND viewer) { viewer_ = viewer; }
   void setAcceptMouse(bool accept) { acceptsMouse_ = accept; }
 
-  // Core threads.
-  void setNewFrameBuffer(const rfb::FrameBuffer* fb);
+  // Core threads. false when the picture of the new size cannot be made (the window then
+  // shows black until the session ends).
+  bool setNewFrameBuffer(const rfb::FrameBuffer* fb);
   // Copies the rectangle from the core's picture, then repaints its place (also when the
   // copy failed).
   void updateFrameBuffer(const rfb::FrameBuffer* fb, const rfb::Rect& rect);

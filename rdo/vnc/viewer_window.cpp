@@ -271,8 +271,9 @@ void ViewerWindow::onFrameBufferUpdate(const rfb::FrameBuffer* fb, const rfb::Re
   desktop_.updateFrameBuffer(fb, rect);
 }
 
-void ViewerWindow::onFrameBufferPropChange(const rfb::FrameBuffer* fb) {
-  desktop_.setNewFrameBuffer(fb);
+// A picture that cannot be made ends the session: the core reports it as an error.
+bool ViewerWindow::onFrameBufferPropChange(const rfb::FrameBuffer* fb) {
+  return desktop_.setNewFrameBuffer(fb);
 }
 
 }  // namespace vnc

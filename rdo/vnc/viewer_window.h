@@ -102,7 +102,7 @@ class ViewerWindow : public BaseWindow,
   void onAuthError(int code, const std::wstring& message) override;
   void onError(const std::wstring& message) override;
   void onFrameBufferUpdate(const rfb::FrameBuffer* fb, const rfb::Rect& rect) override;
-  void onFrameBufferPropChange(const rfb::FrameBuffer* fb) override;
+  bool onFrameBufferPropChange(const rfb::FrameBuffer* fb) override;
   // HookEventListener: never driven here.
   void onKeyHook() override {}
 

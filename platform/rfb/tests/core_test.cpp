@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/core/scoped_handle.h"
@@ -63,11 +65,14 @@ class Recorder : public CoreEventsAdapter {
   void onDisconnected(const std::wstring& m) override { end("disconnected", 0, m); }
   void onAuthError(int code, const std::wstring& m) override { end("autherror", code, m); }
   void onError(const std::wstring& m) override { end("error", 0, m); }
-  void onFrameBufferPropChange(const FrameBuffer* fb) override {
+  // Makes its own copy as a viewer does, and fails as a viewer would when it cannot.
+  bool onFrameBufferPropChange(const FrameBuffer* fb) override {
     std::lock_guard<std::mutex> l(m_);
-    pic_.setProperties(fb->width(), fb->height(), fb->format());
+    sizes_.push_back({fb->width(), fb->height()});
+    const bool made = pic_.setProperties(fb->width(), fb->height(), fb->format());
     log_.push_back("replaced");
     cv_.notify_all();
+    return made;
   }
   void onFrameBufferUpdate(const FrameBuffer* fb, const Rect& r) override {
     slow();
@@ -128,6 +133,15 @@ class Recorder : public CoreEventsAdapter {
     std::lock_guard<std::mutex> l(m_);
     return log_;
   }
+  // The sizes of the pictures the core announced, in order.
+  std::vector<std::pair<int, int>> sizes() {
+    std::lock_guard<std::mutex> l(m_);
+    return sizes_;
+  }
+  DWORD endTick() {
+    std::lock_guard<std::mutex> l(m_);
+    return endTick_;
+  }
 
  private:
   void slow() {
@@ -140,6 +154,7 @@ class Recorder : public CoreEventsAdapter {
   }
   void end(const char* kind, int code, const std::wstring& text) {
     std::lock_guard<std::mutex> l(m_);
+    endTick_ = GetTickCount();
     endKind_ = kind;
     endCode_ = code;
     endText_ = text;
@@ -151,6 +166,8 @@ class Recorder : public CoreEventsAdapter {
   std::mutex m_;
   std::condition_variable cv_;
   std::vector<std::string> log_;
+  std::vector<std::pair<int, int>> sizes_;
+  DWORD endTick_ = 0;
   FrameBuffer pic_;
   int updates_ = 0;
   std::string endKind_;
@@ -680,6 +697,126 @@ TEST(ScriptedServer, StopEndsALongRectangleBetweenItsRows) {
   EXPECT_EQ(s.rec.endKind(), "disconnected");
   s.core.waitForThreads();
   EXPECT_EQ(s.rec.endCount(), 1);
+}
+
+// Sets the picture creation hook for one test and clears it again.
+class PictureHook {
+ public:
+  explicit PictureHook(std::function<bool(int, int)> hook) {
+    FrameBuffer::setCreationHookForTesting(std::move(hook));
+  }
+  ~PictureHook() { FrameBuffer::setCreationHookForTesting(nullptr); }
+  PictureHook(const PictureHook&) = delete;
+  PictureHook& operator=(const PictureHook&) = delete;
+};
+
+// The pictures of one size are made in this order: the core's decoded one (reader thread),
+// the shown one (notifier thread), the receiver's copy (notifier thread, in the event).
+const struct PictureCase {
+  const char* label;
+  int width, height, nth;  // the nth picture made at this size
+} kPictureCases[] = {
+    {"the core's picture at a resize", 8192, 8192, 1},
+    {"the shown picture at a resize", 8192, 8192, 2},
+    {"the receiver's copy at a resize", 8192, 8192, 3},
+};
+
+bool HasEmptySize(const std::vector<std::pair<int, int>>& sizes) {
+  for (const auto& s : sizes)
+    if (s.first <= 0 || s.second <= 0) return true;
+  return false;
+}
+
+// One resize makes two pictures of 256 MB and the receiver a third: a stop while any of them
+// is being made ends the session at once, without making or filling the rest.
+TEST(ScriptedServer, StopAroundAHugeResizeEndsTheSessionQuickly) {
+  for (const PictureCase& c : kPictureCases) {
+    UseScenario("huge_resize");
+    std::atomic<int> seen{0};
+    std::atomic<DWORD> stoppedAt{0};
+    Session s;
+    PictureHook hook([&](int w, int h) {
+      if (w == c.width && h == c.height && ++seen == c.nth) {
+        stoppedAt = GetTickCount();
+        s.core.stop();
+      }
+      return false;
+    });
+    s.start(PeerPort("script"));
+    ASSERT_TRUE(s.rec.waitEnd(30000)) << c.label;
+    s.core.waitForThreads();
+    const DWORD joined = GetTickCount();
+    ASSERT_NE(stoppedAt.load(), 0u) << c.label;
+    const DWORD toFinal = s.rec.endTick() - stoppedAt, toJoined = joined - stoppedAt;
+    std::printf("%s: final event %lu ms, threads joined %lu ms after stop()\n", c.label,
+                static_cast<unsigned long>(toFinal), static_cast<unsigned long>(toJoined));
+    EXPECT_LT(toJoined, 500u) << c.label;
+    EXPECT_EQ(s.rec.endKind(), "disconnected") << c.label;
+    EXPECT_EQ(s.rec.endCount(), 1) << c.label;
+    EXPECT_FALSE(HasEmptySize(s.rec.sizes())) << c.label;
+  }
+}
+
+// Whichever picture cannot be made (memory runs out, as a 32-bit process meets at this size),
+// the session ends with an error the user can read; no empty picture reaches the receiver
+// and nothing more is delivered.
+TEST(ScriptedServer, APictureThatCannotBeMadeEndsTheSessionWithAnError) {
+  std::vector<PictureCase> cases(std::begin(kPictureCases), std::end(kPictureCases));
+  cases.push_back({"the core's picture at the first size", 64, 48, 1});
+  cases.push_back({"the shown picture at the first size", 64, 48, 2});
+  for (const PictureCase& c : cases) {
+    UseScenario("huge_resize");
+    std::atomic<int> seen{0};
+    Session s;
+    PictureHook hook(
+        [&](int w, int h) { return w == c.width && h == c.height && ++seen == c.nth; });
+    s.start(PeerPort("script"));
+    ASSERT_TRUE(s.rec.waitEnd(15000)) << c.label;
+    s.core.waitForThreads();
+    EXPECT_EQ(s.rec.endKind(), "error") << c.label;
+    EXPECT_EQ(s.rec.endText(), L"There is not enough memory to show the server's desktop of " +
+                                   std::to_wstring(c.width) + L"x" + std::to_wstring(c.height) +
+                                   L" pixels.")
+        << c.label << ": " << quenta::test::Narrow(s.rec.endText());
+    EXPECT_EQ(s.rec.endCount(), 1) << c.label;
+    EXPECT_FALSE(HasEmptySize(s.rec.sizes())) << c.label;
+    EXPECT_EQ(s.rec.countNow("bell"), 0) << c.label << ": delivered after the failure";
+    EXPECT_EQ(s.core.threadCountForTesting(), 0) << c.label;
+  }
+}
+
+// The process's processor time (all threads), in milliseconds.
+double ProcessCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+  auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<UINT64>(t.dwHighDateTime) << 32) | t.dwLowDateTime) /
+           10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
+// Ten resizes between 8192x8192 and 8192x8190 with nothing drawn: pictures are made, never
+// cleared or copied whole, so the processor hardly works.
+TEST(ScriptedServer, HugeResizesCostLittleProcessorTime) {
+  UseScenario("huge_resizes");
+  Session s;
+  s.start(PeerPort("script"));
+  ASSERT_TRUE(s.rec.waitEvent("connected"));
+  const double cpu0 = ProcessCpuMs();
+  const DWORD t0 = GetTickCount();
+  ASSERT_TRUE(s.rec.waitEvent("bell", 120000)) << quenta::test::Narrow(s.rec.endText());
+  const double cpu = ProcessCpuMs() - cpu0;
+  std::printf("ten resizes: %.0f ms of processor time, %lu ms of wall time\n", cpu,
+              static_cast<unsigned long>(GetTickCount() - t0));
+  ASSERT_GE(cpu0, 0);
+  EXPECT_LT(cpu, 2000);
+  const auto sizes = s.rec.sizes();
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back(), std::make_pair(8192, 8190));
+  EXPECT_FALSE(HasEmptySize(sizes));
+  EXPECT_LT(TimeToStop(s), 1000u);
+  EXPECT_EQ(s.rec.endKind(), "disconnected");
 }
 
 TEST(ScriptedServer, EveryHandshakeStepHasATimeLimit) {

@@ -2,10 +2,12 @@
 // libvncserver peers, the scripted server and the desktop server (see peers/).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/rfb/frame_buffer.h"
 #include "rdo/vnc/viewer_instance.h"
 #include "rdo/vnc/vnc_connector.h"
 #include "tests/support/message_pump.h"
@@ -174,6 +176,47 @@ TEST_F(ConnectorTest, ReconnectAfterAnError) {
       PumpUntil([] { return vnc::ViewerInstance::pendingTeardownsForTesting() == 0; }, 10000));
   EXPECT_EQ(vnc::ViewerInstance::engineThreadCountForTesting(), 3);
   EXPECT_TRUE(c.Disconnect());
+}
+
+// A server resizes its desktop to 8192x8192: the engine makes two pictures of 256 MB and the
+// viewer a third. When any of them cannot be made (memory runs out), the owner hears of an
+// error whose text says so, the viewer window ends, and it is never handed an empty picture.
+TEST_F(ConnectorTest, APictureThatCannotBeMadeEndsTheSessionWithAnError) {
+  const struct {
+    const char* name;
+    int nth;  // the picture of that size that fails: the engine's two, then the viewer's
+    SIZE shown;
+  } rows[] = {
+      {"the engine's decoded picture", 1, {64, 48}},
+      {"the engine's shown picture", 2, {64, 48}},
+      {"the viewer's picture", 3, {8192, 8192}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(vnc_test::SetScenario("huge_resize"));
+    std::atomic<int> seen{0};
+    rfb::FrameBuffer::setCreationHookForTesting(
+        [&](int w, int h) { return w == 8192 && h == 8192 && ++seen == r.nth; });
+    struct Unhook {
+      ~Unhook() { rfb::FrameBuffer::setCreationHookForTesting(nullptr); }
+    } unhook;
+    ParentWindow parent;
+    VncConnector c;
+    ASSERT_TRUE(c.Connect(Host(PeerPort("script")), L"", parent.hwnd(), "10.9.8.7"));
+    ASSERT_TRUE(PumpUntil([&] { return parent.notices.size() >= 2; }, 20000));
+    Pump(300);  // nothing more arrives
+    EXPECT_EQ(parent.codes(), (std::vector<WPARAM>{85, 84}));
+    std::wstring text;
+    EXPECT_TRUE(c.GetLastErrorText(&text));
+    EXPECT_EQ(text, L"There is not enough memory to show the server's desktop of 8192x8192 pixels.")
+        << quenta::test::Narrow(text);
+    EXPECT_EQ(c.GetViewWindow(), nullptr) << "the viewer window ended itself";
+    const SIZE size = c.SessionForTesting()->window()->desktop()->getFrameBufferSize();
+    EXPECT_EQ(size.cx, r.shown.cx);
+    EXPECT_EQ(size.cy, r.shown.cy);
+    EXPECT_TRUE(c.Disconnect());
+    EXPECT_TRUE(AllTornDown(10000));
+  }
 }
 
 TEST_F(ConnectorTest, ManyConnectDropDisconnectLoopsReadAValidTagFromEveryNotice) {

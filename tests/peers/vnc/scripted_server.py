@@ -586,6 +586,22 @@ def resize_flood(p):
     p.drain(30)
 
 
+def huge_resize(p):
+    """One resize to 8192x8192 (two pictures of 256 MB), then a bell; the connection stays."""
+    plain_session(p, 64, 48)
+    p.send(update(rect(0, 0, 8192, 8192, -223)) + b"\x02")
+    p.drain(30)
+
+
+def huge_resizes(p):
+    """Ten updates that resize to 8192x8192 and 8192x8190 in turn, then a bell."""
+    plain_session(p, 64, 48)
+    for i in range(10):
+        p.send(update(rect(0, 0, 8192, 8192 - 2 * (i & 1), -223)))
+    p.send(b"\x02")
+    p.drain(60)
+
+
 def costly_rects(p):
     """A 4096x4096 desktop and one update of 65535 full-screen Tight fills (14 bytes each)."""
     plain_session(p, 4096, 4096)
@@ -694,6 +710,8 @@ SCENARIOS = {
     "update_flood": update_flood,
     "event_flood": event_flood,
     "resize_flood": resize_flood,
+    "huge_resize": huge_resize,
+    "huge_resizes": huge_resizes,
     "costly_rects": costly_rects,
     "costly_gradients": costly_gradients,
     "stall_after_version": stall_after_version,
