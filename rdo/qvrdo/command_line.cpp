@@ -1,8 +1,14 @@
 #include "rdo/qvrdo/command_line.h"
 
+#include <json/reader.h>
 #include <json/value.h>
+#include <json/writer.h>
+
+#include <exception>
+#include <memory>
 
 #include "foundation/core/json_text.h"
+#include "foundation/core/string_util.h"
 
 namespace mvrdo {
 
@@ -27,6 +33,27 @@ const Json::Value* ReadObject(const Json::Value& parent, const char* name) {
   if (!parent.isObject()) return nullptr;
   const Json::Value* member = parent.find(name, name + strlen(name));
   return member != nullptr && member->isObject() ? member : nullptr;
+}
+
+// The members whose values never leave the process, wherever they sit in a record.
+bool IsSecretKey(const std::string& key) { return key == "pwd"; }
+
+// Replaces the value of every secret member, of any type, by "***". The parser's nesting limit
+// bounds the depth.
+void BlankSecrets(Json::Value* value) {
+  if (value->isArray()) {
+    for (Json::Value& item : *value) BlankSecrets(&item);
+    return;
+  }
+  if (!value->isObject()) return;
+  for (const std::string& key : value->getMemberNames()) {
+    Json::Value& member = (*value)[key];
+    if (IsSecretKey(key)) {
+      member = Json::Value("***");
+    } else {
+      BlankSecrets(&member);
+    }
+  }
 }
 
 int DefaultPort(int protocol) {
@@ -109,27 +136,28 @@ bool RecordNamesServer(const std::string& utf8) {
 }
 
 std::wstring RedactCommandLine(const std::wstring& text) {
-  static const std::wstring kKey = L"\"pwd\"";
-  std::wstring out;
-  size_t from = 0;
-  for (size_t at = text.find(kKey); at != std::wstring::npos; at = text.find(kKey, from)) {
-    size_t i = at + kKey.size();
-    out.append(text, from, i - from);
-    from = i;
-    while (i < text.size() && iswspace(text[i])) ++i;
-    if (i >= text.size() || text[i] != L':') continue;
-    ++i;
-    while (i < text.size() && iswspace(text[i])) ++i;
-    if (i >= text.size() || text[i] != L'"') continue;
-    // The string value up to its closing quote (escapes skipped), or the rest of the text.
-    size_t end = i + 1;
-    while (end < text.size() && text[end] != L'"') end += text[end] == L'\\' ? 2 : 1;
-    out.append(text, from, i - from);
-    out.append(L"\"***\"");
-    from = end < text.size() ? end + 1 : text.size();
+  if (text.empty()) return text;
+  // Redacted from the parsed record, so every spelling of a key ("p\u0077d"), every place and
+  // every value type is caught; the same reader rules as the program's own parse, and comments
+  // are not kept (a comment could carry anything).
+  Json::Value root;
+  try {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const std::string utf8 = WideToUtf8(text);
+    std::string errors;
+    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors)) {
+      return L"(command line that is no JSON, " + std::to_wstring(text.size()) + L" characters)";
+    }
+    BlankSecrets(&root);
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["emitUTF8"] = true;
+    return Utf8ToWide(Json::writeString(writer, root));
+  } catch (const std::exception&) {
+    return L"(command line that could not be redacted)";
   }
-  out.append(text, from, std::wstring::npos);
-  return out;
 }
 
 }  // namespace mvrdo

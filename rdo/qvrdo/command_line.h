@@ -42,8 +42,11 @@ ServerHistoryEntry PrepareLoginEntry(const ServerHistoryEntry& startup,
 // that asks to open a server.
 bool RecordNamesServer(const std::string& utf8);
 
-// The raw command line as it may go to a log or the debugger: the value of every "pwd" member
-// replaced by "***".
+// The raw command line as it may go to a log or the debugger: the record parsed, the value of
+// every "pwd" member (at any depth, of any type, however its key is escaped) replaced by "***",
+// and written again as compact JSON (members in name order; text after the record and comments
+// are dropped). A text that is no JSON comes back only as its length; an empty text as empty.
+std::wstring RedactCommandLine(const std::wstring& text);
 std::wstring RedactCommandLine(const std::wstring& text);
 
 }  // namespace mvrdo

@@ -32,6 +32,7 @@ void CheckConnectionThread(HWND window, std::string address, int port,
   } catch (...) {
     QvrdoLogError(L"the port probe of %s:%d failed", Utf8ToWide(address).c_str(), port);
   }
+  ticket->outcome = reachable ? CheckOutcome::kReachable : CheckOutcome::kUnreachable;
   // The window may be gone or busy with another check: then nobody wants this result.
   if (ticket->cancelled.load() || !::IsWindow(window)) {
     ++g_dropped;

@@ -15,17 +15,22 @@
 
 namespace mvrdo {
 
-// The thread posts kLoginCheckReachable or kLoginCheckUnreachable to the window (wParam the
-// check's serial).
+// The thread records its outcome in the ticket, then posts kLoginCheckReachable or
+// kLoginCheckUnreachable to the window (wParam the check's serial). Any program can post those
+// numbers: the post only wakes the window, which takes the outcome from its own ticket.
 
 // The probe the thread runs (address, port) → reachable. Replaceable for tests.
 using PortProbe = std::function<bool(const std::string& address, int port)>;
 // Null restores the real probe.
 void SetPortProbeForTesting(PortProbe probe);
 
-// What the window keeps of a running check; setting `cancelled` silences the thread.
+enum class CheckOutcome : int { kPending = 0, kReachable, kUnreachable };
+
+// What the window keeps of a running check; setting `cancelled` silences the thread. Only the
+// check's thread writes `outcome`, once, before it posts.
 struct CheckTicket {
   std::atomic<bool> cancelled{false};
+  std::atomic<CheckOutcome> outcome{CheckOutcome::kPending};
   WPARAM serial = 0;
 };
 

@@ -70,9 +70,14 @@ bool CLoginFrame::StartConnectionCheck(int port, std::string ip) {
   return true;
 }
 
-void CLoginFrame::OnCheckResult(bool reachable, WPARAM serial) {
-  // A result of a check that was replaced or cancelled is nobody's.
-  if (!checkTicket_ || serial != checkTicket_->serial) return;
+void CLoginFrame::OnCheckWake() {
+  // The posted message only wakes the window (any program can post its number and guess the
+  // serial): the outcome is what the running check's own thread wrote into its ticket. A check
+  // that was replaced or cancelled has no ticket here any more.
+  if (!checkTicket_) return;
+  const CheckOutcome outcome = checkTicket_->outcome.load();
+  if (outcome == CheckOutcome::kPending) return;
+  const bool reachable = outcome == CheckOutcome::kReachable;
   checkTicket_.reset();
   ::KillTimer(m_hWnd, kTimerCheckProgress);
   if (!reachable) {
@@ -125,6 +130,9 @@ void CLoginFrame::StopVncCheck() {
 }
 
 void CLoginFrame::OnVncNotice(WPARAM code) {
+  // Any program can post 0x4400 here: a notice counts only when the check's own session shows
+  // the same (the engine set "established" on its thread; the viewer window ends itself before
+  // an error notice reaches us).
   switch (code) {
     case vnc::kVncNotifyClosed:
       ::OutputDebugStringW(L"The Vnc Is Closed\n");
@@ -134,7 +142,7 @@ void CLoginFrame::OnVncNotice(WPARAM code) {
       break;
     case vnc::kVncNotifyAuthError:
     case vnc::kVncNotifyError:
-      if (vncCheck) {
+      if (vncCheck && vncCheck->GetViewWindow() == nullptr) {
         EnableKindButtons();
         std::wstring text;
         vncCheck->GetLastErrorText(&text);
@@ -146,7 +154,7 @@ void CLoginFrame::OnVncNotice(WPARAM code) {
       }
       break;
     case vnc::kVncNotifyConnected:
-      if (vncCheck) {
+      if (vncCheck && vncCheck->IsEstablished()) {
         EnableKindButtons();
         ShowStatusText(L"", kKeepColour);
         ::KillTimer(m_hWnd, kTimerVncTimeout);

@@ -133,7 +133,7 @@ LRESULT CLoginFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
     case kLoginCheckUnreachable:
     case kLoginCheckReachable:
       bHandled = TRUE;
-      OnCheckResult(uMsg == kLoginCheckReachable, wParam);
+      OnCheckWake();
       return 0;
     case kLoginVncNotice:
       bHandled = TRUE;

@@ -143,7 +143,8 @@ class CLoginFrame : public CWindowImplWrap {
   // The message in red; false.
   bool Fail(const wchar_t* message);
   void CancelConnectionCheck();
-  void OnCheckResult(bool reachable, WPARAM serial);
+  // A check's message came: acts on the running check's outcome, if it has one.
+  void OnCheckWake();
   void OnVncNotice(WPARAM code);
   // A second start's command line (WM_COPYDATA 0): a forwarded request when it names a server.
   void OnSecondStart(const COPYDATASTRUCT* data);

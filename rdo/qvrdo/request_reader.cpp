@@ -19,6 +19,9 @@ namespace {
 constexpr size_t kMaxWaitingRequests = 16;
 constexpr DWORD kWaitStepMs = 5000;
 constexpr DWORD kRetryMs = 500;
+// The same refusal again within this time is counted, not logged: a writer that repeats a bad
+// request cannot fill the log.
+constexpr DWORD kRefusalLogIntervalMs = 60000;
 
 int32_t ReadInt32(const unsigned char* bytes, size_t offset) {
   uint32_t value = 0;
@@ -135,27 +138,51 @@ void RequestReader::Run() {
   quenta::ScopedHandle mapping;
   while (!stop_) {
     if (!event) {
-      event.reset(::OpenEventW(EVENT_ALL_ACCESS, FALSE, SessionRequestEventName));
+      event.reset(::OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, SessionRequestEventName));
       if (!event) {
         Rest(kRetryMs);
         continue;
       }
     }
     HANDLE both[2] = {stopEvent_.get(), event.get()};
-    // One signal of the writer's auto-reset event is one request; the reader never resets it.
     const DWORD woke = ::WaitForMultipleObjects(2, both, FALSE, kWaitStepMs);
     if (stop_) break;
     if (woke != WAIT_OBJECT_0 + 1) continue;
+    // One wake is one request. The writer's auto-reset event is already reset; a manual-reset
+    // one that it holds set would wake this wait at once for ever, serving the same record again
+    // and again. Reset before the record is read: a request written after this wakes us anew.
+    const bool reset = ::ResetEvent(event.get()) != FALSE;
+    if (!reset) {
+      LogRefusal(L"request reader: cannot reset the event: " + Win32ErrorText(GetLastError()));
+    }
     if (!mapping) {
       mapping.reset(::OpenFileMappingW(FILE_MAP_READ, FALSE, SessionRequestMappingName));
       if (!mapping) {
-        QvrdoLogError(L"request reader: no mapping: %s", Win32ErrorText(GetLastError()).c_str());
+        LogRefusal(L"request reader: no mapping: " + Win32ErrorText(GetLastError()));
         Rest(kRetryMs);
         continue;
       }
     }
     ServeOne(mapping.get());
+    // An event that cannot be reset is served at most once per retry step.
+    if (!reset) Rest(kRetryMs);
   }
+  LogRefusal(std::wstring());  // the count of lines held back, if any
+}
+
+void RequestReader::LogRefusal(const std::wstring& line) {
+  const DWORD now = ::GetTickCount();
+  if (!line.empty() && line == lastRefusal_ && now - lastRefusalLogged_ < kRefusalLogIntervalMs) {
+    ++refusalsHeldBack_;
+    return;
+  }
+  if (refusalsHeldBack_ != 0) {
+    QvrdoLogError(L"%s (%u more times)", lastRefusal_.c_str(), refusalsHeldBack_);
+    refusalsHeldBack_ = 0;
+  }
+  lastRefusal_ = line;
+  lastRefusalLogged_ = now;
+  if (!line.empty()) QvrdoLogError(L"%s", line.c_str());
 }
 
 void RequestReader::ServeOne(HANDLE mapping) {
@@ -163,7 +190,7 @@ void RequestReader::ServeOne(HANDLE mapping) {
   {
     ScopedView view(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
     if (view.view_ == nullptr) {
-      QvrdoLogError(L"request reader: no view: %s", Win32ErrorText(GetLastError()).c_str());
+      LogRefusal(L"request reader: no view: " + Win32ErrorText(GetLastError()));
       return;
     }
     // A view covers at least one page, so the record's bytes are there even when the writer
@@ -171,7 +198,7 @@ void RequestReader::ServeOne(HANDLE mapping) {
     MEMORY_BASIC_INFORMATION region = {};
     if (::VirtualQuery(view.view_, &region, sizeof(region)) == 0 ||
         region.RegionSize < SessionRequestRecord::kSize) {
-      QvrdoLogError(L"request reader: the mapping is smaller than a request");
+      LogRefusal(L"request reader: the mapping is smaller than a request");
       return;
     }
     memcpy(copy, view.view_, SessionRequestRecord::kSize);
@@ -179,7 +206,7 @@ void RequestReader::ServeOne(HANDLE mapping) {
   SessionRequestRecord request;
   std::wstring why;
   if (!request.Read(copy, SessionRequestRecord::kSize, &why)) {
-    QvrdoLogError(L"request skipped: %s", why.c_str());
+    LogRefusal(L"request skipped: " + why);
     return;
   }
   if (stop_) return;

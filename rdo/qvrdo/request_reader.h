@@ -60,8 +60,10 @@ class RequestReader : public std::enable_shared_from_this<RequestReader> {
   bool Stop(DWORD wait_ms);
   bool running() const { return thread_.get() != nullptr; }
 
-  // The thread's body: wait for the event (5000 ms steps), copy the record out of the view,
-  // release the view, check it, hand it on; until the stop flag is set.
+  // The thread's body: wait for the event (5000 ms steps), reset it (one wake is one request,
+  // also when the writer's event is manual-reset and held set), copy the record out of the view,
+  // release the view, check it, hand it on; until the stop flag is set. A refusal that repeats
+  // the previous one within a minute is counted, and the count logged with the next line.
   void Run();
 
  private:
@@ -69,12 +71,19 @@ class RequestReader : public std::enable_shared_from_this<RequestReader> {
   // Waits `ms` unless stopped first; true when the stop event came.
   bool Rest(DWORD ms);
   void ServeOne(HANDLE mapping);
+  // Logs `line` unless it repeats the previous one within the interval (reader thread only);
+  // an empty line only writes out the count held back.
+  void LogRefusal(const std::wstring& line);
 
   const HWND receiver_;
   const UINT message_;
   std::atomic<bool> stop_{true};
   quenta::ScopedHandle stopEvent_;  // ours: wakes the wait at once
   quenta::ScopedHandle thread_;     // owner side only
+  // The reader thread's own: the last refusal logged, when, and how many repeats were not.
+  std::wstring lastRefusal_;
+  DWORD lastRefusalLogged_ = 0;
+  unsigned refusalsHeldBack_ = 0;
 };
 
 }  // namespace mvrdo

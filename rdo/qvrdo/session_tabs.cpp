@@ -441,7 +441,12 @@ bool SessionTabs::OnTabMenuCommand(UINT command, ULONG address) {
   if (command == 0 || (command != close && command != connect && command != disconnect)) {
     return false;
   }
-  if (address == INADDR_NONE) return true;
+  // Any program can send WM_COMMAND with these ids and a tab's address: only the pick of the
+  // menu this window showed a moment ago counts, once.
+  const bool picked =
+      menuPick_.pending && menuPick_.command == command && menuPick_.address == address;
+  menuPick_ = MenuPick();
+  if (!picked || address == INADDR_NONE) return true;
   for (size_t i = 0; i < tabs_.size();) {
     SessionTab* tab = tabs_[i].get();
     CBaseServerData* base = tab->entry.GetServerData();
@@ -483,7 +488,10 @@ void SessionTabs::Notify(TNotifyUI& msg) {
   ::GetCursorPos(&where);
   const UINT command = g_tabMenu(frame_->GetHWND(), where, rdp);
   if (command != 0) {
-    ::SendMessageW(frame_->GetHWND(), WM_COMMAND, command, static_cast<LPARAM>(AddressOf(ip)));
+    const ULONG address = AddressOf(ip);
+    menuPick_ = MenuPick{true, command, address};
+    ::SendMessageW(frame_->GetHWND(), WM_COMMAND, command, static_cast<LPARAM>(address));
+    menuPick_ = MenuPick();
   }
 }
 

@@ -93,13 +93,16 @@ class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI, public DuiLib
   void CloseTab(DuiLib::CControlUI* item) override;
   void OnVncNotice(WPARAM code, LPARAM tag) override;
   bool OnReconnectClick(DuiLib::CControlUI* button) override;
+  // Acts only on the pick of the tab menu this object just showed (see Notify); a menu id sent
+  // from anywhere else is taken (true) and ignored.
   bool OnTabMenuCommand(UINT command, ULONG address) override;
   LRESULT OnTerminalReady(HWND window) override;
   void OnTerminalErrorText(HWND window, const std::string& text) override;
   void OnTerminalConnected(HWND window) override;
   void OnTerminalClosed(HWND window) override;
 
-  // "menu" on a strip item: the tab menu.
+  // "menu" on a strip item: the tab menu; its pick goes to the frame as WM_COMMAND (command id,
+  // the tab's address), sent while the pick is remembered.
   void Notify(DuiLib::TNotifyUI& msg) override;
   // WM_TIMER of the tabs' own timers: the reconnect watch here, the rest to their kinds.
   LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
@@ -158,6 +161,13 @@ class SessionTabs : public ISessionTabs, public DuiLib::INotifyUI, public DuiLib
   CMainFrame* frame_;  // borrowed: the owner
   std::vector<std::unique_ptr<SessionTab>> tabs_;
   std::map<int, std::shared_ptr<SessionKind>> kinds_;  // by protocol
+  // The tab menu's pick while its WM_COMMAND is being sent; empty otherwise.
+  struct MenuPick {
+    bool pending = false;
+    UINT command = 0;
+    ULONG address = 0;
+  };
+  MenuPick menuPick_;
   bool notifier_added_ = false;
   bool filter_added_ = false;
   ThreadOwnerCheck thread_;

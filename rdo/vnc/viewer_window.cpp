@@ -249,6 +249,7 @@ void ViewerWindow::onConnected(rfb::RfbOutputStream* output) {
     rfb::AutoLock l(lock_);
     output_ = output;
   }
+  established_ = true;
   // Window calls belong to the window's thread.
   postMessage(kMsgConnected);
 }

@@ -76,6 +76,9 @@ class ViewerWindow : public BaseWindow,
   // hears of it (the instance wipes the password there).
   void setConnectedHook(std::function<void()> hook) { connectedHook_ = std::move(hook); }
 
+  // Whether the core reported the session established. Set on the core's thread only, so no
+  // message posted to the window can make it true.
+  bool isEstablished() const { return established_.load(); }
   // The last authentication failure's or error's text (a copy), empty when none.
   std::wstring getLastErrorText();
   const char* tag() const { return tag_; }
@@ -135,6 +138,7 @@ class ViewerWindow : public BaseWindow,
   int scale_ = 100;
   bool sizing_ = false;
   std::atomic<bool> destroyed_{false};
+  std::atomic<bool> established_{false};
 };
 
 }  // namespace vnc

@@ -188,6 +188,11 @@ bool VncConnector::GetLastErrorText(std::wstring* text) const {
   return true;
 }
 
+bool VncConnector::IsEstablished() const {
+  rfb::AutoLock l(lock_);
+  return session_ && session_->window() && session_->window()->isEstablished();
+}
+
 HWND VncConnector::GetViewWindow() const {
   rfb::AutoLock l(lock_);
   return session_ && session_->window() ? session_->window()->hwnd() : nullptr;

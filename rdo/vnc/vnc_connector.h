@@ -57,6 +57,10 @@ class VncConnector {
   // there is no session; true with the empty text when there is no viewer window or no error.
   bool GetLastErrorText(std::wstring* text) const;
 
+  // Whether the session's engine reported the server's handshake done (on its own thread; a
+  // notice posted by anyone cannot make it true). false when there is no session.
+  bool IsEstablished() const;
+
   // For the owner's control: the viewer window (null when none) and its placement rectangle.
   HWND GetViewWindow() const;
   void SetPlacement(const RECT& rect);

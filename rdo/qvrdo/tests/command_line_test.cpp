@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/core/string_util.h"
+
 namespace mvrdo {
 namespace {
 
@@ -147,20 +149,40 @@ TEST(PrepareLoginEntryTest, Table) {
 }
 
 TEST(RedactCommandLineTest, Table) {
+  const std::wstring kNoJson = L"(command line that is no JSON, ";
   struct Case {
+    const char* label;
     const wchar_t* in;
-    const wchar_t* out;
+    const wchar_t* out;  // null: the no-JSON line
   };
   const Case cases[] = {
-      {LR"({"info":{"pwd":"s3cret","id":"1"}})", LR"({"info":{"pwd":"***","id":"1"}})"},
-      {LR"({"pwd" :  "a\"b"})", LR"({"pwd" :  "***"})"},
-      {LR"({"pwd":"x"} {"pwd":"y"})", LR"({"pwd":"***"} {"pwd":"***"})"},
-      {LR"({"pwd":12})", LR"({"pwd":12})"},
-      {LR"({"pwd":"unterminated)", LR"({"pwd":"***")"},
-      {LR"(no json at all)", LR"(no json at all)"},
-      {LR"({"password":"kept"})", LR"({"password":"kept"})"},
+      {"info.pwd", LR"({"info":{"pwd":"s3cret","id":"1"}})", LR"({"info":{"id":"1","pwd":"***"}})"},
+      {"escaped key", LR"({"info":{"p\u0077d":"s3cret"}})", LR"({"info":{"pwd":"***"}})"},
+      {"escaped all through", LR"({"\u0070\u0077\u0064":"s3cret"})", LR"({"pwd":"***"})"},
+      {"nested in an array", LR"({"server":{"ip":"10.0.0.1","more":[{"pwd":"s3cret"},2]}})",
+       LR"({"server":{"ip":"10.0.0.1","more":[{"pwd":"***"},2]}})"},
+      {"spaces and an escaped quote", LR"({"pwd" :  "a\"b s3cret"})", LR"({"pwd":"***"})"},
+      {"a duplicate key", LR"({"pwd":"s3cret","pwd":"s3cret2"})", LR"({"pwd":"***"})"},
+      {"a number", LR"({"pwd":12})", LR"({"pwd":"***"})"},
+      {"an object", LR"({"pwd":{"v":"s3cret"}})", LR"({"pwd":"***"})"},
+      {"a second record after the first", LR"({"pwd":"x"} {"pwd":"s3cret"})", LR"({"pwd":"***"})"},
+      {"a comment", LR"({"id":"1" /* pwd s3cret */})", LR"({"id":"1"})"},
+      {"other members", LR"({"password":"kept","info":{"BkImage":"背景.png"}})",
+       LR"({"info":{"BkImage":"背景.png"},"password":"kept"})"},
+      {"unterminated", LR"({"pwd":"s3cret)", nullptr},
+      {"no JSON at all", LR"(pwd=s3cret)", nullptr},
+      {"empty", L"", L""},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.out, RedactCommandLine(c.in)) << c.in;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::wstring out = RedactCommandLine(c.in);
+    EXPECT_EQ(std::wstring::npos, out.find(L"s3cret")) << WideToUtf8(out);
+    if (c.out != nullptr) {
+      EXPECT_EQ(c.out, out);
+    } else {
+      EXPECT_EQ(0u, out.find(kNoJson)) << WideToUtf8(out);
+    }
+  }
 }
 
 }  // namespace

@@ -120,9 +120,12 @@ TEST(CheckThread, PostsTheResultWithItsSerial) {
   ASSERT_TRUE(ticket);
   EXPECT_EQ(window.Wait(5000, &serial), kLoginCheckReachable);
   EXPECT_EQ(serial, 41u);
+  // The window takes the outcome from the ticket; the post only wakes it.
+  EXPECT_EQ(ticket->outcome.load(), CheckOutcome::kReachable);
   ticket = StartCheckThread(window.hwnd, "127.0.0.1", closed.port(), 42);
   EXPECT_EQ(window.Wait(5000, &serial), kLoginCheckUnreachable);
   EXPECT_EQ(serial, 42u);
+  EXPECT_EQ(ticket->outcome.load(), CheckOutcome::kUnreachable);
   EXPECT_TRUE(WaitForThreads(3000));
 }
 

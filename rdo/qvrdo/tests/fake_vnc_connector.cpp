@@ -124,6 +124,10 @@ bool VncConnector::GetLastErrorText(std::wstring* text) const {
   return true;
 }
 
+bool VncConnector::IsEstablished() const {
+  return Sessions().count(this) != 0 && vnc_fake::State().established;
+}
+
 HWND VncConnector::GetViewWindow() const { return vnc_fake::ViewWindowOf(this); }
 
 void VncConnector::SetPlacement(const RECT& rect) { rect_ = rect; }

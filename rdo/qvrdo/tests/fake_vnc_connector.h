@@ -26,6 +26,7 @@ struct ConnectCall {
 struct FakeState {
   bool connect_result = true;  // what Connect answers when it has a parent
   std::wstring last_error;     // what GetLastErrorText gives for a live session
+  bool established = false;    // what IsEstablished gives for a live session
   int init_calls = 0;
   std::vector<ConnectCall> connects;
   int disconnects = 0;  // Disconnect calls that ended a session

@@ -14,6 +14,7 @@
 #include "rdo/qvrdo/tests/login_window_access.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/session_store/db_interface.h"
+#include "rdo/vnc/viewer_window.h"
 #include "tests/support/kit/program_windows.h"
 #include "tests/support/loopback.h"
 #include "tests/support/screenshot.h"
@@ -470,6 +471,57 @@ TEST_F(LoginFrameTest, CancelDuringTheTcpTestLeavesTheThreadNothingToTouch) {
   ::CloseHandle(release);
 }
 
+// Another program posts the "reachable" message with the running check's serial (they count
+// from 1): the window waits for the check itself, which then says the server is unreachable.
+TEST_F(LoginFrameTest, AResultPostedByAnotherProgramDecidesNothing) {
+  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> probing{false};
+  SetPortProbeForTesting([&](const std::string&, int) {
+    probing = true;
+    ::WaitForSingleObject(release, 10000);
+    return false;
+  });
+  CLoginFrame* f = nullptr;
+  bool posted = false;
+  bool stillChecking = false;
+  bool sawMessage = false;
+  const int answer = RunModal(
+      LoginRequest{}, nullptr, &f,
+      {[&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
+       [&] {
+         ASSERT_NE(f, nullptr);
+         SetText(f, _T("ui.edit.rdp.serverip"), L"127.0.0.1");
+         SetText(f, _T("ui.edit.rdp.password"), L"pw");
+         ClickOn(f, _T("ui.button.rdo.login"));
+       },
+       [&] {
+         ASSERT_TRUE(quenta::test::PumpUntil([&] { return probing.load(); }, 3000));
+         posted = true;
+         for (WPARAM serial : {WPARAM(1), WPARAM(2)}) {
+           posted = quenta::test::PostFromAnotherProcess(f->GetHWND(), kLoginCheckReachable, serial,
+                                                         0, 2) &&
+                    posted;
+         }
+       },
+       [&] {
+         if (FrameOf<CLoginFrame>(L"MLOGINDLG") == nullptr) return;
+         stillChecking = !Enabled(f, _T("ui.button.rdo.login")) && !f->checkIp.empty();
+         ::SetEvent(release);
+       },
+       [&] {
+         if (FrameOf<CLoginFrame>(L"MLOGINDLG") == nullptr) return;
+         sawMessage = quenta::test::PumpUntil([&] { return Status(f) == kMsgUnreachable; }, 5000);
+         ClickOn(f, _T("ui.login.btn.close"));
+       }});
+  ::SetEvent(release);
+  EXPECT_TRUE(posted);
+  EXPECT_EQ(answer, 2);
+  EXPECT_TRUE(stillChecking);
+  EXPECT_TRUE(sawMessage);
+  EXPECT_TRUE(quenta::test::PumpUntil([] { return RunningChecksForTesting() == 0; }, 5000));
+  ::CloseHandle(release);
+}
+
 TEST_F(LoginFrameTest, EditModeConfirmsWithoutACheckAndForgetsSecrets) {
   int probes = 0;
   SetPortProbeForTesting([&](const std::string&, int) { return ++probes, true; });
@@ -570,11 +622,14 @@ class VncCheckTest : public LoginFrameTest {
  protected:
   // Submits the VNC page against 127.0.0.1:port and returns the modal result; `during` runs
   // once the outcome is visible (before the window closes, when it stays open).
+  // `whileChecking` (when given) runs once, as soon as the VNC check runs.
   int SubmitVnc(int port, const wchar_t* password, std::wstring* status,
-                const std::function<bool(CLoginFrame*)>& settled, DWORD waitMs) {
+                const std::function<bool(CLoginFrame*)>& settled, DWORD waitMs,
+                const std::function<void(CLoginFrame*)>& whileChecking = nullptr) {
     CLoginFrame* f = nullptr;
     ServerHistoryEntry result;
     bool acted = false;
+    bool poked = false;
     std::vector<std::function<void()>> steps = {
         [&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
         [&] {
@@ -590,6 +645,12 @@ class VncCheckTest : public LoginFrameTest {
     // Polled from the modal loop itself (a nested pump would swallow the window's end).
     for (DWORD waited = 0; waited < waitMs; waited += 150) {
       steps.push_back([&] {
+        if (whileChecking && !poked && FrameOf<CLoginFrame>(L"MLOGINDLG") != nullptr &&
+            f->vnc_check_running()) {
+          poked = true;
+          whileChecking(f);
+          return;
+        }
         if (acted || FrameOf<CLoginFrame>(L"MLOGINDLG") == nullptr || !settled(f)) return;
         acted = true;
         *status = Status(f);
@@ -635,6 +696,28 @@ TEST_F(VncCheckTest, SilentServerTimesOutAfterFiveSeconds) {
             2);
   EXPECT_EQ(status, kMsgVncSilent);
   EXPECT_GE(GetTickCount() - start, 5000u);
+}
+
+// While the check waits for a silent server, another program posts the viewer's "connected" or
+// "error" notice with the check's tag: only the check's own session decides, and it times out.
+TEST_F(VncCheckTest, NoticesPostedByAnotherProgramDecideNothing) {
+  for (const WPARAM code : {WPARAM(vnc::kVncNotifyConnected), WPARAM(vnc::kVncNotifyError)}) {
+    SCOPED_TRACE(code);
+    quenta::test::LoopbackListener silent;
+    std::wstring status;
+    bool posted = false;
+    EXPECT_EQ(SubmitVnc(
+                  silent.port(), L"pw", &status,
+                  [](CLoginFrame* f) { return Status(f) == kMsgVncSilent; }, 9000,
+                  [&](CLoginFrame* f) {
+                    const LPARAM tag = reinterpret_cast<LPARAM>(vnc::InternTag(""));
+                    posted = quenta::test::PostFromAnotherProcess(f->GetHWND(), kLoginVncNotice,
+                                                                  code, tag, 3);
+                  }),
+              2);
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(status, kMsgVncSilent);
+  }
 }
 
 // ---------------------------------------------------------------- pictures

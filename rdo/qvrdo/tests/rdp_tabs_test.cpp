@@ -26,6 +26,7 @@
 #include "rdo/qvrdo/tests/demo_servers.h"
 #include "rdo/qvrdo/tests/program_windows_test.h"
 #include "rdo/qvrdo/tests/scripted_prompt.h"
+#include "rdo/qvrdo/tests/tab_menu_pick.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "tests/support/kit/program_windows.h"
 #include "tests/support/rdp/fake_rdp_control.h"
@@ -141,10 +142,9 @@ class RdpTabsTest : public mvrdo_test::ProgramWindowsTest {
     ::SetWindowPos(*frame_, nullptr, 0, 0, width, height,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  ULONG Address(const std::string& ip) { return ::inet_addr(ip.c_str()); }
+  // The strip item's own menu, as the user picks from it.
   void Menu(const wchar_t* name, const std::string& ip) {
-    ::SendMessageW(*frame_, WM_COMMAND, ::RegisterWindowMessageW(name),
-                   static_cast<LPARAM>(Address(ip)));
+    ASSERT_TRUE(mvrdo_test::PickFromTabMenu(frame_, ip, name));
   }
 
   CMainFrame* frame_ = nullptr;  // deletes itself with its window

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "rdo/qvrdo/login_frame.h"
 #include "rdo/qvrdo/main_frame.h"
 #include "rdo/qvrdo/message_box.h"
+#include "rdo/qvrdo/qvrdo_log.h"
 #include "rdo/qvrdo/startup_road.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
 #include "rdo/qvrdo/tests/login_window_access.h"
@@ -288,6 +292,46 @@ TEST_F(RequestReaderTest, StopReturnsWithinItsBoundWhileTheReaderWaits) {
   quenta::test::PumpUntil([&] { return mvrdo_test::PeerEnded(writer); }, 10000);
   quenta::test::Pump(300);
   EXPECT_TRUE(g_notices.empty());  // a stopped reader hands nothing on
+}
+
+// A writer whose event is manual-reset and stays set for two seconds: one wake, one request, one
+// log line; and a writer that signals the same refused record again and again: one line, and the
+// count of the others when the reader stops.
+TEST_F(RequestReaderTest, AHeldEventServesOnceAndRepeatedRefusalsAreLoggedOnce) {
+  g_loginPhase = false;
+  const std::wstring logs = dir_.Join(L"logs");
+  ::CreateDirectoryW(logs.c_str(), nullptr);
+  InitManagerLog(logs + L"\\", L"qvrdo.log");
+  auto run = [&](const std::wstring& arguments) {
+    quenta::ScopedHandle writer = mvrdo_test::StartRequestPeer(arguments);
+    if (!writer) return false;
+    quenta::test::PumpUntil([&] { return mvrdo_test::PeerEnded(writer); }, 30000);
+    quenta::test::Pump(300);
+    return mvrdo_test::PeerExitCode(writer) == 0;
+  };
+  ASSERT_TRUE(run(L"hold 2000 10.20.0.2:2200:2:4"));
+  EXPECT_EQ(1u, g_logins.size());
+  EXPECT_EQ(1u, g_notices.size());
+  ASSERT_TRUE(run(L"hold 2000 10.20.0.2:2200:2:3"));
+  ASSERT_TRUE(run(L"repeat 30 10.20.0.2:0:2:4"));
+  EXPECT_EQ(1u, g_logins.size());
+  module_->StopRequestReader();
+  mvutil_uninit_log();  // every line written and the file closed
+
+  std::string log;
+  for (const auto& item : std::filesystem::directory_iterator(std::filesystem::path(logs))) {
+    std::ifstream in(item.path(), std::ios::binary);
+    log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  auto count = [&](const std::string& text) {
+    size_t found = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+    return found;
+  };
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(1u, count("request skipped: protocol 3")) << log.substr(0, 2000);
+  EXPECT_EQ(2u, count("request skipped: port 0")) << log.substr(0, 2000);
+  EXPECT_EQ(1u, count("more times)")) << log.substr(0, 2000);
 }
 
 // ---- messages from another program

@@ -19,6 +19,7 @@
 #include "rdo/qvrdo/tests/fake_vnc_connector.h"
 #include "rdo/qvrdo/tests/program_windows_test.h"
 #include "rdo/qvrdo/tests/scripted_prompt.h"
+#include "rdo/qvrdo/tests/tab_menu_pick.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "rdo/qvrdo/vnc_control.h"
 #include "tests/support/kit/program_windows.h"
@@ -31,6 +32,8 @@ namespace {
 
 using mvrdo_test::g_promptAnswer;
 using mvrdo_test::g_prompts;
+using mvrdo_test::LastTabMenu;
+using mvrdo_test::PickFromTabMenu;
 using mvrdo_test::ScriptedPrompt;
 
 ServerHistoryEntry VncServer(const std::string& ip, const char* nick = "") {
@@ -42,12 +45,6 @@ ServerHistoryEntry VncServer(const std::string& ip, const char* nick = "") {
   entry.GetVncData()->vnc_port = 5901;
   entry.GetVncData()->SetPassword("vnc-secret");
   return entry;
-}
-
-bool g_menuRdp = false;
-UINT PickClose(HWND, POINT, bool rdp) {
-  g_menuRdp = rdp;
-  return ::RegisterWindowMessageW(L"ui.menu.tabclose");
 }
 
 std::string Ip(int i) { return "10.9.0." + std::to_string(i); }
@@ -398,36 +395,54 @@ TEST_F(SessionTabsTest, ReconnectTimeLimitStaysWithItsOwnWindow) {
 TEST_F(SessionTabsTest, TabMenuCommands) {
   ASSERT_NE(nullptr, Open("10.9.0.1"));
   ASSERT_NE(nullptr, Open("10.9.0.2"));
-  const UINT close = ::RegisterWindowMessageW(L"ui.menu.tabclose");
-  const UINT disconnect = ::RegisterWindowMessageW(L"ui.menu.tabdisconnect");
-  // An address no tab has: nothing asked, nothing closed.
-  ::SendMessageW(*frame_, WM_COMMAND, close, static_cast<LPARAM>(inet_addr("10.9.0.9")));
-  EXPECT_TRUE(g_prompts.empty());
-  // Disconnect means nothing to a VNC tab.
-  ::SendMessageW(*frame_, WM_COMMAND, disconnect, static_cast<LPARAM>(inet_addr("10.9.0.1")));
+  EXPECT_TRUE(static_cast<CContainerUI*>(StripItem("10.9.0.2"))->GetItemAt(0)->IsContextMenuUsed());
+  // Disconnect means nothing to a VNC tab, and its menu offers no RDP commands.
+  LastTabMenu().rdp = true;
+  ASSERT_TRUE(PickFromTabMenu(frame_, "10.9.0.1", L"ui.menu.tabdisconnect"));
+  EXPECT_EQ(1, LastTabMenu().shown);
+  EXPECT_FALSE(LastTabMenu().rdp) << "a VNC tab offers no RDP commands";
   EXPECT_TRUE(g_prompts.empty());
   EXPECT_EQ(2u, tabs_->tabs().size());
-  // Close, refused and then confirmed.
+  // Close, refused and then confirmed: only the tab of the item whose menu was shown.
   g_promptAnswer = 2;
-  ::SendMessageW(*frame_, WM_COMMAND, close, static_cast<LPARAM>(inet_addr("10.9.0.1")));
+  ASSERT_TRUE(PickFromTabMenu(frame_, "10.9.0.1", L"ui.menu.tabclose"));
   EXPECT_EQ(2u, tabs_->tabs().size());
   g_promptAnswer = 1;
-  ::SendMessageW(*frame_, WM_COMMAND, close, static_cast<LPARAM>(inet_addr("10.9.0.1")));
+  ASSERT_TRUE(PickFromTabMenu(frame_, "10.9.0.1", L"ui.menu.tabclose"));
   ASSERT_EQ(1u, tabs_->tabs().size());
   EXPECT_EQ(2u, g_prompts.size());
   EXPECT_EQ(nullptr, StripItem("10.9.0.1"));
+  EXPECT_NE(nullptr, StripItem("10.9.0.2"));
   EXPECT_EQ(1, vnc_fake::State().disconnects);
-
-  // The strip item's own menu hands its pick to the same command, with the tab's address.
-  g_menuRdp = true;
-  SessionTabs::SetTabMenuFunctionForTesting(PickClose);
-  CControlUI* option = static_cast<CContainerUI*>(StripItem("10.9.0.2"))->GetItemAt(0);
-  EXPECT_TRUE(option->IsContextMenuUsed());
-  frame_->GetPaintManager()->SendNotify(option, L"menu");
-  SessionTabs::SetTabMenuFunctionForTesting(nullptr);
-  EXPECT_FALSE(g_menuRdp) << "a VNC tab offers no RDP commands";
+  ASSERT_TRUE(PickFromTabMenu(frame_, "10.9.0.2", L"ui.menu.tabclose"));
   EXPECT_TRUE(tabs_->tabs().empty());
   EXPECT_EQ(3u, g_prompts.size());
+}
+
+// The menu's ids and a tab's address in WM_COMMAND from another program (or sent by anyone but
+// the menu) close, connect and disconnect nothing, and ask nothing; the menu still works after.
+TEST_F(SessionTabsTest, TabMenuIdsFromOutsideDoNothing) {
+  ASSERT_NE(nullptr, Open("10.9.0.1"));
+  ASSERT_NE(nullptr, Open("10.9.0.2"));
+  g_promptAnswer = 1;
+  for (const wchar_t* name :
+       {L"ui.menu.tabclose", L"ui.menu.tabconnect", L"ui.menu.tabdisconnect"}) {
+    const UINT id = ::RegisterWindowMessageW(name);
+    for (const char* ip : {"10.9.0.1", "10.9.0.2", "10.9.0.9"}) {
+      SCOPED_TRACE(ip);
+      const LPARAM address = static_cast<LPARAM>(inet_addr(ip));
+      ASSERT_TRUE(quenta::test::PostFromAnotherProcess(*frame_, WM_COMMAND, id, address, 2));
+      ::SendMessageW(*frame_, WM_COMMAND, id, address);
+    }
+  }
+  quenta::test::Pump(300);
+  EXPECT_TRUE(g_prompts.empty());
+  EXPECT_EQ(2u, tabs_->tabs().size());
+  EXPECT_EQ(0, vnc_fake::State().disconnects);
+  EXPECT_NE(nullptr, StripItem("10.9.0.1"));
+  ASSERT_TRUE(PickFromTabMenu(frame_, "10.9.0.1", L"ui.menu.tabclose"));
+  EXPECT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(1u, tabs_->tabs().size());
 }
 
 TEST_F(SessionTabsTest, ViewerWindowFollowsTheControl) {

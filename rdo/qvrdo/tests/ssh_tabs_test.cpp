@@ -25,6 +25,7 @@
 #include "rdo/qvrdo/ssh_tabs.h"
 #include "rdo/qvrdo/tests/demo_servers.h"
 #include "rdo/qvrdo/tests/program_windows_test.h"
+#include "rdo/qvrdo/tests/tab_menu_pick.h"
 #include "rdo/qvrdo/ui_module.h"
 #include "tests/support/kit/program_windows.h"
 #include "tests/support/screenshot.h"
@@ -462,8 +463,7 @@ TEST_F(SshTabsTest, ClosedAfterTheTabClosedChangesNothing) {
   WriteScript("10.8.0.10 ready\n");
   SessionTab* other = Open("10.8.0.10");
   ASSERT_TRUE(quenta::test::PumpUntil([&] { return Adopted(other); }, 10000));
-  ::SendMessageW(hwnd_, WM_COMMAND, ::RegisterWindowMessageW(L"ui.menu.tabclose"),
-                 static_cast<LPARAM>(::inet_addr("10.8.0.10")));
+  ASSERT_TRUE(mvrdo_test::PickFromTabMenu(frame_, "10.8.0.10", L"ui.menu.tabclose"));
   EXPECT_EQ(2u, g_prompts.size());
   EXPECT_TRUE(tabs_->tabs().empty());
 }
