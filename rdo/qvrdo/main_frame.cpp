@@ -308,8 +308,14 @@ LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
 }
 
 LRESULT CMainFrame::OnWMCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
-  bHandled = TRUE;
-  m_tabs->OnTabMenuCommand(LOWORD(wParam), static_cast<ULONG>(lParam));
+  // A native child's notice (the search edit's EN_CHANGE) goes on to the kit, which hands it
+  // back to the control that owns the child; only the tab menu's own commands end here.
+  const HWND sender = reinterpret_cast<HWND>(lParam);
+  if (sender != nullptr && ::IsChild(m_hWnd, sender)) {
+    bHandled = FALSE;
+    return 0;
+  }
+  bHandled = m_tabs->OnTabMenuCommand(LOWORD(wParam), static_cast<ULONG>(lParam)) ? TRUE : FALSE;
   return 0;
 }
 

@@ -59,8 +59,11 @@ CSearchUI* MakeServerSearchBox() {
   box->SetAttribute(L"bordercolor", L"0xffCCCCCC");
   box->SetAttribute(L"bordersize", L"1");
   box->SetAttribute(L"borderround", L"2,2");
+  // The edit fills the box inside its border (an edit left to size itself is one line of its
+  // font high and sits at the top), so its hint and text centre on the box.
   box->SetAttribute(L"editattributelist",
-                    L"padding=\"1,1,0,1\" tiptext=\"请输入服务器名称，IP地址等信息.\" "
+                    L"padding=\"1,1,0,1\" height=\"30\" "
+                    L"tiptext=\"请输入服务器名称，IP地址等信息.\" "
                     L"tiptextcolor=\"0xff999999\" textpadding=\"8,0,0,0\"");
   box->SetAttribute(L"searchbtnattributelist",
                     L"width=\"14\" height=\"14\" tooltip=\"搜索\" padding=\"8,9,0,0\" "

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/message_box.h"
@@ -220,6 +223,69 @@ TEST_F(MainFrameTest, SearchBoxShowsItsHint) {
   ASSERT_NE(nullptr, edit);
   EXPECT_EQ(L"请输入服务器名称，IP地址等信息.", std::wstring(edit->GetTipText().GetData()));
   EXPECT_EQ(0xff999999u, edit->GetTipTextColor());
+}
+
+// The first and last pixel rows of the search box that hold ink (any channel below 0xC8) between
+// the columns `left` and `right`, the box painted by itself onto white; {-1, -1} when none.
+std::pair<int, int> InkRows(CControlUI* box, LONG left, LONG right) {
+  const RECT pos = box->GetPos();
+  const int width = static_cast<int>(pos.right - pos.left);
+  const int height = static_cast<int>(pos.bottom - pos.top);
+  const int from = std::max(static_cast<int>(left - pos.left), 1);
+  const int to = std::min(static_cast<int>(right - pos.left), width - 1);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  quenta::ScopedGdiObject<HBITMAP> bitmap(
+      ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  quenta::ScopedMemoryDC dc(::CreateCompatibleDC(nullptr));
+  if (!bitmap || !dc) return {-1, -1};
+  const HGDIOBJ old = ::SelectObject(dc.get(), bitmap.get());
+  std::fill_n(static_cast<DWORD*>(bits), width * height, 0xFFFFFFFFu);
+  ::SetViewportOrgEx(dc.get(), -pos.left, -pos.top, nullptr);
+  box->DoPaint(dc.get(), pos);
+  ::GdiFlush();
+  ::SelectObject(dc.get(), old);
+  const auto* pixels = static_cast<const BYTE*>(bits);
+  int first = -1;
+  int last = -1;
+  // The border's rows and columns are not ink.
+  for (int y = 1; y < height - 1; ++y) {
+    for (int x = from; x < to; ++x) {
+      const BYTE* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
+      if (std::min({p[0], p[1], p[2]}) < 0xC8) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+// The hint and a typed text sit in the middle of the box, as the magnifier beside them does.
+TEST_F(MainFrameTest, SearchBoxTextSitsInTheMiddleOfTheBox) {
+  CMainFrame* frame = OpenFrame();
+  CSearchUI* box = frame->server_list().search_box();
+  ASSERT_NE(nullptr, box);
+  CEditUI* edit = box->GetEdit();
+  const RECT pos = box->GetPos();
+  const RECT text = edit->GetPos();
+  const double middle = (pos.bottom - pos.top - 1) / 2.0;
+  const std::pair<int, int> magnifier = InkRows(box, pos.left, text.left);
+  EXPECT_NEAR(middle, (magnifier.first + magnifier.second) / 2.0, 1.0)
+      << magnifier.first << "-" << magnifier.second;
+  for (const wchar_t* typed : {L"", L"数据库服务器", L"web-01 10.0.0.1"}) {
+    SCOPED_TRACE(WideToUtf8(typed));
+    edit->SetText(typed);
+    const std::pair<int, int> ink = InkRows(box, text.left, text.right);
+    ASSERT_GE(ink.first, 0);
+    EXPECT_NEAR(middle, (ink.first + ink.second) / 2.0, 1.5) << ink.first << "-" << ink.second;
+  }
 }
 
 TEST_F(MainFrameTest, SaveEditAndDeleteReachTheDatabaseAndTheTiles) {
@@ -554,6 +620,121 @@ TEST_F(Screens, MainWindowSearchPopupAndMessageBox) {
                         }},
                         400);
   box.ShowModalBox(*frame, L"是否确认删除服务器信息？", L"提示", 7);
+}
+
+// The search as a user works it in the program's own window: clicks and keys through the input
+// queue, so every message the box's native edit sends on the way reaches it as it would.
+TEST_F(Screens, SearchByKeyboardFiltersSearchesAndClears) {
+  ASSERT_TRUE(mvrdo_test::AddDemoServers(16));
+  kit_test::Backdrop backdrop;
+  CMainFrame* frame = OpenFrame();
+  ::SetForegroundWindow(*frame);
+  quenta::test::Pump(300);
+  ServerList& list = frame->server_list();
+  CSearchUI* box = list.search_box();
+  ASSERT_NE(nullptr, box);
+  CEditUI* edit = box->GetEdit();
+  CControlUI* searchButton =
+      frame->GetPaintManager()->FindSubControlByName(box, L"ui.search.btn.search");
+  CControlUI* clearButton =
+      frame->GetPaintManager()->FindSubControlByName(box, L"ui.search.btn.clear");
+  ASSERT_NE(nullptr, searchButton);
+  ASSERT_NE(nullptr, clearButton);
+  const std::vector<int> allTiles = VisibleTags(list.list_view());
+  auto shot = [&](const wchar_t* name) {
+    EXPECT_TRUE(quenta::test::SaveScreenshot(name, quenta::test::AreaAround(*frame, 8)));
+  };
+  // The texts the popup shows, in code order.
+  auto popupTexts = [&] {
+    std::vector<std::wstring> texts;
+    CSearchWnd* popup = box->GetPopup();
+    if (popup == nullptr || popup->GetRoot() == nullptr) return texts;
+    std::function<void(CControlUI*)> walk = [&](CControlUI* control) {
+      auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"));
+      if (container != nullptr && container->GetCount() > 0) {
+        for (int i = 0; i < container->GetCount(); ++i) walk(container->GetItemAt(i));
+      } else if (!control->GetText().IsEmpty()) {
+        texts.emplace_back(control->GetText().GetData());
+      }
+    };
+    walk(popup->GetRoot());
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  auto typed = [&](const wchar_t* text) {
+    return quenta::test::PumpUntil([&] { return edit->GetText() == text; }, 3000);
+  };
+
+  // Into the box, then typing: the popup lists the servers whose name holds the text.
+  kit_test::RealClick(*frame, edit);
+  ASSERT_TRUE(quenta::test::PumpUntil(
+      [&] { return box->GetPopup() != nullptr && edit->GetNativeWindow() != nullptr; }, 3000));
+  kit_test::RealType(L"服务器");
+  ASSERT_TRUE(typed(L"服务器")) << WideToUtf8(edit->GetText().GetData());
+  quenta::test::Pump(300);
+  EXPECT_EQ((std::vector<std::wstring>{L"备份服务器", L"数据库服务器"}), popupTexts());
+  EXPECT_TRUE(clearButton->IsVisible());
+  EXPECT_EQ(allTiles, VisibleTags(list.list_view())) << "typing alone searches nothing";
+  shot(L"qvrdo_search_typed");
+
+  // Return: the popup goes, the text stays, nothing is searched.
+  kit_test::RealKey(VK_RETURN);
+  EXPECT_TRUE(quenta::test::PumpUntil([&] { return box->GetPopup() == nullptr; }, 3000));
+  quenta::test::Pump(200);
+  EXPECT_EQ(L"服务器", std::wstring(edit->GetText().GetData()));
+  EXPECT_TRUE(list.list_view()->IsVisible());
+  shot(L"qvrdo_search_return");
+
+  // The magnifier: the matching tiles, the typed text kept.
+  kit_test::RealClick(*frame, searchButton);
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return list.result_view()->IsVisible(); }, 3000));
+  quenta::test::Pump(300);
+  EXPECT_EQ((std::vector<int>{13, 1}), VisibleTags(list.result_view()));
+  EXPECT_FALSE(list.list_view()->IsVisible());
+  EXPECT_EQ(L"服务器", std::wstring(edit->GetText().GetData()));
+  shot(L"qvrdo_search_results");
+
+  // More letters that match nothing (a click selects the whole text: End first): the popup
+  // says so, and so does the magnifier.
+  kit_test::RealClick(*frame, edit);
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return edit->GetNativeWindow() != nullptr; }, 3000));
+  kit_test::RealKey(VK_END);
+  kit_test::RealType(L"xyz");
+  ASSERT_TRUE(typed(L"服务器xyz")) << WideToUtf8(edit->GetText().GetData());
+  quenta::test::Pump(300);
+  EXPECT_EQ((std::vector<std::wstring>{L"暂无搜索结果"}), popupTexts());
+  shot(L"qvrdo_search_typed_no_match");
+  kit_test::RealClick(*frame, searchButton);
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return list.no_result_page()->IsVisible(); }, 3000));
+  quenta::test::Pump(300);
+  EXPECT_FALSE(list.result_view()->IsVisible());
+  shot(L"qvrdo_search_no_result");
+
+  // The clear button: an empty box and every server again.
+  ASSERT_TRUE(clearButton->IsVisible());
+  kit_test::RealClick(*frame, clearButton);
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return list.list_view()->IsVisible(); }, 3000));
+  quenta::test::Pump(300);
+  EXPECT_TRUE(edit->GetText().IsEmpty());
+  EXPECT_FALSE(clearButton->IsVisible());
+  EXPECT_FALSE(list.no_result_page()->IsVisible());
+  EXPECT_EQ(allTiles, VisibleTags(list.list_view()));
+  shot(L"qvrdo_search_cleared");
+
+  // Typing after a clear starts afresh; erasing every letter by key brings the history back.
+  kit_test::RealClick(*frame, edit);
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return edit->GetNativeWindow() != nullptr; }, 3000));
+  kit_test::RealType(L"WEB");
+  ASSERT_TRUE(typed(L"WEB"));
+  quenta::test::Pump(300);
+  EXPECT_EQ((std::vector<std::wstring>{L"web-01"}), popupTexts());
+  for (int i = 0; i < 3; ++i) kit_test::RealKey(VK_BACK);
+  ASSERT_TRUE(typed(L""));
+  quenta::test::Pump(300);
+  const std::vector<std::wstring> history = popupTexts();
+  EXPECT_NE(history.end(), std::find(history.begin(), history.end(), L"服务器"));
+  EXPECT_FALSE(clearButton->IsVisible());
+  shot(L"qvrdo_search_history_after_typing");
 }
 
 }  // namespace

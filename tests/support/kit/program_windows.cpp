@@ -31,6 +31,30 @@ void RealClick(HWND hwnd, DuiLib::CControlUI* control) {
   SendInput(3, in, sizeof(INPUT));
 }
 
+void RealKey(WORD vk) {
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = vk;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+void RealType(const std::wstring& text) {
+  std::vector<INPUT> in;
+  in.reserve(text.size() * 2);
+  for (wchar_t c : text) {
+    INPUT down = {};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wScan = c;
+    down.ki.dwFlags = KEYEVENTF_UNICODE;
+    INPUT up = down;
+    up.ki.dwFlags |= KEYEVENTF_KEYUP;
+    in.push_back(down);
+    in.push_back(up);
+  }
+  if (!in.empty()) SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
 namespace {
 std::map<UINT_PTR, Steps*>& Running() {
   static std::map<UINT_PTR, Steps*> running;

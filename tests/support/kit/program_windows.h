@@ -22,6 +22,12 @@ void LoadTestSkin();
 // activation) happens. The input is queued; the caller pumps.
 void RealClick(HWND hwnd, DuiLib::CControlUI* control);
 
+// The keyboard itself (SendInput): a virtual key pressed and released, and a text typed one
+// character at a time as Unicode key strokes (any script, no input method), into whatever
+// window has the keyboard focus. The input is queued; the caller pumps.
+void RealKey(WORD vk);
+void RealType(const std::wstring& text);
+
 // Runs steps one after the other, `intervalMs` apart, from a thread timer: so they run inside
 // whatever modal loop the test starts. Stops when the object goes away.
 class Steps {
