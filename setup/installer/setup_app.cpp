@@ -103,6 +103,20 @@ std::wstring DefaultInstallFolderOf(const CUIModuleController& controller) {
   return DefaultInstallFolder(ReadInstallFolderFacts(controller));
 }
 
+std::wstring KeptDataFolder(const CUIModuleController& controller) {
+  const quenta::product::ProductInfo product = controller.GetProductInfo();
+  if (!controller.has_current_product() || !product.display_name.empty() ||
+      !IsUsableFolder(product.install_path)) {
+    return std::wstring();
+  }
+  const DWORD attributes = GetFileAttributesW(product.install_path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return std::wstring();
+  }
+  return product.install_path;
+}
+
 void SetPromptFunctionForTesting(PromptFunction function) {
   g_prompt = function ? function : &RealPrompt;
 }

@@ -54,6 +54,11 @@ std::wstring DefaultInstallFolder(const InstallFolderFacts& facts);
 // The wizard's default folder: DefaultInstallFolder of this system's facts.
 std::wstring DefaultInstallFolderOf(const CUIModuleController& controller);
 
+// The folder an uninstall that kept the user's data left behind, for the wizard to offer again:
+// the product key "qvpc" holds its "InstallPath" but no "DisplayName" (no product is
+// installed), and the path is usable and still a real folder (not a link). Else empty.
+std::wstring KeptDataFolder(const CUIModuleController& controller);
+
 // Starts a program without waiting. When this process runs elevated, the start goes through
 // the desktop shell so the program runs with the user's normal rights; when that is not
 // possible (no shell desktop, as under Wine) it is started directly. False when nothing started.

@@ -177,7 +177,9 @@ bool CMFrameWnd::InitInstallDir() {
   default_folder_ = DefaultInstallFolderOf(controller);
   const std::wstring installed = controller.GetProductInfo().install_path;
   if (installed.empty() || !HoldsClient(installed)) {
-    SetCtrlText(kFolderEdit, default_folder_.c_str());
+    // An uninstall that kept the user's data (saved servers) left its folder on record.
+    const std::wstring kept = KeptDataFolder(controller);
+    SetCtrlText(kFolderEdit, kept.empty() ? default_folder_.c_str() : kept.c_str());
     return false;
   }
   // Only the current product's folder is offered again, never the older client's.

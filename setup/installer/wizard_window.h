@@ -68,7 +68,8 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public CPackHandle, public IT
   void OnTimer(UINT_PTR timerId, DWORD time) override;
   using DuiLib::CWindowImplWrap::OnTimer;
 
-  // Fills the folder edit; true when an installed client was found.
+  // Fills the folder edit (the installed client's folder, else the folder a kept uninstall left,
+  // else the default); true when an installed client was found.
   bool InitInstallDir();
   // This setup's version against the installed product's.
   bool CanInstallVersion();

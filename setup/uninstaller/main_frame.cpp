@@ -124,8 +124,10 @@ void CMFrameWnd::StartRemoval() {
   SelectTabItem(kTab, 2);
   if (!job_.Start(setup::kUninstallProductName, m_hWnd)) {
     setup::UninstallLog(L"the uninstall job cannot start");
-    PostMessage(setup::WM_UNINSTALL_FINISH, static_cast<WPARAM>(setup::UninstallResult::kFailed));
+    OnFinished(setup::UninstallResult::kFailed);
+    return;
   }
+  removal_started_ = true;
 }
 
 void CMFrameWnd::OnReasonSelect(TNotifyUI&) {
@@ -142,12 +144,25 @@ void CMFrameWnd::OnOptionSelect(TNotifyUI& msg, bool& handled) {
 
 LRESULT CMFrameWnd::OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   bHandled = FALSE;
+  // Any program on the desktop can post these: each counts only while this window's own work
+  // runs, with the figures and the result that work itself holds, never the message's.
   if (uMsg == setup::WM_UNINSTALL_PROGRESS) {
-    OnProgress(wParam, lParam);
+    if (removal_started_) {
+      int done = 0, total = 0;
+      job_.LastProgress(&done, &total);
+      OnProgress(static_cast<WPARAM>(done), static_cast<LPARAM>(total));
+    }
   } else if (uMsg == setup::WM_UNINSTALL_FINISH) {
-    OnFinished(static_cast<setup::UninstallResult>(wParam));
+    setup::UninstallResult result = setup::UninstallResult::kFailed;
+    if (removal_started_ && job_.Finished(&result)) {
+      removal_started_ = false;
+      OnFinished(result);
+    }
   } else if (uMsg == WM_UNINSTALL_REPORTED) {
-    ShowLastPage();
+    if (report_queued_ && report_ended_) {
+      report_queued_ = false;
+      ShowLastPage();
+    }
   }
   return 0;
 }
@@ -180,9 +195,12 @@ void CMFrameWnd::OnFinished(setup::UninstallResult result) {
   SetCtrlText(kProgressLabel, L"正在完成卸载……");
   // The report may wait up to its time-outs: the window stays responsive meanwhile.
   if (frame_thread_.IsRunning() || frame_thread_.Start()) {
+    report_ended_ = false;
+    report_queued_ = true;
     if (frame_thread_.PostPack(WorkPack(kReportCommand, reinterpret_cast<INT_PTR>(m_hWnd)))) {
       return;
     }
+    report_queued_ = false;
   }
   setup::UninstallLog(L"the uninstall report cannot be queued");
   ShowLastPage();
@@ -196,6 +214,7 @@ void CMFrameWnd::HandlePack(WorkPack* pack) {
   } catch (...) {
     setup::UninstallLog(L"the uninstall report stopped on an exception");
   }
+  report_ended_ = true;
   ::PostMessageW(reinterpret_cast<HWND>(pack->param1), WM_UNINSTALL_REPORTED, accepted ? 1 : 0, 0);
 }
 

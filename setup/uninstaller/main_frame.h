@@ -5,6 +5,8 @@
 // UI thread only.
 #pragma once
 
+#include <atomic>
+
 #include "foundation/core/thread.h"
 #include "foundation/net/request_signer.h"
 #include "setup/uninstaller/uninstall_job.h"
@@ -14,7 +16,8 @@
 namespace uninstall {
 
 // Posted by the frame's work thread when the report has been sent (or given up): wParam 1 when
-// the service accepted it.
+// the service accepted it. Like the job's messages it is taken only when this window's own
+// work stands behind it: any program on the desktop can post it.
 constexpr UINT WM_UNINSTALL_REPORTED = 0x865;
 constexpr int kReportCommand = 201;
 constexpr wchar_t kWindowMarkerName[] = L"{8662E8B2-2DCF-4176-9AD6-A801ECD79B26}";
@@ -60,6 +63,9 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public CPackHandle {
   setup::CUninstallReport report_;
   quenta::net::RequestParams params_;  // written on the UI thread before the report is queued
   setup::UninstallResult result_ = setup::UninstallResult::kRemoved;
+  bool removal_started_ = false;           // from the job's start until its finish was taken
+  bool report_queued_ = false;             // from the report's queueing until its end was taken
+  std::atomic<bool> report_ended_{false};  // set by the frame thread before it posts the end
 
   DUI_DECLARE_MESSAGE_MAP()
 };

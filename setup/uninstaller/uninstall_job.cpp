@@ -134,6 +134,9 @@ ZUninstallObj::~ZUninstallObj() {
 
 bool ZUninstallObj::Start(const std::wstring& productName, HWND window) {
   if (!thread_.IsRunning() && !thread_.Start()) return false;
+  outcome_ = -1;
+  posted_done_ = 0;
+  posted_total_ = 0;
   InterlockedExchange(&busy_, 1);
   WorkPack pack(kUninstallCommand, reinterpret_cast<INT_PTR>(window), 0, 1, 0, 0, 0, productName);
   if (!thread_.PostPack(pack)) {
@@ -152,8 +155,21 @@ void ZUninstallObj::HandlePack(WorkPack* pack) {
   } catch (...) {
     UninstallLog(L"the uninstall job stopped on an exception");
   }
+  outcome_ = static_cast<int>(result);
   InterlockedExchange(&busy_, 0);
   if (window) PostMessageW(window, WM_UNINSTALL_FINISH, static_cast<WPARAM>(result), 0);
+}
+
+bool ZUninstallObj::Finished(UninstallResult* result) const {
+  const int outcome = outcome_.load();
+  if (outcome < 0) return false;
+  *result = static_cast<UninstallResult>(outcome);
+  return true;
+}
+
+void ZUninstallObj::LastProgress(int* done, int* total) const {
+  *done = posted_done_.load();
+  *total = posted_total_.load();
 }
 
 UninstallResult ZUninstallObj::DoUninstall(const std::wstring& productName, HWND window) {
@@ -221,23 +237,37 @@ UninstallResult ZUninstallObj::DoUninstall(const std::wstring& productName, HWND
     ++done_;
     Progress();
   }
-  RemoveRegistryEntries();
+  RemoveRegistryEntries(folder);
   RemoveUserFiles();
   UninstallLog(L"removed %d of %d items", done_, total_);
   return UninstallResult::kRemoved;
 }
 
-void ZUninstallObj::RemoveRegistryEntries() {
+void ZUninstallObj::RemoveRegistryEntries(const std::wstring& folder) {
   quenta::ScopedRegKey uninstall;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallRoot, 0, KEY_ALL_ACCESS | kProductView,
                     uninstall.receive()) == ERROR_SUCCESS &&
       !targets_.product_key.empty()) {
     DeleteRegKeyTree(uninstall.get(), targets_.product_key, kProductView);
+    if (remove_all_ == 0) KeepInstallRecord(uninstall.get(), folder);
   }
   quenta::ScopedRegKey run;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | kProductView, run.receive()) ==
       ERROR_SUCCESS) {
     for (const std::wstring& value : targets_.run_values) RegDeleteValueW(run.get(), value.c_str());
+  }
+}
+
+void ZUninstallObj::KeepInstallRecord(HKEY uninstallRoot, const std::wstring& folder) {
+  // Kept data that the next setup cannot find is lost to the user: the key keeps the folder,
+  // and nothing else. Without "DisplayName" and "UninstallString" no uninstall entry shows and
+  // setup and this program see no installed product.
+  quenta::ScopedRegKey key;
+  if (RegCreateKeyExW(uninstallRoot, targets_.product_key.c_str(), 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | kProductView, nullptr, key.receive(),
+                      nullptr) != ERROR_SUCCESS ||
+      !quenta::product::WriteRegString(key.get(), L"InstallPath", folder)) {
+    UninstallLog(L"cannot record the kept folder %s", folder.c_str());
   }
 }
 
@@ -322,6 +352,8 @@ void ZUninstallObj::OnDeleteFile(const std::wstring& path) {
 }
 
 void ZUninstallObj::Progress() {
+  posted_done_ = done_;
+  posted_total_ = total_;
   if (window_) {
     PostMessageW(window_, WM_UNINSTALL_PROGRESS, static_cast<WPARAM>(done_),
                  static_cast<LPARAM>(total_));

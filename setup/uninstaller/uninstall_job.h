@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace setup {
 // Posted to the wizard: wParam files done (after the increment), lParam files in total.
 constexpr UINT WM_UNINSTALL_PROGRESS = 0x863;
 // Posted once when the job has ended: wParam the UninstallResult, lParam 0.
+// Any program can post these: the wizard takes them only while its job runs, and the figures
+// and the result from the job itself (ZUninstallObj::Progress, ZUninstallObj::Finished).
 constexpr UINT WM_UNINSTALL_FINISH = 0x864;
 constexpr int kUninstallCommand = 200;
 constexpr wchar_t kUninstallProductName[] = L"Quenta";
@@ -92,8 +95,14 @@ class ZUninstallObj : public CPackHandle, public IDeleteFileNotify {
 
   // True from Start until the job's finish has been posted.
   bool busy() const { return busy_ != 0; }
+  // True once the job queued by the last Start has ended, with *result its result; false while
+  // it runs or when none was started. Any thread.
+  bool Finished(UninstallResult* result) const;
+  // The figures of the last progress the job posted (0 of 0 before the first). Any thread.
+  void LastProgress(int* done, int* total) const;
   // 0 keeps the user's data (the "data" folder and the saved servers "rdo" with their journal
-  // "rdo-journal"), anything else removes everything. Set before Start.
+  // "rdo-journal") and of the product key only "InstallPath", so that the next setup offers
+  // that folder again; anything else removes everything. Set before Start.
   void set_remove_all(int removeAll) { remove_all_ = removeAll != 0 ? 1 : 0; }
   int remove_all() const { return remove_all_; }
 
@@ -114,12 +123,17 @@ class ZUninstallObj : public CPackHandle, public IDeleteFileNotify {
 
  private:
   void Progress();
-  void RemoveRegistryEntries();
+  void RemoveRegistryEntries(const std::wstring& folder);
+  void KeepInstallRecord(HKEY uninstallRoot, const std::wstring& folder);
   void RemoveUserFiles();
 
   UninstallTargets targets_;
   CWorkThread thread_;
   volatile LONG busy_ = 0;
+  // Written by the work thread before the message that tells of it is posted.
+  std::atomic<int> outcome_{-1};  // an UninstallResult once ended, -1 before
+  std::atomic<int> posted_done_{0};
+  std::atomic<int> posted_total_{0};
   int total_ = 0;
   int done_ = 0;
   HWND window_ = nullptr;

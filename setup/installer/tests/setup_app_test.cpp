@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "foundation/core/file_util.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/product/product_registry.h"
 #include "platform/uikit/UIResource.h"
@@ -105,6 +106,52 @@ TEST_F(InstalledProductTest, CurrentKeyWinsAndChoosesTheFolder) {
     controller.LoadInstalledProduct();
     EXPECT_EQ(defaultFolder, ChooseInstallFolder(controller)) << quenta::test::Narrow(bad);
   }
+}
+
+// What an uninstall that kept the user's data leaves (the key with "InstallPath" only) names the
+// folder to offer again; a key of an installed product, a folder that is gone or a link, or a
+// path that is no folder's do not.
+TEST_F(InstalledProductTest, OnlyAKeptRecordOfARealFolderIsOffered) {
+  CUIModuleController& controller = *CUIModuleController::Instance();
+  ASSERT_TRUE(controller.Init(GetModuleHandleW(nullptr)));
+  ScopedTempDir temp;
+  const std::wstring kept = temp.Join(L"kept\\qvpc");
+  ASSERT_TRUE(CreateDirectoryPath(kept));
+  const std::wstring link = temp.Join(L"link");
+  // Where the system cannot make a folder link, that case is left out.
+  const bool haveLink =
+      CreateSymbolicLinkW(link.c_str(), kept.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+      (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+  struct Case {
+    const char* label;
+    std::wstring path;
+    bool displayName;
+    bool offered;
+  } cases[] = {
+      {"kept record", kept, false, true},
+      {"an installed product's key", kept, true, false},
+      {"the folder is gone", temp.Join(L"gone\\qvpc"), false, false},
+      {"a drive root", L"C:\\", false, false},
+      {"relative", L"kept\\qvpc", false, false},
+      {"a folder link", link, false, false},
+  };
+  for (const Case& c : cases) {
+    if (c.path == link && !haveLink) continue;
+    test::RemoveInstallTraces(L"");
+    const std::wstring path = std::wstring(kUninstallRoot) + L"\\" + ProductUninstallKey;
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | kProductView, nullptr, &key, nullptr));
+    WriteRegString(key, L"InstallPath", c.path);
+    if (c.displayName) WriteRegString(key, L"DisplayName", L"Quenta");
+    RegCloseKey(key);
+    *controller.mutable_product() = quenta::product::ProductInfo();
+    controller.LoadInstalledProduct();
+    EXPECT_EQ(c.offered ? c.path : L"", KeptDataFolder(controller)) << c.label;
+  }
+  *controller.mutable_product() = quenta::product::ProductInfo();
 }
 
 // The rule alone, with a native folder that differs from the one the process is shown (as a

@@ -84,6 +84,13 @@ class Wizard {
     kit_test::Click(hwnd_, control);
     quenta::test::Pump(100);
   }
+  // The mouse itself on the named control.
+  void RealClick(const wchar_t* name) {
+    CControlUI* control = frame_->FindCtrl(name);
+    ASSERT_NE(control, nullptr) << quenta::test::Narrow(name);
+    kit_test::RealClick(hwnd_, control);
+    quenta::test::Pump(300);
+  }
   void Shot(const wchar_t* name) {
     if (quenta::test::OnScreenshotHost()) {
       EXPECT_TRUE(quenta::test::SaveScreenshot(name, quenta::test::AreaAround(hwnd_, 12)));
@@ -459,6 +466,131 @@ TEST_F(WizardTest, QuickInstallClickedThrough) {
   EXPECT_TRUE(
       quenta::test::PumpUntil([&] { return FileExists(default_ + L"\\started.txt"); }, 20000));
   EXPECT_TRUE(g_prompts.empty());
+}
+
+// The mouse itself at a client point of a window of another program.
+void RealClickAt(HWND hwnd, POINT at) {
+  ClientToScreen(hwnd, &at);
+  SetCursorPos(at.x, at.y);
+  INPUT in[3] = {};
+  for (INPUT& one : in) one.type = INPUT_MOUSE;
+  in[0].mi.dx = static_cast<LONG>(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+  in[0].mi.dy = static_cast<LONG>(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(3, in, sizeof(INPUT));
+}
+
+struct ProgramWindow {
+  DWORD pid = 0;
+  HWND hwnd = nullptr;
+};
+
+BOOL CALLBACK FindProgramWindow(HWND hwnd, LPARAM lParam) {
+  auto* found = reinterpret_cast<ProgramWindow*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  if (pid != found->pid || wcscmp(name, L"MVINSTALL") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+  found->hwnd = hwnd;
+  return FALSE;
+}
+
+// "保存配置文件" on the road a user takes: a custom install, servers saved, the real uninstaller
+// keeping the data, and the next setup offering the same folder, where the servers still are.
+// Last in this file: its installs leave the process's setup log in its own folder.
+TEST_F(WizardTest, AnUninstallThatKeptTheServersLeadsTheNextSetupBackToThem) {
+  const std::wstring folder = temp_.Join(L"My Tools") + L"\\qvpc";
+  auto waitForUpdater = [&] {
+    // The stand-in updater the finish starts writes beside itself; it runs from the folder.
+    EXPECT_TRUE(quenta::test::PumpUntil(
+        [&] { return FileExists(folder + L"\\update.exe.started.txt"); }, 20000));
+    DeleteFileW((folder + L"\\update.exe.started.txt").c_str());
+    quenta::test::Pump(300);
+  };
+  {
+    Wizard wizard;
+    ASSERT_EQ(kPageWelcome, wizard.page());
+    wizard.RealClick(L"ui.tabpage1.btn.custom");
+    ASSERT_EQ(kPageCustom, wizard.page());
+    wizard.frame().SetCtrlText(L"ui_ctlr_edit_tabpage3_installdir",
+                               temp_.Join(L"My Tools").c_str());
+    wizard.RealClick(L"ui_ctlr_btn_tabpage3_install");
+    ASSERT_TRUE(quenta::test::PumpUntil([&] { return wizard.page() == kPageFinish; }, 60000));
+    waitForUpdater();
+  }
+  ASSERT_EQ(folder, test::ReadProductValue(L"InstallPath"));
+  ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\rdo", "saved servers"));
+  ASSERT_TRUE(quenta::test::WriteFileBytes(folder + L"\\rdo-journal", "journal"));
+
+  // The real uninstaller, "保存配置文件" left ticked; its report finds no service at once.
+  SetEnvironmentVariableW(L"QUENTA_API_BASE", L"http://127.0.0.1:1");
+  const std::wstring uninstaller = quenta::test::BuildPath(L"setup/uninstaller/uninstall.exe");
+  std::wstring command = L"\"" + uninstaller + L"\" -u";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  const BOOL started = CreateProcessW(uninstaller.c_str(), &command[0], nullptr, nullptr, FALSE, 0,
+                                      nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableW(L"QUENTA_API_BASE", nullptr);
+  ASSERT_TRUE(started);
+  CloseHandle(process.hThread);
+  ProgramWindow window;
+  window.pid = process.dwProcessId;
+  for (int waited = 0; waited < 30000 && !window.hwnd; waited += 100) {
+    Sleep(100);
+    EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&window));
+  }
+  ASSERT_TRUE(window.hwnd);
+  Sleep(800);
+  RealClickAt(window.hwnd, {368, 338});  // 下一步
+  Sleep(700);
+  RealClickAt(window.hwnd, {368, 350});  // 卸载
+  for (int waited = 0; waited < 60000 && FileExists(folder + L"\\tenrik.exe"); waited += 200) {
+    Sleep(200);
+  }
+  // 卸载完成, once the last page shows.
+  for (int waited = 0; waited < 30000 && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
+       waited += 1000) {
+    RealClickAt(window.hwnd, {280, 310});
+    Sleep(1000);
+  }
+  const bool ended = WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hProcess);
+  ASSERT_TRUE(ended) << "the uninstaller reached its last page";
+
+  EXPECT_FALSE(FileExists(folder + L"\\tenrik.exe"));
+  EXPECT_EQ("saved servers", ReadFileBytes(folder + L"\\rdo"));
+  // What is left on record is the folder, and no uninstall entry.
+  EXPECT_EQ(folder, test::ReadProductValue(L"InstallPath"));
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"UninstallString"));
+
+  Reload();
+  {
+    Wizard wizard;
+    EXPECT_EQ(kPageWelcome, wizard.page()) << "no product is installed";
+    EXPECT_EQ(folder,
+              std::wstring(wizard.frame().GetCtrlText(L"ui_ctlr_edit_tabpage3_installdir")));
+    wizard.RealClick(L"ui.tabpage1.btn.custom");
+    ASSERT_EQ(kPageCustom, wizard.page());
+    EXPECT_EQ(folder,
+              std::wstring(wizard.frame().GetCtrlText(L"ui_ctlr_edit_tabpage3_installdir")));
+    wizard.Shot(L"setup_wizard_kept_folder");
+    wizard.RealClick(L"ui_ctlr_btn_tabpage3_return");
+    ASSERT_EQ(kPageWelcome, wizard.page());
+    wizard.RealClick(L"ui_ctlr_btn_tabpage1_installnow");
+    ASSERT_TRUE(quenta::test::PumpUntil([&] { return wizard.page() == kPageFinish; }, 60000));
+    waitForUpdater();
+  }
+  EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
+  EXPECT_EQ(L"Quenta", test::ReadProductValue(L"DisplayName"));
+  EXPECT_EQ(folder, test::ReadProductValue(L"InstallPath"));
+  EXPECT_EQ("saved servers", ReadFileBytes(folder + L"\\rdo"));
+  EXPECT_EQ("journal", ReadFileBytes(folder + L"\\rdo-journal"));
 }
 
 }  // namespace

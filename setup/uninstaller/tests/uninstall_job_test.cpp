@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "foundation/core/file_util.h"
@@ -31,6 +33,32 @@ UninstallResult RunJob(ZUninstallObj& job, MessageSink& sink) {
     if (m.id == setup::WM_UNINSTALL_FINISH) return static_cast<UninstallResult>(m.wParam);
   }
   return UninstallResult::kFailed;
+}
+
+// The REG_SZ values of the uninstall key `keyName` by name, and its subkeys' count in
+// `subkeys`; nullopt when the key is missing.
+std::optional<std::map<std::wstring, std::wstring>> KeyValues(const std::wstring& keyName,
+                                                              DWORD* subkeys = nullptr) {
+  const quenta::ScopedRegKey key = quenta::product::OpenUninstallKey(keyName, KEY_READ);
+  if (!key) return std::nullopt;
+  std::map<std::wstring, std::wstring> values;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256] = {};
+    DWORD length = 256;
+    if (RegEnumValueW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    std::wstring value;
+    ReadRegString(key.get(), name, &value);
+    values[name] = value;
+  }
+  if (subkeys != nullptr) {
+    *subkeys = 0;
+    RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, subkeys, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr, nullptr);
+  }
+  return values;
 }
 
 TEST(UninstallJob, KeepAndRemoveAllLeaveExactlyTheExpectedEntries) {
@@ -144,10 +172,45 @@ TEST(UninstallJob, ShortcutsStartMenuFolderKeyAndRunValuesGo) {
   EXPECT_FALSE(FolderExists(targets.programs_folder + L"\\Quenta")) << "emptied menu folder";
   EXPECT_TRUE(FolderExists(targets.programs_folder));
   EXPECT_FALSE(FileExists(targets.quick_launch_folder + L"\\User Pinned\\TaskBar\\Quenta.lnk"));
-  EXPECT_FALSE(install.ProductKeyExists());
+  // No uninstall entry; only the folder stays on record for the next setup.
+  EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"InstallPath", install.folder()}}),
+            KeyValues(targets.product_key));
   EXPECT_FALSE(install.RunValueExists(targets.run_values[0]));
   EXPECT_FALSE(install.RunValueExists(targets.run_values[1]));
   EXPECT_TRUE(install.RunValueExists(L"qvpc_uninstall_test_other"));
+}
+
+// Kept data must stay findable: under keep the product key keeps its "InstallPath" and nothing
+// else (no name, no uninstall command, no subkey); otherwise the key goes whole.
+TEST(UninstallJob, TheProductKeyKeepsOnlyTheFolderWhenDataIsKept) {
+  for (int removeAll : {0, 1}) {
+    ScratchInstall install;
+    install.WriteTree();
+    const setup::UninstallTargets targets = install.targets();
+    {
+      quenta::ScopedRegKey key =
+          quenta::product::OpenUninstallKey(targets.product_key, KEY_ALL_ACCESS);
+      ASSERT_TRUE(key.valid());
+      quenta::product::WriteRegString(key.get(), L"UninstallString", L"\"x\\uninstall.exe\"");
+      quenta::product::WriteRegString(key.get(), L"Publisher", L"Quenta");
+      quenta::ScopedRegKey sub;
+      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(key.get(), L"extra", 0, nullptr, 0,
+                                               KEY_ALL_ACCESS | quenta::product::kProductView,
+                                               nullptr, sub.receive(), nullptr));
+    }
+    ZUninstallObj job(targets);
+    job.set_remove_all(removeAll);
+    MessageSink sink;
+    ASSERT_EQ(UninstallResult::kRemoved, RunJob(job, sink));
+    DWORD subkeys = 99;
+    const auto values = KeyValues(targets.product_key, &subkeys);
+    if (removeAll) {
+      EXPECT_FALSE(values.has_value());
+    } else {
+      EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"InstallPath", install.folder()}}), values);
+      EXPECT_EQ(0u, subkeys);
+    }
+  }
 }
 
 TEST(UninstallJob, TheRealTargetsNameBothAutorunValues) {
@@ -326,7 +389,7 @@ TEST(KeepRoad, AReinstallFindsTheSavedServers) {
 
   EXPECT_EQ(UninstallResult::kRemoved, UninstallInstalledProduct(0));
   EXPECT_FALSE(FileExists(folder + L"\\tenrik.exe"));
-  EXPECT_FALSE(quenta::product::OpenUninstallKey(L"qvpc", KEY_READ).valid());
+  EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"InstallPath", folder}}), KeyValues(L"qvpc"));
 
   ASSERT_EQ(0u, RunSetupSilently());
   std::wstring again;
@@ -339,6 +402,7 @@ TEST(KeepRoad, AReinstallFindsTheSavedServers) {
 
   EXPECT_EQ(UninstallResult::kRemoved, UninstallInstalledProduct(1));
   EXPECT_FALSE(FolderExists(folder));
+  EXPECT_FALSE(KeyValues(L"qvpc").has_value());
 }
 
 TEST(RunningSuitePrograms, AProgramInTheFolderIsFoundOthersAreNot) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -67,6 +68,34 @@ std::vector<std::map<std::string, std::string>> Reports() {
   return reports;
 }
 
+// The first control below `root` that shows `text`.
+CControlUI* FindByText(CControlUI* root, const wchar_t* text) {
+  if (root == nullptr) return nullptr;
+  if (root->GetText() == text) return root;
+  auto* container = static_cast<IContainerUI*>(root->GetInterface(L"IContainer"));
+  for (int i = 0; container != nullptr && i < container->GetCount(); ++i) {
+    if (CControlUI* found = FindByText(container->GetItemAt(i), text)) return found;
+  }
+  return nullptr;
+}
+
+// The leftmost client x that `picture` (drawn unscaled at its control's position) paints in the
+// rows `top` to `bottom`; its right edge when it paints nothing there.
+int LeftmostPaintedX(CPaintManagerUI* pm, CControlUI* picture, const wchar_t* image, int top,
+                     int bottom) {
+  const RECT at = picture->GetPos();
+  const TImageInfo* info = pm->GetImageEx(image);
+  if (info == nullptr || info->pBits == nullptr) return at.left;
+  int leftmost = info->nX;
+  for (int y = std::max(0, top - static_cast<int>(at.top));
+       y < std::min(info->nY, bottom - static_cast<int>(at.top)); ++y) {
+    for (int x = 0; x < leftmost; ++x) {
+      if (info->pBits[(y * info->nX + x) * 4 + 3] != 0) leftmost = x;
+    }
+  }
+  return at.left + leftmost;
+}
+
 class WizardScreens : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,6 +124,14 @@ class WizardScreens : public ::testing::Test {
   void Shot(uninstall::CMFrameWnd* frame, const wchar_t* name) {
     EXPECT_TRUE(quenta::test::SaveScreenshot(name, quenta::test::AreaAround(*frame, 12)))
         << "picture";
+  }
+  // The mouse itself, on the named control of the page that shows.
+  void RealClickNamed(uninstall::CMFrameWnd* frame, const wchar_t* name, int page) {
+    CControlUI* tab = frame->FindCtrl(L"ui.tab");
+    CControlUI* pageRoot =
+        static_cast<CTabLayoutUI*>(tab->GetInterface(L"TabLayout"))->GetItemAt(page);
+    kit_test::RealClick(*frame, frame->FindSubCtrl(pageRoot, name));
+    quenta::test::Pump(300);
   }
   void ClickNamed(uninstall::CMFrameWnd* frame, const wchar_t* name, int page) {
     // Names repeat across pages: take the one on the page that shows.
@@ -136,6 +173,24 @@ TEST_F(WizardScreens, EveryPageOfARemoval) {
   // the vertically centred label share one middle.
   EXPECT_EQ(20, frame->FindCtrl(L"ui_ctrl_check_tabpage1_reserve")->GetHeight());
   EXPECT_TRUE(Contains(frame->FindCtrl(L"ui_ctlr_btn_tabpage1_next"), kNextButton));
+  // Each line under a choice ends clear of what the picture beside it paints.
+  for (const wchar_t* line :
+       {L"试试最新版本，可能会让您满意？", L"修复可解决大部分使用过程中出现的故障。",
+        L"我们会继续努力改进产品，期待您再回来！"}) {
+    auto* label = static_cast<CLabelUI*>(FindByText(frame->FindCtrl(L"ui.tab"), line));
+    ASSERT_TRUE(label) << quenta::test::Narrow(line);
+    CPaintManagerUI* pm = frame->GetPaintManager();
+    HDC dc = pm->GetPaintDC();
+    HGDIOBJ old = SelectObject(dc, pm->GetFont(label->GetFont()));
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, line, static_cast<int>(wcslen(line)), &extent);
+    SelectObject(dc, old);
+    const RECT rc = label->GetPos();
+    const int textRight = rc.left + label->GetTextPadding().left + extent.cx;
+    const int painted = LeftmostPaintedX(pm, frame->FindCtrl(L"ui_image_tabpage1_info"),
+                                         L"IDB_MFRAME_UNSTALL_INFO", rc.top, rc.bottom);
+    EXPECT_LE(textRight + 8, painted) << quenta::test::Narrow(line);
+  }
   Shot(frame, L"uninstall_page1");
 
   // Page 2: the reason's colour follows the choice.
@@ -244,6 +299,70 @@ TEST_F(WizardScreens, EveryPageOfARemoval) {
   EXPECT_EQ("", reports[0].at("remark")) << "what the user typed stays here";
 
   ClickNamed(frame, L"ui_ctlr_btn_tabpage4_uninstall_succ", 3);
+  quenta::test::Pump(300);
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// The job's and the report's messages can come from any program: on page 1, while the removal
+// runs, while its report is on its way and after the end they change nothing. Only the window's
+// own job and report move it on, and only one report is sent.
+TEST_F(WizardScreens, MessagesFromAnotherProgramMoveNothing) {
+  ScratchInstall install;
+  install.WriteTree();
+  for (int i = 0; i < 1500; ++i) {
+    quenta::test::WriteFileBytes(install.folder() + L"\\res\\f" + std::to_wstring(i), "x");
+  }
+  const auto before = ScratchInstall::Listing(install.folder());
+  ASSERT_TRUE(ApiScript("{\"path\":\"/statistics\",\"delay_ms\":8000,\"body\":\"{}\"}"));
+  kit_test::Backdrop backdrop;
+  uninstall::CMFrameWnd* frame = Open(install);
+  const HWND hwnd = *frame;
+  CProgressUI* bar = frame->FindProgress(L"ui_progress_tabpage3_uninstall");
+  ASSERT_TRUE(bar);
+  auto postAll = [&] {
+    const UINT removed = static_cast<UINT>(setup::UninstallResult::kRemoved);
+    ASSERT_TRUE(quenta::test::PostFromAnotherProcess(hwnd, setup::WM_UNINSTALL_PROGRESS, 99, 100));
+    ASSERT_TRUE(quenta::test::PostFromAnotherProcess(hwnd, setup::WM_UNINSTALL_FINISH, removed, 0));
+    ASSERT_TRUE(quenta::test::PostFromAnotherProcess(hwnd, uninstall::WM_UNINSTALL_REPORTED, 1, 0));
+    quenta::test::Pump(300);
+  };
+
+  postAll();
+  EXPECT_EQ(0, frame->GetTabCurSel(L"ui.tab"));
+  EXPECT_EQ(0, bar->GetValue());
+  EXPECT_EQ(L"", std::wstring(frame->GetCtrlText(L"ui_label_tabpage3_installprogress")));
+  EXPECT_TRUE(Reports().empty()) << "nothing was removed, nothing is reported";
+  EXPECT_EQ(before, ScratchInstall::Listing(install.folder()));
+
+  RealClickNamed(frame, L"ui_ctlr_btn_tabpage1_next", 0);
+  ASSERT_EQ(1, frame->GetTabCurSel(L"ui.tab"));
+  RealClickNamed(frame, L"ui_ctlr_btn_tabpage2_uninstall", 1);
+  ASSERT_EQ(2, frame->GetTabCurSel(L"ui.tab"));
+  if (frame->removing()) {
+    postAll();
+    if (frame->removing()) {
+      EXPECT_EQ(2, frame->GetTabCurSel(L"ui.tab"));
+      EXPECT_TRUE(Reports().empty());
+    }
+  } else {
+    std::printf("the removal ended before the posts; only the report's wait was checked\n");
+  }
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return !frame->removing(); }, 120000));
+  quenta::test::Pump(200);
+  // The report waits at the service: its end is the frame's own word, not a message's.
+  ASSERT_EQ(2, frame->GetTabCurSel(L"ui.tab"));
+  postAll();
+  EXPECT_EQ(2, frame->GetTabCurSel(L"ui.tab"));
+  EXPECT_EQ(CDuiString(L"正在完成卸载……"),
+            frame->GetCtrlText(L"ui_label_tabpage3_installprogress"));
+
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return frame->GetTabCurSel(L"ui.tab") == 3; }, 30000));
+  postAll();
+  EXPECT_EQ(3, frame->GetTabCurSel(L"ui.tab"));
+  EXPECT_EQ(CDuiString(L"卸载成功"), frame->GetCtrlText(L"ui_label_tabpage4_title"));
+  quenta::test::Pump(500);
+  EXPECT_EQ(1u, Reports().size()) << "one removal, one report";
+  frame->CloseFrame(IDCANCEL);
   quenta::test::Pump(300);
   EXPECT_FALSE(IsWindow(hwnd));
 }
