@@ -106,22 +106,6 @@ void ClickAt(HWND hwnd, int x, int y) {
   PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
 }
 
-// The mouse itself (SendInput) at a point of the window's client area, as a user clicks.
-void RealClickAt(HWND hwnd, int x, int y) {
-  SetForegroundWindow(hwnd);
-  POINT at = {x, y};
-  ClientToScreen(hwnd, &at);
-  SetCursorPos(at.x, at.y);
-  INPUT in[3] = {};
-  for (INPUT& one : in) one.type = INPUT_MOUSE;
-  in[0].mi.dx = static_cast<LONG>(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
-  in[0].mi.dy = static_cast<LONG>(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
-  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(3, in, sizeof(INPUT));
-}
-
 // Centres of the buttons of the updater's 320 x 460 window.
 constexpr POINT kResultPageButton = {160, 394};  // "升级到最新版" / "重新下载"
 constexpr POINT kDonePageButton = {160, 418};    // "确定"
@@ -610,23 +594,23 @@ TEST_F(UpdateProgram, ClosingDuringADownloadEndsCleanly) {
 }
 
 // The service sends the description's headers and then nothing, longer than every attempt's
-// wait together: the window keeps answering meanwhile and closes at once.
+// wait together: the repair's window shows and keeps answering meanwhile, and closes at once.
 TEST_F(UpdateProgram, TheWindowAnswersAndClosesWhileTheDescriptionStalls) {
   ASSERT_TRUE(update_test::ServeFile("/files/a.bin", "a"));
-  Release(R"({"release": {"version": "9.0.0.1", "isupdate": 1, "updatetype": 1},
+  Release(R"({"release": {"version": "2.0.0.0", "isupdate": 0, "updatetype": 1},
               "description": [{"name": "a.dat", "path": "/files/a.bin"}]})");
   ASSERT_TRUE(quenta::net::test::ApiScript(
       R"({"path": "/update_tst/updatedesc.xml", "stall_ms": 30000, "times": 0,
           "body": "<files/>"})"));
-  HANDLE process = Start(L"-u");
+  const ULONGLONG began = GetTickCount64();
+  HANDLE process = Start(L"-f");  // returns once the copy's window shows
   ASSERT_NE(process, nullptr);
   const HWND window = WaitForWindow(process);
   ASSERT_NE(window, nullptr);
-  quenta::test::Pump(500);
-  RealClickAt(window, kResultPageButton.x, kResultPageButton.y);
+  // One attempt alone waits 5 s for the silent service.
+  EXPECT_LT(GetTickCount64() - began, 5000u) << "the window showed only after the silence";
   ASSERT_TRUE(quenta::test::PumpUntil(
-      [] { return !update_test::Requests("/update_tst/updatedesc.xml").empty(); }, 10000))
-      << "the upgrade did not start";
+      [] { return !update_test::Requests("/update_tst/updatedesc.xml").empty(); }, 5000));
   // Longer than one attempt's wait (5 s): every question is answered within a second.
   for (int waited = 0; waited < 7000; waited += 500) {
     DWORD_PTR result = 0;
@@ -672,7 +656,7 @@ TEST_F(UpdateProgram, AUserMadeRunFolderIsLeftForAFreshOne) {
   wchar_t image[MAX_PATH] = {};
   DWORD length = MAX_PATH;
   ASSERT_TRUE(QueryFullProcessImageNameW(copy, 0, image, &length));
-  EXPECT_EQ(Narrow(runs[0] + L"\\update.exe"), Narrow(image));
+  EXPECT_EQ(0, _wcsicmp((runs[0] + L"\\update.exe").c_str(), image)) << Narrow(image);
   EXPECT_NE(ReadFileBytes(runs[0] + L"\\version.ini").find("2.0.0.0"), std::string::npos);
   if (HWND window = WaitForWindow(copy)) PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(Finish(copy), 0u);
