@@ -414,8 +414,9 @@ bool RunsFromRunFolder() {
     // Anyone may make a folder of that name there and put the genuine program in it.
     if (!quenta::IsInRunFolder(program, base, kRunFolderPrefix)) return false;
     if (quenta::IsTrustedRunFolder(program, base, kRunFolderPrefix)) return true;
-    // Where the system keeps no access lists on files, the updater that made the folder vouches
-    // for it: it handed its handle to the folder down as this process's standard input.
+    // Where owner and list cannot show it (a system that keeps no lists on files, or one where
+    // an administrator's objects belong to him rather than to Administrators), the updater that
+    // made the folder vouches for it: it handed its handle down as this process's standard input.
     return quenta::IsRunFolderProof(GetStdHandle(STD_INPUT_HANDLE),
                                     WithoutTrailingBackslash(GetModuleDir()));
   }();
