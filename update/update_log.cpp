@@ -19,7 +19,9 @@ bool InitUpdateLog(const wchar_t* logDir, const wchar_t* fileName) {
   const quenta::ScopedHandle probe(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  const bool writable = static_cast<bool>(probe);
+  // Held by another updater (the checking one hands over while it still runs): it is there and
+  // writable, the lines follow once it is free.
+  const bool writable = probe || GetLastError() == ERROR_SHARING_VIOLATION;
   mvutil_set_log_options("mvup", writable, ns_mvutil::kOutFile, true, true, false, false, nullptr);
   mvutil_set_log_file_options_w("mvup", false, true, false, logDir, fileName);
   return writable;

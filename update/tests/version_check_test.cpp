@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/core/hash.h"
+#include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/log/mvutil_testing.h"
 #include "tests/support/api_server_client.h"
@@ -354,6 +355,16 @@ TEST(UpdateLog, AppendsToTheGivenLogAndStaysQuietWhereNoneCanBeMade) {
   const std::string log = quenta::test::ReadFileBytes(dir.Join(L"qvup.log"));
   EXPECT_EQ(0u, log.find("kept line\r\n")) << log;
   EXPECT_NE(log.find("appended 1"), std::string::npos) << log;
+
+  // Another updater still writes it (as the logging library opens it): it is there for later.
+  {
+    quenta::ScopedHandle held(CreateFileW(dir.Join(L"qvup.log").c_str(),
+                                          GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(InitUpdateLog(folder.c_str(), L"qvup.log"));
+    mvutil_uninit_log();
+  }
 
   // A "folder" that is a file: nothing can be made below it.
   ASSERT_TRUE(quenta::test::WriteFileBytes(dir.Join(L"plain"), "x"));
