@@ -122,13 +122,18 @@ if(NOT QUENTA_PRODUCT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
   message(FATAL_ERROR "QUENTA_PRODUCT_VERSION must be four numbers a.b.c.d")
 endif()
 
-# quenta_program_resources(TARGET DESCRIPTION text [ADMINISTRATOR] [WINDOWS]): version data and
-# an application manifest. ADMINISTRATOR: the program requires administrator rights; otherwise
-# it declares no execution level, so that on a Program Files install Windows redirects what it
-# writes beside itself to the user's store. WINDOWS: common controls version 6. No DPI
-# awareness: the skins have fixed pixel sizes.
+# quenta_program_resources(TARGET DESCRIPTION text [ADMINISTRATOR | AS_INVOKER] [WINDOWS]):
+# version data and an application manifest. ADMINISTRATOR: the program requires administrator
+# rights. AS_INVOKER: it declares that it runs with the rights it is started with; a 32-bit
+# program whose name or version data says "update", "setup" or "install" and that declares no
+# level is elevated at start by Windows's installer detection. Otherwise it declares no
+# execution level. WINDOWS: common controls version 6. No DPI awareness: the skins have fixed
+# pixel sizes.
 function(quenta_program_resources target)
-  cmake_parse_arguments(R "ADMINISTRATOR;WINDOWS" "DESCRIPTION" "" ${ARGN})
+  cmake_parse_arguments(R "ADMINISTRATOR;AS_INVOKER;WINDOWS" "DESCRIPTION" "" ${ARGN})
+  if(R_ADMINISTRATOR AND R_AS_INVOKER)
+    message(FATAL_ERROR "${target}: ADMINISTRATOR and AS_INVOKER exclude each other")
+  endif()
   set(RES_NAME ${target})
   set(RES_FILE_NAME ${target}.exe)
   set(RES_DESCRIPTION "${R_DESCRIPTION}")
@@ -136,15 +141,21 @@ function(quenta_program_resources target)
   set(RES_VERSION "${QUENTA_PRODUCT_VERSION}")
   string(REPLACE "." "," RES_VERSION_COMMAS "${QUENTA_PRODUCT_VERSION}")
   set(RES_TRUST_INFO "")
+  set(_level none)
   if(R_ADMINISTRATOR)
-    set(RES_TRUST_INFO [=[  <trustInfo xmlns="urn:schemas-microsoft-com:asm.v3">
+    set(_level requireAdministrator)
+  elseif(R_AS_INVOKER)
+    set(_level asInvoker)
+  endif()
+  if(NOT _level STREQUAL "none")
+    set(RES_TRUST_INFO "  <trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">
     <security>
       <requestedPrivileges>
-        <requestedExecutionLevel level="requireAdministrator" uiAccess="false"/>
+        <requestedExecutionLevel level=\"${_level}\" uiAccess=\"false\"/>
       </requestedPrivileges>
     </security>
   </trustInfo>
-]=])
+")
   endif()
   set(RES_COMMON_CONTROLS "")
   if(R_WINDOWS)
@@ -163,10 +174,6 @@ function(quenta_program_resources target)
   target_sources(${target} PRIVATE ${_dir}/version.rc)
   set_source_files_properties(${_dir}/version.rc PROPERTIES OBJECT_DEPENDS ${RES_MANIFEST})
   if(QUENTA_TESTS)
-    set(_level none)
-    if(R_ADMINISTRATOR)
-      set(_level requireAdministrator)
-    endif()
     set(_controls 0)
     if(R_WINDOWS)
       set(_controls 1)

@@ -7,8 +7,10 @@
 
 #define UPLOG(format, ...) MVLOG("mvup", format, ##__VA_ARGS__)
 
-// Starts the logging library and sets up "mvup": enabled text logger writing to the file only,
+// Starts the logging library and sets up "mvup": a text logger writing to the file only,
 // with time and milliseconds, without source and function; appending, flushed after every
-// line, no daily files; in logDir (empty: the library's default folder) under fileName. Wide
-// texts: the log is found in any folder, whatever the ANSI code page.
-void InitUpdateLog(const wchar_t* logDir, const wchar_t* fileName);
+// line, no daily files; in logDir under fileName. Wide texts: the log is found in any folder,
+// whatever the ANSI code page. The file is opened (or made) once here: when that fails (a
+// folder the account may not write and no writable log in it) the logger is switched off and
+// false returned; nothing is tried again per line.
+bool InitUpdateLog(const wchar_t* logDir, const wchar_t* fileName);

@@ -5,6 +5,8 @@
 // it). What runs from there cannot be swapped or joined by a planted DLL.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -29,8 +31,44 @@ bool CreateRunFolder(const std::wstring& folder);
 // when empty), taking another name the few times one exists. True with *folder set.
 bool CreateNewRunFolder(const wchar_t* prefix, const std::wstring& base, std::wstring* folder);
 
-// True when `program` lies directly in a folder named `prefix`... directly under `base`.
+// True when `program` lies directly in a folder named `prefix`... directly under `base`. The
+// name alone says nothing about who made the folder (any user may make one there): a program
+// that trusts its folder asks IsTrustedRunFolder.
 bool IsInRunFolder(const std::wstring& program, const std::wstring& base, const wchar_t* prefix);
+
+// What a folder's own security says.
+struct FolderSecurity {
+  DWORD attributes = 0;     // the folder's own attributes (a link or mount point shows here)
+  std::wstring descriptor;  // its owner and access list as SDDL ("O:BAD:P(A;OICI;FA;;;BA)...")
+};
+
+// Reads the attributes, owner and access list of `folder` through one handle opened without
+// following a link (FILE_FLAG_OPEN_REPARSE_POINT: GetFileInformationByHandle, GetSecurityInfo).
+// False when it cannot be opened or read.
+bool ReadFolderSecurity(const std::wstring& folder, FolderSecurity* out);
+
+// Replaces the reader IsTrustedRunFolder uses (null restores ReadFolderSecurity); returns the
+// previous one. For systems that keep no access lists on files.
+using FolderSecurityReader = bool (*)(const std::wstring& folder, FolderSecurity* out);
+FolderSecurityReader SetFolderSecurityReaderForTesting(FolderSecurityReader reader);
+
+// True for a folder as CreateRunFolder leaves it: a folder and no reparse point, owned by
+// Administrators or SYSTEM, with exactly the entries of kRunFolderAccessList, protected.
+bool IsRunFolderSecurity(const FolderSecurity& security);
+
+// IsInRunFolder, and the folder's security read now passes IsRunFolderSecurity.
+bool IsTrustedRunFolder(const std::wstring& program, const std::wstring& base,
+                        const wchar_t* prefix);
+
+// A handle to `folder` (just made by CreateRunFolder) that a program started there inherits as
+// proof that the program which made the folder started it: read access to attributes only,
+// inheritable, opened without following a link. Invalid on failure.
+HANDLE OpenRunFolderProof(const std::wstring& folder);
+
+// True when `proof` is a handle to `folder` itself (same volume and file id; neither a reparse
+// point). Only a process already holding such a handle can hand one down: an elevation asked
+// for through the shell passes no handles.
+bool IsRunFolderProof(HANDLE proof, const std::wstring& folder);
 
 enum class RunFolderRemoval {
   kNowWherePossible,  // delete now; what cannot go (a running program) goes at the next start

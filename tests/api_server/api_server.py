@@ -89,7 +89,7 @@ class Handler(BaseHTTPRequestHandler):
             return None
         return self.rfile.read(length) if length else b""
 
-    def reply(self, status, body=b"", headers=None, length=True, send_bytes=None):
+    def reply(self, status, body=b"", headers=None, length=True, send_bytes=None, stall_ms=0):
         self.send_response(status)
         headers = dict(headers or {})
         headers.setdefault("Content-Type", "application/json; charset=utf-8")
@@ -102,6 +102,9 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
             self.close_connection = True
         self.end_headers()
+        if stall_ms:  # the headers are out; the body waits
+            self.wfile.flush()
+            time.sleep(min(int(stall_ms), MAX_DELAY_MS) / 1000.0)
         if self.command != "HEAD":
             self.wfile.write(body if send_bytes is None else send_bytes)
         if send_bytes is not None:
@@ -159,7 +162,8 @@ class Handler(BaseHTTPRequestHandler):
             else:
                 data = json.dumps(script.get("body", {"code": False})).encode()
             return self.reply(int(script.get("status", 200)), data, script.get("headers"),
-                              length=not script.get("omit_length", False))
+                              length=not script.get("omit_length", False),
+                              stall_ms=script.get("stall_ms", 0))
         if file_bytes is not None:
             return self.serve_file(file_bytes, faults)
         if generated is not None:

@@ -5,6 +5,7 @@ import http.client
 import json
 import subprocess
 import sys
+import time
 import unittest
 import urllib.parse
 
@@ -98,6 +99,20 @@ class ApiServerTest(unittest.TestCase):
         log = json.loads(request("GET", "/_log")[1])
         self.assertEqual([e["seq"] for e in log], [1, 2, 3, 4])
         self.assertEqual(log[0]["body"], "x")
+
+    def test_stall_after_headers(self):
+        control("/_script", {"path": "/stall", "body": "late", "stall_ms": 1500})
+        conn = http.client.HTTPConnection("127.0.0.1", PORT, timeout=10)
+        conn.request("GET", "/stall")
+        started = time.monotonic()
+        reply = conn.getresponse()
+        headers_after = time.monotonic() - started
+        body = reply.read()
+        body_after = time.monotonic() - started
+        conn.close()
+        self.assertEqual((reply.status, body), (200, b"late"))
+        self.assertLess(headers_after, 1.0)
+        self.assertGreaterEqual(body_after, 1.4)
 
 
 if __name__ == "__main__":

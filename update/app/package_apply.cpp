@@ -314,8 +314,11 @@ std::vector<std::wstring> ProductProcessNames() {
   return {L"mvpc.exe", L"tenrik.exe", L"qvrdo.exe"};
 }
 
-bool EndProcessesNamed(const std::vector<std::wstring>& names) {
+bool EndProcessesNamed(const std::vector<std::wstring>& names, ProcessScope scope) {
   const DWORD self = GetCurrentProcessId();
+  DWORD ownSession = 0;
+  const bool thisSession =
+      scope == ProcessScope::kThisSession && ProcessIdToSessionId(self, &ownSession);
   auto collect = [&]() {
     std::vector<DWORD> ids;
     quenta::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -328,6 +331,10 @@ bool EndProcessesNamed(const std::vector<std::wstring>& names) {
     for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
          more = Process32NextW(snapshot.get(), &entry)) {
       if (entry.th32ProcessID == self) continue;
+      DWORD session = 0;
+      if (thisSession &&
+          (!ProcessIdToSessionId(entry.th32ProcessID, &session) || session != ownSession))
+        continue;
       for (const std::wstring& name : names)
         if (_wcsicmp(entry.szExeFile, name.c_str()) == 0) ids.push_back(entry.th32ProcessID);
     }
@@ -386,6 +393,9 @@ RelaunchResult RelaunchFromTemp(const std::wstring& option, const std::wstring& 
   if (installDir.empty()) return RelaunchResult::kFailed;
   const std::wstring installed =
       WithoutTrailingBackslash(installDir) + L"\\" + GetLastPathPart(GetModulePath());
+  // The elevated copy checks again before it applies; what is left here is its to end.
+  if (!EndProcessesNamed(ProductProcessNames(), ProcessScope::kThisSession))
+    UPLOG(L"a client process of this session could not be ended");
   const DWORD error = StartElevated(installed, option);
   if (error == ERROR_SUCCESS) return RelaunchResult::kStarted;
   if (error == ERROR_CANCELLED) {
@@ -397,7 +407,20 @@ RelaunchResult RelaunchFromTemp(const std::wstring& option, const std::wstring& 
 }
 
 bool RunsFromRunFolder() {
-  return quenta::IsInRunFolder(GetModulePath(), quenta::SystemTempFolder(), kRunFolderPrefix);
+  // Decided once, at start: the proof below is this process's standard input as it was given.
+  static const bool runs = [] {
+    const std::wstring program = GetModulePath();
+    const std::wstring base = quenta::SystemTempFolder();
+    // Anyone may make a folder of that name there and put the genuine program in it.
+    if (!quenta::IsInRunFolder(program, base, kRunFolderPrefix)) return false;
+    if (quenta::IsTrustedRunFolder(program, base, kRunFolderPrefix)) return true;
+    // Where owner and list cannot show it (a system that keeps no lists on files, or one where
+    // an administrator's objects belong to him rather than to Administrators), the updater that
+    // made the folder vouches for it: it handed its handle down as this process's standard input.
+    return quenta::IsRunFolderProof(GetStdHandle(STD_INPUT_HANDLE),
+                                    WithoutTrailingBackslash(GetModuleDir()));
+  }();
+  return runs;
 }
 
 bool RelocateToRunFolder(const std::wstring& option, const std::wstring& installDir,
@@ -419,10 +442,26 @@ bool RelocateToRunFolder(const std::wstring& option, const std::wstring& install
     CopyFileW((WithoutTrailingBackslash(installDir) + L"\\version.ini").c_str(),
               (folder + L"\\version.ini").c_str(), TRUE);
   }
-  if (!ShellExecuteNoWait(copy, option, SW_SHOW)) {
+  // The copy inherits a handle to its folder as its standard input: its proof that this
+  // updater made the folder (RunsFromRunFolder).
+  const quenta::ScopedHandle proof(quenta::OpenRunFolderProof(folder));
+  if (!proof) {
+    UPLOG(L"cannot open %s: %s", folder.c_str(), Win32ErrorText(GetLastError()).c_str());
+    return false;
+  }
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOW;
+  startup.hStdInput = proof.get();
+  std::wstring command = L"\"" + copy + L"\" " + option;
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessW(copy.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                      &startup, &started)) {
     UPLOG(L"cannot start %s: %s", copy.c_str(), Win32ErrorText(GetLastError()).c_str());
     return false;
   }
+  const quenta::ScopedHandle thread(started.hThread), process(started.hProcess);
   return true;
 }
 

@@ -97,9 +97,16 @@ bool SignerCertificate(const std::wstring& file, std::string* der);
 // Processes ended before a package is applied.
 std::vector<std::wstring> ProductProcessNames();  // "mvpc.exe", "tenrik.exe", "qvrdo.exe"
 
-// Ends every running process with one of the names (without regard to case) except this one,
-// each waited for up to 2000 ms. True when none of them is left running.
-bool EndProcessesNamed(const std::vector<std::wstring>& names);
+// Which processes EndProcessesNamed looks at.
+enum class ProcessScope {
+  kAnySession,   // every process this process can see
+  kThisSession,  // only those of this process's session (the user's own desktop)
+};
+
+// Ends every running process with one of the names (without regard to case) in the scope except
+// this one, each waited for up to 2000 ms. True when none of them is left running there.
+bool EndProcessesNamed(const std::vector<std::wstring>& names,
+                       ProcessScope scope = ProcessScope::kAnySession);
 
 // ---- elevation: only the updater that applies runs elevated ----
 
@@ -119,16 +126,22 @@ enum class RelaunchResult {
 };
 
 // Hands over to the updater that applies ("-u", "-f" or "-u,USER"). From a checking mode: the
-// installed updater (installDir + "\" + this program's file name, a folder only
-// administrators can write) is started elevated; it moves itself into a run folder first
-// (RelocateToRunFolder). A copy that already runs from its run folder starts itself again
-// with the option (it is elevated already).
+// product's processes of this session are ended first, while this process still has the
+// user's own rights over them (an elevated updater running with another account's token may
+// not end them), then the installed updater (installDir + "\" + this program's file name, a
+// folder only administrators can write) is started elevated; it moves itself into a run folder
+// first (RelocateToRunFolder). A copy that already runs from its run folder starts itself
+// again with the option (it is elevated already).
 RelaunchResult RelaunchFromTemp(const std::wstring& option, const std::wstring& installDir);
 
 // The name every updater run folder (foundation/core/run_folder.h) begins with.
 extern const wchar_t kRunFolderPrefix[];
 
-// True when the program's folder is a run folder in the system's temporary folder.
+// True when the program's folder is a run folder in the system's temporary folder that an
+// updater made: named so, and either its owner and access list are those CreateRunFolder sets,
+// or the updater that made it handed it down (RelocateToRunFolder). A folder of that name made
+// by anyone else is not one: the program then moves to a fresh folder of its own. Decided at
+// the first call.
 bool RunsFromRunFolder();
 
 // The elevated updater's first step in "-u" / "-f": copies the program and installDir's

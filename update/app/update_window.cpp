@@ -63,6 +63,7 @@ DUI_END_MESSAGE_MAP()
 CMFrameWnd::CMFrameWnd() : m_downloads(new ZDownLoadManager()) { m_downloads->AddNotify(this); }
 
 CMFrameWnd::~CMFrameWnd() {
+  m_descriptionFetcher.Stop();
   m_packageRunner.Stop();
   m_downloads.reset();
   // The program ends with its window.
@@ -108,6 +109,7 @@ LRESULT CMFrameWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHa
   m_closing = true;
   m_notifyWnd = nullptr;
   KillTimer(m_hWnd, kManualOptionTimer);
+  m_descriptionFetcher.Stop();
   m_downloads.reset();
   m_packageRunner.Stop();
   RemovePropW(m_hWnd, kWindowMarker);
@@ -467,6 +469,12 @@ LRESULT CMFrameWnd::OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOO
       // A wake-up only: what happened is in the mailbox the queue's callbacks filled.
       DrainDownloadMail();
       return 0;
+    case kMsgDescriptionDone: {
+      DescriptionOutcome list;
+      if (!m_descriptionFetcher.TakeOutcome(&list)) return 0;  // no fetch has ended
+      if (!m_closing) StartSingleFileDownloads(std::move(list));
+      return 0;
+    }
     case kMsgPackageDone: {
       PackageOutcome outcome;
       if (!m_packageRunner.TakeOutcome(&outcome)) return 0;  // no package run has ended
@@ -556,7 +564,7 @@ void CMFrameWnd::StartPackageDownload() {
   QUENTA_CHECK_OWNER_THREAD(m_thread);
   const UpdateInfo info = Controller()->GetUpdateInfo();
   // One run at a time: a second click while files come in starts nothing.
-  if (!m_pending.empty() || m_applying) return;
+  if (!m_pending.empty() || m_applying || m_descriptionFetcher.busy()) return;
   if (info.m_bNeedUpdate == 0) {
     // The service's latest answer holds no update: nothing will come, so the page must not
     // wait with the close button off.
@@ -564,36 +572,10 @@ void CMFrameWnd::StartPackageDownload() {
     ShowFailure(kPageDownloadFailed);
     return;
   }
-  auto addTask = [this](const std::wstring& url, const std::wstring& finalPath,
-                        const std::string& md5, bool singleFile) {
-    if (!m_downloads->IsRunning()) m_downloads->Start(1);
-    const LONGLONG id = m_downloads->AddTask(url, finalPath + L".temp");
-    if (id == 0) return false;
-    m_pending[id] = PendingFile{md5, finalPath, singleFile};
-    return true;
-  };
   if (info.m_nUpdateType == kUpdateTypeIncremental) {
     OutputDebugStringA("UPDATE_MODEL_Incremental\n");
-    std::vector<UpdateFileItem> files;
-    if (!BuildDownloadList(m_strInstallPath, files, m_nTotalBytes) || files.empty()) {
-      UPLOG(L"nothing to download");
-      ShowFailure(kPageDownloadFailed);
-      return;
-    }
-    std::wstring folder = BuildTempDir(m_strInstallPath, kTempUpdate, true);
-    DeleteFiles(folder, true);
-    folder += L"\\" + GetLastPathPart(m_strInstallPath);
-    m_nTotalFiles = static_cast<int>(files.size());
-    for (const UpdateFileItem& file : files) {
-      std::wstring local;
-      if (!update_path::JoinInsideFolder(folder, file.m_strFullPathName, &local) ||
-          !addTask(file.m_strDownUrl, local, file.m_strMd5, true)) {
-        UPLOG(L"download refused: %s", file.m_strFullPathName.c_str());
-        m_downloads->RemoveAll();
-        ShowFailure(kPageDownloadFailed);
-        return;
-      }
-    }
+    // The service may keep the window waiting: the list comes back as kMsgDescriptionDone.
+    m_descriptionFetcher.Start(m_hWnd, kMsgDescriptionDone, m_strInstallPath);
     return;
   }
   OutputDebugStringA("UPDATE_MODEL_full\n");
@@ -608,10 +590,43 @@ void CMFrameWnd::StartPackageDownload() {
   const std::wstring package = BuildTempDir(m_strInstallPath, kTempPackage, true) + L"\\" + name;
   if (IsFile(package)) DeleteFileW(package.c_str());
   if (IsFile(package + L".temp")) DeleteFileW((package + L".temp").c_str());
-  if (!addTask(info.m_strUrl, package, std::string(), false)) {
+  if (!AddDownload(info.m_strUrl, package, std::string(), false)) {
     UPLOG(L"download refused: %s", info.m_strUrl.c_str());
     ShowFailure(kPageDownloadFailed);
   }
+}
+
+void CMFrameWnd::StartSingleFileDownloads(DescriptionOutcome list) {
+  QUENTA_CHECK_OWNER_THREAD(m_thread);
+  if (!list.ok || list.files.empty()) {
+    UPLOG(L"nothing to download");
+    ShowFailure(kPageDownloadFailed);
+    return;
+  }
+  m_nTotalBytes += list.totalBytes;
+  std::wstring folder = BuildTempDir(m_strInstallPath, kTempUpdate, true);
+  DeleteFiles(folder, true);
+  folder += L"\\" + GetLastPathPart(m_strInstallPath);
+  m_nTotalFiles = static_cast<int>(list.files.size());
+  for (const UpdateFileItem& file : list.files) {
+    std::wstring local;
+    if (!update_path::JoinInsideFolder(folder, file.m_strFullPathName, &local) ||
+        !AddDownload(file.m_strDownUrl, local, file.m_strMd5, true)) {
+      UPLOG(L"download refused: %s", file.m_strFullPathName.c_str());
+      m_downloads->RemoveAll();
+      ShowFailure(kPageDownloadFailed);
+      return;
+    }
+  }
+}
+
+bool CMFrameWnd::AddDownload(const std::wstring& url, const std::wstring& finalPath,
+                             const std::string& md5, bool singleFile) {
+  if (!m_downloads->IsRunning()) m_downloads->Start(1);
+  const LONGLONG id = m_downloads->AddTask(url, finalPath + L".temp");
+  if (id == 0) return false;
+  m_pending[id] = PendingFile{md5, finalPath, singleFile};
+  return true;
 }
 
 void CMFrameWnd::DownloadFinished(LONGLONG taskId) {

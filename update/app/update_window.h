@@ -6,9 +6,11 @@
 // Threads: everything here runs on the UI thread except the ZDownLoadNotify operations, which
 // the queue calls on its notification thread: they only leave the notice in the window's
 // mailbox and wake the window (kMsgDownloadProgress / Finish / Stop), where controls are
-// changed and tasks removed. A full package is checked and run by the package runner on its
-// own thread, which wakes the window once the run has ended (kMsgPackageDone). The queue and
-// the runner are stopped when the native window goes, before its controls do.
+// changed and tasks removed. The update description is fetched and the files to download are
+// picked by the description fetcher on its own thread, which wakes the window once it has its
+// list (kMsgDescriptionDone). A full package is checked and run by the package runner on its
+// own thread, which wakes the window once the run has ended (kMsgPackageDone). The queue, the
+// fetcher and the runner are stopped when the native window goes, before its controls do.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "update/HttpDownLoader/DownLoader.h"
+#include "update/app/description_fetcher.h"
 #include "update/app/package_apply.h"
 #include "update/app/package_runner.h"
 #include "update/app/update_app.h"
@@ -35,6 +38,7 @@ constexpr UINT kMsgDownloadProgress = WM_APP + 0x110;
 constexpr UINT kMsgDownloadFinish = WM_APP + 0x111;
 constexpr UINT kMsgDownloadStop = WM_APP + 0x112;
 constexpr UINT kMsgPackageDone = WM_APP + 0x113;
+constexpr UINT kMsgDescriptionDone = WM_APP + 0x114;
 
 // The timer that shows the manual-download option.
 constexpr UINT_PTR kManualOptionTimer = 8888;
@@ -92,6 +96,11 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
   void AskRepair();
   // Hands over to the elevated updater that applies; ends the program either way.
   void HandOver(const std::wstring& option);
+  // The incremental download once the fetcher has picked the files.
+  void StartSingleFileDownloads(update_app::DescriptionOutcome list);
+  // Queues one download into finalPath + ".temp" and notes it as pending. False when refused.
+  bool AddDownload(const std::wstring& url, const std::wstring& finalPath, const std::string& md5,
+                   bool singleFile);
   void DownloadFinished(LONGLONG taskId);
   void DownloadStopped(LONGLONG taskId);
   void PackageDone(update_app::PackageVerdict verdict, DWORD exitCode);
@@ -148,6 +157,7 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap, public ZDownLoadNotify {
   std::deque<DownloadMail> m_mail;
 
   update_app::PackageRunner m_packageRunner;
+  update_app::DescriptionFetcher m_descriptionFetcher;
 
   DUI_DECLARE_MESSAGE_MAP()
 };

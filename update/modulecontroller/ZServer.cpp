@@ -49,10 +49,13 @@ int ZServer::GetNewVersionInfo(UpdateInfo& info) {
   return JsonVersionInfo(body, info);
 }
 
-std::string ZServer::HttpGet(const std::wstring& url, int timeoutMs) {
+std::string ZServer::HttpGet(const std::wstring& url, int timeoutMs, const RequestWatch& watch) {
   quenta::net::WinHttpClient client(url);
   client.SetTimeouts(timeoutMs, timeoutMs, timeoutMs, timeoutMs);
-  if (!client.SendRequest(L"GET", true)) return std::string();
+  if (watch) watch(&client);
+  const bool answered = client.SendRequest(L"GET", true);
+  if (watch) watch(nullptr);
+  if (!answered) return std::string();
   // Only 200 carries the service's answer; with redirects off a 30x has no usable body.
   if (client.GetStatusText() != L"200") return std::string();
   return std::string(reinterpret_cast<const char*>(client.GetRawResponse()),
@@ -90,9 +93,10 @@ int ZServer::JsonVersionInfo(const std::string& body, UpdateInfo& info) {
   return 1;
 }
 
-int ZServer::GetUpdateFileList(std::vector<UpdateFileItem>& items, int& totalSize) {
+int ZServer::GetUpdateFileList(std::vector<UpdateFileItem>& items, int& totalSize,
+                               const RequestWatch& watch) {
   const std::string body =
-      HttpGet(quenta::net::GetServiceUrl(quenta::net::ApiService::kUpdateDescription));
+      HttpGet(quenta::net::GetServiceUrl(quenta::net::ApiService::kUpdateDescription), 5000, watch);
   if (body.empty()) return 0;
   return ParseUpdateDesc(body, items, totalSize);
 }
@@ -191,10 +195,10 @@ bool SelectFilesToDownload(const std::wstring& installDir,
 }
 
 bool BuildDownloadList(const std::wstring& installDir, std::vector<UpdateFileItem>& selected,
-                       long long& totalBytes) {
+                       long long& totalBytes, const RequestWatch& watch) {
   ZServer server;
   std::vector<UpdateFileItem> listed;
   int total = 0;
-  if (!server.GetUpdateFileList(listed, total)) return false;
+  if (!server.GetUpdateFileList(listed, total, watch)) return false;
   return SelectFilesToDownload(installDir, listed, selected, totalBytes);
 }

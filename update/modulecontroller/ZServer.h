@@ -3,11 +3,20 @@
 // stack where needed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "update/modulecontroller/UpdateInfo.h"
+
+namespace quenta::net {
+class WinHttpClient;
+}
+
+// Called on the requesting thread with the request just before it is sent and with null once
+// it has ended, so that another thread may cancel it meanwhile (WinHttpClient::Cancel).
+using RequestWatch = std::function<void(quenta::net::WinHttpClient*)>;
 
 class ZServer {
  public:
@@ -21,7 +30,8 @@ class ZServer {
 
   // GET with all four time-outs set to timeoutMs and redirects off. The body only for status
   // 200 (a redirect or any other status is a failure); empty on failure.
-  static std::string HttpGet(const std::wstring& url, int timeoutMs = 5000);
+  static std::string HttpGet(const std::wstring& url, int timeoutMs = 5000,
+                             const RequestWatch& watch = RequestWatch());
 
   // Reads a version reply: 1 when it is a JSON object whose "code" is 0 or 9 (then info is
   // filled from "data"), 0 otherwise. Members of unexpected types count as missing; never
@@ -29,7 +39,8 @@ class ZServer {
   static int JsonVersionInfo(const std::string& body, UpdateInfo& info);
 
   // Fetches "/update_tst/updatedesc.xml" (unsigned) and parses it. 1/0.
-  int GetUpdateFileList(std::vector<UpdateFileItem>& items, int& totalSize);
+  int GetUpdateFileList(std::vector<UpdateFileItem>& items, int& totalSize,
+                        const RequestWatch& watch = RequestWatch());
   // 1 when the document and its root were read (also with no "file" element); 0 otherwise,
   // and for a text over kMaxDescriptionBytes or more than kMaxReleaseFiles "file" elements.
   static int ParseUpdateDesc(const std::string& text, std::vector<UpdateFileItem>& items,
@@ -57,6 +68,7 @@ bool SelectFilesToDownload(const std::wstring& installDir,
                            std::vector<UpdateFileItem>& selected, long long& totalBytes);
 
 // GetUpdateFileList followed by SelectFilesToDownload: the window's BuildDownloadList. False
-// when the description cannot be fetched or read or SelectFilesToDownload refuses it.
+// when the description cannot be fetched or read or SelectFilesToDownload refuses it. It waits
+// for the network and hashes installed files: never on a window's thread.
 bool BuildDownloadList(const std::wstring& installDir, std::vector<UpdateFileItem>& selected,
-                       long long& totalBytes);
+                       long long& totalBytes, const RequestWatch& watch = RequestWatch());

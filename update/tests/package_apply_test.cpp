@@ -13,6 +13,7 @@
 #include "foundation/core/hash.h"
 #include "foundation/core/process_util.h"
 #include "foundation/core/run_folder.h"
+#include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "tests/support/test_support.h"
 
@@ -241,6 +242,139 @@ TEST(UpdateRunFolder, TheElevatedUpdaterMovesItselfThereAndStartsTheCopy) {
   }
 }
 
+// Where the copy may trust its folder: by name and by what the system says of the folder (owner,
+// access list, link), never by name alone.
+TEST(UpdateRunFolder, OnlyAFolderAsCreateRunFolderLeavesItIsTrusted) {
+  const DWORD folder = FILE_ATTRIBUTE_DIRECTORY;
+  const struct {
+    const char* label;
+    DWORD attributes;
+    const wchar_t* descriptor;
+    bool trusted;
+  } cases[] = {
+      {"as made, owned by Administrators", folder, L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)",
+       true},
+      {"owned by SYSTEM, entries in another order, auto-inherit marks", folder,
+       L"O:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
+      {"owned by a user", folder, L"O:S-1-5-21-1-2-3-1001D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)",
+       false},
+      {"owned by Users", folder, L"O:BUD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)", false},
+      {"takes the parent's entries", folder, L"O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)", false},
+      {"users may write", folder, L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;BU)",
+       false},
+      {"an entry inherited", folder, L"O:BAD:P(A;OICI;FA;;;BA)(A;OICIID;FA;;;SY)", false},
+      {"files do not inherit", folder, L"O:BAD:P(A;;FA;;;BA)(A;;FA;;;SY)", false},
+      {"SYSTEM missing", folder, L"O:BAD:P(A;OICI;FA;;;BA)", false},
+      {"a denial instead", folder, L"O:BAD:P(A;OICI;FA;;;BA)(D;OICI;FA;;;SY)", false},
+      {"no list at all", folder, L"O:BA", false},
+      {"a null list", folder, L"O:BAD:NO_ACCESS_CONTROL", false},
+      {"no owner", folder, L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)", false},
+      {"a mount point", folder | FILE_ATTRIBUTE_REPARSE_POINT,
+       L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)", false},
+      {"a file", FILE_ATTRIBUTE_NORMAL, L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)", false},
+      {"not a descriptor", folder, L"garbage", false},
+  };
+  for (const auto& c : cases) {
+    quenta::FolderSecurity security;
+    security.attributes = c.attributes;
+    security.descriptor = c.descriptor;
+    EXPECT_EQ(c.trusted, quenta::IsRunFolderSecurity(security)) << c.label;
+  }
+}
+
+// What the system reports for the folders of the next test: the user's folder carries his
+// ownership, the updater's its own list.
+std::wstring g_userFolder;
+bool ReportUserOwnedFolder(const std::wstring& folder, quenta::FolderSecurity* out) {
+  if (!quenta::ReadFolderSecurity(folder, out)) return false;
+  out->descriptor =
+      _wcsicmp(folder.c_str(), g_userFolder.c_str()) == 0
+          ? L"O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;S-1-5-21-1-2-3-1001)(A;OICI;FA;;;SY)"
+          : L"O:BAD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
+  return true;
+}
+
+TEST(UpdateRunFolder, AUserMadeFolderOfTheNameIsNotTrusted) {
+  ScopedTempDir base;
+  g_userFolder = base.Join(std::wstring(kRunFolderPrefix) + L"planted");
+  ASSERT_TRUE(CreateDirectoryW(g_userFolder.c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(g_userFolder + L"\\version.ini", "[config]\r\nversion=9.9.9.9\r\n"));
+  ASSERT_TRUE(CopyFileW(GetModulePath().c_str(), (g_userFolder + L"\\update.exe").c_str(), FALSE));
+  std::wstring own;
+  ASSERT_TRUE(quenta::CreateNewRunFolder(kRunFolderPrefix, base.path(), &own));
+
+  const quenta::FolderSecurityReader previous =
+      quenta::SetFolderSecurityReaderForTesting(&ReportUserOwnedFolder);
+  const std::wstring planted = g_userFolder + L"\\update.exe";
+  EXPECT_TRUE(quenta::IsInRunFolder(planted, base.path(), kRunFolderPrefix)) << "named like one";
+  EXPECT_FALSE(quenta::IsTrustedRunFolder(planted, base.path(), kRunFolderPrefix));
+  EXPECT_TRUE(quenta::IsTrustedRunFolder(own + L"\\update.exe", base.path(), kRunFolderPrefix));
+  EXPECT_FALSE(quenta::IsTrustedRunFolder(base.Join(L"elsewhere\\update.exe"), base.path(),
+                                          kRunFolderPrefix));
+  quenta::SetFolderSecurityReaderForTesting(previous);
+
+  // The real reader reads the folder itself.
+  quenta::FolderSecurity security;
+  ASSERT_TRUE(quenta::ReadFolderSecurity(own, &security));
+  EXPECT_TRUE(security.attributes & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(0u, security.descriptor.find(L"O:")) << Narrow(security.descriptor);
+  EXPECT_FALSE(quenta::ReadFolderSecurity(base.Join(L"missing"), &security));
+}
+
+// The proof a relocated copy inherits names its own folder and nothing else.
+TEST(UpdateRunFolder, TheProofNamesOnlyTheFolderItWasOpenedFor) {
+  ScopedTempDir base;
+  std::wstring own, other;
+  ASSERT_TRUE(quenta::CreateNewRunFolder(kRunFolderPrefix, base.path(), &own));
+  ASSERT_TRUE(quenta::CreateNewRunFolder(kRunFolderPrefix, base.path(), &other));
+  ASSERT_TRUE(WriteFileBytes(own + L"\\a.txt", "a"));
+  quenta::ScopedHandle proof(quenta::OpenRunFolderProof(own));
+  ASSERT_TRUE(proof);
+  quenta::ScopedHandle file(CreateFileW((own + L"\\a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(quenta::IsRunFolderProof(proof.get(), own));
+  EXPECT_TRUE(quenta::IsRunFolderProof(proof.get(), own + L"\\")) << "a trailing backslash";
+  EXPECT_FALSE(quenta::IsRunFolderProof(proof.get(), other));
+  EXPECT_FALSE(quenta::IsRunFolderProof(file.get(), own)) << "a file in it";
+  EXPECT_FALSE(quenta::IsRunFolderProof(nullptr, own));
+  EXPECT_FALSE(quenta::IsRunFolderProof(INVALID_HANDLE_VALUE, own));
+  EXPECT_FALSE(quenta::IsRunFolderProof(GetCurrentProcess(), own));
+}
+
+// Run by the relocated copy of this test program only: it writes what its standard input
+// proves about its folder.
+TEST(UpdateRunFolderChild, DISABLED_ReportTheInheritedProof) {
+  const std::wstring folder = GetModuleDir();
+  const bool proven = quenta::IsRunFolderProof(GetStdHandle(STD_INPUT_HANDLE), folder);
+  WriteFileBytes(folder + L"\\proof.txt", proven ? "proof" : "none");
+}
+
+TEST(UpdateRunFolder, TheMovedCopyInheritsTheProofOfItsFolder) {
+  ScopedTempDir temp;
+  const std::wstring install = temp.Join(L"qvpc");
+  ASSERT_TRUE(CreateDirectoryW(install.c_str(), nullptr));
+  const std::wstring base = temp.Join(L"system-temp");
+  ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+  ASSERT_TRUE(RelocateToRunFolder(
+      L"--gtest_filter=UpdateRunFolderChild.* --gtest_also_run_disabled_tests", install, base));
+  WIN32_FIND_DATAW found = {};
+  HANDLE find = FindFirstFileW((base + L"\\qvup_*").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+  const std::wstring folder = base + L"\\" + found.cFileName;
+  std::string report;
+  for (int i = 0; i < 300 && report.empty(); ++i) {
+    Sleep(100);
+    report = ReadFileBytes(folder + L"\\proof.txt");
+  }
+  EXPECT_EQ("proof", report);
+  for (int i = 0; i < 100; ++i) {
+    if (DeleteFileW((folder + L"\\" + GetLastPathPart(GetModulePath())).c_str())) break;
+    Sleep(100);
+  }
+}
+
 // The checking modes never apply: they hand over to the installed updater, started elevated.
 struct ElevationCall {
   int calls = 0;
@@ -283,6 +417,39 @@ TEST(UpdateRunFolder, HandOverStartsTheInstalledUpdaterElevated) {
             static_cast<int>(RelaunchResult::kFailed));
   EXPECT_EQ(g_elevation.calls, 0) << "no install folder: nothing to elevate";
   SetElevatedStarterForTesting(previous);
+}
+
+// An elevated updater running with an administrator's token on a standard user's desktop may
+// not end that user's client: the hand-over ends it first, with the user's own rights, and
+// only then asks for the elevation.
+HANDLE g_client = nullptr;
+bool g_clientRanAtElevation = true;
+DWORD ElevationSeesTheClient(const std::wstring&, const std::wstring&) {
+  g_clientRanAtElevation = WaitForSingleObject(g_client, 0) == WAIT_TIMEOUT;
+  return ERROR_SUCCESS;
+}
+
+TEST(UpdateRunFolder, HandOverEndsTheClientBeforeAskingForElevation) {
+  ScopedTempDir temp;
+  const std::wstring exe = temp.Join(L"tenrik.exe");
+  ASSERT_TRUE(CopyFileW(Signed(L"package_unsigned.exe").c_str(), exe.c_str(), FALSE));
+  std::wstring command = L"\"" + exe + L"\" -sleep";
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION client = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &client));
+  g_client = client.hProcess;
+  const ElevatedStarter previous = SetElevatedStarterForTesting(&ElevationSeesTheClient);
+  EXPECT_EQ(static_cast<int>(RelaunchFromTemp(L"-u", temp.path())),
+            static_cast<int>(RelaunchResult::kStarted));
+  SetElevatedStarterForTesting(previous);
+  EXPECT_FALSE(g_clientRanAtElevation) << "the client still ran when the elevation was asked for";
+  if (WaitForSingleObject(client.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(client.hProcess, 0);
+  WaitForSingleObject(client.hProcess, 5000);
+  CloseHandle(client.hThread);
+  CloseHandle(client.hProcess);
+  g_client = nullptr;
 }
 
 // Code of a repair: the listed digest first, then (for program files) the publisher's

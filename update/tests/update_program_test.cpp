@@ -595,6 +595,78 @@ TEST_F(UpdateProgram, ClosingDuringADownloadEndsCleanly) {
   EXPECT_FALSE(Exists(install_ + L"\\tenrik.exe"));
 }
 
+// The service sends the description's headers and then nothing, longer than every attempt's
+// wait together: the repair's window shows and keeps answering meanwhile, and closes at once.
+TEST_F(UpdateProgram, TheWindowAnswersAndClosesWhileTheDescriptionStalls) {
+  ASSERT_TRUE(update_test::ServeFile("/files/a.bin", "a"));
+  Release(R"({"release": {"version": "2.0.0.0", "isupdate": 0, "updatetype": 1},
+              "description": [{"name": "a.dat", "path": "/files/a.bin"}]})");
+  ASSERT_TRUE(quenta::net::test::ApiScript(
+      R"({"path": "/update_tst/updatedesc.xml", "stall_ms": 30000, "times": 0,
+          "body": "<files/>"})"));
+  const ULONGLONG began = GetTickCount64();
+  HANDLE process = Start(L"-f");  // returns once the copy's window shows
+  ASSERT_NE(process, nullptr);
+  const HWND window = WaitForWindow(process);
+  ASSERT_NE(window, nullptr);
+  // One attempt alone waits 5 s for the silent service.
+  EXPECT_LT(GetTickCount64() - began, 5000u) << "the window showed only after the silence";
+  ASSERT_TRUE(quenta::test::PumpUntil(
+      [] { return !update_test::Requests("/update_tst/updatedesc.xml").empty(); }, 5000));
+  // Longer than one attempt's wait (5 s): every question is answered within a second.
+  for (int waited = 0; waited < 7000; waited += 500) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) {
+      ADD_FAILURE() << "the window did not answer " << waited << " ms into the stall";
+      break;
+    }
+    quenta::test::Pump(500);
+  }
+  Shot(L"update_waiting_for_the_file_list", window);
+  const ULONGLONG asked = GetTickCount64();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(Finish(process, 20000), 0u);
+  EXPECT_LT(GetTickCount64() - asked, 3000u) << "the close waited for the service";
+  EXPECT_TRUE(update_test::Requests("/files/a.bin").empty()) << "nothing downloaded";
+  EXPECT_FALSE(Exists(install_ + L"\\a.dat"));
+}
+
+// Another user made a folder named like a run folder in the system's temporary folder and put
+// the genuine updater and his own version.ini there. Started from there to apply, the updater
+// trusts nothing of it: it moves to a fresh folder of its own with the installed version.ini.
+TEST_F(UpdateProgram, AUserMadeRunFolderIsLeftForAFreshOne) {
+  Release(R"({"release": {"version": "2.0.0.0", "isupdate": 0, "updatetype": 3}})");
+  wchar_t windows[MAX_PATH] = {};
+  GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring planted =
+      std::wstring(windows) + L"\\Temp\\qvup_planted" + std::to_wstring(GetTickCount64());
+  ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(BuildPath(L"update/signing/update_signed.exe").c_str(),
+                        (planted + L"\\update.exe").c_str(), FALSE));
+  ASSERT_TRUE(WriteFileBytes(planted + L"\\version.ini", "[config]\r\nversion=9.9.9.9\r\n"));
+  run_folders_ = RunFolders();
+
+  HANDLE user =
+      quenta::test::StartProgram(L"\"" + planted + L"\\update.exe\" -u", planted).release();
+  ASSERT_NE(user, nullptr);
+  started_.push_back(user);
+  EXPECT_EQ(Finish(user, 20000), 0u) << "it stayed in the user's folder";
+  const HANDLE copy = CopyProcess();
+  ASSERT_NE(copy, nullptr);
+  const std::vector<std::wstring> runs = NewRunFolders();
+  ASSERT_EQ(runs.size(), 1u) << "one fresh run folder";
+  wchar_t image[MAX_PATH] = {};
+  DWORD length = MAX_PATH;
+  ASSERT_TRUE(QueryFullProcessImageNameW(copy, 0, image, &length));
+  EXPECT_EQ(0, _wcsicmp((runs[0] + L"\\update.exe").c_str(), image)) << Narrow(image);
+  EXPECT_NE(ReadFileBytes(runs[0] + L"\\version.ini").find("2.0.0.0"), std::string::npos);
+  if (HWND window = WaitForWindow(copy)) PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(Finish(copy), 0u);
+  for (const wchar_t* name : {L"update.exe", L"version.ini", L"qvup.log"})
+    DeleteFileW((planted + L"\\" + name).c_str());
+  RemoveDirectoryW(planted.c_str());
+}
+
 TEST_F(UpdateProgram, NoInstallPathShowsTheFailureAndCloses) {
   {
     quenta::ScopedRegKey key =

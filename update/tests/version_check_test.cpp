@@ -4,7 +4,9 @@
 #include <string>
 
 #include "foundation/core/hash.h"
+#include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
+#include "foundation/log/mvutil_testing.h"
 #include "tests/support/api_server_client.h"
 #include "tests/support/test_support.h"
 #include "update/modulecontroller/UIModuleController.h"
@@ -339,6 +341,39 @@ TEST(UpdateLog, LinesGoToTheUpdaterLogFile) {
   const std::string log = quenta::test::ReadFileBytes(dir.Join(L"qvup.log"));
   EXPECT_NE(log.find("Update file "), std::string::npos) << log;
   EXPECT_NE(log.find("nowhere\\version.ini not exist!"), std::string::npos) << log;
+}
+
+// A protected program folder holds a log setup made writable: lines are appended to it. Where no
+// log can be made, the logger is off from the start and lines are dropped quietly.
+TEST(UpdateLog, AppendsToTheGivenLogAndStaysQuietWhereNoneCanBeMade) {
+  quenta::test::ScopedTempDir dir;
+  const std::wstring folder = dir.path() + L"\\";
+  ASSERT_TRUE(quenta::test::WriteFileBytes(dir.Join(L"qvup.log"), "kept line\r\n"));
+  EXPECT_TRUE(InitUpdateLog(folder.c_str(), L"qvup.log"));
+  UPLOG(L"appended %d", 1);
+  mvutil_uninit_log();
+  const std::string log = quenta::test::ReadFileBytes(dir.Join(L"qvup.log"));
+  EXPECT_EQ(0u, log.find("kept line\r\n")) << log;
+  EXPECT_NE(log.find("appended 1"), std::string::npos) << log;
+
+  // Another updater still writes it (as the logging library opens it): it is there for later.
+  {
+    quenta::ScopedHandle held(CreateFileW(dir.Join(L"qvup.log").c_str(),
+                                          GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(InitUpdateLog(folder.c_str(), L"qvup.log"));
+    mvutil_uninit_log();
+  }
+
+  // A "folder" that is a file: nothing can be made below it.
+  ASSERT_TRUE(quenta::test::WriteFileBytes(dir.Join(L"plain"), "x"));
+  const std::wstring impossible = dir.Join(L"plain") + L"\\";
+  EXPECT_FALSE(InitUpdateLog(impossible.c_str(), L"qvup.log"));
+  for (int i = 0; i < 200; ++i) UPLOG(L"dropped %d", i);
+  EXPECT_EQ(0u, ns_mvutil::OpenLogFileCountForTesting());
+  mvutil_uninit_log();
+  EXPECT_EQ("x", quenta::test::ReadFileBytes(dir.Join(L"plain")));
 }
 
 }  // namespace
