@@ -25,4 +25,16 @@ std::wstring SystemLibraryPath(const std::wstring& name);
 // last error set, when the name is refused (ERROR_INVALID_NAME) or the DLL cannot be loaded.
 HMODULE LoadSystemLibrary(const std::wstring& name);
 
+// The exit code of a program whose delay-loaded system DLL (or one of its functions) cannot be
+// loaded: the user is told which DLL in a message box first. The DLL is never looked for by
+// its bare name instead.
+constexpr UINT kMissingSystemDllExitCode = ERROR_MOD_NOT_FOUND;
+
+// Seams for tests: the loader the delay-load hook uses (LoadSystemLibrary) and the message box
+// shown before the program ends. Each returns what it replaces; null restores the real one.
+using SystemLibraryLoader = HMODULE (*)(const std::wstring& name);
+SystemLibraryLoader SetDelayLoaderForTesting(SystemLibraryLoader loader);
+using MissingDllPrompt = void (*)(const wchar_t* text, const wchar_t* caption);
+MissingDllPrompt SetMissingDllPromptForTesting(MissingDllPrompt prompt);
+
 }  // namespace quenta
