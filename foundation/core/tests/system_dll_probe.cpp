@@ -2,7 +2,7 @@
 // Loads its DLLs as the elevated programs do and writes, into the file its argument names, the
 // path each one was loaded from, one line per DLL (UTF-16). With a second argument its loader
 // fails ("fail": no DLL, "wrong": a DLL without the function): the probe must end with the
-// message it would show written to the file instead.
+// message it would show written to the file instead ("box": shown for real).
 #include <windows.h>
 #include <iphlpapi.h>
 #include <winhttp.h>
@@ -39,8 +39,10 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   if (argc >= 3) {
     g_report = argv[1];
-    quenta::SetMissingDllPromptForTesting(&RecordPrompt);
-    quenta::SetDelayLoaderForTesting(std::wstring(argv[2]) == L"wrong" ? &WrongDll : &NoDll);
+    const std::wstring mode = argv[2];
+    // "box": the real message box, for a test on the screen to read and close.
+    if (mode != L"box") quenta::SetMissingDllPromptForTesting(&RecordPrompt);
+    quenta::SetDelayLoaderForTesting(mode == L"wrong" ? &WrongDll : &NoDll);
     WinHttpCheckPlatform();  // delay-loaded: does not come back
     return 5;
   }
