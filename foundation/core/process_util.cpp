@@ -180,10 +180,6 @@ bool StartThroughDesktopShell(const std::wstring& path, const std::wstring& para
   return SUCCEEDED(hr);
 }
 
-}  // namespace
-
-namespace {
-
 ElevationCheck g_elevationCheck = &IsProcessElevated;
 DesktopShellStart g_desktopShellStart = &StartThroughDesktopShell;
 

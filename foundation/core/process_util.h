@@ -41,7 +41,7 @@ enum class UserStartRoad {
 // Starts a program without waiting, with the user's normal rights. When this process is not
 // elevated it is started directly. When it runs elevated, the start goes through the desktop
 // shell (which runs with the user's rights) so the program does not inherit the elevation;
-// when that is not possible (no shell desktop, no shell window, as under Wine) nothing is
+// when that is not possible (Explorer not running, no shell desktop window) nothing is
 // started and the refusal is logged: the caller tells the user when it has a window. `road`
 // (may be null) tells what happened. False when nothing started. Needs COM on this thread for
 // the shell road.
@@ -53,8 +53,8 @@ bool StartProgramAsUser(const std::wstring& path, const std::wstring& parameters
 // token. False when nothing was opened; `road` (may be null) tells what happened.
 bool OpenUrlAsUser(const std::wstring& url, UserStartRoad* road = nullptr);
 
-// Seams for tests (Wine never elevates and has no shell desktop). Each returns the function it
-// replaces; null restores the real one.
+// Seams for tests (Wine's tokens and shell do not behave as Windows's). Each returns the
+// function it replaces; null restores the real one.
 using ElevationCheck = bool (*)();
 ElevationCheck SetElevationCheckForTesting(ElevationCheck check);
 using DesktopShellStart = bool (*)(const std::wstring& file, const std::wstring& parameters);

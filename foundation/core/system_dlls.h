@@ -1,8 +1,9 @@
 // DLLs from the system folder only. The programs that run elevated (setup, uninstall, the
 // updater) may start from a folder other users can write (the temporary folder, a downloaded
 // package's folder); a DLL found there by its name would run with the administrator's rights.
-// Those programs link the DLLs outside the known system set as delay-loaded (see
-// quenta_load_dlls_from_system in cmake/), and this unit loads them by full system path.
+// Those programs link every DLL that is not a known DLL on Windows 7, 8 and 10 alike as
+// delay-loaded (see quenta_load_dlls_from_system in cmake/), and this unit loads them by full
+// system path.
 #pragma once
 
 #include <windows.h>

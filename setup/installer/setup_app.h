@@ -56,7 +56,7 @@ std::wstring DefaultInstallFolderOf(const CUIModuleController& controller);
 
 // Starts a program without waiting. When this process runs elevated, the start goes through
 // the desktop shell so the program runs with the user's normal rights; when that is not
-// possible (no shell desktop, as under Wine) nothing is started, and with an `owner` window the
+// possible (Explorer not running) nothing is started, and with an `owner` window the
 // user is told to start the client himself. False when nothing started.
 bool StartProgramAsUser(const std::wstring& path, HWND owner = nullptr);
 
