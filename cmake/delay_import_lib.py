@@ -6,7 +6,9 @@
 For each NAME (for example "winhttp") the functions of the toolchain's import library
 lib<NAME>.a are listed with nm and OUTPUT_FOLDER/lib<NAME>.a is written by dlltool as a
 delay-import library of <NAME>.dll: a program linked against it loads the DLL at the first call
-of one of its functions, not at start-up, and its import table does not name the DLL.
+of one of its functions, not at start-up, and its import table does not name the DLL. Plain
+objects the toolchain's library also carries (gdiplus's C++ helpers keep data there) are
+copied into it.
 """
 import os
 import re
@@ -43,6 +45,25 @@ def exported_functions(triple, library):
     return sorted(thunks & pointers)
 
 
+def plain_members(triple, library):
+    """Members of library that are ordinary objects, not import stubs: they define symbols and
+    hold no import symbol (nm kind "I": "__imp_" pointers, the import head and name)."""
+    out = subprocess.run([triple + "-nm", "-A", library], check=True, capture_output=True,
+                         text=True).stdout
+    defines, imports = set(), set()
+    for line in out.splitlines():
+        # "LIBRARY:MEMBER:ADDRESS KIND NAME"
+        parts = line.split()
+        if len(parts) != 3 or not parts[0].startswith(library + ":"):
+            continue
+        member = parts[0][len(library) + 1:].rsplit(":", 1)[0]
+        if parts[1] == "I":
+            imports.add(member)
+        elif parts[1] in "TDBR":
+            defines.add(member)
+    return sorted(defines - imports)
+
+
 def write_delay_library(triple, name, folder):
     library = toolchain_library(triple, name)
     functions = exported_functions(triple, library)
@@ -60,6 +81,11 @@ def write_delay_library(triple, name, folder):
         if triple.startswith("i686"):
             command.append("--kill-at")
         subprocess.run(command, check=True)
+        members = plain_members(triple, library)
+        if members:
+            subprocess.run([triple + "-ar", "x", library] + members, check=True, cwd=scratch)
+            subprocess.run([triple + "-ar", "rs", os.path.join(folder, "lib%s.a" % name)] +
+                           members, check=True, cwd=scratch)
 
 
 def main():

@@ -1,13 +1,14 @@
 # Programs that run elevated (setup, uninstall, update) load no DLL from where another user can
 # write. Windows resolves a program's static imports before its first line runs, searching the
 # program's own folder first (the temporary folder, a downloaded package's folder) for every DLL
-# outside the known system set. Such programs therefore import only known system DLLs; the other
-# system DLLs they use are delay-loaded, and foundation/core/system_dlls.cpp loads them from the
-# system folder by full path at their first call.
+# outside the known system set. Such programs therefore import only DLLs that are known on
+# Windows 7, 8 and 10 alike; the other system DLLs they use are delay-loaded, and
+# foundation/core/system_dlls.cpp loads them from the system folder by full path at their first
+# call.
 
-# The system DLLs the elevated programs use beyond the known set; OpenSSL's libcrypto brings
-# bcrypt and crypt32.
-set(QUENTA_DELAY_LOADED_DLLS iphlpapi msimg32 bcrypt winhttp crypt32 wininet wintrust)
+# The system DLLs the elevated programs use beyond that known set; OpenSSL's libcrypto brings
+# bcrypt and crypt32. gdiplus is known from Windows 10 on, wininet only up to Windows 7.
+set(QUENTA_DELAY_LOADED_DLLS iphlpapi msimg32 bcrypt winhttp crypt32 wininet wintrust gdiplus)
 set(QUENTA_DELAY_IMPORT_DIR "${CMAKE_BINARY_DIR}/delay_import_libs")
 set(QUENTA_DELAY_IMPORT_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/delay_import_lib.py")
 

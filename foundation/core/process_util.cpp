@@ -97,12 +97,28 @@ bool ShellExecuteNoWait(const std::wstring& file, const std::wstring& parameters
 
 bool IsProcessElevated() {
   quenta::ScopedHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) {
+    LogFailure("OpenProcessToken", L"this process");
+    return true;
+  }
   TOKEN_ELEVATION elevation = {};
   DWORD size = 0;
-  if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size))
-    return false;
-  return elevation.TokenIsElevated != 0;
+  if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size)) {
+    LogFailure("GetTokenInformation(TokenElevation)", L"this process");
+    return true;
+  }
+  if (elevation.TokenIsElevated != 0) return true;
+  // A token that was never split (SYSTEM, or an administrator with prompts off) reports no
+  // elevation but runs above medium integrity all the same.
+  alignas(TOKEN_MANDATORY_LABEL) BYTE label[sizeof(TOKEN_MANDATORY_LABEL) + SECURITY_MAX_SID_SIZE];
+  if (!GetTokenInformation(token.get(), TokenIntegrityLevel, label, sizeof(label), &size)) {
+    LogFailure("GetTokenInformation(TokenIntegrityLevel)", L"this process");
+    return true;
+  }
+  const PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(label)->Label.Sid;
+  const UCHAR count = *GetSidSubAuthorityCount(sid);
+  if (count == 0) return true;
+  return *GetSidSubAuthority(sid, count - 1) > SECURITY_MANDATORY_MEDIUM_RID;
 }
 
 namespace {
@@ -164,14 +180,51 @@ bool StartThroughDesktopShell(const std::wstring& path, const std::wstring& para
   return SUCCEEDED(hr);
 }
 
+ElevationCheck g_elevationCheck = &IsProcessElevated;
+DesktopShellStart g_desktopShellStart = &StartThroughDesktopShell;
+
+bool StartWithUserRights(const char* what, const std::wstring& file, const std::wstring& parameters,
+                         UserStartRoad* road) {
+  UserStartRoad taken = UserStartRoad::kDirect;
+  bool started = false;
+  if (!g_elevationCheck()) {
+    started = ShellExecuteNoWait(file, parameters, SW_SHOW);
+    taken = started ? UserStartRoad::kDirect : UserStartRoad::kFailed;
+  } else if (g_desktopShellStart(file, parameters)) {
+    started = true;
+    taken = UserStartRoad::kDesktopShell;
+  } else {
+    // Anything started from here would carry the administrator's token, and with it
+    // everything its file dialogs or links start.
+    CoreLog(
+        "process: not starting %s %s: elevated, and the desktop shell cannot start it with "
+        "the user's rights",
+        what, WideToNarrow(CP_UTF8, file).c_str());
+    taken = UserStartRoad::kRefusedElevated;
+  }
+  if (road != nullptr) *road = taken;
+  return started;
+}
+
 }  // namespace
 
 bool StartProgramAsUser(const std::wstring& path, const std::wstring& parameters,
-                        bool* throughShell) {
-  if (throughShell != nullptr) *throughShell = false;
-  if (IsProcessElevated() && StartThroughDesktopShell(path, parameters)) {
-    if (throughShell != nullptr) *throughShell = true;
-    return true;
-  }
-  return ShellExecuteNoWait(path, parameters, SW_SHOW);
+                        UserStartRoad* road) {
+  return StartWithUserRights("program", path, parameters, road);
+}
+
+bool OpenUrlAsUser(const std::wstring& url, UserStartRoad* road) {
+  return StartWithUserRights("address", url, std::wstring(), road);
+}
+
+ElevationCheck SetElevationCheckForTesting(ElevationCheck check) {
+  const ElevationCheck previous = g_elevationCheck;
+  g_elevationCheck = check != nullptr ? check : &IsProcessElevated;
+  return previous;
+}
+
+DesktopShellStart SetDesktopShellStartForTesting(DesktopShellStart start) {
+  const DesktopShellStart previous = g_desktopShellStart;
+  g_desktopShellStart = start != nullptr ? start : &StartThroughDesktopShell;
+  return previous;
 }

@@ -25,14 +25,37 @@ bool ShellExecuteNoWait(const std::wstring& file, const std::wstring& parameters
 // returns the list's size afterwards (entries of earlier calls included).
 size_t FindProcessByName(const std::wstring& name, std::vector<PROCESSENTRY32W>* list);
 
-// True when this process runs with an elevated (administrator) token.
+// True when this process runs with administrator rights: an elevated token, or an integrity
+// level above medium (a process of SYSTEM, or of the built-in administrator without prompts).
+// Also true when the token cannot be read: callers then keep to what is safe when elevated.
 bool IsProcessElevated();
 
-// Starts a program without waiting, with the user's normal rights: when this process runs
-// elevated, the start goes through the desktop shell (which runs with the user's rights) so
-// the program does not inherit the elevation; when that is not possible (no shell desktop, as
-// under Wine) or this process is not elevated, it is started directly. `throughShell` (may be
-// null) tells which road was taken. False when nothing started. Needs COM on this thread for
+// The road StartProgramAsUser or OpenUrlAsUser took.
+enum class UserStartRoad {
+  kDirect,           // not elevated: started with this process's own (normal) token
+  kDesktopShell,     // elevated: the desktop shell started it with the user's rights
+  kRefusedElevated,  // elevated, and the desktop shell could not start it: nothing started
+  kFailed,           // not elevated, and the start failed
+};
+
+// Starts a program without waiting, with the user's normal rights. When this process is not
+// elevated it is started directly. When it runs elevated, the start goes through the desktop
+// shell (which runs with the user's rights) so the program does not inherit the elevation;
+// when that is not possible (Explorer not running, no shell desktop window) nothing is
+// started and the refusal is logged: the caller tells the user when it has a window. `road`
+// (may be null) tells what happened. False when nothing started. Needs COM on this thread for
 // the shell road.
 bool StartProgramAsUser(const std::wstring& path, const std::wstring& parameters,
-                        bool* throughShell = nullptr);
+                        UserStartRoad* road = nullptr);
+
+// Opens a web address (http or https) in the user's browser with the user's normal rights,
+// on the same roads as StartProgramAsUser: an elevated process never opens it with its own
+// token. False when nothing was opened; `road` (may be null) tells what happened.
+bool OpenUrlAsUser(const std::wstring& url, UserStartRoad* road = nullptr);
+
+// Seams for tests (Wine's tokens and shell do not behave as Windows's). Each returns the
+// function it replaces; null restores the real one.
+using ElevationCheck = bool (*)();
+ElevationCheck SetElevationCheckForTesting(ElevationCheck check);
+using DesktopShellStart = bool (*)(const std::wstring& file, const std::wstring& parameters);
+DesktopShellStart SetDesktopShellStartForTesting(DesktopShellStart start);

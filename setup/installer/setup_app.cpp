@@ -164,16 +164,31 @@ std::wstring DefaultInstallFolder(const InstallFolderFacts& facts) {
   return root + L"\\" + quenta::product::ProductUninstallKey;
 }
 
-bool StartProgramAsUser(const std::wstring& path) {
-  bool throughShell = false;
-  const bool started = ::StartProgramAsUser(path, std::wstring(), &throughShell);
-  if (throughShell) {
+bool StartProgramAsUser(const std::wstring& path, HWND owner) {
+  UserStartRoad road = UserStartRoad::kDirect;
+  const bool started = ::StartProgramAsUser(path, std::wstring(), &road);
+  if (road == UserStartRoad::kDesktopShell) {
     SetupLog(L"started %s through the desktop shell", path.c_str());
-  } else {
-    SetupLog(L"starting %s directly (%s)", path.c_str(),
-             IsProcessElevated() ? L"no desktop shell to start it" : L"not elevated");
+  } else if (road == UserStartRoad::kDirect) {
+    SetupLog(L"started %s directly (not elevated)", path.c_str());
+  } else if (road == UserStartRoad::kRefusedElevated) {
+    SetupLog(L"not starting %s: no desktop shell to start it with the user's rights", path.c_str());
+    if (owner != nullptr) {
+      ShowPrompt(L"无法以当前用户的权限启动Quenta，请从桌面或开始菜单启动Quenta。", L"提示",
+                 MB_OK | MB_ICONINFORMATION, owner);
+    }
   }
   return started;
+}
+
+void OpenWebPageAsUser(const std::wstring& url, HWND owner) {
+  UserStartRoad road = UserStartRoad::kDirect;
+  if (OpenUrlAsUser(url, &road)) return;
+  SetupLog(L"cannot open %s", url.c_str());
+  if (road == UserStartRoad::kRefusedElevated) {
+    ShowPrompt((L"无法以当前用户的权限打开网页，请在浏览器中访问：" + url).c_str(), L"提示",
+               MB_OK | MB_ICONINFORMATION, owner);
+  }
 }
 
 bool SilentInstall(bool startLauncher) {

@@ -61,8 +61,13 @@ std::wstring KeptDataFolder(const CUIModuleController& controller);
 
 // Starts a program without waiting. When this process runs elevated, the start goes through
 // the desktop shell so the program runs with the user's normal rights; when that is not
-// possible (no shell desktop, as under Wine) it is started directly. False when nothing started.
-bool StartProgramAsUser(const std::wstring& path);
+// possible (Explorer not running) nothing is started, and with an `owner` window the
+// user is told to start the client himself. False when nothing started.
+bool StartProgramAsUser(const std::wstring& path, HWND owner = nullptr);
+
+// Opens a web address with the user's normal rights (never in a browser that inherits this
+// process's elevation); when that is not possible the user is told so in `owner`'s prompt.
+void OpenWebPageAsUser(const std::wstring& url, HWND owner);
 
 // Ends running suite programs in the folder, installs the payload and, with `startLauncher`,
 // starts "tenrik.exe" from the install folder when it is there. True when the install

@@ -271,7 +271,7 @@ void CMFrameWnd::OnBNClick(TNotifyUI& msg) {
   } else if (is(L"ui_ctlr_btn_tabpage5_confirm")) {
     ConfirmFinish();
   } else if (is(L"ui_ctlr_btn_tabpage5_newinfo")) {
-    ShellExecuteW(nullptr, L"open", kReleaseNotesUrl, nullptr, nullptr, SW_SHOW);
+    OpenWebPageAsUser(kReleaseNotesUrl, m_hWnd);
   } else if (is(L"ui_ctlr_btn_protocol_show")) {
     ShowLicence();
   } else if (is(L"ui.tabpage2.btn.enter")) {
@@ -377,7 +377,7 @@ void CMFrameWnd::ShowLicence() {
 
 void CMFrameWnd::ConfirmFinish() {
   const std::wstring launcher = WithBackslash(job_.install_folder()) + L"tenrik.exe";
-  if (FindFileKind(launcher) == kFileKindFile && !StartProgramAsUser(launcher)) {
+  if (FindFileKind(launcher) == kFileKindFile && !StartProgramAsUser(launcher, m_hWnd)) {
     SetupLog(L"cannot start %s", launcher.c_str());
   }
   FinishSetupLog();

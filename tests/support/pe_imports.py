@@ -5,12 +5,12 @@ first line runs) and its delay-import table (loaded at the first call).
   pe_imports.py show PROGRAM
   pe_imports.py check PROGRAM... [--delay-loaded NAME...] [--optional PROGRAM...]
 
-check: a program that runs elevated may import statically only the known system DLLs (Windows
-maps those from the system folder whatever the program's folder holds), and comctl32 only when
-its manifest binds common controls version 6 (then the side-by-side copy is used); it may
-delay-load only the NAMEs given (loaded from the system folder by full path). A PROGRAM given
-with --optional is checked when it exists (the other target's build). Exit code 1 on any
-finding, one line per finding.
+check: a program that runs elevated may import statically only the DLLs known on Windows 7, 8
+and 10 alike (Windows maps those from the system folder whatever the program's folder holds),
+and comctl32 only when its manifest binds common controls version 6 (then the side-by-side copy
+is used); it may delay-load only the NAMEs given (loaded from the system folder by full path).
+A PROGRAM given with --optional is checked when it exists (the other target's build). Exit code
+1 on any finding, one line per finding.
 """
 import argparse
 import os
@@ -20,12 +20,14 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pe_resources  # noqa: E402
 
-# The KnownDLLs of Windows 7 to 11 that the programs may need.
+# The DLLs named in the KnownDLLs list of Windows 7, 8 and 10 alike (and ntdll, which every
+# process maps from the system folder first). Left out as known on some of them only: combase,
+# coml2, gdiplus and shcore (not on Windows 7), iertutil, lpk, urlmon, usp10 and wininet (not
+# on Windows 10).
 KNOWN_DLLS = {
-    "advapi32", "clbcatq", "combase", "comdlg32", "coml2", "difxapi", "gdi32", "gdiplus",
-    "imagehlp", "imm32", "kernel32", "msctf", "msvcrt", "normaliz", "nsi", "ole32", "oleaut32",
-    "psapi", "rpcrt4", "sechost", "setupapi", "shcore", "shell32", "shlwapi", "user32", "wldap32",
-    "ws2_32",
+    "advapi32", "clbcatq", "comdlg32", "difxapi", "gdi32", "imagehlp", "imm32", "kernel32",
+    "msctf", "msvcrt", "normaliz", "nsi", "ntdll", "ole32", "oleaut32", "psapi", "rpcrt4",
+    "sechost", "setupapi", "shell32", "shlwapi", "user32", "wldap32", "ws2_32",
 }
 SIDE_BY_SIDE = "comctl32"
 
@@ -141,7 +143,7 @@ def findings(program, delay_allowed):
         name = stem(dll)
         if name in KNOWN_DLLS or (name == SIDE_BY_SIDE and binds_controls):
             continue
-        problems.append("imports %s, which is not a known system DLL" % dll)
+        problems.append("imports %s, which is not a known DLL on Windows 7, 8 and 10" % dll)
     for dll, _ in imports.delayed():
         if stem(dll) not in delay_allowed:
             problems.append("delay-loads %s, which is not among %s" % (dll, sorted(delay_allowed)))

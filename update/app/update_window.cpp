@@ -49,6 +49,13 @@ int AskSystemBox(HWND owner, const wchar_t* text, UINT flags) {
   return quenta::ui::ShowPrompt(request);
 }
 
+// An elevated copy starts the client only with the user's rights; without a desktop shell to
+// give them it starts nothing, and says so.
+void TellStartClientByHand(HWND owner) {
+  AskSystemBox(owner, L"无法以当前用户的权限启动Quenta，请从桌面或开始菜单启动Quenta。",
+               MB_OK | MB_ICONINFORMATION);
+}
+
 bool IsFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -309,9 +316,15 @@ int CMFrameWnd::ShowPage(int state) {
     case 7: {
       PVOID redirection = nullptr;
       const BOOL off = Wow64DisableWow64FsRedirection(&redirection);
-      ShellExecuteW(nullptr, L"open", update_settings::GetDownloadPageUrl().c_str(), nullptr,
-                    nullptr, SW_SHOWNORMAL);
+      // This copy may run elevated: the browser gets the user's rights, or is not opened.
+      const std::wstring page = update_settings::GetDownloadPageUrl();
+      UserStartRoad road = UserStartRoad::kDirect;
+      const bool opened = OpenUrlAsUser(page, &road);
       if (off) Wow64RevertWow64FsRedirection(redirection);
+      if (!opened) UPLOG(L"cannot open %s", page.c_str());
+      if (road == UserStartRoad::kRefusedElevated)
+        AskSystemBox(m_hWnd, (L"无法以当前用户的权限打开网页，请在浏览器中访问：" + page).c_str(),
+                     MB_OK | MB_ICONINFORMATION);
       break;
     }
     case 8:
@@ -390,8 +403,11 @@ void CMFrameWnd::OnBNClick(TNotifyUI& msg) {
     const std::wstring launcher = m_strInstallPath + L"\\tenrik.exe";
     if (IsFile(launcher)) {
       // This copy runs elevated; the client must not.
-      if (!StartProgramAsUser(launcher, std::wstring()))
+      UserStartRoad road = UserStartRoad::kDirect;
+      if (!StartProgramAsUser(launcher, std::wstring(), &road)) {
         UPLOG(L"cannot start %s", launcher.c_str());
+        if (road == UserStartRoad::kRefusedElevated) TellStartClientByHand(m_hWnd);
+      }
     } else {
       UPLOG(L"The main program was not found.");
     }
@@ -703,9 +719,12 @@ void CMFrameWnd::ApplyPackage(const std::wstring& packagePath) {
     const std::wstring manager = m_strInstallPath + L"\\mvcloudmgr.exe";
     // The manager lies outside this suite; a missing one is not started (and not reported).
     // This copy runs elevated; the manager gets the user's normal rights.
+    UserStartRoad road = UserStartRoad::kDirect;
     if (manager.size() < MAX_PATH && IsFile(manager) &&
-        !StartProgramAsUser(manager, std::wstring()))
+        !StartProgramAsUser(manager, std::wstring(), &road)) {
       UPLOG(L"cannot start %s", manager.c_str());
+      if (road == UserStartRoad::kRefusedElevated) TellStartClientByHand(m_hWnd);
+    }
     m_applying = false;
     SetProgress(100);
     ShowPage(6);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/process_util.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/net/api_settings.h"
 #include "foundation/product/product_registry.h"
@@ -16,6 +17,7 @@
 #include "update/app/package_apply.h"
 #include "update/app/update_window.h"
 #include "update/modulecontroller/UIModuleController.h"
+#include "update/modulecontroller/update_settings.h"
 #include "window_base/ui_prompt.h"
 #include "window_base/ui_resource_manager.h"
 
@@ -64,6 +66,41 @@ class UpdatePages : public ::testing::Test {
   PageProbe* frame_ = nullptr;
   HWND hwnd_ = nullptr;
 };
+
+std::vector<std::wstring> g_shellStarts;
+std::vector<quenta::ui::PromptRequest> g_linkPrompts;
+bool Elevated() { return true; }
+bool NoDesktopShell(const std::wstring& file, const std::wstring&) {
+  g_shellStarts.push_back(file);
+  return false;
+}
+int RecordLinkPrompt(const quenta::ui::PromptRequest& request) {
+  g_linkPrompts.push_back(request);
+  return IDOK;
+}
+
+// The elevated copy on a desktop without the shell that opens pages with the user's rights:
+// "前往官网" opens nothing with the copy's own token, and gives the address instead.
+TEST_F(UpdatePages, ElevatedWithoutTheDesktopShellOpensNoPage) {
+  g_shellStarts.clear();
+  g_linkPrompts.clear();
+  const ElevationCheck check = SetElevationCheckForTesting(&Elevated);
+  const DesktopShellStart shell = SetDesktopShellStartForTesting(&NoDesktopShell);
+  const quenta::ui::PromptFunction prompt =
+      quenta::ui::SetPromptFunctionForTesting(&RecordLinkPrompt);
+  frame_->ShowPage(7);
+  SetElevationCheckForTesting(check);
+  SetDesktopShellStartForTesting(shell);
+  quenta::ui::SetPromptFunctionForTesting(prompt);
+
+  const std::wstring page = update_settings::GetDownloadPageUrl();
+  ASSERT_EQ(g_shellStarts.size(), 1u);
+  EXPECT_EQ(Narrow(g_shellStarts[0]), Narrow(page));
+  ASSERT_EQ(g_linkPrompts.size(), 1u);
+  EXPECT_EQ(Narrow(g_linkPrompts[0].text),
+            Narrow(L"无法以当前用户的权限打开网页，请在浏览器中访问：" + page));
+  EXPECT_EQ(g_linkPrompts[0].parent, hwnd_);
+}
 
 TEST_F(UpdatePages, EveryControlTheWindowUsesExists) {
   const wchar_t* names[] = {L"ui.layout.root",

@@ -96,5 +96,41 @@ TEST(SystemDlls, APlantedDllBesideTheProgramIsNeverLoaded) {
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(temp.Join(L"planted_dll_loaded").c_str()));
 }
 
+// A delay-loaded DLL that cannot be had ends the program with a message naming it (no
+// exception, no search for it by name), through the probe with a loader that fails.
+TEST(SystemDlls, AMissingDelayLoadedDllEndsWithAMessage) {
+  const struct {
+    const char* label;
+    const wchar_t* mode;
+    const wchar_t* expected;
+  } cases[] = {
+      {"no DLL", L"fail", L"错误|无法加载系统组件 winhttp.dll，程序无法继续运行。"},
+      {"no such function", L"wrong",
+       L"错误|无法加载系统组件 winhttp.dll 中的 WinHttpCheckPlatform，程序无法继续运行。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir temp;
+    const std::wstring report = temp.Join(L"message.txt");
+    std::wstring command = L"\"" + BuildPath(L"foundation/core/system_dll_probe.exe") + L"\" \"" +
+                           report + L"\" " + c.mode;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               temp.path().c_str(), &startup, &process));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 30000));
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(kMissingSystemDllExitCode, code);
+    const std::string bytes = ReadFileBytes(report);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()),
+                            bytes.size() / sizeof(wchar_t));
+    EXPECT_EQ(0u, text.find(c.expected)) << Narrow(text);
+  }
+}
+
 }  // namespace
 }  // namespace quenta

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "extra_controls/UIExtraControls.h"
+#include "foundation/core/process_util.h"
 #include "foundation/product/product_registry.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
@@ -467,6 +468,44 @@ TEST_F(WizardTest, QuickInstallClickedThrough) {
       quenta::test::PumpUntil([&] { return FileExists(default_ + L"\\started.txt"); }, 20000));
   EXPECT_TRUE(g_prompts.empty());
 }
+
+std::vector<std::wstring> g_shellStarts;
+bool Elevated() { return true; }
+bool NoDesktopShell(const std::wstring& file, const std::wstring&) {
+  g_shellStarts.push_back(file);
+  return false;
+}
+
+// An elevated wizard on a desktop without the shell that starts things with the user's rights:
+// the release notes and "立即体验" start nothing with the wizard's own token, and say so.
+TEST_F(WizardTest, ElevatedWithoutTheDesktopShellStartsNothing) {
+  Wizard wizard;
+  wizard.Click(L"ui_ctlr_btn_tabpage1_installnow");
+  ASSERT_TRUE(quenta::test::PumpUntil([&] { return wizard.page() == kPageFinish; }, 60000));
+  ASSERT_TRUE(g_prompts.empty());
+  g_shellStarts.clear();
+  const ElevationCheck check = SetElevationCheckForTesting(&Elevated);
+  const DesktopShellStart shell = SetDesktopShellStartForTesting(&NoDesktopShell);
+  wizard.Click(L"ui_ctlr_btn_tabpage5_newinfo");
+  wizard.Click(L"ui_ctlr_btn_tabpage5_confirm");
+  SetElevationCheckForTesting(check);
+  SetDesktopShellStartForTesting(shell);
+
+  const std::wstring launcher = default_ + L"\\tenrik.exe";
+  ASSERT_EQ(2u, g_shellStarts.size());
+  const std::wstring page = g_shellStarts[0];
+  EXPECT_EQ(0u, page.find(L"http")) << quenta::test::Narrow(page);
+  EXPECT_EQ(L"/logs", page.substr(page.size() - 5));
+  EXPECT_EQ(launcher, g_shellStarts[1]);
+  ASSERT_EQ(2u, g_prompts.size());
+  EXPECT_EQ(L"无法以当前用户的权限打开网页，请在浏览器中访问：" + page, g_prompts[0].text);
+  EXPECT_EQ(L"无法以当前用户的权限启动Quenta，请从桌面或开始菜单启动Quenta。", g_prompts[1].text);
+  EXPECT_EQ(wizard.hwnd(), g_prompts[1].owner);
+  ASSERT_EQ(1u, g_exits.size());
+  quenta::test::Pump(1500);
+  EXPECT_FALSE(FileExists(default_ + L"\\started.txt")) << "the launcher ran with our token";
+  const std::string log = ReadFileBytes(default_ + L"\\log\\setup.log");
+  EXPECT_NE(log.find("not starting"), std::string::npos) << log;
 
 // The mouse itself at a client point of a window of another program.
 void RealClickAt(HWND hwnd, POINT at) {

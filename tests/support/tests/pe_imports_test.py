@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The import-table check against built programs: one that delay-loads its non-known system DLLs
-passes only while those are allowed; one that imports them plainly fails.
+passes only while those are allowed; one that imports them plainly fails, and so does one that
+imports gdiplus (known on Windows 10, not on Windows 7).
 
-  pe_imports_test.py DELAY_LOADING_PROGRAM PLAIN_PROGRAM DELAY_LOADED_NAME...
+  pe_imports_test.py DELAY_LOADING_PROGRAM PLAIN_PROGRAM GDIPLUS_PROGRAM DELAY_LOADED_NAME...
 """
 import os
 import sys
@@ -12,7 +13,8 @@ import pe_imports  # noqa: E402
 
 
 def main():
-    delaying, plain, allowed = sys.argv[1], sys.argv[2], set(sys.argv[3:])
+    delaying, plain, drawing = sys.argv[1], sys.argv[2], sys.argv[3]
+    allowed = set(sys.argv[4:])
     cases = [
         # label, program, allowed delay-loaded names, expected findings (substrings)
         ("delay-loaded system DLLs", delaying, allowed, []),
@@ -20,6 +22,8 @@ def main():
          ["delay-loads winhttp.dll"]),
         ("plain imports of non-known DLLs", plain, allowed,
          ["imports IPHLPAPI.DLL"]),
+        ("a plain import of a DLL known only from Windows 10 on", drawing, allowed,
+         ["imports gdiplus.dll"]),
     ]
     failed = 0
     for label, program, names, expected in cases:
