@@ -506,6 +506,7 @@ TEST_F(WizardTest, ElevatedWithoutTheDesktopShellStartsNothing) {
   EXPECT_FALSE(FileExists(default_ + L"\\started.txt")) << "the launcher ran with our token";
   const std::string log = ReadFileBytes(default_ + L"\\log\\setup.log");
   EXPECT_NE(log.find("not starting"), std::string::npos) << log;
+}
 
 // The mouse itself at a client point of a window of another program.
 void RealClickAt(HWND hwnd, POINT at) {
