@@ -16,6 +16,7 @@
 #include "foundation/product/product_registry.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
+#include "setup/installer/folder_security.h"
 #include "setup/installer/setup_app.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "setup/installer/wizard_rules.h"
@@ -257,6 +258,18 @@ TEST_F(WizardTest, AFolderOnADriveThatIsNotFixedIsRefusedBeforeAnythingHappens) 
     EXPECT_TRUE(wizard.frame().job().install_folder().empty());
     EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
   }
+
+  // A well-formed folder on a volume without access lists (FAT32, exFAT): said, not installed.
+  SetVolumeCheckForTesting(+[](const std::wstring&) { return false; });
+  g_prompts.clear();
+  wizard.frame().SetCtrlText(L"ui_ctlr_edit_tabpage3_installdir", default_.c_str());
+  wizard.Click(L"ui_ctlr_btn_tabpage3_install");
+  SetVolumeCheckForTesting(nullptr);
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(std::wstring(kNoAccessListsMessage), g_prompts[0].text);
+  EXPECT_EQ(kPageCustom, wizard.page());
+  EXPECT_FALSE(wizard.frame().job_running());
+  EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
 }
 
 // The fresh install over an installed client: the folder is checked first, the installed folder
