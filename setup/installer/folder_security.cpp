@@ -43,8 +43,7 @@ constexpr wchar_t kUserModifyInheritedByFolder[] = L"(A;OICIID;0x1301bf;;;BU)";
 // Enough to reset an item; backup semantics with the restore privilege lets an administrator
 // in whatever list the item had. No delete access: a program may hold the file open without
 // sharing that.
-constexpr DWORD kResetAccess =
-    READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+constexpr DWORD kResetAccess = WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 constexpr DWORD kDeleteAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 
 bool (*g_volume_check)(const std::wstring&) = nullptr;
@@ -251,7 +250,7 @@ bool ProtectInstallFolder(const std::wstring& folder, std::wstring* refusal) {
     return refuse(kNoAccessListsMessage);
   }
   // Whatever list a user gave his folder and its items, administrators may take them over.
-  for (const wchar_t* privilege : {SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME}) {
+  for (const wchar_t* privilege : {SE_BACKUP_NAME, SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME}) {
     if (!quenta::EnablePrivilege(privilege)) SetupLog(L"the privilege %s is not held", privilege);
   }
   quenta::ItemFacts facts;
