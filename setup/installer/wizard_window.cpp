@@ -442,7 +442,9 @@ void CMFrameWnd::OnInstallFinish(bool ok) {
     }
     SetCtrlText(L"ui_label_tabpage5_result", L"安装未能完成");
     SetCtrlText(L"ui_label_tabpage5_hint",
-                L"部分文件未能写入安装目录，请关闭正在运行的Quenta后重新运行安装程序。");
+                job_.folder_refusal().empty()
+                    ? L"部分文件未能写入安装目录，请关闭正在运行的Quenta后重新运行安装程序。"
+                    : L"安装目录未能通过安全检查，请重新运行安装程序并选择其他文件夹。");
     SetCtrlVisible(L"ui_ctlr_btn_tabpage5_confirm", false);
     SetCtrlVisible(L"ui_ctlr_btn_tabpage5_newinfo", false);
     SetCtrlVisible(L"ui_ctlr_btn_tabpage5_close", true);

@@ -417,6 +417,30 @@ TEST_F(WizardTest, ClosingAsksAndWaitsForARunningJob) {
   EXPECT_EQ(default_, test::ReadProductValue(L"InstallPath"));
 }
 
+// A folder the job refuses (here: its volume keeps no access lists) is named in a box, and the
+// install ends on the failure page with nothing extracted.
+TEST_F(WizardTest, ARefusedInstallFolderIsExplainedInABox) {
+  Wizard wizard;
+  ASSERT_EQ(kPageWelcome, wizard.page());
+  g_prompts.clear();
+  SetVolumeCheckForTesting(+[](const std::wstring&) { return false; });
+  wizard.Click(L"ui_ctlr_btn_tabpage1_installnow");
+  EXPECT_EQ(default_, wizard.frame().job().install_folder());
+  const bool finished =
+      quenta::test::PumpUntil([&] { return wizard.page() == kPageFinish; }, 60000);
+  SetVolumeCheckForTesting(nullptr);
+  ASSERT_TRUE(finished);
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(std::wstring(kNoAccessListsMessage), g_prompts[0].text);
+  EXPECT_EQ(wizard.hwnd(), g_prompts[0].owner);
+  EXPECT_EQ(L"安装未能完成", std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage5_result")));
+  EXPECT_EQ(L"安装目录未能通过安全检查，请重新运行安装程序并选择其他文件夹。",
+            std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage5_hint")));
+  // Nothing registered (an earlier test's files may still lie in the folder).
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
+  wizard.Shot(L"setup_wizard_refused_folder");
+}
+
 TEST_F(WizardTest, QuickInstallClickedThrough) {
   Wizard wizard;
   ASSERT_EQ(kPageWelcome, wizard.page());
