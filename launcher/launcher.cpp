@@ -29,9 +29,17 @@ bool IsSecureLeftover(const std::wstring& name) {
                               static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
-void DeleteLeftoverFile(const std::wstring& path) {
-  // Only files; a leftover that cannot go must never stop the start with a box.
-  if (FindFileKindTrimmed(path) == kFileKindFile) DeleteFiles(path, true);
+// False when the account may not delete it (a protected install folder): setup removes these
+// with administrator rights. The system's own delete, not the shell's, which could ask for
+// elevation or show an error box at every start.
+bool DeleteLeftoverFile(const std::wstring& path) {
+  if (FindFileKindTrimmed(path) != kFileKindFile) return true;  // only files
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  }
+  if (DeleteFileW(path.c_str())) return true;
+  return GetLastError() != ERROR_ACCESS_DENIED;
 }
 
 void StartLog(const std::wstring& dir) {
@@ -44,25 +52,35 @@ void StartLog(const std::wstring& dir) {
 
 }  // namespace
 
-void DeleteLeftovers(const std::wstring& dir) {
+bool DeleteLeftovers(const std::wstring& dir) {
   for (const wchar_t* name : {L"mvpc.log", L"mvup.log", L"mvrdo.log"}) {
-    DeleteLeftoverFile(dir + name);
+    // One refusal answers for the rest: they lie in the same folder.
+    if (!DeleteLeftoverFile(dir + name)) return false;
   }
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((dir + L"secure - *").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  if (search == INVALID_HANDLE_VALUE) return true;
   std::vector<std::wstring> victims;
   do {
     if (IsSecureLeftover(found.cFileName)) victims.push_back(dir + found.cFileName);
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  for (const std::wstring& path : victims) DeleteLeftoverFile(path);
+  for (const std::wstring& path : victims) {
+    if (!DeleteLeftoverFile(path)) return false;
+  }
+  return true;
 }
 
 int InitLauncher() {
   const std::wstring dir = GetModuleDir();
-  DeleteLeftovers(dir);
+  const bool deleted = DeleteLeftovers(dir);
   StartLog(dir);
+  if (!deleted) {
+    MVLOG(kLogger,
+          L"Leftovers in %s may not be deleted with this account's rights; setup removes "
+          L"them.",
+          dir.c_str());
+  }
   return 1;
 }
 

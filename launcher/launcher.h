@@ -16,7 +16,9 @@ int InitLauncher();
 
 // Deletes "<dir>mvpc.log", "mvup.log", "mvrdo.log" and every file named "secure - " followed
 // by one to four characters. Folders are left alone, failures ignored, no UI is ever shown.
-void DeleteLeftovers(const std::wstring& dir);
+// False when the account may not delete there (access denied): the rest is not tried (setup
+// removes them in a protected install folder).
+bool DeleteLeftovers(const std::wstring& dir);
 
 // "YYYY-MM-DD hh:mm:ss" in local time.
 std::wstring FormatLocalTime(__time64_t time);

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/link_safe_file.h"
 #include "foundation/core/path_guard.h"
 
 namespace setup {
@@ -80,13 +81,25 @@ std::wstring SafeDeleteTarget(const std::wstring& path) {
 }
 
 bool DeleteFolderTree(const std::wstring& path) {
-  // DeleteFiles takes a wildcard in the last part; a folder tree never is one.
-  if (path.find_first_of(L"*?") != std::wstring::npos) {
+  const std::wstring target =
+      path.find_first_of(L"*?") == std::wstring::npos ? SafeDeleteTarget(path) : std::wstring();
+  if (target.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  // It refuses the same paths SafeDeleteTarget does and steps out of the current folder first.
-  return ::DeleteFiles(path, true);
+  // A process cannot remove the folder it stands in.
+  const std::wstring current = CurrentDir();
+  std::wstring here = current;
+  while (here.size() > 3 && here.back() == L'\\') here.pop_back();
+  if (!here.empty() &&
+      (_wcsicmp(here.c_str(), target.c_str()) == 0 || IsPathInside(target, here))) {
+    std::wstring parent = target.substr(0, target.find_last_of(L'\\'));
+    if (IsDriveRoot(parent)) parent = std::wstring(1, parent[0]) + L":\\";
+    SetCurrentDirectoryW(parent.c_str());
+  }
+  // Item by item through held handles: the trees setup and uninstall delete can hold what users
+  // wrote, links included, and a link is removed itself, never followed.
+  return quenta::DeleteTreeNoFollow(target, quenta::TreeDelete());
 }
 
 bool GetDesktopDir(std::wstring* out) { return SpecialFolder(CSIDL_DESKTOP, nullptr, out); }

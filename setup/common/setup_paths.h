@@ -7,10 +7,11 @@
 
 namespace setup {
 
-// Deletes the folder with everything in it (shell delete, no recycle bin, no dialogs). First
-// moves the process's current folder out of the folder when it lies there. Refuses (false,
-// nothing deleted) an empty, relative, drive-root or share-root path, wildcards and a path that
-// the shell cannot take whole (MAX_PATH or longer): a delete target is never cut short.
+// Deletes the folder with everything in it (or the file), item by item through handles that
+// never follow a link: a link inside, or the path itself when it is one, is removed itself
+// (quenta::DeleteTreeNoFollow). First moves the process's current folder out of the folder when
+// it lies there. Refuses (false, nothing deleted) an empty, relative, drive-root or share-root
+// path, wildcards and a path of MAX_PATH or more characters (SafeDeleteTarget).
 bool DeleteFolderTree(const std::wstring& path);
 
 // The setup programs' deletes go through the foundation's path guard

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/link_safe_file.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
@@ -57,16 +58,6 @@ std::wstring LoadResourceString(HMODULE module, int id) {
   const int n = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
   if (n <= 0 || !text) return std::wstring();
   return std::wstring(text, n);
-}
-
-bool FolderIsEmpty(const std::wstring& folder) {
-  WIN32_FIND_DATAW data = {};
-  quenta::ScopedFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
-  if (!find) return true;
-  do {
-    if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0) return false;
-  } while (FindNextFileW(find.get(), &data));
-  return true;
 }
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -201,13 +192,17 @@ bool ZInstallObj::RunJob(const std::wstring& folder, HWND window) {
     SetupLog(L"cannot create %s: %s", folder.c_str(), Win32ErrorText(GetLastError()).c_str());
     return false;
   }
-  // Outside Program Files the folder gets its protection before the programs arrive, so every
-  // extracted file inherits it. Programs that other users could replace are not installed.
-  if (!IsInsideAnyFolder(folder, ProgramFilesRoots()) && !ProtectInstallFolder(folder)) {
+  // The folder is taken over and protected before the programs arrive, so every extracted
+  // file inherits that; a user may have made it, and users write a few items in it. Programs
+  // that other users could replace are not installed.
+  std::wstring refusal;
+  if (!ProtectInstallFolder(folder, &refusal)) {
     SetupLog(L"the install folder %s cannot be protected: nothing is installed", folder.c_str());
+    refusal_ = refusal.empty() ? std::wstring(kCannotTakeOverMessage) : refusal;
     if (!folderExisted) DeleteFolderTree(folder);
     return false;
   }
+  RemoveLauncherLeftovers(folder);
   int count = 0;
   std::vector<std::wstring> written;
   const PayloadResult payload =
@@ -358,6 +353,71 @@ bool CreateDesktopShortcut(const std::wstring& target, const std::wstring& linkN
   return CreateShortcut(target, desktop, linkName, L"", 0, SW_SHOWNORMAL);
 }
 
+namespace {
+
+// Copies the item at `source` (opened itself) to `target`, a path in the protected install
+// folder. False when anything was left out or failed.
+bool CopyNoFollow(const std::wstring& source, const std::wstring& target, int depth) {
+  quenta::ItemFacts facts;
+  quenta::ScopedHandle item = quenta::OpenNoFollow(
+      source, FILE_READ_DATA | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, OPEN_EXISTING, &facts);
+  if (!item) {
+    SetupLog(L"cannot open %s: %s", source.c_str(), Win32ErrorText(GetLastError()).c_str());
+    return false;
+  }
+  if (!facts.is_plain()) {
+    // It could lead to a file the user cannot read himself.
+    SetupLog(L"%s is %s: not copied", source.c_str(),
+             facts.is_link() ? L"a link" : L"a file with more than one name");
+    return false;
+  }
+  if (facts.is_folder()) {
+    if (depth > 64 ||
+        (!CreateDirectoryW(target.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
+      SetupLog(L"cannot create %s: %s", target.c_str(), Win32ErrorText(GetLastError()).c_str());
+      return false;
+    }
+    std::vector<std::wstring> names;
+    if (!quenta::ListFolder(item.get(), &names)) return false;
+    bool ok = true;
+    for (const std::wstring& name : names) {
+      if (!CopyNoFollow(source + L"\\" + name, target + L"\\" + name, depth + 1)) ok = false;
+    }
+    return ok;
+  }
+  quenta::ScopedHandle out(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) {
+    SetupLog(L"cannot create %s: %s", target.c_str(), Win32ErrorText(GetLastError()).c_str());
+    return false;
+  }
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    DWORD read = 0, written = 0;
+    if (!ReadFile(item.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+      SetupLog(L"cannot read %s: %s", source.c_str(), Win32ErrorText(GetLastError()).c_str());
+      return false;
+    }
+    if (read == 0) return true;
+    if (!WriteFile(out.get(), buffer.data(), read, &written, nullptr) || written != read) {
+      SetupLog(L"cannot write %s: %s", target.c_str(), Win32ErrorText(GetLastError()).c_str());
+      return false;
+    }
+  }
+}
+
+// True for the names the launcher of earlier versions deleted beside itself.
+bool IsLauncherLeftover(const std::wstring& name) {
+  for (const wchar_t* leftover : {L"mvpc.log", L"mvup.log", L"mvrdo.log"}) {
+    if (EqualsNoCase(name, leftover)) return true;
+  }
+  static const std::wstring prefix = L"secure - ";
+  return name.size() > prefix.size() && name.size() <= prefix.size() + 4 &&
+         EqualsNoCase(name.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
 bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolder) {
   const std::wstring oldFull = FullPath(oldFolder);
   const std::wstring newFull = FullPath(newFolder);
@@ -368,32 +428,57 @@ bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolde
              oldFolder.c_str());
     return true;
   }
+  // Held while its items are deleted and copied: it cannot be swapped for a link meanwhile.
+  quenta::ItemFacts facts;
+  const quenta::ScopedHandle old =
+      quenta::OpenNoFollow(oldFull, FILE_READ_ATTRIBUTES, OPEN_EXISTING, &facts);
+  if (!old) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+  if (!facts.is_folder() || facts.is_link()) {
+    SetupLog(L"the older client's folder %s is a link: its files stay", oldFull.c_str());
+    return false;
+  }
   bool ok = true;
   for (const wchar_t* name : kLegacyFiles) {
     const std::wstring file = oldFull + L"\\" + name;
-    if (FindFileKind(file) == kFileKindFile && !DeleteFileQuiet(file)) ok = false;
+    quenta::ScopedHandle item = quenta::OpenNoFollow(
+        file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, OPEN_EXISTING, &facts);
+    if (!item || facts.is_folder()) continue;  // only files of these names (a link goes itself)
+    if (!quenta::DeleteByHandle(item.get())) {
+      SetupLog(L"cannot delete %s: %s", file.c_str(), Win32ErrorText(GetLastError()).c_str());
+      ok = false;
+    }
   }
   const std::wstring oldData = oldFull + L"\\data";
   const std::wstring newData = newFull + L"\\data";
-  const int kind = FindFileKind(oldData);
-  if (kind == kFileKindNone) return ok;
-  bool copied;
-  if (kind == kFileKindFile) {
-    copied = CopyTreeQuiet(oldData, newData);
-  } else if (FindFileKind(newData) == kFileKindNone) {
-    copied = CopyTreeQuiet(oldData, newData);
-  } else {
-    // The new folder has a data folder already: merge the old content into it.
-    copied = FolderIsEmpty(oldData) || CopyTreeQuiet(oldData + L"\\*", newData);
-  }
-  if (!copied) {
+  if (FindFileKind(oldData) == kFileKindNone) return ok;
+  if (!CopyNoFollow(oldData, newData, 0)) {
     // The user's data stays where it is rather than being lost.
-    SetupLog(L"cannot copy %s to %s: it stays (%lu)", oldData.c_str(), newData.c_str(),
-             GetLastError());
+    SetupLog(L"%s was not copied whole to %s: it stays", oldData.c_str(), newData.c_str());
     return false;
   }
-  if (!(kind == kFileKindFile ? DeleteFileQuiet(oldData) : DeleteFolderTree(oldData))) ok = false;
+  if (!DeleteFolderTree(oldData)) ok = false;
   return ok;
+}
+
+void RemoveLauncherLeftovers(const std::wstring& folder) {
+  const quenta::ScopedHandle held = quenta::OpenNoFollow(
+      folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, OPEN_EXISTING, nullptr);
+  std::vector<std::wstring> names;
+  if (!held || !quenta::ListFolder(held.get(), &names)) return;
+  for (const std::wstring& name : names) {
+    if (!IsLauncherLeftover(name)) continue;
+    const std::wstring path = folder + L"\\" + name;
+    quenta::ItemFacts facts;
+    quenta::ScopedHandle item = quenta::OpenNoFollow(
+        path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, OPEN_EXISTING, &facts);
+    if (!item || (facts.is_folder() && !facts.is_link())) continue;  // folders stay
+    if (quenta::DeleteByHandle(item.get())) {
+      SetupLog(L"removed the leftover %s", path.c_str());
+    } else {
+      SetupLog(L"cannot remove the leftover %s: %s", path.c_str(),
+               Win32ErrorText(GetLastError()).c_str());
+    }
+  }
 }
 
 bool EndSuiteProcesses(const std::wstring& folder) {

@@ -98,6 +98,10 @@ class ZInstallObj : public CPackHandle {
   // before it extracts, and only when IsReplaceableInstallFolder (wizard_rules.h) allows it.
   void set_replace_folder(const std::wstring& folder) { replace_folder_ = folder; }
   const std::wstring& install_folder() const { return folder_; }
+  // After a failed job: what to tell the user when the install folder was refused (its
+  // volume keeps no access lists, it is a link, or it could not be taken over); else empty.
+  // Read once the job has ended.
+  const std::wstring& folder_refusal() const { return refusal_; }
 
  private:
   bool RunJob(const std::wstring& folder, HWND window);
@@ -119,6 +123,7 @@ class ZInstallObj : public CPackHandle {
   CWorkThread thread_;
   std::wstring folder_;
   std::wstring replace_folder_;
+  std::wstring refusal_;  // written by the work thread before its finish post
   HMODULE resources_;  // borrowed
 };
 
@@ -129,8 +134,17 @@ bool CreateDesktopShortcut(const std::wstring& target, const std::wstring& linkN
 // Moves what the older client ("mvpc") left behind: its listed files in `oldFolder` are
 // deleted and its "data" folder copied to `newFolder`\data, then deleted from the old folder
 // only when the copy succeeded. Nothing is touched when the two folders are the same or one
-// lies inside the other (the fresh install's own files would go). True when nothing failed.
+// lies inside the other (the fresh install's own files would go). Users may have written the
+// old folder: every item is opened itself, never through a link; a link or a file with more
+// than one name is not copied (logged), and the old "data" then stays where it is; an old
+// folder that is a link is left alone. True when nothing failed.
 bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolder);
+
+// Deletes the files the launcher of earlier versions deleted at its start ("mvpc.log",
+// "mvup.log", "mvrdo.log", "secure - " followed by one to four characters) from the install
+// folder, each opened itself (a link goes itself). The launcher runs with the user's rights
+// and may not delete in a protected folder; setup can.
+void RemoveLauncherLeftovers(const std::wstring& folder);
 
 // Ends every running process (but this one) whose image lies inside `folder`, and every
 // process of the older client's launcher "Pellmoor.exe". False when a process inside the

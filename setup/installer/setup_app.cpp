@@ -19,6 +19,7 @@
 #include "setup/common/command_line.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
+#include "setup/installer/folder_security.h"
 #include "setup/installer/install_job.h"
 #include "setup/installer/setup_log.h"
 #include "setup/installer/wizard_window.h"
@@ -44,6 +45,7 @@ InstallFolderFacts ReadInstallFolderFacts(const CUIModuleController& controller)
   InstallFolderFacts facts;
   facts.windows64 = controller.is_64bit_windows();
   facts.fixed_drive_d = controller.GetFixedDriveLetters().find(L'D') != std::wstring::npos;
+  if (facts.fixed_drive_d) facts.d_keeps_access_lists = VolumeKeepsAccessLists(L"D:\\");
   if (facts.windows64) {
     // A 32-bit program is shown "Program Files (x86)" by the shell; the native folder is
     // named in the 64-bit view of the registry.
@@ -151,7 +153,7 @@ std::wstring ChooseInstallFolder(const CUIModuleController& controller) {
 
 std::wstring DefaultInstallFolder(const InstallFolderFacts& facts) {
   std::wstring root;
-  if (facts.fixed_drive_d) {
+  if (facts.fixed_drive_d && facts.d_keeps_access_lists) {
     root = L"D:";
   } else if (facts.windows64 && IsUsableFolder(facts.program_w6432_dir)) {
     root = facts.program_w6432_dir;
@@ -202,6 +204,10 @@ bool SilentInstall(bool startLauncher) {
   try {
     ZInstallObj job(controller.module());
     ok = job.Install(folder);
+    // No window to tell: the refusal the wizard would show goes to the log.
+    if (!ok && !job.folder_refusal().empty()) {
+      SetupLog(L"refused: %s", job.folder_refusal().c_str());
+    }
   } catch (...) {
     SetupLog(L"the install stopped on an exception");
   }

@@ -42,9 +42,11 @@ struct InstallFolderFacts {
   bool fixed_drive_d = false;      // D: is a fixed drive
   std::wstring program_w6432_dir;  // "ProgramW6432Dir" of the registry's 64-bit view, or empty
   std::wstring program_files_dir;  // the Program Files folder this process is shown, or empty
+  bool d_keeps_access_lists = true;  // D:'s volume keeps access lists (not FAT32 or exFAT)
 };
 
-// "D:\qvpc" when D: is a fixed drive; else "<folder>\qvpc" with the native Program Files
+// "D:\qvpc" when D: is a fixed drive whose volume keeps access lists (a FAT32 or exFAT D:
+// could not protect the programs); else "<folder>\qvpc" with the native Program Files
 // folder: on 64-bit Windows "ProgramW6432Dir" when usable (absolute, not a drive root), else
 // the process's Program Files folder when usable, else "C:\Program Files". A 32-bit installer
 // is shown "Program Files (x86)" as its Program Files folder; the product goes to the native

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/core/file_util.h"
+#include "foundation/core/link_safe_file.h"
 #include "foundation/core/scoped_handle.h"
 #include "setup/common/log_line.h"
 
@@ -62,10 +62,25 @@ bool OpenSetupLogFile(const std::wstring& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return false;  // never creates the install folder itself
   }
-  CreateDirectoryPath(folder);
-  quenta::ScopedHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  CreateDirectoryW(folder.c_str(), nullptr);
+  // Users may write in the log folder: it could be a mount point by now, and the file a hard
+  // link to any file. The folder is held (it cannot be swapped) while the file is opened itself.
+  quenta::ItemFacts facts;
+  const quenta::ScopedHandle held =
+      quenta::OpenNoFollow(folder, FILE_READ_ATTRIBUTES, OPEN_EXISTING, &facts);
+  if (!held) return false;
+  if (!facts.is_folder() || !facts.is_plain()) {
+    SetupLog(L"%s is a link: the setup log is not written there", folder.c_str());
+    return false;
+  }
+  quenta::ScopedHandle file =
+      quenta::OpenNoFollow(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS, &facts);
   if (!file) return false;
+  if (facts.is_folder() || !facts.is_plain()) {
+    SetupLog(L"%s is %s: the setup log is not written there", path.c_str(),
+             facts.is_link() ? L"a link" : L"a folder or a file with more than one name");
+    return false;
+  }
   LogState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   for (const std::string& bytes : state.kept) AppendLogBytes(file.get(), bytes);

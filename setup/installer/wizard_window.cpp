@@ -11,6 +11,7 @@
 #include "foundation/core/process_util.h"
 #include "foundation/core/win32_error.h"
 #include "setup/common/module_controller.h"
+#include "setup/installer/folder_security.h"
 #include "setup/installer/setup_app.h"
 #include "setup/installer/setup_log.h"
 #include "setup/installer/wizard_rules.h"
@@ -308,6 +309,12 @@ void CMFrameWnd::CustomInstall() {
     ShowPrompt(L"安装路径错误，请重新选择。", kCaptionInstallWide, MB_OK, m_hWnd);
     return;
   }
+  // Without access lists any user could replace the programs that later run elevated.
+  if (!VolumeKeepsAccessLists(folder)) {
+    SetupLog(L"install folder refused: the volume of %s keeps no access lists", folder.c_str());
+    ShowPrompt(kNoAccessListsMessage, kCaptionInstallWide, MB_OK | MB_ICONWARNING, m_hWnd);
+    return;
+  }
 
   std::vector<PROCESSENTRY32W> running;
   FindProcessByName(L"tenrik.exe", &running);
@@ -430,9 +437,16 @@ void CMFrameWnd::OnInstallFinish(bool ok) {
     }
   } else {
     SetupLog(L"the install job failed");
+    // A refused folder is the user's to change: say why before the failure page.
+    if (!job_.folder_refusal().empty()) {
+      ShowPrompt(job_.folder_refusal().c_str(), kCaptionInstallWide, MB_OK | MB_ICONWARNING,
+                 m_hWnd);
+    }
     SetCtrlText(L"ui_label_tabpage5_result", L"安装未能完成");
     SetCtrlText(L"ui_label_tabpage5_hint",
-                L"部分文件未能写入安装目录，请关闭正在运行的Quenta后重新运行安装程序。");
+                job_.folder_refusal().empty()
+                    ? L"部分文件未能写入安装目录，请关闭正在运行的Quenta后重新运行安装程序。"
+                    : L"安装目录未能通过安全检查，请重新运行安装程序并选择其他文件夹。");
     SetCtrlVisible(L"ui_ctlr_btn_tabpage5_confirm", false);
     SetCtrlVisible(L"ui_ctlr_btn_tabpage5_newinfo", false);
     SetCtrlVisible(L"ui_ctlr_btn_tabpage5_close", true);

@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/link_safe_file.h"
 #include "foundation/core/path_guard.h"
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
@@ -214,12 +215,10 @@ UninstallResult ZUninstallObj::DoUninstall(const std::wstring& productName, HWND
   if (remove_all_ == 0) {
     const std::wstring reserve = folder + L"\\" + kReserveFolder;
     const DWORD attributes = GetFileAttributesW(reserve.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      if (IsReparsePoint(attributes)) {
-        RemoveDirectoryW(reserve.c_str());
-      } else if (!DeleteFolderTree(reserve)) {
-        UninstallLog(L"cannot delete %s", reserve.c_str());
-      }
+    // A link there goes itself (DeleteFolderTree never follows one).
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !DeleteFolderTree(reserve)) {
+      UninstallLog(L"cannot delete %s", reserve.c_str());
     }
   } else if (FindFileKind(folder) != kFileKindNone && !DeleteFolderTree(folder)) {
     UninstallLog(L"cannot delete what is left of %s", folder.c_str());
@@ -308,41 +307,31 @@ void ZUninstallObj::CountFiles(const std::wstring& folder, int& count) const {
 
 int ZUninstallObj::DeleteTree(IDeleteFileNotify* notify, int removeAll,
                               const std::wstring& folder) {
-  {
-    WIN32_FIND_DATAW data = {};
-    quenta::ScopedFindHandle find(FindFirstFileW((folder + L"\\*.*").c_str(), &data));
-    if (find) {
-      do {
-        const std::wstring path = folder + L"\\" + data.cFileName;
-        const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (removeAll == 0 && IsKeptName(data.cFileName)) continue;
-        if (isFolder) {
-          if (IsDotName(data.cFileName)) continue;
-          if (IsReparsePoint(data.dwFileAttributes)) {
-            // A junction or folder link leads out of the folder: only the link itself goes.
-            if (removeAll != 0 && !RemoveDirectoryW(path.c_str())) {
-              UninstallLog(L"cannot remove the link %s: %s", path.c_str(),
-                           Win32ErrorText(GetLastError()).c_str());
-            }
-            continue;
-          }
-          DeleteTree(notify, removeAll, path);
-        } else {
-          if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-            SetFileAttributesW(path.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-          }
-          if (DeleteFileW(path.c_str())) {
-            if (notify) notify->OnDeleteFile(path);
-          } else {
-            UninstallLog(L"cannot delete %s: %s", path.c_str(),
-                         Win32ErrorText(GetLastError()).c_str());
-          }
-        }
-      } while (FindNextFileW(find.get(), &data));
-    }
-  }
+  // Folder by folder through held handles: users write in "log" (and "rdo"), so a folder there
+  // may be a mount point by the time it is reached. Each item is opened itself and looked at
+  // through that handle before the walk enters it; a link is removed itself, never followed.
+  quenta::TreeDelete how;
+  how.remove_folders = removeAll != 0;
+  how.keep = [removeAll](const std::wstring& path, const quenta::ItemFacts& facts) {
+    const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+    if (removeAll == 0 && IsKeptName(name.c_str())) return true;
+    if (facts.is_folder() && IsDotName(name.c_str())) return true;
+    // Under the keep option folders stay, and so do links to folders.
+    return removeAll == 0 && facts.is_folder() && facts.is_link();
+  };
+  how.on_file_deleted = [notify](const std::wstring& path) {
+    if (notify) notify->OnDeleteFile(path);
+  };
+  how.on_link = [](const std::wstring& path, bool removed) {
+    UninstallLog(L"%s is a link: %s, never followed", path.c_str(),
+                 removed ? L"removed" : L"cannot be removed");
+  };
+  how.on_failure = [](const std::wstring& path, DWORD error) {
+    UninstallLog(L"cannot delete %s: %s", path.c_str(), Win32ErrorText(error).c_str());
+  };
+  const bool all = quenta::DeleteTreeNoFollow(folder, how);
   if (removeAll == 0) return 1;
-  return RemoveDirectoryW(folder.c_str()) ? 1 : 0;
+  return all ? 1 : 0;
 }
 
 void ZUninstallObj::OnDeleteFile(const std::wstring& path) {

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 #include <sddl.h>
 
+#include <map>
+#include <set>
+
+#include "foundation/core/link_safe_file.h"
+#include "setup/installer/setup_log.h"
 #include "tests/support/test_support.h"
 
 namespace setup {
 namespace {
 
 using quenta::test::Narrow;
+using quenta::test::ReadFileBytes;
 using quenta::test::ScopedTempDir;
 using quenta::test::WriteFileBytes;
 
@@ -163,6 +169,164 @@ TEST(InstallFolderProtection, AppliesAndKeepsTheUsersData) {
   }
   EXPECT_EQ(quenta::test::ReadFileBytes(folder + L"\\rdo"), "user data");
   EXPECT_FALSE(ProtectInstallFolder(temp.Join(L"missing\\qvpc")));
+}
+
+// Wine makes no mount point and keeps no access lists: the items named here are reported as
+// links the first time they are opened (as a user would have turned them into one), and every
+// owner and list written is recorded.
+std::set<std::wstring>& PlantedLinks() {
+  static std::set<std::wstring> paths;
+  return paths;
+}
+
+void ReportPlantedLinks(const std::wstring& path, quenta::ItemFacts* facts) {
+  if (PlantedLinks().erase(path)) facts->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+}
+
+std::map<std::wstring, std::wstring>& WrittenLists() {
+  static std::map<std::wstring, std::wstring> lists;
+  return lists;
+}
+
+void RecordList(const std::wstring& path, const std::wstring& sddl) { WrittenLists()[path] = sddl; }
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring OwnerOf(const std::wstring& sddl) { return sddl.substr(0, sddl.find(L"D:")); }
+
+class TakeOver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = temp_.Join(L"qvpc");
+    outside_ = temp_.Join(L"outside");
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(outside_.c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(outside_ + L"\\system.dll", "not yours"));
+    ASSERT_TRUE(OpenSetupLogFile(temp_.Join(L"logs\\setup.log")));
+    WrittenLists().clear();
+    quenta::SetItemFactsHookForTesting(&ReportPlantedLinks);
+    quenta::SetSecurityHookForTesting(&RecordList);
+  }
+  void TearDown() override {
+    quenta::SetItemFactsHookForTesting(nullptr);
+    quenta::SetSecurityHookForTesting(nullptr);
+    SetVolumeCheckForTesting(nullptr);
+    PlantedLinks().clear();
+    if (!SetupLogPath().empty()) FinishSetupLog();
+  }
+  std::string Log() { return ReadFileBytes(temp_.Join(L"logs\\setup.log")); }
+
+  ScopedTempDir temp_;
+  std::wstring folder_, outside_;
+};
+
+// A folder a user made beforehand, with his own items in it, and each item users may write
+// turned into a link or a hard link to a file outside.
+TEST_F(TakeOver, EveryItemIsResetAndNoLinkIsFollowed) {
+  ASSERT_TRUE(CreateDirectoryW((folder_ + L"\\sub").c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(folder_ + L"\\sub\\his.dll", "planted"));
+  ASSERT_TRUE(WriteFileBytes(folder_ + L"\\tenrik.exe", "planted"));
+  ASSERT_TRUE(WriteFileBytes(folder_ + L"\\rdo", "saved servers"));
+  // Hard links are real here: to a file outside, at the top and below "log".
+  const std::wstring target = outside_ + L"\\system.dll";
+  ASSERT_TRUE(CreateHardLinkW((folder_ + L"\\qvup.log").c_str(), target.c_str(), nullptr));
+  ASSERT_TRUE(CreateHardLinkW((folder_ + L"\\sub\\x.dll").c_str(), target.c_str(), nullptr));
+  // "log" a mount point (empty, as a junction is), "qvrdo.log" a file link.
+  ASSERT_TRUE(CreateDirectoryW((folder_ + L"\\log").c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(folder_ + L"\\qvrdo.log", ""));
+  PlantedLinks() = {folder_ + L"\\log", folder_ + L"\\qvrdo.log"};
+
+  std::wstring refusal;
+  ASSERT_TRUE(ProtectInstallFolder(folder_, &refusal)) << Log();
+  EXPECT_TRUE(refusal.empty());
+
+  // Nothing outside was written or given a list, and the hard links lost only their names.
+  EXPECT_EQ(ReadFileBytes(target), "not yours");
+  for (const auto& written : WrittenLists()) {
+    EXPECT_EQ(written.first.rfind(folder_, 0), 0u) << Narrow(written.first);
+    EXPECT_EQ(Narrow(OwnerOf(written.second)), "O:BA") << Narrow(written.first);
+  }
+  EXPECT_FALSE(Exists(folder_ + L"\\sub\\x.dll"));
+  EXPECT_EQ(WrittenLists().count(folder_ + L"\\sub\\x.dll"), 0u);
+
+  // The folder: protected; every item of the user's: reset to what it inherits.
+  const std::vector<AccessListChange> expected = InstallFolderAccessLists(folder_);
+  EXPECT_EQ(Narrow(WrittenLists()[folder_]), Narrow(expected[0].sddl));
+  EXPECT_EQ(Narrow(WrittenLists()[folder_ + L"\\sub"]), Narrow(ResetAccessList(true, false)));
+  EXPECT_EQ(Narrow(WrittenLists()[folder_ + L"\\sub\\his.dll"]),
+            Narrow(ResetAccessList(false, false)));
+  EXPECT_EQ(Narrow(WrittenLists()[folder_ + L"\\tenrik.exe"]),
+            Narrow(ResetAccessList(false, false)));
+
+  // The user-writable items: made again where they were links, with the users' modify right.
+  for (size_t i = 1; i < expected.size(); ++i) {
+    EXPECT_EQ(Narrow(WrittenLists()[expected[i].path]), Narrow(expected[i].sddl))
+        << Narrow(expected[i].path);
+    quenta::ItemFacts facts;
+    quenta::ScopedHandle item =
+        quenta::OpenNoFollow(expected[i].path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, &facts);
+    ASSERT_TRUE(item) << Narrow(expected[i].path);
+    EXPECT_TRUE(facts.is_plain()) << Narrow(expected[i].path);
+  }
+  EXPECT_EQ(ReadFileBytes(folder_ + L"\\qvup.log"), "");
+  EXPECT_EQ(ReadFileBytes(folder_ + L"\\rdo"), "saved servers");
+
+  const std::string log = Log();
+  EXPECT_NE(log.find(Narrow(folder_) + "\\log is a link: removed, never followed"),
+            std::string::npos)
+      << log;
+  const size_t hardLink = log.find(Narrow(folder_) + "\\qvup.log has ");
+  ASSERT_NE(hardLink, std::string::npos) << log;
+  const std::string line = log.substr(hardLink, log.find('\n', hardLink) - hardLink);
+  EXPECT_NE(line.find("names (a hard link): this name removed"), std::string::npos) << line;
+}
+
+TEST_F(TakeOver, AFolderThatIsALinkOrOnAVolumeWithoutListsIsRefused) {
+  ASSERT_TRUE(WriteFileBytes(folder_ + L"\\keep.txt", "x"));
+  const struct {
+    const char* label;
+    bool link;
+    bool volume_lists;
+    const wchar_t* message;
+  } cases[] = {
+      {"the folder is a mount point", true, true, kFolderIsLinkMessage},
+      {"a FAT32 or exFAT volume", false, false, kNoAccessListsMessage},
+  };
+  for (const auto& c : cases) {
+    WrittenLists().clear();
+    if (c.link) PlantedLinks() = {folder_};
+    SetVolumeCheckForTesting(c.volume_lists ? nullptr : +[](const std::wstring&) { return false; });
+    std::wstring refusal;
+    EXPECT_FALSE(ProtectInstallFolder(folder_, &refusal)) << c.label;
+    EXPECT_EQ(Narrow(refusal), Narrow(c.message)) << c.label;
+    EXPECT_TRUE(WrittenLists().empty()) << c.label;
+    EXPECT_FALSE(Exists(folder_ + L"\\log")) << c.label;
+    EXPECT_TRUE(Exists(folder_ + L"\\keep.txt")) << c.label;
+  }
+}
+
+// The elevated setup appends its log in "log", where users write: a hard link there, or the
+// folder turned into a link, would make that any file.
+TEST_F(TakeOver, TheSetupLogIsNeverWrittenThroughALink) {
+  FinishSetupLog();
+  const std::wstring log = folder_ + L"\\log";
+  ASSERT_TRUE(CreateDirectoryW(log.c_str(), nullptr));
+  const std::wstring target = outside_ + L"\\system.dll";
+  ASSERT_TRUE(CreateHardLinkW((log + L"\\setup.log").c_str(), target.c_str(), nullptr));
+  SetupLog(L"a line");
+  EXPECT_FALSE(OpenSetupLogFile(log + L"\\setup.log"));
+  EXPECT_EQ(ReadFileBytes(target), "not yours");
+
+  ASSERT_TRUE(DeleteFileW((log + L"\\setup.log").c_str()));
+  PlantedLinks() = {log};
+  EXPECT_FALSE(OpenSetupLogFile(log + L"\\setup.log"));
+  EXPECT_TRUE(SetupLogPath().empty());
+
+  EXPECT_TRUE(OpenSetupLogFile(log + L"\\setup.log"));  // a plain folder and file
+  EXPECT_NE(ReadFileBytes(log + L"\\setup.log").find("a line"), std::string::npos);
+  FinishSetupLog();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "foundation/product/product_registry.h"
 #include "setup/common/setup_paths.h"
+#include "setup/installer/folder_security.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/test_support.h"
@@ -371,6 +372,51 @@ TEST_F(LegacyClientTest, DataStaysWhenItsCopyFails) {
   EXPECT_FALSE(MoveLegacyFiles(old_, tooLong));
   EXPECT_EQ("user data", ReadFileBytes(old_ + L"\\data\\user.db"));
   EXPECT_EQ("x", ReadFileBytes(old_ + L"\\data\\sub\\x.txt"));
+}
+
+TEST_F(LegacyClientTest, ALinkInTheOldDataIsNotCopiedAndTheDataStays) {
+  // Users could write the older client's folder: a hard link there to a file they may not read.
+  const std::wstring secret = temp_.Join(L"secret.txt");
+  ASSERT_TRUE(WriteFileBytes(secret, "not yours"));
+  ASSERT_TRUE(
+      CreateHardLinkW((old_ + L"\\data\\sub\\secret.txt").c_str(), secret.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(install_.c_str(), nullptr));
+  EXPECT_FALSE(MoveLegacyFiles(old_, install_));
+  EXPECT_FALSE(FileExists(install_ + L"\\data\\sub\\secret.txt"));
+  EXPECT_EQ("user data", ReadFileBytes(old_ + L"\\data\\user.db"));
+  EXPECT_EQ("not yours", ReadFileBytes(old_ + L"\\data\\sub\\secret.txt"));
+  EXPECT_FALSE(FileExists(old_ + L"\\Pellmoor.exe"));  // the listed files go all the same
+}
+
+// The updater checks as the user (asInvoker): its log and the other user-writable items exist
+// in every install folder, Program Files included; and the leftovers the launcher may not delete
+// there are removed by setup.
+TEST_F(InstallJobTest, EveryInstallFolderGetsTheUserItemsAndLosesTheLeftovers) {
+  const std::vector<std::wstring> roots = ProgramFilesRoots();
+  ASSERT_FALSE(roots.empty());
+  const std::wstring programFiles =
+      roots[0] + L"\\Quenta Test " + std::to_wstring(GetCurrentProcessId());
+  for (const std::wstring& folder : {programFiles, install_}) {
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const wchar_t* gone[] = {L"mvpc.log", L"mvup.log", L"mvrdo.log", L"secure - 1",
+                             L"secure - abcd"};
+    for (const wchar_t* name : gone) ASSERT_TRUE(WriteFileBytes(folder + L"\\" + name, "x"));
+    ASSERT_TRUE(WriteFileBytes(folder + L"\\secure - abcde", "x"));
+    ZInstallObj job;
+    EXPECT_TRUE(job.Install(folder)) << quenta::test::Narrow(folder);
+    for (const UserWritableItem& item : UserWritableItems()) {
+      const DWORD attributes = GetFileAttributesW((folder + L"\\" + item.name).c_str());
+      EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES)
+          << quenta::test::Narrow(folder + L"\\" + item.name);
+    }
+    for (const wchar_t* name : gone) {
+      EXPECT_FALSE(FileExists(folder + L"\\" + name)) << quenta::test::Narrow(name);
+    }
+    EXPECT_TRUE(FileExists(folder + L"\\secure - abcde"));
+    EXPECT_TRUE(FileExists(folder + L"\\secure"));  // the manifest
+    test::RemoveInstallTraces(folder);
+  }
+  DeleteFolderTree(programFiles);
 }
 
 TEST(InstallFileTest, EndingProgramsNeverEndsTheInstallerItself) {

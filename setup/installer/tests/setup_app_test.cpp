@@ -167,6 +167,7 @@ TEST(DefaultInstallFolderTest, Table) {
     std::wstring w6432;
     std::wstring shown;
     std::wstring expected;
+    bool d_keeps_access_lists = true;
   } cases[] = {
       {"64-bit: the native folder", true, false, native, shown, native + L"\\qvpc"},
       {"64-bit, native with a backslash", true, false, native + L"\\", shown, native + L"\\qvpc"},
@@ -176,6 +177,8 @@ TEST(DefaultInstallFolderTest, Table) {
       {"64-bit, native is relative", true, false, L"Programs", shown, shown + L"\\qvpc"},
       {"fixed D: wins", true, true, native, shown, L"D:\\qvpc"},
       {"nothing usable", false, false, L"", L"", L"C:\\Program Files\\qvpc"},
+      // Users could replace the programs on a volume without access lists.
+      {"a FAT32 or exFAT D: is passed over", true, true, native, shown, native + L"\\qvpc", false},
   };
   for (const auto& c : cases) {
     InstallFolderFacts facts;
@@ -183,6 +186,7 @@ TEST(DefaultInstallFolderTest, Table) {
     facts.fixed_drive_d = c.fixed_d;
     facts.program_w6432_dir = c.w6432;
     facts.program_files_dir = c.shown;
+    facts.d_keeps_access_lists = c.d_keeps_access_lists;
     EXPECT_EQ(quenta::test::Narrow(DefaultInstallFolder(facts)), quenta::test::Narrow(c.expected))
         << c.label;
   }

@@ -17,6 +17,7 @@
 #include "foundation/product/product_registry.h"
 #include "setup/common/module_controller.h"
 #include "setup/common/setup_paths.h"
+#include "setup/installer/folder_security.h"
 #include "setup/installer/setup_app.h"
 #include "setup/installer/tests/setup_test_util.h"
 #include "setup/installer/wizard_rules.h"
@@ -270,6 +271,18 @@ TEST_F(WizardTest, AFolderOnADriveThatIsNotFixedIsRefusedBeforeAnythingHappens) 
     EXPECT_TRUE(wizard.frame().job().install_folder().empty());
     EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
   }
+
+  // A well-formed folder on a volume without access lists (FAT32, exFAT): said, not installed.
+  SetVolumeCheckForTesting(+[](const std::wstring&) { return false; });
+  g_prompts.clear();
+  wizard.frame().SetCtrlText(L"ui_ctlr_edit_tabpage3_installdir", default_.c_str());
+  wizard.Click(L"ui_ctlr_btn_tabpage3_install");
+  SetVolumeCheckForTesting(nullptr);
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(std::wstring(kNoAccessListsMessage), g_prompts[0].text);
+  EXPECT_EQ(kPageCustom, wizard.page());
+  EXPECT_FALSE(wizard.frame().job_running());
+  EXPECT_TRUE(FileExists(folder + L"\\tenrik.exe"));
 }
 
 // The fresh install over an installed client: the folder is checked first, the installed folder
@@ -415,6 +428,30 @@ TEST_F(WizardTest, ClosingAsksAndWaitsForARunningJob) {
   EXPECT_TRUE(quenta::test::PumpUntil([&] { return !wizard.open(); }, 60000));
   EXPECT_TRUE(FileExists(default_ + L"\\tenrik.exe"));
   EXPECT_EQ(default_, test::ReadProductValue(L"InstallPath"));
+}
+
+// A folder the job refuses (here: its volume keeps no access lists) is named in a box, and the
+// install ends on the failure page with nothing extracted.
+TEST_F(WizardTest, ARefusedInstallFolderIsExplainedInABox) {
+  Wizard wizard;
+  ASSERT_EQ(kPageWelcome, wizard.page());
+  g_prompts.clear();
+  SetVolumeCheckForTesting(+[](const std::wstring&) { return false; });
+  wizard.Click(L"ui_ctlr_btn_tabpage1_installnow");
+  EXPECT_EQ(default_, wizard.frame().job().install_folder());
+  const bool finished =
+      quenta::test::PumpUntil([&] { return wizard.page() == kPageFinish; }, 60000);
+  SetVolumeCheckForTesting(nullptr);
+  ASSERT_TRUE(finished);
+  ASSERT_EQ(1u, g_prompts.size());
+  EXPECT_EQ(std::wstring(kNoAccessListsMessage), g_prompts[0].text);
+  EXPECT_EQ(wizard.hwnd(), g_prompts[0].owner);
+  EXPECT_EQ(L"安装未能完成", std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage5_result")));
+  EXPECT_EQ(L"安装目录未能通过安全检查，请重新运行安装程序并选择其他文件夹。",
+            std::wstring(wizard.frame().GetCtrlText(L"ui_label_tabpage5_hint")));
+  // Nothing registered (an earlier test's files may still lie in the folder).
+  EXPECT_EQ(L"<missing>", test::ReadProductValue(L"DisplayName"));
+  wizard.Shot(L"setup_wizard_refused_folder");
 }
 
 TEST_F(WizardTest, QuickInstallClickedThrough) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/core/file_util.h"
+#include "foundation/core/link_safe_file.h"
 #include "foundation/product/crash_report_args.h"
 #include "foundation/product/product_registry.h"
 #include "setup/common/module_controller.h"
@@ -341,6 +342,41 @@ TEST(UninstallJob, LinksOutOfTheFolderAreNeverFollowed) {
     if (removeAll) {
       EXPECT_FALSE(FolderExists(install.folder())) << "the link went, not what it leads to";
     }
+  }
+}
+
+// Wine makes no mount point: the walk is told that "log" (which users may write) is one, as a
+// user would have made it onto a folder of his choice; its file stands for what lies there.
+std::wstring& FakeLink() {
+  static std::wstring path;
+  return path;
+}
+
+void ReportFakeLink(const std::wstring& path, quenta::ItemFacts* facts) {
+  if (_wcsicmp(path.c_str(), FakeLink().c_str()) == 0) {
+    facts->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  }
+}
+
+TEST(UninstallJob, AUserWritableItemTurnedIntoALinkIsNeverFollowed) {
+  for (int removeAll : {0, 1}) {
+    ScratchInstall install;
+    install.WriteTree();
+    FakeLink() = install.folder() + L"\\log";
+    // A hard link is real here: "qvrdo.log" onto a file outside loses only its name.
+    const std::wstring outside = install.Join(L"system.dll");
+    ASSERT_TRUE(quenta::test::WriteFileBytes(outside, "not yours"));
+    ASSERT_TRUE(
+        CreateHardLinkW((install.folder() + L"\\qvrdo.log").c_str(), outside.c_str(), nullptr));
+    quenta::SetItemFactsHookForTesting(&ReportFakeLink);
+    ZUninstallObj job(install.targets());
+    job.set_remove_all(removeAll);
+    MessageSink sink;
+    EXPECT_EQ(UninstallResult::kRemoved, RunJob(job, sink));
+    quenta::SetItemFactsHookForTesting(nullptr);
+    EXPECT_EQ("log line", quenta::test::ReadFileBytes(FakeLink() + L"\\client.log")) << removeAll;
+    EXPECT_EQ("not yours", quenta::test::ReadFileBytes(outside)) << removeAll;
+    EXPECT_FALSE(FileExists(install.folder() + L"\\qvrdo.log")) << removeAll;
   }
 }
 
