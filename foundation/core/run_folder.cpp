@@ -244,6 +244,32 @@ bool IsRunFolderProof(HANDLE proof, const std::wstring& folder) {
          handed.nFileIndexHigh == here.nFileIndexHigh && handed.nFileIndexLow == here.nFileIndexLow;
 }
 
+bool RunsFromTrustedRunFolder(const std::wstring& program, const std::wstring& base,
+                              const wchar_t* prefix) {
+  if (!IsInRunFolder(program, base, prefix)) return false;
+  return IsTrustedRunFolder(program, base, prefix) ||
+         IsRunFolderProof(GetStdHandle(STD_INPUT_HANDLE), ParentOf(program));
+}
+
+DWORD StartFromRunFolder(const std::wstring& program, const std::wstring& arguments,
+                         const std::wstring& folder) {
+  const ScopedHandle proof(OpenRunFolderProof(folder));
+  if (!proof) return GetLastError();
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  startup.hStdInput = proof.get();
+  std::wstring command = L"\"" + program + L"\"";
+  if (!arguments.empty()) command += L" " + arguments;
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                      folder.c_str(), &startup, &started))
+    return GetLastError();
+  const ScopedHandle thread(started.hThread), process(started.hProcess);
+  return ERROR_SUCCESS;
+}
+
 std::vector<std::wstring> RemoveRunFolder(const std::wstring& folder, RunFolderRemoval when) {
   std::vector<std::wstring> later;
   if (CanonicalDeleteTarget(folder, false).empty()) return later;

@@ -70,6 +70,19 @@ HANDLE OpenRunFolderProof(const std::wstring& folder);
 // for through the shell passes no handles.
 bool IsRunFolderProof(HANDLE proof, const std::wstring& folder);
 
+// True when `program` runs from a run folder this suite made for it: IsInRunFolder, and either
+// IsTrustedRunFolder or this process's standard input is the folder's proof (handed down by
+// StartFromRunFolder; only the proof tells where the system keeps no owner on files, or where an
+// administrator's new objects belong to him rather than to Administrators).
+// Anything else (a folder of that name that a user made) is not a run folder.
+bool RunsFromTrustedRunFolder(const std::wstring& program, const std::wstring& base,
+                              const wchar_t* prefix);
+
+// Starts `program` (in `folder`, just made by CreateRunFolder) with `arguments` and the folder's
+// proof as its standard input. ERROR_SUCCESS, or the Win32 error of the failed step.
+DWORD StartFromRunFolder(const std::wstring& program, const std::wstring& arguments,
+                         const std::wstring& folder);
+
 enum class RunFolderRemoval {
   kNowWherePossible,  // delete now; what cannot go (a running program) goes at the next start
   kAtNextStart,       // leave everything in place until the next start of Windows

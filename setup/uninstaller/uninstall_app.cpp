@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <ole2.h>
-#include <shellapi.h>
 
 #include <clocale>
 
@@ -51,7 +50,8 @@ Relaunch RelaunchFromTemp() {
   const std::wstring own = GetModulePath();
   const std::wstring name = GetLastPathPart(own);
   const std::wstring base = quenta::SystemTempFolder();
-  if (quenta::IsInRunFolder(own, base, uninstall::kRunFolderPrefix))
+  // A folder of that name that a user made is no run folder: start over from a fresh one.
+  if (quenta::RunsFromTrustedRunFolder(own, base, uninstall::kRunFolderPrefix))
     return Relaunch::kAlreadyInTemp;
   const std::wstring runName = quenta::NewRunFolderName(uninstall::kRunFolderPrefix);
   const std::wstring folder = base.empty() || runName.empty() ? L"" : base + L"\\" + runName;
@@ -73,10 +73,10 @@ Relaunch RelaunchFromTemp() {
     SystemBox(L"Quenta卸载程序无法复制到系统临时文件夹，请稍后重试。", L"注意");
     return Relaunch::kCopyFailed;
   }
-  const INT_PTR started = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", copy.c_str(), L"-u", nullptr, SW_SHOWNORMAL));
-  if (started <= 32) {
-    setup::UninstallLog(L"cannot start %s (%d)", copy.c_str(), static_cast<int>(started));
+  // The copy inherits the folder's proof that this uninstaller made it.
+  const DWORD error = quenta::StartFromRunFolder(copy, L"-u", folder);
+  if (error != ERROR_SUCCESS) {
+    setup::UninstallLog(L"cannot start %s: %s", copy.c_str(), Win32ErrorText(error).c_str());
     setup::CloseUninstallLog();
     quenta::RemoveRunFolder(folder, quenta::RunFolderRemoval::kNowWherePossible);
     SystemBox(L"Quenta卸载程序启动失败，请稍后重试。", L"注意");
@@ -111,8 +111,8 @@ int UninstallMain(HINSTANCE instance) {
   }
   // The relocated copy logs beside itself and removes its run folder however it ends.
   const std::wstring own = GetModulePath();
-  const bool relocated =
-      quenta::IsInRunFolder(own, quenta::SystemTempFolder(), uninstall::kRunFolderPrefix);
+  const bool relocated = quenta::RunsFromTrustedRunFolder(own, quenta::SystemTempFolder(),
+                                                          uninstall::kRunFolderPrefix);
   struct RunFolderCleanup {
     std::wstring folder;
     ~RunFolderCleanup() {

@@ -407,19 +407,9 @@ RelaunchResult RelaunchFromTemp(const std::wstring& option, const std::wstring& 
 }
 
 bool RunsFromRunFolder() {
-  // Decided once, at start: the proof below is this process's standard input as it was given.
-  static const bool runs = [] {
-    const std::wstring program = GetModulePath();
-    const std::wstring base = quenta::SystemTempFolder();
-    // Anyone may make a folder of that name there and put the genuine program in it.
-    if (!quenta::IsInRunFolder(program, base, kRunFolderPrefix)) return false;
-    if (quenta::IsTrustedRunFolder(program, base, kRunFolderPrefix)) return true;
-    // Where owner and list cannot show it (a system that keeps no lists on files, or one where
-    // an administrator's objects belong to him rather than to Administrators), the updater that
-    // made the folder vouches for it: it handed its handle down as this process's standard input.
-    return quenta::IsRunFolderProof(GetStdHandle(STD_INPUT_HANDLE),
-                                    WithoutTrailingBackslash(GetModuleDir()));
-  }();
+  // Decided once, at start: the proof is this process's standard input as it was given.
+  static const bool runs = quenta::RunsFromTrustedRunFolder(
+      GetModulePath(), quenta::SystemTempFolder(), kRunFolderPrefix);
   return runs;
 }
 
@@ -442,26 +432,12 @@ bool RelocateToRunFolder(const std::wstring& option, const std::wstring& install
     CopyFileW((WithoutTrailingBackslash(installDir) + L"\\version.ini").c_str(),
               (folder + L"\\version.ini").c_str(), TRUE);
   }
-  // The copy inherits a handle to its folder as its standard input: its proof that this
-  // updater made the folder (RunsFromRunFolder).
-  const quenta::ScopedHandle proof(quenta::OpenRunFolderProof(folder));
-  if (!proof) {
-    UPLOG(L"cannot open %s: %s", folder.c_str(), Win32ErrorText(GetLastError()).c_str());
+  // The copy inherits the folder's proof that this updater made it (RunsFromRunFolder).
+  const DWORD error = quenta::StartFromRunFolder(copy, option, folder);
+  if (error != ERROR_SUCCESS) {
+    UPLOG(L"cannot start %s: %s", copy.c_str(), Win32ErrorText(error).c_str());
     return false;
   }
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOW;
-  startup.hStdInput = proof.get();
-  std::wstring command = L"\"" + copy + L"\" " + option;
-  PROCESS_INFORMATION started = {};
-  if (!CreateProcessW(copy.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                      &startup, &started)) {
-    UPLOG(L"cannot start %s: %s", copy.c_str(), Win32ErrorText(GetLastError()).c_str());
-    return false;
-  }
-  const quenta::ScopedHandle thread(started.hThread), process(started.hProcess);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/core/run_folder.h"
+#include "foundation/core/scoped_handle.h"
 #include "setup/uninstaller/main_frame.h"
 #include "setup/uninstaller/tests/uninstall_test_util.h"
 #include "setup/uninstaller/uninstall_app.h"
@@ -37,13 +38,18 @@ std::set<std::wstring> RunFolders() {
   return found;
 }
 
-DWORD RunAndWait(const std::wstring& program, DWORD ms) {
+// `input`, when given, is handed down as the program's standard input (a run folder's proof).
+DWORD RunAndWait(const std::wstring& program, DWORD ms, HANDLE input = nullptr) {
   std::wstring command = L"\"" + program + L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
+  if (input != nullptr) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+  }
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, input != nullptr, 0, nullptr,
+                      nullptr, &startup, &process)) {
     return 0xFFFFFFFF;
   }
   CloseHandle(process.hThread);
@@ -77,6 +83,25 @@ BOOL CALLBACK FindWizard(HWND hwnd, LPARAM lParam) {
   found->hwnd = hwnd;
   GetWindowThreadProcessId(hwnd, &found->pid);
   return FALSE;
+}
+
+// Waits for the wizard of a relocated copy; its window and the path it runs from.
+bool WaitForWizard(WizardWindow* wizard, std::wstring* image) {
+  auto marked = [&] {
+    return reinterpret_cast<INT_PTR>(GetPropW(wizard->hwnd, uninstall::kWindowMarkerName));
+  };
+  for (int waited = 0; waited < 30000 && (!wizard->hwnd || !MutexExists() || !marked());
+       waited += 100) {
+    Sleep(100);
+    EnumWindows(FindWizard, reinterpret_cast<LPARAM>(wizard));
+  }
+  if (!wizard->hwnd || !marked()) return false;
+  quenta::ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, wizard->pid));
+  wchar_t path[MAX_PATH] = {};
+  DWORD length = MAX_PATH;
+  if (!process || !QueryFullProcessImageNameW(process.get(), 0, path, &length)) return false;
+  *image = path;
+  return true;
 }
 
 TEST(Relaunch, FromTheInstallFolderTheCopyInARunFolderRunsTheWizardAndRemovesIt) {
@@ -148,7 +173,10 @@ TEST(Relaunch, ACopyInARunFolderStartedWithoutArgumentsStartsNothing) {
   const std::wstring copy = folder + L"\\uninstall.exe";
   ASSERT_TRUE(CopyFileW(BuildPath(L"setup/uninstaller/uninstall.exe").c_str(), copy.c_str(), TRUE));
   const std::set<std::wstring> before = RunFolders();
-  EXPECT_EQ(0u, RunAndWait(copy, 30000));
+  // Started as the uninstaller that made the folder starts its copy: with the folder's proof.
+  const quenta::ScopedHandle proof(quenta::OpenRunFolderProof(folder));
+  ASSERT_TRUE(proof);
+  EXPECT_EQ(0u, RunAndWait(copy, 30000, proof.get()));
   Sleep(1500);
   EXPECT_FALSE(MutexExists());
   WizardWindow none;
@@ -157,6 +185,49 @@ TEST(Relaunch, ACopyInARunFolderStartedWithoutArgumentsStartsNothing) {
   EXPECT_EQ(before, RunFolders()) << "no further copy";
   DeleteFileW(copy.c_str());
   RemoveDirectoryW(folder.c_str());
+}
+
+// Anyone may make a folder of the run folders' name under the system's temporary folder and put
+// the genuine program in it; started there, it moves to a fresh folder of its own, and the
+// user's folder is neither its log's home nor removed.
+TEST(Relaunch, AUserMadeFolderOfTheNameIsNoRunFolder) {
+  const std::wstring planted = quenta::SystemTempFolder() + L"\\" + uninstall::kRunFolderPrefix +
+                               L"planted-" + std::to_wstring(GetTickCount64());
+  ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+  const std::wstring copy = planted + L"\\uninstall.exe";
+  ASSERT_TRUE(CopyFileW(BuildPath(L"setup/uninstaller/uninstall.exe").c_str(), copy.c_str(), TRUE));
+  ASSERT_TRUE(quenta::test::WriteFileBytes(planted + L"\\keep.txt", "the user's"));
+  std::set<std::wstring> before = RunFolders();
+  ASSERT_EQ(1u, before.count(planted.substr(planted.find_last_of(L'\\') + 1)));
+  ASSERT_FALSE(MutexExists());
+
+  EXPECT_EQ(0u, RunAndWait(copy, 30000));
+  WizardWindow wizard;
+  std::wstring image;
+  ASSERT_TRUE(WaitForWizard(&wizard, &image)) << "a fresh copy shows the wizard";
+  const std::wstring fresh = image.substr(0, image.find_last_of(L'\\'));
+  EXPECT_NE(planted, fresh);
+  EXPECT_TRUE(quenta::IsInRunFolder(image, quenta::SystemTempFolder(), uninstall::kRunFolderPrefix))
+      << quenta::test::Narrow(image);
+  EXPECT_EQ(before.size() + 1, RunFolders().size()) << "one new run folder";
+  quenta::ScopedHandle process(OpenProcess(SYNCHRONIZE, FALSE, wizard.pid));
+  PostMessageW(wizard.hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.get(), 20000));
+
+  EXPECT_EQ((std::set<std::wstring>{L"keep.txt", L"uninstall.exe"}),
+            uninstall_test::ScratchInstall::Listing(planted));
+  for (const std::wstring& path : uninstall_test::PendingDeletes()) {
+    EXPECT_NE(0, _wcsnicmp(path.c_str(), planted.c_str(), planted.size()))
+        << "marked for deletion: " << quenta::test::Narrow(path);
+  }
+  uninstall_test::ForgetPendingDeletes(fresh);
+  for (const std::wstring& name : uninstall_test::ScratchInstall::Listing(fresh)) {
+    DeleteFileW((fresh + L"\\" + name).c_str());
+  }
+  RemoveDirectoryW(fresh.c_str());
+  DeleteFileW(copy.c_str());
+  DeleteFileW((planted + L"\\keep.txt").c_str());
+  RemoveDirectoryW(planted.c_str());
 }
 
 }  // namespace
