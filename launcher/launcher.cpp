@@ -10,6 +10,7 @@
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
 #include "foundation/log/mvutil_log.h"
+#include "foundation/product/launcher_leftovers.h"
 #include "launcher/crash_handler.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/ui_library.h"
@@ -19,15 +20,6 @@ namespace launcher {
 namespace {
 
 const char kLogger[] = "app";
-
-// True for "secure - " followed by one to four characters. Wine's "?" wildcard also matches
-// zero characters, so the rule is applied here rather than left to the file system.
-bool IsSecureLeftover(const std::wstring& name) {
-  static const std::wstring prefix = L"secure - ";
-  if (name.size() < prefix.size() + 1 || name.size() > prefix.size() + 4) return false;
-  return CompareStringOrdinal(name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
-                              static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
-}
 
 // False when the account may not delete it (a protected install folder): setup removes these
 // with administrator rights. The system's own delete, not the shell's, which could ask for
@@ -53,19 +45,16 @@ void StartLog(const std::wstring& dir) {
 }  // namespace
 
 bool DeleteLeftovers(const std::wstring& dir) {
-  for (const wchar_t* name : {L"mvpc.log", L"mvup.log", L"mvrdo.log"}) {
-    // One refusal answers for the rest: they lie in the same folder.
-    if (!DeleteLeftoverFile(dir + name)) return false;
-  }
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((dir + L"secure - *").c_str(), &found);
+  HANDLE search = FindFirstFileW((dir + L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return true;
   std::vector<std::wstring> victims;
   do {
-    if (IsSecureLeftover(found.cFileName)) victims.push_back(dir + found.cFileName);
+    if (quenta::product::IsLauncherLeftover(found.cFileName)) victims.push_back(dir + found.cFileName);
   } while (FindNextFileW(search, &found));
   FindClose(search);
   for (const std::wstring& path : victims) {
+    // One refusal answers for the rest: they lie in the same folder.
     if (!DeleteLeftoverFile(path)) return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "foundation/core/win32_error.h"
+#include "foundation/product/launcher_leftovers.h"
 #include "foundation/product/product_registry.h"
 #include "setup/common/com_scope.h"
 #include "setup/common/setup_paths.h"
@@ -406,16 +407,6 @@ bool CopyNoFollow(const std::wstring& source, const std::wstring& target, int de
   }
 }
 
-// True for the names the launcher of earlier versions deleted beside itself.
-bool IsLauncherLeftover(const std::wstring& name) {
-  for (const wchar_t* leftover : {L"mvpc.log", L"mvup.log", L"mvrdo.log"}) {
-    if (EqualsNoCase(name, leftover)) return true;
-  }
-  static const std::wstring prefix = L"secure - ";
-  return name.size() > prefix.size() && name.size() <= prefix.size() + 4 &&
-         EqualsNoCase(name.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolder) {
@@ -466,7 +457,7 @@ void RemoveLauncherLeftovers(const std::wstring& folder) {
   std::vector<std::wstring> names;
   if (!held || !quenta::ListFolder(held.get(), &names)) return;
   for (const std::wstring& name : names) {
-    if (!IsLauncherLeftover(name)) continue;
+    if (!quenta::product::IsLauncherLeftover(name)) continue;
     const std::wstring path = folder + L"\\" + name;
     quenta::ItemFacts facts;
     quenta::ScopedHandle item = quenta::OpenNoFollow(

@@ -545,20 +545,6 @@ TEST_F(WizardTest, ElevatedWithoutTheDesktopShellStartsNothing) {
   EXPECT_NE(log.find("not starting"), std::string::npos) << log;
 }
 
-// The mouse itself at a client point of a window of another program.
-void RealClickAt(HWND hwnd, POINT at) {
-  ClientToScreen(hwnd, &at);
-  SetCursorPos(at.x, at.y);
-  INPUT in[3] = {};
-  for (INPUT& one : in) one.type = INPUT_MOUSE;
-  in[0].mi.dx = static_cast<LONG>(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
-  in[0].mi.dy = static_cast<LONG>(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
-  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(3, in, sizeof(INPUT));
-}
-
 struct ProgramWindow {
   DWORD pid = 0;
   HWND hwnd = nullptr;
@@ -622,16 +608,16 @@ TEST_F(WizardTest, AnUninstallThatKeptTheServersLeadsTheNextSetupBackToThem) {
   }
   ASSERT_TRUE(window.hwnd);
   Sleep(800);
-  RealClickAt(window.hwnd, {368, 338});  // 下一步
+  kit_test::RealClickAt(window.hwnd, {368, 338});  // 下一步
   Sleep(700);
-  RealClickAt(window.hwnd, {368, 350});  // 卸载
+  kit_test::RealClickAt(window.hwnd, {368, 350});  // 卸载
   for (int waited = 0; waited < 60000 && FileExists(folder + L"\\tenrik.exe"); waited += 200) {
     Sleep(200);
   }
   // 卸载完成, once the last page shows.
   for (int waited = 0; waited < 30000 && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
        waited += 1000) {
-    RealClickAt(window.hwnd, {280, 310});
+    kit_test::RealClickAt(window.hwnd, {280, 310});
     Sleep(1000);
   }
   const bool ended = WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;

@@ -17,7 +17,10 @@ void LoadTestSkin() {
 
 void RealClick(HWND hwnd, DuiLib::CControlUI* control) {
   const RECT rc = control->GetPos();
-  POINT at = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  RealClickAt(hwnd, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+}
+
+void RealClickAt(HWND hwnd, POINT at) {
   ClientToScreen(hwnd, &at);
   SetCursorPos(at.x, at.y);
   INPUT in[3] = {};

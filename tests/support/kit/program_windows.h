@@ -21,6 +21,8 @@ void LoadTestSkin();
 // of a control, as a user clicks: whatever the window does with a real click (focus, capture,
 // activation) happens. The input is queued; the caller pumps.
 void RealClick(HWND hwnd, DuiLib::CControlUI* control);
+// The same at a point of `hwnd`'s client area (a window of another program, say).
+void RealClickAt(HWND hwnd, POINT at);
 
 // The keyboard itself (SendInput): a virtual key pressed and released, and a text typed one
 // character at a time as Unicode key strokes (any script, no input method), into whatever
