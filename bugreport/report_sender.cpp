@@ -24,6 +24,9 @@ struct CReportSender::Job {
   HWND notify = nullptr;
   UINT message = 0;
   std::atomic<bool> stopped{false};  // no post after Stop
+  // Written by the worker before it sets `done`.
+  bool uploaded = false;
+  bool registered = false;
   std::atomic<bool> done{false};
 };
 
@@ -49,6 +52,14 @@ bool CReportSender::Start(DumpReport report, HWND notify, UINT message,
 
 bool CReportSender::running() const { return job_ && !job_->done; }
 
+bool CReportSender::TakeOutcome(bool* uploaded, bool* registered) {
+  if (!job_ || !job_->done || job_->stopped || outcomeTaken_ || !thread_) return false;
+  outcomeTaken_ = true;
+  *uploaded = job_->uploaded;
+  *registered = job_->registered;
+  return true;
+}
+
 bool CReportSender::Stop(DWORD waitMs) {
   if (!job_) return true;
   job_->stopped = true;
@@ -69,9 +80,10 @@ DWORD WINAPI CReportSender::Run(void* param) {
   } catch (const std::exception&) {
     OutputDebugStringA("qvbugreport: the send ended with an exception\n");
   }
+  job.uploaded = uploaded;
+  job.registered = registered;
   job.done = true;
-  if (!job.stopped &&
-      !PostMessageW(job.notify, job.message, uploaded ? 1 : 0, registered ? 1 : 0)) {
+  if (!job.stopped && !PostMessageW(job.notify, job.message, 0, 0)) {
     SenderLog("cannot post the end of the send", GetLastError());
   }
   return 0;

@@ -22,13 +22,17 @@ class CReportSender {
   CReportSender& operator=(const CReportSender&) = delete;
 
   // Starts the send of `report` (to `endpoint`; empty: the file service of the API settings).
-  // When both requests have run, posts `message` to `notify` with wParam 1 when the upload
-  // succeeded and lParam 1 when the registration did (nothing is allocated for the post, so
-  // a window that is gone loses nothing). False when a send was started before or the thread
-  // cannot be made. Owner thread only.
+  // When both requests have run, posts `message` to `notify` as a wake-up only (anyone can post
+  // the same message): TakeOutcome tells whether the send really ended and how. Nothing is
+  // allocated for the post, so a window that is gone loses nothing. False when a send was
+  // started before or the thread cannot be made. Owner thread only.
   bool Start(DumpReport report, HWND notify, UINT message, const std::string& endpoint = "");
   // True from Start until the worker has ended.
   bool running() const;
+  // Once the worker has ended, once: true with whether the upload and the registration
+  // succeeded. False before the end, after a Stop, and when the outcome was taken already.
+  // Owner thread only.
+  bool TakeOutcome(bool* uploaded, bool* registered);
   // Cancels the request in flight and makes the worker end; waits up to `waitMs` for it. True
   // when it has ended. A worker that outlives the wait keeps what it uses alive by itself and
   // posts nothing more; the process may end under it.
@@ -39,6 +43,7 @@ class CReportSender {
   static DWORD WINAPI Run(void* param);
 
   std::shared_ptr<Job> job_;  // shared with the worker
+  bool outcomeTaken_ = false;
   quenta::ScopedHandle thread_;
 };
 

@@ -93,16 +93,21 @@ void CMFrameWnd::StartSend() {
   SetCtrlEnabled(kDescriptionEdit, false);
 }
 
-LRESULT CMFrameWnd::OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+LRESULT CMFrameWnd::OnCustomMessage(UINT uMsg, WPARAM, LPARAM, BOOL& bHandled) {
   if (uMsg != kSendFinished) {
     bHandled = FALSE;
     return 0;
   }
   bHandled = TRUE;
+  // Any program on the desktop can post this: it counts only while this window's send runs,
+  // and only once the send says it ended, with the send's own result.
+  bool uploaded = false;
+  bool registered = false;
+  if (!sending_ || !sender_.TakeOutcome(&uploaded, &registered)) return 0;
   sending_ = false;
-  if (wParam == 0 || lParam == 0) {
+  if (!uploaded || !registered) {
     CoreLogW(L"qvbugreport: the report was not taken whole (upload %d, registration %d)",
-             static_cast<int>(wParam), static_cast<int>(lParam));
+             uploaded ? 1 : 0, registered ? 1 : 0);
   }
   // The restart comes with the close.
   CloseFrame(IDOK);

@@ -41,7 +41,8 @@ class CMFrameWnd : public DuiLib::CWindowImplWrap {
   LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
  private:
-  // Posted by the sender when upload and registration have run.
+  // Posted by the sender when upload and registration have run: a wake-up only, since any
+  // program can post it (the sender holds the outcome).
   static constexpr UINT kSendFinished = WM_APP + 0x24;
 
   void StartSend();

@@ -12,7 +12,10 @@
 #include "bugreport/report_app.h"
 #include "bugreport/report_controller.h"
 #include "bugreport/report_facts.h"
+#include "foundation/net/api_settings.h"
+#include "foundation/net/winhttp_client.h"
 #include "foundation/product/crash_report_args.h"
+#include "tests/peers/http/trickle_peer.h"
 #include "tests/support/api_server_client.h"
 #include "tests/support/kit/fixtures.h"
 #include "tests/support/message_pump.h"
@@ -126,6 +129,75 @@ TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {
   for (int i = 0; i < 50 && !quit; ++i) quit = quenta::test::Pump(50);
   EXPECT_TRUE(quit) << "destroying the window ends the message loop";
   EXPECT_FALSE(IsWindow(hwnd));
+  DuiLib::CUIResourceManager::GetInstance()->Release();
+}
+
+// A service that answers a byte every 2 s while WinHTTP holds up closing each request (as it
+// may while a step still runs): the send still ends within its bound and the window closes
+// after it; closed during the send, the window goes at once.
+TEST(ReportWindow, ASendIsBoundedEvenWhenClosingARequestBlocks) {
+  DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  DuiLib::CPaintManagerUI::SetResourceDll(GetModuleHandleW(nullptr));
+  quenta::ui::UseControllerSubject<CUIModuleController>();
+  ASSERT_EQ(quenta::ui::LoadProgramSkin(GetModuleHandleW(nullptr), L"[Test]::Load xml failed!"),
+            quenta::ui::SkinLoad::kLoaded);
+  ASSERT_NE(quenta::test::TricklePeerPort(quenta::test::Trickle::kHead), 0);
+  quenta::net::SetApiBaseForTesting(quenta::test::TricklePeerUrl(quenta::test::Trickle::kHead));
+  quenta::net::WinHttpClient::SetCloseHookForTesting([] { Sleep(40000); });
+
+  ScopedTempDir temp;
+  ReportFolders folders;
+  folders.reporter_dir = temp.path() + L"\\";
+  ASSERT_TRUE(CreateDirectoryW((folders.reporter_dir + L"dump").c_str(), nullptr));
+  const std::wstring dump = folders.reporter_dir + L"dump\\20261217_010203.dmp";
+  ASSERT_TRUE(WriteFileBytes(dump, DumpBytes(25000)));
+  CrashReportArgs record;
+  record.filepath = Narrow(dump);
+  record.appname = Narrow(folders.reporter_dir + L"missing.exe");  // nothing to restart
+  ASSERT_TRUE(CUIModuleController::Instance()->ParseCommandLine(
+      quenta::product::CrashReportToJson(record)));
+
+  // Two requests (the first shard fails, so the upload stops), each given up at most the
+  // client's slack after its deadline, and room for the worker's start.
+  constexpr DWORD kSendBoundMs =
+      2 * (kRequestDeadlineMs + quenta::net::WinHttpClient::kAbandonSlackMs) + 5000;
+  for (const bool closeDuringSend : {true, false}) {
+    SCOPED_TRACE(closeDuringSend ? "closed during the send" : "left to end");
+    auto* window = new CMFrameWnd(folders);
+    ASSERT_NE(window->Create(nullptr, kReportWindowTitle, 0x96C80000, 0, 0, 0, kReportWindowWidth,
+                             kReportWindowHeight),
+              nullptr);
+    const HWND hwnd = window->GetHWND();
+    quenta::test::Pump(200);
+    const LPARAM at = MAKELPARAM(kSendButtonAt.x, kSendButtonAt.y);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    const ULONGLONG pressed = GetTickCount64();
+    ASSERT_FALSE(window->FindCtrl(L"ui.ctrl.btn.page1.send")->IsEnabled())
+        << "the send did not start";
+    ULONGLONG closing = 0;
+    bool quit = false;
+    while (!quit && GetTickCount64() - pressed < kSendBoundMs + 30000) {
+      quit = quenta::test::Pump(50);
+      if (closeDuringSend && closing == 0 && GetTickCount64() - pressed > 4000) {
+        ASSERT_TRUE(IsWindow(hwnd)) << "the send ended early";
+        closing = GetTickCount64();
+        PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+    }
+    EXPECT_TRUE(quit) << "the window did not end";
+    EXPECT_FALSE(IsWindow(hwnd));
+    if (closeDuringSend) {
+      // The sender itself waits up to 3 s for a worker that does not end.
+      EXPECT_LT(GetTickCount64() - closing, 2500u) << "closing waited for the send";
+    } else {
+      EXPECT_GE(GetTickCount64() - pressed, kRequestDeadlineMs);
+      EXPECT_LT(GetTickCount64() - pressed, kSendBoundMs) << "the send outlived its bound";
+    }
+  }
+  quenta::net::WinHttpClient::SetCloseHookForTesting(nullptr);
+  quenta::net::SetApiBaseForTesting(L"");
   DuiLib::CUIResourceManager::GetInstance()->Release();
 }
 
@@ -420,6 +492,117 @@ TEST_F(InstalledReporter, ASilentServiceDoesNotFreezeTheWindow) {
   EXPECT_EQ(ExitCode(starter), 0u);
   EXPECT_LT(GetTickCount() - closing, 10000u) << "closing waits a bounded time for the send";
   EXPECT_EQ(Lines(Restarts()), 1);
+}
+
+// Another program enumerates the reporter's windows from its first moment to its last, reading
+// their texts (WM_GETTEXT) and sending WM_NULL: every start shows the window and every close
+// ends the reporter cleanly.
+TEST_F(InstalledReporter, StartsAndEndsWhileAnotherProgramProbesItsWindows) {
+  const int starts = _wtoi(quenta::test::GetEnv(L"QUENTA_PROBED_STARTS").c_str());
+  for (int i = 0; i < (starts > 0 ? starts : 8); ++i) {
+    SCOPED_TRACE("start " + std::to_string(i));
+    std::wstring command =
+        L"\"" + BuildPath(L"bugreport/window_prober.exe") + L"\" qvbugreport.exe 10";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION prober = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &prober));
+    CloseHandle(prober.hThread);
+    const size_t starter = Start();
+    const HWND window = WaitForWindow();
+    EXPECT_NE(window, nullptr);
+    Sleep(static_cast<DWORD>(200 * (i % 5)));
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ExitCode(starter), 0u) << "the reporter did not end cleanly";
+    WaitForSingleObject(prober.hProcess, 20000);
+    CloseHandle(prober.hProcess);
+  }
+}
+
+// A service that answers one byte every 2 s never lets a read time out. Left alone, the send
+// still ends within its bound (the upload's first request and the registration, each held to
+// its deadline) and the window closes after it; closed during the send, the window goes at
+// once.
+TEST_F(InstalledReporter, ATricklingServiceHoldsTheSendToItsBound) {
+  // Two requests (the first shard fails, so the upload stops) at their deadline each, with
+  // room for the worker's start and the window's end.
+  constexpr DWORD kSendBoundMs = 2 * kRequestDeadlineMs + 8000;
+  const struct {
+    const char* label;
+    quenta::test::Trickle trickle;
+    bool closeDuringSend;
+  } cases[] = {
+      {"head never ends, closed during the send", quenta::test::Trickle::kHead, true},
+      {"head never ends, left to end", quenta::test::Trickle::kHead, false},
+      {"body a byte at a time, left to end", quenta::test::Trickle::kBody, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteFileW((dir_ + L"tenrik.exe.started.txt").c_str());
+    ASSERT_NE(quenta::test::TricklePeerPort(c.trickle), 0) << "the trickle peer is not running";
+    UseService(quenta::test::TricklePeerUrl(c.trickle));
+    const size_t starter = Start();
+    const HWND window = WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    // The send has begun once the service has the first request.
+    const int before = quenta::test::TricklePeerRequests(c.trickle);
+    ASSERT_TRUE(Press(window, kSendButtonAt));
+    const DWORD pressed = GetTickCount();
+    while (quenta::test::TricklePeerRequests(c.trickle) == before &&
+           GetTickCount() - pressed < 10000)
+      Sleep(50);
+    ASSERT_GT(quenta::test::TricklePeerRequests(c.trickle), before) << "the send did not begin";
+    if (c.closeDuringSend) {
+      Sleep(4000);  // the first request is in the middle of its reply
+      ASSERT_TRUE(IsWindow(window)) << "the send ended early";
+      const DWORD closing = GetTickCount();
+      PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      EXPECT_EQ(ExitCode(starter, kSendBoundMs), 0u);
+      EXPECT_LT(GetTickCount() - closing, 5000u) << "closing waits for the service";
+    } else {
+      EXPECT_EQ(ExitCode(starter, kSendBoundMs + 60000), 0u);
+      const DWORD took = GetTickCount() - pressed;
+      EXPECT_GE(took, kRequestDeadlineMs);
+      EXPECT_LT(took, kSendBoundMs) << "the send outlived its bound";
+    }
+    EXPECT_EQ(Lines(Restarts()), 1);
+    // A reporter left over would turn the next one away as a second instance.
+    for (int i = 0; i < 400 && IsWindow(window); ++i) {
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      Sleep(50);
+    }
+  }
+}
+
+// Another program posts the message that ends a send: before any send, and while a send waits
+// on a silent service, it ends nothing; only the send's own end closes the window.
+TEST_F(InstalledReporter, AnEndOfSendPostedByAnotherProgramEndsNothing) {
+  constexpr UINT kSendFinished = WM_APP + 0x24;
+  quenta::test::SilentPeer silent;
+  ASSERT_NE(silent.port(), 0);
+  for (const bool sending : {false, true}) {
+    SCOPED_TRACE(sending ? "during a send" : "before a send");
+    DeleteFileW((dir_ + L"tenrik.exe.started.txt").c_str());
+    if (sending) UseService(silent.Url(L""));
+    const size_t starter = Start();
+    const HWND window = WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    if (sending) {
+      ASSERT_TRUE(Press(window, kSendButtonAt));
+      ASSERT_TRUE(silent.WaitForRequest(15000));
+    }
+    for (const WPARAM result : {WPARAM{0}, WPARAM{1}}) {
+      ASSERT_TRUE(quenta::test::PostFromAnotherProcess(window, kSendFinished, result, result, 3));
+    }
+    Sleep(1500);
+    EXPECT_TRUE(IsWindow(window)) << "a post from outside closed the window";
+    EXPECT_EQ(WaitForSingleObject(starters_[starter], 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(Restarts(), "");
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ExitCode(starter), 0u);
+    EXPECT_EQ(Lines(Restarts()), 1);
+  }
 }
 
 // ------------------------------------------------------------------ screenshot

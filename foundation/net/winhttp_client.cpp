@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cwctype>
+#include <exception>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/core/internal_log.h"
@@ -45,6 +48,15 @@ constexpr DWORD kStepSlackMs = 10000;
 // open much longer (Wine ends it only at the peer's close or the time-out); the state then
 // stays with the callback, which frees it at the notice.
 constexpr DWORD kCloseWaitMs = 500;
+// Percentages a worker keeps for its owner; more are merged into the last.
+constexpr size_t kMaxQueuedProgress = 64;
+
+// Workers of any client that were given up and still run: each holds a thread and what
+// WinHTTP keeps for its request, so a service that trickles must not pile them up.
+std::atomic<int> g_givenUpRunning{0};
+constexpr int kMaxGivenUpRunning = 8;
+
+std::atomic<WinHttpClient::CloseHookForTesting> g_closeHook{nullptr};
 
 // What the status callback of one request writes. Shared by the client and the callback:
 // each holds one reference, and the callback drops its own at HANDLE_CLOSING, the last
@@ -178,6 +190,7 @@ class WinHttpClient::Request {
   void Close() {
     if (!handle_) return;
     const DWORD error = GetLastError();
+    if (WinHttpClient::CloseHookForTesting hook = g_closeHook) hook();
     WinHttpCloseHandle(handle_);
     handle_ = nullptr;
     WaitForSingleObject(state_->closed.get(), kCloseWaitMs);
@@ -199,8 +212,6 @@ WinHttpClient::WinHttpClient(const std::wstring& url, ProgressCallback progress)
       progress_(std::move(progress)) {
   if (!cancelEvent_) RecordError("creating the cancel event", GetLastError());
 }
-
-WinHttpClient::~WinHttpClient() = default;
 
 void WinHttpClient::RecordError(const char* step, DWORD error) {
   lastError_ = error;
@@ -249,10 +260,122 @@ std::wstring WinHttpClient::TrimString(const std::wstring& text, const std::wstr
   return text.substr(begin, end - begin + 1);
 }
 
+void WinHttpClient::SetCloseHookForTesting(CloseHookForTesting hook) { g_closeHook = hook; }
+
 void WinHttpClient::Cancel() {
   cancelled_ = true;
-  // Wakes the owner's thread in whatever step it waits for; it closes the request itself.
+  // Wakes the owner's wait for its worker; on a worker's copy, the step the worker waits for
+  // (the worker then closes the request itself).
   if (cancelEvent_) SetEvent(cancelEvent_.get());
+}
+
+struct WinHttpClient::Run {
+  std::wstring verb;
+  bool disableRedirect = false;
+  // Made by the owner; used only by the worker until the worker ends (Cancel excepted), then
+  // read by the owner. Freed with the last reference, on whichever thread that is.
+  std::unique_ptr<WinHttpClient> engine;
+  bool received = false;  // written by the worker before it ends
+  std::atomic<int> state{kRunning};
+  // Percentages the worker reported and the owner has not delivered yet.
+  std::mutex lock;
+  std::vector<double> progress;
+  quenta::ScopedHandle progressEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset
+
+  static constexpr int kRunning = 0, kGivenUp = 1, kEnded = 2;
+};
+
+WinHttpClient::~WinHttpClient() = default;
+
+std::unique_ptr<WinHttpClient> WinHttpClient::MakeEngine(Run* run) const {
+  ProgressCallback queue;
+  if (progress_) {
+    // The worker only queues: the callback runs on the owner's thread, never after it gave up.
+    queue = [run](double percent) {
+      std::lock_guard<std::mutex> hold(run->lock);
+      if (run->progress.size() < kMaxQueuedProgress) {
+        run->progress.push_back(percent);
+      } else {
+        run->progress.back() = percent;
+      }
+      SetEvent(run->progressEvent.get());
+    };
+  }
+  auto engine = std::make_unique<WinHttpClient>(url_, std::move(queue));
+  engine->responseCharset_ = responseCharset_;
+  engine->responseCookies_ = responseCookies_;
+  engine->additionalCookies_ = additionalCookies_;
+  engine->requestData_ = requestData_;
+  engine->hasRequestData_ = hasRequestData_;
+  engine->additionalHeaders_ = additionalHeaders_;
+  engine->proxy_ = proxy_;
+  engine->userAgent_ = userAgent_;
+  engine->forceCharset_ = forceCharset_;
+  engine->proxyUser_ = proxyUser_;
+  engine->proxyPassword_ = proxyPassword_;
+  engine->maxResponseBytes_ = maxResponseBytes_;
+  engine->deadlineMs_ = deadlineMs_;
+  engine->resolveTimeout_ = resolveTimeout_;
+  engine->connectTimeout_ = connectTimeout_;
+  engine->sendTimeout_ = sendTimeout_;
+  engine->receiveTimeout_ = receiveTimeout_;
+  return engine;
+}
+
+void WinHttpClient::TakeResponse(WinHttpClient& from) {
+  host_ = std::move(from.host_);
+  responseHeader_ = std::move(from.responseHeader_);
+  responseContent_ = std::move(from.responseContent_);
+  responseCharset_ = std::move(from.responseCharset_);
+  responseBytes_.swap(from.responseBytes_);
+  bytesReceived_ = from.bytesReceived_;
+  expectedLength_ = from.expectedLength_;
+  responseCookies_ = std::move(from.responseCookies_);
+  lastError_ = from.lastError_;
+  statusCode_ = std::move(from.statusCode_);
+  location_ = std::move(from.location_);
+}
+
+void WinHttpClient::ClearResponse(DWORD error) {
+  responseHeader_.clear();
+  responseContent_.clear();
+  if (!forceCharset_) responseCharset_.clear();
+  responseBytes_.assign(1, 0);
+  bytesReceived_ = 0;
+  expectedLength_ = 0;
+  statusCode_.clear();
+  location_.clear();
+  RecordError(error == ERROR_CANCELLED ? "the request (cancelled)" : "the request (given up)",
+              error);
+}
+
+void WinHttpClient::DeliverProgress(Run& run) {
+  std::vector<double> queued;
+  {
+    std::lock_guard<std::mutex> hold(run.lock);
+    queued.swap(run.progress);
+  }
+  for (double percent : queued) progress_(percent);
+}
+
+DWORD WINAPI WinHttpClient::RunRequest(void* param) {
+  std::unique_ptr<std::shared_ptr<Run>> ref(static_cast<std::shared_ptr<Run>*>(param));
+  std::shared_ptr<Run> run = *ref;
+  WinHttpClient& engine = *run->engine;
+  try {
+    run->received = engine.SendRequestHere(run->verb, run->disableRedirect);
+  } catch (const std::exception&) {
+    run->received = false;
+    engine.RecordError("the request (out of memory)", ERROR_OUTOFMEMORY);
+  }
+  // The session goes on this thread too, however long WinHTTP takes over it.
+  engine.session_.reset();
+  int running = Run::kRunning;
+  if (!run->state.compare_exchange_strong(running, Run::kEnded)) {
+    run->state = Run::kEnded;
+    --g_givenUpRunning;
+  }
+  return 0;
 }
 
 bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect) {
@@ -265,8 +388,76 @@ bool WinHttpClient::SendRequest(const std::wstring& verbIn, bool disableRedirect
     RecordError("a request with a verb other than GET or POST", ERROR_INVALID_PARAMETER);  // 87
     return false;
   }
-
   statusCode_.clear();  // a response of an earlier call must not pass for this one's
+  if (cancelled_) {
+    lastError_ = ERROR_CANCELLED;
+    return false;
+  }
+  if (g_givenUpRunning >= kMaxGivenUpRunning) {
+    RecordError("a request while too many given-up ones still run", ERROR_BUSY);
+    return false;
+  }
+
+  auto run = std::make_shared<Run>();
+  run->verb = verb;
+  run->disableRedirect = disableRedirect;
+  run->engine = MakeEngine(run.get());
+  if (!run->progressEvent || !run->engine->cancelEvent_) {
+    RecordError("preparing the request", ERROR_OUTOFMEMORY);
+    return false;
+  }
+  auto* ref = new std::shared_ptr<Run>(run);
+  quenta::ScopedHandle thread(
+      CreateThread(nullptr, 0, &WinHttpClient::RunRequest, ref, 0, nullptr));
+  if (!thread) {
+    const DWORD error = GetLastError();
+    delete ref;
+    RecordError("starting the request's thread", error);
+    return false;
+  }
+
+  // The worker ends at the deadline on its own unless WinHTTP holds it; the wait here does not
+  // depend on that.
+  const DWORD limit =
+      deadlineMs_ >= INFINITE - kAbandonSlackMs ? INFINITE : deadlineMs_ + kAbandonSlackMs;
+  const ULONGLONG giveUpAt = GetTickCount64() + limit;
+  std::vector<HANDLE> events;
+  if (cancelEvent_) events.push_back(cancelEvent_.get());  // first: a cancel wins
+  events.push_back(thread.get());
+  events.push_back(run->progressEvent.get());
+  const DWORD threadIndex = cancelEvent_ ? 1 : 0;
+  DWORD woke = WAIT_TIMEOUT;
+  for (;;) {
+    DWORD left = INFINITE;
+    if (limit != INFINITE) {
+      const ULONGLONG now = GetTickCount64();
+      left = now < giveUpAt ? static_cast<DWORD>(giveUpAt - now) : 0;
+    }
+    woke = WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, left);
+    if (woke != WAIT_OBJECT_0 + threadIndex + 1) break;
+    DeliverProgress(*run);
+  }
+  if (woke == WAIT_OBJECT_0 + threadIndex) {
+    DeliverProgress(*run);
+    TakeResponse(*run->engine);
+    return run->received;
+  }
+
+  // Given up: the worker is told to stop, keeps what it uses alive by itself and ends on its own
+  // (nobody waits for it: that wait is what could hold the caller).
+  const DWORD error = woke == WAIT_TIMEOUT                    ? ERROR_WINHTTP_TIMEOUT
+                      : cancelEvent_ && woke == WAIT_OBJECT_0 ? ERROR_CANCELLED
+                                                              : GetLastError();
+  run->engine->Cancel();
+  ++g_givenUpRunning;
+  int running = Run::kRunning;
+  if (!run->state.compare_exchange_strong(running, Run::kGivenUp)) --g_givenUpRunning;
+  ClearResponse(error);
+  return false;
+}
+
+bool WinHttpClient::SendRequestHere(const std::wstring& verb, bool disableRedirect) {
+  statusCode_.clear();
   deadline_ = GetTickCount64() + deadlineMs_;
   if (cancelled_) {
     lastError_ = ERROR_CANCELLED;

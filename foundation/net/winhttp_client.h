@@ -1,11 +1,14 @@
 // One HTTP or HTTPS request through WinHTTP, keeping the whole response.
-// One object serves one thread. Never include together with wininet.h.
+// One object serves one thread (Cancel excepted); the request itself runs on a worker thread
+// that owns every WinHTTP handle, so that no WinHTTP call, a close included, holds the caller
+// past the deadline. Never include together with wininet.h.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,12 @@ class WinHttpClient {
   WinHttpClient& operator=(const WinHttpClient&) = delete;
 
   // A reply body above this many bytes fails the request (ERROR_FILE_TOO_LARGE), and a whole
-  // SendRequest (every attempt, reply and body) ends after this many milliseconds
-  // (ERROR_WINHTTP_TIMEOUT), whatever the per-step time-outs say.
+  // SendRequest (every attempt, reply, body and the closing of the handles) ends after this many
+  // milliseconds (ERROR_WINHTTP_TIMEOUT), whatever the per-step time-outs say and however long
+  // WinHTTP keeps a step running: the caller stops waiting at most kAbandonSlackMs later.
   static constexpr size_t kDefaultMaxResponseBytes = 16u << 20;
   static constexpr DWORD kDefaultDeadlineMs = 120000;
+  static constexpr DWORD kAbandonSlackMs = 1000;
 
   // Milliseconds for name resolution, connect, send and receive; 0 = no limit for resolve.
   bool SetTimeouts(int resolve, int connect, int send, int receive);
@@ -47,11 +52,15 @@ class WinHttpClient {
   // A POST is sent again only when sending failed, never after the server took it.
   bool SendRequest(const std::wstring& verb, bool disableRedirect);
 
-  // Any thread: ends a running SendRequest now and makes later ones fail at once. The request
-  // runs asynchronously and every wait for it also waits for the cancel, so a send or a wait
-  // for the reply that is blocked on a silent server ends at once; SendRequest then closes the
-  // request and returns false with ERROR_CANCELLED.
+  // Any thread: ends a running SendRequest now and makes later ones fail at once. SendRequest
+  // returns false with ERROR_CANCELLED at once; its worker cancels the request and closes the
+  // handles on its own time.
   void Cancel();
+
+  // Tests: called on the closing thread just before the client closes a request handle, to
+  // stand in for a close that WinHTTP holds up; null (the default) for none. Any thread.
+  using CloseHookForTesting = void (*)();
+  static void SetCloseHookForTesting(CloseHookForTesting hook);
 
   // The response body, zero-terminated; the client owns it. Empty text before a response.
   const BYTE* GetRawResponse() const { return responseBytes_.data(); }
@@ -82,7 +91,7 @@ class WinHttpClient {
   void SetForceCharset(const std::wstring& charset);
 
   // When a callback is set and Content-Length is known: calls it with the percentage and
-  // returns true; otherwise false.
+  // returns true; otherwise false. SendRequest calls the callback on its caller's thread.
   bool OnProgress(long long bytesReceived);
 
   // Removes the characters of set from both ends of text.
@@ -91,6 +100,20 @@ class WinHttpClient {
  private:
   // One asynchronous request handle with the state its status callback writes.
   class Request;
+  // One SendRequest's worker: shared by the caller and the worker thread.
+  struct Run;
+  static DWORD WINAPI RunRequest(void* param);
+  // The request on this thread; what the worker runs on its own copy of the client.
+  bool SendRequestHere(const std::wstring& verb, bool disableRedirect);
+  // A client with this one's settings and a progress callback that queues into `run`.
+  std::unique_ptr<WinHttpClient> MakeEngine(Run* run) const;
+  // Moves the response fields from `from` to this client.
+  void TakeResponse(WinHttpClient& from);
+  // Forgets any response: what a request that was given up leaves.
+  void ClearResponse(DWORD error);
+  // Calls the callback with what the worker queued.
+  void DeliverProgress(Run& run);
+
   enum class Attempt { kReceived, kSendFailed, kReceiveFailed, kRejected, kTooLarge };
   Attempt TryOnce(Request& request, const std::wstring& verb, bool disableRedirect);
   // Sends the request with its body (if any) and waits for the send to complete.
@@ -105,7 +128,7 @@ class WinHttpClient {
   // Keeps error as the last error and logs the step that failed with its text.
   void RecordError(const char* step, DWORD error);
 
-  ScopedWinHttpHandle session_;  // from WinHttpOpen, asynchronous
+  ScopedWinHttpHandle session_;  // from WinHttpOpen, asynchronous; the engine's only
   std::atomic<bool> cancelled_{false};
   quenta::ScopedHandle cancelEvent_;  // manual-reset, set by Cancel for good
   std::wstring url_;

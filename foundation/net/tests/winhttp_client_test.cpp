@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "foundation/net/http_header_scan.h"
+#include "tests/peers/http/trickle_peer.h"
 #include "tests/support/api_server_client.h"
 #include "tests/support/cancel_check.h"
 #include "tests/support/silent_peer.h"
@@ -283,6 +285,70 @@ TEST_F(WinHttpClientTest, RequestsEndAtTheirDeadlineAndRefuseTooMuchOrTooLittle)
   exact.SetResponseLimits(data.size(), WinHttpClient::kDefaultDeadlineMs);
   ASSERT_TRUE(exact.SendRequest(L"GET", true));
   EXPECT_TRUE(Body(exact) == data);
+}
+
+// A peer that answers one byte every 2 s never lets a read time out; the deadline and a cancel
+// still end the request on time, wherever the reply stops, and even when closing the request
+// is held up (WinHTTP may keep a step running until the peer lets go).
+TEST_F(WinHttpClientTest, ATricklingPeerHoldsNoRequestPastItsDeadlineOrACancel) {
+  using quenta::test::Trickle;
+  const struct {
+    const char* label;
+    Trickle trickle;
+    const wchar_t* verb;
+    bool cancel;       // cancel after 1 s; otherwise the 3 s deadline ends it
+    bool closeBlocks;  // closing the request takes 15 s
+  } cases[] = {
+      {"head never ends, deadline", Trickle::kHead, L"POST", false, false},
+      {"body a byte at a time, deadline", Trickle::kBody, L"GET", false, false},
+      {"from the first byte, deadline", Trickle::kFirst, L"POST", false, false},
+      {"chunks a byte at a time, deadline", Trickle::kChunked, L"GET", false, false},
+      {"head never ends, cancel", Trickle::kHead, L"GET", true, false},
+      {"body a byte at a time, cancel", Trickle::kBody, L"POST", true, false},
+      {"head never ends, deadline, the close blocks", Trickle::kHead, L"POST", false, true},
+      {"body a byte at a time, cancel, the close blocks", Trickle::kBody, L"GET", true, true},
+  };
+  const std::string body = "shard";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_NE(quenta::test::TricklePeerPort(c.trickle), 0) << "the trickle peer is not running";
+    WinHttpClient::CloseHookForTesting blockingClose = [] { Sleep(15000); };
+    WinHttpClient::SetCloseHookForTesting(c.closeBlocks ? blockingClose : nullptr);
+    auto client = std::make_unique<WinHttpClient>(
+        quenta::test::TricklePeerUrl(c.trickle, L"/dfsfilemgr?x=1"));
+    client->SetTimeouts(10000, 10000, 10000, 10000);
+    client->SetResponseLimits(16 * 1024, 3000);
+    client->SetRequestData(reinterpret_cast<const BYTE*>(body.data()),
+                           static_cast<int>(body.size()));
+    HANDLE canceller = nullptr;
+    if (c.cancel) {
+      canceller = CreateThread(
+          nullptr, 0,
+          [](void* p) -> DWORD {
+            Sleep(1000);
+            static_cast<WinHttpClient*>(p)->Cancel();
+            return 0;
+          },
+          client.get(), 0, nullptr);
+      ASSERT_NE(canceller, nullptr);
+    }
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(client->SendRequest(c.verb, true));
+    const ULONGLONG took = GetTickCount64() - start;
+    if (canceller) {
+      WaitForSingleObject(canceller, INFINITE);
+      CloseHandle(canceller);
+    }
+    EXPECT_LT(took, c.cancel ? 2500u : 3000u + WinHttpClient::kAbandonSlackMs + 500u);
+    EXPECT_EQ(client->GetLastErrorCode(),
+              c.cancel ? static_cast<DWORD>(ERROR_CANCELLED) : 12002u);  // ERROR_WINHTTP_TIMEOUT
+    EXPECT_EQ(client->GetResponseByteCount(), 0);
+    // Letting go of the client does not wait for the peer either.
+    const ULONGLONG freeing = GetTickCount64();
+    client.reset();
+    EXPECT_LT(GetTickCount64() - freeing, 1500u);
+  }
+  WinHttpClient::SetCloseHookForTesting(nullptr);
 }
 
 TEST_F(WinHttpClientTest, LongUrlsAreNotCut) {
