@@ -50,7 +50,8 @@ bool DeleteLeftovers(const std::wstring& dir) {
   if (search == INVALID_HANDLE_VALUE) return true;
   std::vector<std::wstring> victims;
   do {
-    if (quenta::product::IsLauncherLeftover(found.cFileName)) victims.push_back(dir + found.cFileName);
+    if (quenta::product::IsLauncherLeftover(found.cFileName))
+      victims.push_back(dir + found.cFileName);
   } while (FindNextFileW(search, &found));
   FindClose(search);
   for (const std::wstring& path : victims) {

@@ -43,7 +43,8 @@ constexpr wchar_t kUserModifyInheritedByFolder[] = L"(A;OICIID;0x1301bf;;;BU)";
 // Enough to reset an item; backup semantics with the restore privilege lets an administrator
 // in whatever list the item had. No delete access: a program may hold the file open without
 // sharing that.
-constexpr DWORD kResetAccess = WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+constexpr DWORD kResetAccess =
+    WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 constexpr DWORD kDeleteAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 
 bool (*g_volume_check)(const std::wstring&) = nullptr;

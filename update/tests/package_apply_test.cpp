@@ -39,6 +39,17 @@ std::wstring Signed(const wchar_t* name) {
   return BuildPath(std::wstring(L"update/signing/") + name);
 }
 
+// Starts the test package program copied to `exe`, asleep until it is ended.
+bool StartSleeper(const std::wstring& exe, PROCESS_INFORMATION* process) {
+  if (!CopyFileW(Signed(L"package_unsigned.exe").c_str(), exe.c_str(), FALSE)) return false;
+  std::wstring command = L"\"" + exe + L"\" -sleep";
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  *process = {};
+  return CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        process) != FALSE;
+}
+
 TEST(UpdateWorkFolders, BuildTempDirPerKind) {
   ScopedTempDir temp;
   const std::wstring base = temp.Join(L"Quenta/qvpc");
@@ -431,14 +442,8 @@ DWORD ElevationSeesTheClient(const std::wstring&, const std::wstring&) {
 
 TEST(UpdateRunFolder, HandOverEndsTheClientBeforeAskingForElevation) {
   ScopedTempDir temp;
-  const std::wstring exe = temp.Join(L"tenrik.exe");
-  ASSERT_TRUE(CopyFileW(Signed(L"package_unsigned.exe").c_str(), exe.c_str(), FALSE));
-  std::wstring command = L"\"" + exe + L"\" -sleep";
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
   PROCESS_INFORMATION client = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &si, &client));
+  ASSERT_TRUE(StartSleeper(temp.Join(L"tenrik.exe"), &client));
   g_client = client.hProcess;
   const ElevatedStarter previous = SetElevatedStarterForTesting(&ElevationSeesTheClient);
   EXPECT_EQ(static_cast<int>(RelaunchFromTemp(L"-u", temp.path())),
@@ -506,25 +511,13 @@ TEST(UpdateProductProcesses, EveryNamedProcessIsEnded) {
   for (const wchar_t* name : {L"tenrik.exe", L"mvpc.exe", L"qvrdo.exe", L"tenrik.exe"}) {
     const std::wstring dir = temp.Join(std::to_wstring(started.size()));
     ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
-    const std::wstring exe = dir + L"\\" + name;
-    ASSERT_TRUE(CopyFileW(Signed(L"package_unsigned.exe").c_str(), exe.c_str(), FALSE));
-    std::wstring command = L"\"" + exe + L"\" -sleep";
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &si, &pi));
+    ASSERT_TRUE(StartSleeper(dir + L"\\" + name, &pi));
     started.push_back(pi);
   }
   // A process of another name stays.
-  const std::wstring other = temp.Join(L"other.exe");
-  ASSERT_TRUE(CopyFileW(Signed(L"package_unsigned.exe").c_str(), other.c_str(), FALSE));
-  std::wstring command = L"\"" + other + L"\" -sleep";
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
   PROCESS_INFORMATION bystander = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &si, &bystander));
+  ASSERT_TRUE(StartSleeper(temp.Join(L"other.exe"), &bystander));
 
   EXPECT_TRUE(EndProcessesNamed(ProductProcessNames()));
   for (const auto& pi : started) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "rdo/qvrdo/tests/login_window_access.h"
 #include "rdo/qvrdo/ui_module.h"
@@ -437,50 +438,59 @@ TEST_F(LoginFrameTest, ClosedPortShowsTheMessageAndGivesTheButtonsBack) {
   EXPECT_TRUE(buttonsBack);
 }
 
+// A port probe that waits (at most 10 s) until it is released, then answers `reachable`.
+class HeldProbe {
+ public:
+  explicit HeldProbe(bool reachable) : release_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    SetPortProbeForTesting([this, reachable](const std::string&, int) {
+      probing_ = true;
+      ::WaitForSingleObject(release_.get(), 10000);
+      return reachable;
+    });
+  }
+  ~HeldProbe() { Release(); }
+  HeldProbe(const HeldProbe&) = delete;
+  HeldProbe& operator=(const HeldProbe&) = delete;
+  bool WaitUntilProbing() {
+    return quenta::test::PumpUntil([&] { return probing_.load(); }, 3000);
+  }
+  void Release() { ::SetEvent(release_.get()); }
+
+ private:
+  quenta::ScopedHandle release_;
+  std::atomic<bool> probing_{false};
+};
+
 TEST_F(LoginFrameTest, CancelDuringTheTcpTestLeavesTheThreadNothingToTouch) {
-  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<bool> probing{false};
-  SetPortProbeForTesting([&](const std::string&, int) {
-    probing = true;
-    ::WaitForSingleObject(release, 10000);
-    return true;
-  });
+  HeldProbe probe(true);
   const int dropped = DroppedResultsForTesting();
   const int posted = PostedResultsForTesting();
   CLoginFrame* f = nullptr;
-  const int answer =
-      RunModal(LoginRequest{}, nullptr, &f,
-               {[&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
-                [&] {
-                  ASSERT_NE(f, nullptr);
-                  SetText(f, _T("ui.edit.rdp.serverip"), L"127.0.0.1");
-                  SetText(f, _T("ui.edit.rdp.password"), L"pw");
-                  ClickOn(f, _T("ui.button.rdo.login"));
-                },
-                [&] {
-                  EXPECT_TRUE(quenta::test::PumpUntil([&] { return probing.load(); }, 3000));
-                  EXPECT_FALSE(Enabled(f, _T("ui.button.rdo.login")));
-                  ClickOn(f, _T("ui.login.btn.close"));
-                }});
+  const int answer = RunModal(LoginRequest{}, nullptr, &f,
+                              {[&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
+                               [&] {
+                                 ASSERT_NE(f, nullptr);
+                                 SetText(f, _T("ui.edit.rdp.serverip"), L"127.0.0.1");
+                                 SetText(f, _T("ui.edit.rdp.password"), L"pw");
+                                 ClickOn(f, _T("ui.button.rdo.login"));
+                               },
+                               [&] {
+                                 EXPECT_TRUE(probe.WaitUntilProbing());
+                                 EXPECT_FALSE(Enabled(f, _T("ui.button.rdo.login")));
+                                 ClickOn(f, _T("ui.login.btn.close"));
+                               }});
   EXPECT_EQ(answer, 2);
   // The window and its object are gone; now the probe answers "reachable".
-  ::SetEvent(release);
+  probe.Release();
   EXPECT_TRUE(quenta::test::PumpUntil([] { return RunningChecksForTesting() == 0; }, 5000));
   EXPECT_EQ(DroppedResultsForTesting(), dropped + 1);
   EXPECT_EQ(PostedResultsForTesting(), posted);
-  ::CloseHandle(release);
 }
 
 // Another program posts the "reachable" message with the running check's serial (they count
 // from 1): the window waits for the check itself, which then says the server is unreachable.
 TEST_F(LoginFrameTest, AResultPostedByAnotherProgramDecidesNothing) {
-  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<bool> probing{false};
-  SetPortProbeForTesting([&](const std::string&, int) {
-    probing = true;
-    ::WaitForSingleObject(release, 10000);
-    return false;
-  });
+  HeldProbe probe(false);
   CLoginFrame* f = nullptr;
   bool posted = false;
   bool stillChecking = false;
@@ -495,7 +505,7 @@ TEST_F(LoginFrameTest, AResultPostedByAnotherProgramDecidesNothing) {
          ClickOn(f, _T("ui.button.rdo.login"));
        },
        [&] {
-         ASSERT_TRUE(quenta::test::PumpUntil([&] { return probing.load(); }, 3000));
+         ASSERT_TRUE(probe.WaitUntilProbing());
          posted = true;
          for (WPARAM serial : {WPARAM(1), WPARAM(2)}) {
            posted = quenta::test::PostFromAnotherProcess(f->GetHWND(), kLoginCheckReachable, serial,
@@ -506,20 +516,19 @@ TEST_F(LoginFrameTest, AResultPostedByAnotherProgramDecidesNothing) {
        [&] {
          if (FrameOf<CLoginFrame>(L"MLOGINDLG") == nullptr) return;
          stillChecking = !Enabled(f, _T("ui.button.rdo.login")) && !f->checkIp.empty();
-         ::SetEvent(release);
+         probe.Release();
        },
        [&] {
          if (FrameOf<CLoginFrame>(L"MLOGINDLG") == nullptr) return;
          sawMessage = quenta::test::PumpUntil([&] { return Status(f) == kMsgUnreachable; }, 5000);
          ClickOn(f, _T("ui.login.btn.close"));
        }});
-  ::SetEvent(release);
+  probe.Release();
   EXPECT_TRUE(posted);
   EXPECT_EQ(answer, 2);
   EXPECT_TRUE(stillChecking);
   EXPECT_TRUE(sawMessage);
   EXPECT_TRUE(quenta::test::PumpUntil([] { return RunningChecksForTesting() == 0; }, 5000));
-  ::CloseHandle(release);
 }
 
 TEST_F(LoginFrameTest, EditModeConfirmsWithoutACheckAndForgetsSecrets) {
