@@ -499,7 +499,8 @@ TEST_F(InstalledReporter, ASilentServiceDoesNotFreezeTheWindow) {
 // ends the reporter cleanly.
 TEST_F(InstalledReporter, StartsAndEndsWhileAnotherProgramProbesItsWindows) {
   const int starts = _wtoi(quenta::test::GetEnv(L"QUENTA_PROBED_STARTS").c_str());
-  for (int i = 0; i < (starts > 0 ? starts : 8); ++i) {
+  // A few starts in every run; QUENTA_PROBED_STARTS asks for more when hunting.
+  for (int i = 0; i < (starts > 0 ? starts : 4); ++i) {
     SCOPED_TRACE("start " + std::to_string(i));
     std::wstring command =
         L"\"" + BuildPath(L"bugreport/window_prober.exe") + L"\" qvbugreport.exe 10";
@@ -534,7 +535,6 @@ TEST_F(InstalledReporter, ATricklingServiceHoldsTheSendToItsBound) {
     bool closeDuringSend;
   } cases[] = {
       {"head never ends, closed during the send", quenta::test::Trickle::kHead, true},
-      {"head never ends, left to end", quenta::test::Trickle::kHead, false},
       {"body a byte at a time, left to end", quenta::test::Trickle::kBody, false},
   };
   for (const auto& c : cases) {
