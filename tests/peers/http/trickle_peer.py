@@ -21,7 +21,9 @@ import sys
 import threading
 import time
 
-LIFETIME = 900
+# A backstop for servers a killed test run left behind: longer than a whole run may take (the
+# stop fixture ends them), since the tests that use them may come last.
+LIFETIME = 5400
 TRICKLE_SECONDS = 90
 HERE = os.path.abspath(__file__)
 

@@ -14,7 +14,9 @@ import subprocess
 import sys
 import time
 
-LIFETIME = 600
+# A backstop for servers a killed test run left behind: longer than a whole run may take (the
+# stop fixture ends them), since the tests that use them may come last.
+LIFETIME = 5400
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
