@@ -13,7 +13,9 @@ import os
 import subprocess
 import sys
 
-LIFETIME = 900
+# A backstop for servers a killed test run left behind: longer than a whole run may take (the
+# stop fixture ends them), since the tests that use them may come last.
+LIFETIME = 5400
 
 
 def load_engine_peers(path):
