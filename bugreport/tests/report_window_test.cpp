@@ -65,12 +65,17 @@ std::string Param(const Json::Value& entry, const std::string& name, bool* found
 
 // ------------------------------------------------------------------ in this process
 
-TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {
+// The kit and the reporter's skin, as the program sets them up, for a window in this process.
+void LoadSkinInThisProcess() {
   DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
   DuiLib::CPaintManagerUI::SetResourceDll(GetModuleHandleW(nullptr));
   quenta::ui::UseControllerSubject<CUIModuleController>();
   ASSERT_EQ(quenta::ui::LoadProgramSkin(GetModuleHandleW(nullptr), L"[Test]::Load xml failed!"),
             quenta::ui::SkinLoad::kLoaded);
+}
+
+TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {
+  ASSERT_NO_FATAL_FAILURE(LoadSkinInThisProcess());
 
   ScopedTempDir temp;
   ReportFolders folders;
@@ -136,11 +141,7 @@ TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {
 // may while a step still runs): the send still ends within its bound and the window closes
 // after it; closed during the send, the window goes at once.
 TEST(ReportWindow, ASendIsBoundedEvenWhenClosingARequestBlocks) {
-  DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
-  DuiLib::CPaintManagerUI::SetResourceDll(GetModuleHandleW(nullptr));
-  quenta::ui::UseControllerSubject<CUIModuleController>();
-  ASSERT_EQ(quenta::ui::LoadProgramSkin(GetModuleHandleW(nullptr), L"[Test]::Load xml failed!"),
-            quenta::ui::SkinLoad::kLoaded);
+  ASSERT_NO_FATAL_FAILURE(LoadSkinInThisProcess());
   ASSERT_NE(quenta::test::TricklePeerPort(quenta::test::Trickle::kHead), 0);
   quenta::net::SetApiBaseForTesting(quenta::test::TricklePeerUrl(quenta::test::Trickle::kHead));
   quenta::net::WinHttpClient::SetCloseHookForTesting([] { Sleep(40000); });

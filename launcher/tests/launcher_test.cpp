@@ -27,9 +27,7 @@ using quenta::test::ScopedTempDir;
 using quenta::test::Widen;
 using quenta::test::WriteFileBytes;
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using quenta::test::Exists;
 
 class InstalledLauncher : public ::testing::Test {
  protected:

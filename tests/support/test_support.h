@@ -34,6 +34,8 @@ std::wstring BuildPath(const std::wstring& relative);
 // Whole-file helpers for fixtures.
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);  // empty when it cannot be read
+// True when anything (file, folder, link) is at `path`.
+bool Exists(const std::wstring& path);
 
 // UTF-8 <-> UTF-16 for test messages.
 std::string Narrow(const std::wstring& text);

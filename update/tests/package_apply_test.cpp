@@ -26,9 +26,7 @@ using quenta::test::ReadFileBytes;
 using quenta::test::ScopedTempDir;
 using quenta::test::WriteFileBytes;
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using quenta::test::Exists;
 
 bool IsDir(const std::wstring& path) {
   const DWORD a = GetFileAttributesW(path.c_str());

@@ -27,9 +27,7 @@ std::wstring Signed(const wchar_t* name) {
   return BuildPath(std::wstring(L"update/signing/") + name);
 }
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using quenta::test::Exists;
 
 // A message-only window of this thread, for the runner's wake-up.
 class MessageWindow {

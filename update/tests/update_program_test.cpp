@@ -37,9 +37,7 @@ bool CreateDirectoryPathForTest(const std::wstring& path) {
   return SHCreateDirectoryExW(nullptr, path.c_str(), nullptr) == ERROR_SUCCESS;
 }
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using quenta::test::Exists;
 
 // The run folders ("qvup_*") in the system's temporary folder.
 std::set<std::wstring> RunFolders() {

@@ -14,9 +14,7 @@ using quenta::test::ReadFileBytes;
 using quenta::test::ScopedTempDir;
 using quenta::test::WriteFileBytes;
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using quenta::test::Exists;
 
 // Items the test reports as links: Wine makes no mount point, so the walk is told one is there.
 std::set<std::wstring>& FakeLinks() {

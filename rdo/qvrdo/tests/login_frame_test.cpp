@@ -438,6 +438,13 @@ TEST_F(LoginFrameTest, ClosedPortShowsTheMessageAndGivesTheButtonsBack) {
   EXPECT_TRUE(buttonsBack);
 }
 
+// Fills in an RDP server on this machine with a password and presses "login": the check starts.
+void LogInToLoopbackRdp(CLoginFrame* f) {
+  SetText(f, _T("ui.edit.rdp.serverip"), L"127.0.0.1");
+  SetText(f, _T("ui.edit.rdp.password"), L"pw");
+  ClickOn(f, _T("ui.button.rdo.login"));
+}
+
 // A port probe that waits (at most 10 s) until it is released, then answers `reachable`.
 class HeldProbe {
  public:
@@ -470,9 +477,7 @@ TEST_F(LoginFrameTest, CancelDuringTheTcpTestLeavesTheThreadNothingToTouch) {
                               {[&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
                                [&] {
                                  ASSERT_NE(f, nullptr);
-                                 SetText(f, _T("ui.edit.rdp.serverip"), L"127.0.0.1");
-                                 SetText(f, _T("ui.edit.rdp.password"), L"pw");
-                                 ClickOn(f, _T("ui.button.rdo.login"));
+                                 LogInToLoopbackRdp(f);
                                },
                                [&] {
                                  EXPECT_TRUE(probe.WaitUntilProbing());
@@ -500,9 +505,7 @@ TEST_F(LoginFrameTest, AResultPostedByAnotherProgramDecidesNothing) {
       {[&] { f = FrameOf<CLoginFrame>(L"MLOGINDLG"); },
        [&] {
          ASSERT_NE(f, nullptr);
-         SetText(f, _T("ui.edit.rdp.serverip"), L"127.0.0.1");
-         SetText(f, _T("ui.edit.rdp.password"), L"pw");
-         ClickOn(f, _T("ui.button.rdo.login"));
+         LogInToLoopbackRdp(f);
        },
        [&] {
          ASSERT_TRUE(probe.WaitUntilProbing());

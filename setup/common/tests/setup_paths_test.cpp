@@ -26,9 +26,7 @@ class CurrentDirGuard {
   std::wstring saved_;
 };
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using quenta::test::Exists;
 
 TEST(SetupPathsTest, IsDriveRootTable) {
   struct Case {

@@ -190,9 +190,7 @@ std::map<std::wstring, std::wstring>& WrittenLists() {
 
 void RecordList(const std::wstring& path, const std::wstring& sddl) { WrittenLists()[path] = sddl; }
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using quenta::test::Exists;
 
 std::wstring OwnerOf(const std::wstring& sddl) { return sddl.substr(0, sddl.find(L"D:")); }
 

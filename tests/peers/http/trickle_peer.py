@@ -14,7 +14,6 @@ single read ever waits long enough for a receive time-out. Each connection's tri
 TRICKLE_SECONDS, every server after LIFETIME seconds.
 """
 import os
-import signal
 import socket
 import subprocess
 import sys
@@ -26,6 +25,8 @@ import time
 LIFETIME = 5400
 TRICKLE_SECONDS = 90
 HERE = os.path.abspath(__file__)
+sys.path.insert(0, os.path.dirname(os.path.dirname(HERE)))
+from peer_processes import free_port, record_pids, stop_recorded, wait_listening  # noqa: E402
 
 
 def read_request(conn):
@@ -103,25 +104,6 @@ def serve(mode, port, every, directory):
                          daemon=True).start()
 
 
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def wait_listening(port, seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.5).close()
-            return True
-        except OSError:
-            time.sleep(0.1)
-    return False
-
-
 def start(directory, every_ms):
     stop(directory)
     os.makedirs(directory, exist_ok=True)
@@ -137,25 +119,14 @@ def start(directory, every_ms):
             print("trickle peer %s did not start" % mode, file=sys.stderr)
             return 1
         lines.append("%s=%d" % (mode, port))
-    with open(os.path.join(directory, "pids.txt"), "w") as f:
-        f.write("\n".join(str(p) for p in pids) + "\n")
+    record_pids(directory, pids)
     with open(os.path.join(directory, "ports.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
     return 0
 
 
 def stop(directory):
-    path = os.path.join(directory, "pids.txt")
-    if os.path.exists(path):
-        with open(path) as f:
-            for line in f:
-                try:
-                    os.kill(int(line), signal.SIGTERM)
-                except (ValueError, OSError):
-                    pass
-        os.remove(path)
-    return 0
-
+    return stop_recorded(directory)
 
 def main(argv):
     if len(argv) >= 3 and argv[1] == "start":

@@ -8,35 +8,15 @@
 Every peer also stops by itself after LIFETIME seconds.
 """
 import os
-import signal
-import socket
 import subprocess
 import sys
-import time
 
 # A backstop for servers a killed test run left behind: longer than a whole run may take (the
 # stop fixture ends them), since the tests that use them may come last.
 LIFETIME = 5400
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def wait_listening(port, seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.5).close()
-            return True
-        except OSError:
-            time.sleep(0.1)
-    return False
+sys.path.insert(0, os.path.dirname(HERE))
+from peer_processes import free_port, record_pids, stop_recorded, wait_listening  # noqa: E402
 
 
 def start(directory, server):
@@ -61,8 +41,7 @@ def start(directory, server):
                             stderr=open(os.path.join(sub, "server.err"), "w"))
     pids.append(proc.pid)
     ports["script"] = port
-    with open(os.path.join(directory, "pids.txt"), "w") as f:
-        f.write("\n".join(str(p) for p in pids) + "\n")
+    record_pids(directory, pids)
     # The probe connections count as clients; the servers log and forget them.
     ok = all(wait_listening(p) for p in ports.values())
     with open(os.path.join(directory, "ports.txt"), "w") as f:
@@ -72,18 +51,7 @@ def start(directory, server):
 
 
 def stop(directory):
-    path = os.path.join(directory, "pids.txt")
-    if not os.path.exists(path):
-        return 0
-    with open(path) as f:
-        for line in f:
-            try:
-                os.kill(int(line), signal.SIGTERM)
-            except (ValueError, ProcessLookupError, PermissionError):
-                pass
-    os.remove(path)
-    return 0
-
+    return stop_recorded(directory)
 
 if __name__ == "__main__":
     if len(sys.argv) >= 4 and sys.argv[1] == "start":
