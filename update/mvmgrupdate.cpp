@@ -92,8 +92,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   const HWND window = frame->Create(
       nullptr, L"Quenta更新程序",
       WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 900, 600);
-  // A window that could not be made may already have deleted itself: leave it.
-  if (window == nullptr) return update_app::kExitDone;
+  // A window that could not be made leaves the object to us.
+  if (window == nullptr) {
+    delete frame;
+    return update_app::kExitDone;
+  }
   // Modes that end at start-up (the silent check, the reports) never show the window.
   if (!frame->ending()) {
     frame->SetIcon(108);

@@ -23,6 +23,8 @@ class UILIB_API CWindowWnd {
   bool RegisterWindowClass();
   bool RegisterSuperclass();
 
+  // The window, or NULL when it could not be made; the object then stays the caller's, even
+  // when the window existed for a moment (no OnFinalMessage is called for it).
   HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT rc,
               HMENU hMenu = NULL);
   HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle,
@@ -48,7 +50,7 @@ class UILIB_API CWindowWnd {
   virtual LPCTSTR GetSuperClassName() const;
   virtual UINT GetClassStyle() const;
   virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
-  // After WM_NCDESTROY; m_hWnd is already null.
+  // After WM_NCDESTROY; m_hWnd is already null. Not for a window that ends inside Create.
   virtual void OnFinalMessage(HWND hWnd);
 
   static LRESULT CALLBACK __WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -59,6 +61,7 @@ class UILIB_API CWindowWnd {
   WNDPROC m_OldWndProc = ::DefWindowProc;
   bool m_bSubclassed = false;
   bool m_bModalLoop = false;
+  bool m_bCreating = false;  // inside Create's CreateWindowEx
   UINT m_nCloseCode = 0;
 };
 

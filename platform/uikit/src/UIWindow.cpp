@@ -71,8 +71,12 @@ HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD 
                         int y, int cx, int cy, HMENU hMenu) {
   if (GetSuperClassName() != NULL && !RegisterSuperclass()) return NULL;
   if (GetSuperClassName() == NULL && !RegisterWindowClass()) return NULL;
+  // A window that dies inside CreateWindowEx (its WM_NCCREATE or WM_CREATE refused, or
+  // destroyed there) gets no OnFinalMessage: the caller, told NULL, still owns the object.
+  m_bCreating = true;
   m_hWnd = ::CreateWindowEx(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy,
                             hwndParent, hMenu, KitInstance(), this);
+  m_bCreating = false;
   return m_hWnd;
 }
 
@@ -234,7 +238,7 @@ LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
       ::SetWindowLongPtr(pThis->m_hWnd, GWLP_USERDATA, 0L);
       if (pThis->m_bSubclassed) pThis->Unsubclass();
       pThis->m_hWnd = NULL;
-      pThis->OnFinalMessage(hWnd);
+      if (!pThis->m_bCreating) pThis->OnFinalMessage(hWnd);
       return lRes;
     }
   }
@@ -268,7 +272,7 @@ LRESULT CALLBACK CWindowWnd::__ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, 
       if (pThis->m_bSubclassed) pThis->Unsubclass();
       ::RemoveProp(hWnd, kWndProp);
       pThis->m_hWnd = NULL;
-      pThis->OnFinalMessage(hWnd);
+      if (!pThis->m_bCreating) pThis->OnFinalMessage(hWnd);
       return lRes;
     }
   }

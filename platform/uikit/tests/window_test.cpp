@@ -566,6 +566,59 @@ TEST(WindowClassTest, RegisteringAnExistingClassCountsAsSuccess) {
   ::DestroyWindow(hb);
 }
 
+// A window that ends inside CreateWindowEx: Create says NULL and the caller frees the object,
+// so the window's end must not free it too (every self-deleting window does in OnFinalMessage).
+class EndsInCreate : public CWindowWnd {
+ public:
+  enum Way { kMade, kNcCreateRefused, kCreateRefused, kDestroyedInCreate };
+  EndsInCreate(Way way, bool superclass) : way_(way), superclass_(superclass) {}
+  int finals = 0;
+
+ protected:
+  LPCTSTR GetWindowClassName() const override {
+    return superclass_ ? L"QuentaUIKitTestEndsEdit" : L"QuentaUIKitTestEnds";
+  }
+  LPCTSTR GetSuperClassName() const override { return superclass_ ? L"EDIT" : NULL; }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    if (uMsg == WM_NCCREATE && way_ == kNcCreateRefused) return FALSE;
+    if (uMsg == WM_CREATE && way_ == kCreateRefused) return -1;
+    const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    if (uMsg == WM_CREATE && way_ == kDestroyedInCreate) ::DestroyWindow(m_hWnd);
+    return result;
+  }
+  void OnFinalMessage(HWND) override { ++finals; }
+
+ private:
+  const Way way_;
+  const bool superclass_;
+};
+
+TEST(WindowClassTest, AWindowThatEndsInsideCreateLeavesItsObjectToTheCaller) {
+  const struct {
+    const char* label;
+    EndsInCreate::Way way;
+  } ways[] = {
+      {"WM_NCCREATE refused", EndsInCreate::kNcCreateRefused},
+      {"WM_CREATE refused", EndsInCreate::kCreateRefused},
+      {"destroyed in WM_CREATE", EndsInCreate::kDestroyedInCreate},
+  };
+  for (const bool superclass : {false, true}) {
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(superclass ? "superclass, " : "own class, ") + w.label);
+      EndsInCreate window(w.way, superclass);
+      EXPECT_EQ(window.Create(NULL, L"x", WS_POPUP, 0, 0, 0, 50, 20), nullptr);
+      EXPECT_EQ(window.GetHWND(), nullptr);
+      EXPECT_EQ(window.finals, 0) << "the window's end and the caller would both free the object";
+    }
+    // A window that was made gets its final message when it goes.
+    EndsInCreate made(EndsInCreate::kMade, superclass);
+    HWND hwnd = made.Create(NULL, L"x", WS_POPUP, 0, 0, 0, 50, 20);
+    ASSERT_NE(hwnd, nullptr);
+    ::DestroyWindow(hwnd);
+    EXPECT_EQ(made.finals, 1);
+  }
+}
+
 // ---------------------------------------------------------------- load failure
 
 int RecordPrompt(HWND, LPCTSTR text, LPCTSTR caption, UINT) {
