@@ -8,7 +8,8 @@
 //
 // Lifetime: a window shown through ShowModalFrame (or a box's own modal show) belongs to its
 // caller and survives its native window; any other window object deletes itself after
-// WM_NCDESTROY. However a window closes, it leaves the subject.
+// WM_NCDESTROY, unless Create returned NULL (the object is then still its creator's). However a
+// window closes, it leaves the subject.
 // UI thread only (checked in the test build).
 #pragma once
 
