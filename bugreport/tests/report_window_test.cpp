@@ -74,6 +74,19 @@ void LoadSkinInThisProcess() {
             quenta::ui::SkinLoad::kLoaded);
 }
 
+// The report window in this process, made and shown as the program makes it; null when it
+// could not be made. It deletes itself with its window.
+CMFrameWnd* OpenReportWindow(const ReportFolders& folders) {
+  auto* window = new CMFrameWnd(folders);
+  if (window->Create(nullptr, kReportWindowTitle, 0x96C80000, 0, 0, 0, kReportWindowWidth,
+                     kReportWindowHeight) == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  quenta::test::Pump(200);
+  return window;
+}
+
 TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {
   ASSERT_NO_FATAL_FAILURE(LoadSkinInThisProcess());
 
@@ -91,12 +104,9 @@ TEST(ReportWindow, TheWindowShowsTheDumpAndTheModule) {
   ASSERT_TRUE(CUIModuleController::Instance()->ParseCommandLine(
       quenta::product::CrashReportToJson(record)));
 
-  auto* window = new CMFrameWnd(folders);
-  ASSERT_NE(window->Create(nullptr, kReportWindowTitle, 0x96C80000, 0, 0, 0, kReportWindowWidth,
-                           kReportWindowHeight),
-            nullptr);
+  CMFrameWnd* window = OpenReportWindow(folders);
+  ASSERT_NE(window, nullptr);
   const HWND hwnd = window->GetHWND();
-  quenta::test::Pump(200);
   wchar_t className[64] = {};
   GetClassNameW(hwnd, className, 64);
   EXPECT_STREQ(className, L"VRKYYUPDATE");
@@ -164,12 +174,9 @@ TEST(ReportWindow, ASendIsBoundedEvenWhenClosingARequestBlocks) {
       2 * (kRequestDeadlineMs + quenta::net::WinHttpClient::kAbandonSlackMs) + 5000;
   for (const bool closeDuringSend : {true, false}) {
     SCOPED_TRACE(closeDuringSend ? "closed during the send" : "left to end");
-    auto* window = new CMFrameWnd(folders);
-    ASSERT_NE(window->Create(nullptr, kReportWindowTitle, 0x96C80000, 0, 0, 0, kReportWindowWidth,
-                             kReportWindowHeight),
-              nullptr);
+    CMFrameWnd* window = OpenReportWindow(folders);
+    ASSERT_NE(window, nullptr);
     const HWND hwnd = window->GetHWND();
-    quenta::test::Pump(200);
     const LPARAM at = MAKELPARAM(kSendButtonAt.x, kSendButtonAt.y);
     SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
     SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);

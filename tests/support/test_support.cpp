@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
 #include <vector>
 
 namespace quenta::test {
@@ -113,6 +114,30 @@ std::wstring GetEnv(const wchar_t* name) {
   n = GetEnvironmentVariableW(name, value.data(), n);
   value.resize(n);
   return value;
+}
+
+HWND FindProcessWindow(DWORD pid, const wchar_t* className) {
+  struct Search {
+    DWORD pid;
+    const wchar_t* className;
+    HWND hwnd;
+  } search = {pid, className, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if ((s->pid == 0 || owner == s->pid) && wcscmp(name, s->className) == 0 &&
+            IsWindowVisible(hwnd)) {
+          s->hwnd = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.hwnd;
 }
 
 bool PostFromAnotherProcess(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

@@ -44,6 +44,10 @@ std::wstring Widen(const std::string& utf8);
 // The value of an environment variable, empty when unset.
 std::wstring GetEnv(const wchar_t* name);
 
+// The first visible top-level window of the class owned by the process (any process when pid
+// is 0); null when there is none.
+HWND FindProcessWindow(DWORD pid, const wchar_t* className);
+
 // Posts `message` to `window` `count` times from another process (the build's
 // tests/standins/post_messages.exe; a test using it DEPENDS on target post_messages) and waits
 // for it to end. True when every post succeeded. The receiver handles the posts only when its

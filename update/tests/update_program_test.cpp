@@ -25,6 +25,7 @@
 namespace {
 
 using quenta::test::BuildPath;
+using quenta::test::FindProcessWindow;
 using quenta::test::Narrow;
 using quenta::test::ReadFileBytes;
 using quenta::test::ScopedTempDir;
@@ -53,34 +54,6 @@ std::set<std::wstring> RunFolders() {
   } while (FindNextFileW(find, &found));
   FindClose(find);
   return folders;
-}
-
-struct FoundWindow {
-  DWORD pid;
-  const wchar_t* className;
-  HWND hwnd;
-};
-
-// The first visible top-level window of the class owned by the process (any process when pid
-// is 0).
-HWND FindProcessWindow(DWORD pid, const wchar_t* className) {
-  FoundWindow found = {pid, className, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* f = reinterpret_cast<FoundWindow*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hwnd, &owner);
-        wchar_t name[64] = {};
-        GetClassNameW(hwnd, name, 64);
-        if ((f->pid == 0 || owner == f->pid) && wcscmp(name, f->className) == 0 &&
-            IsWindowVisible(hwnd)) {
-          f->hwnd = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found.hwnd;
 }
 
 // The updater window of a process (of any process when pid is 0), waited for (pumping) up to

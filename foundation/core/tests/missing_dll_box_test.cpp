@@ -12,30 +12,6 @@
 
 namespace {
 
-struct FoundBox {
-  DWORD pid;
-  HWND hwnd;
-};
-
-HWND FindMessageBox(DWORD pid) {
-  FoundBox found = {pid, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* f = reinterpret_cast<FoundBox*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hwnd, &owner);
-        wchar_t name[16] = {};
-        GetClassNameW(hwnd, name, 16);
-        if (owner == f->pid && wcscmp(name, L"#32770") == 0 && IsWindowVisible(hwnd)) {
-          f->hwnd = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found.hwnd;
-}
-
 TEST(MissingSystemDll, TheBoxNamesTheDllAndTheProgramEnds) {
   quenta::test::ScopedTempDir temp;
   std::wstring command = L"\"" + quenta::test::BuildPath(L"foundation/core/system_dll_probe.exe") +
@@ -48,7 +24,10 @@ TEST(MissingSystemDll, TheBoxNamesTheDllAndTheProgramEnds) {
   CloseHandle(process.hThread);
   HWND box = nullptr;
   const bool shown = quenta::test::PumpUntil(
-      [&] { return (box = FindMessageBox(process.dwProcessId)) != nullptr; }, 30000);
+      [&] {
+        return (box = quenta::test::FindProcessWindow(process.dwProcessId, L"#32770")) != nullptr;
+      },
+      30000);
   if (shown) {
     wchar_t title[16] = {};
     GetWindowTextW(box, title, 16);

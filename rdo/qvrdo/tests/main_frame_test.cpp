@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/core/scoped_handle.h"
 #include "foundation/core/string_util.h"
 #include "rdo/qvrdo/controls/qvrdo_controls.h"
 #include "rdo/qvrdo/message_box.h"
@@ -22,6 +21,7 @@
 #include "rdo/qvrdo/tests/recording_tabs.h"
 #include "rdo/qvrdo/tests/scripted_prompt.h"
 #include "rdo/qvrdo/ui_module.h"
+#include "tests/support/kit/fixtures.h"
 #include "tests/support/kit/program_windows.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_support.h"
@@ -233,31 +233,16 @@ std::pair<int, int> InkRows(CControlUI* box, LONG left, LONG right) {
   const int height = static_cast<int>(pos.bottom - pos.top);
   const int from = std::max(static_cast<int>(left - pos.left), 1);
   const int to = std::min(static_cast<int>(right - pos.left), width - 1);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  quenta::ScopedGdiObject<HBITMAP> bitmap(
-      ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  quenta::ScopedMemoryDC dc(::CreateCompatibleDC(nullptr));
-  if (!bitmap || !dc) return {-1, -1};
-  const HGDIOBJ old = ::SelectObject(dc.get(), bitmap.get());
-  std::fill_n(static_cast<DWORD*>(bits), width * height, 0xFFFFFFFFu);
-  ::SetViewportOrgEx(dc.get(), -pos.left, -pos.top, nullptr);
-  box->DoPaint(dc.get(), pos);
-  ::GdiFlush();
-  ::SelectObject(dc.get(), old);
-  const auto* pixels = static_cast<const BYTE*>(bits);
+  kit_test::Canvas canvas(width, height);
+  ::SetViewportOrgEx(canvas.dc(), -pos.left, -pos.top, nullptr);
+  box->DoPaint(canvas.dc(), pos);
   int first = -1;
   int last = -1;
   // The border's rows and columns are not ink.
   for (int y = 1; y < height - 1; ++y) {
     for (int x = from; x < to; ++x) {
-      const BYTE* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
-      if (std::min({p[0], p[1], p[2]}) < 0xC8) {
+      const uint32_t c = canvas.Rgb(x, y);
+      if (std::min({kit_test::R(c), kit_test::G(c), kit_test::B(c)}) < 0xC8) {
         if (first < 0) first = y;
         last = y;
         break;
