@@ -211,14 +211,17 @@ bool DeleteTreeNoFollow(const std::wstring& folder, const TreeDelete& how) {
   if (facts.is_link() || !facts.is_folder()) {
     if (!how.remove_folders && facts.is_folder()) return true;
     const bool removed = DeleteByHandle(top.get());
+    // Read before the callbacks, which log and so overwrite it.
+    const DWORD error = removed ? ERROR_SUCCESS : GetLastError();
     if (facts.is_link() && how.on_link) how.on_link(folder, removed);
-    if (!removed && how.on_failure) how.on_failure(folder, GetLastError());
+    if (!removed && how.on_failure) how.on_failure(folder, error);
     return removed;
   }
   bool all = DeleteBelow(top.get(), folder, how, 0);
   if (all && how.remove_folders && !DeleteByHandle(top.get())) {
-    CoreLogW(L"cannot remove the folder %s (%lu)", folder.c_str(), GetLastError());
-    if (how.on_failure) how.on_failure(folder, GetLastError());
+    const DWORD error = GetLastError();
+    CoreLogW(L"cannot remove the folder %s (%lu)", folder.c_str(), error);
+    if (how.on_failure) how.on_failure(folder, error);
     all = false;
   }
   return all;

@@ -433,7 +433,16 @@ bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolde
     const std::wstring file = oldFull + L"\\" + name;
     quenta::ScopedHandle item = quenta::OpenNoFollow(
         file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, OPEN_EXISTING, &facts);
-    if (!item || facts.is_folder()) continue;  // only files of these names (a link goes itself)
+    if (!item) {
+      // Absent is done; anything else (in use, refused) leaves the file there.
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        SetupLog(L"cannot open %s: %s", file.c_str(), Win32ErrorText(error).c_str());
+        ok = false;
+      }
+      continue;
+    }
+    if (facts.is_folder() && !facts.is_link()) continue;  // only files of these names, or links
     if (!quenta::DeleteByHandle(item.get())) {
       SetupLog(L"cannot delete %s: %s", file.c_str(), Win32ErrorText(GetLastError()).c_str());
       ok = false;

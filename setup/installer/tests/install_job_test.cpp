@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "foundation/core/scoped_handle.h"
 #include "foundation/product/product_registry.h"
 #include "setup/common/setup_paths.h"
 #include "setup/installer/folder_security.h"
@@ -372,6 +373,17 @@ TEST_F(LegacyClientTest, DataStaysWhenItsCopyFails) {
   EXPECT_FALSE(MoveLegacyFiles(old_, tooLong));
   EXPECT_EQ("user data", ReadFileBytes(old_ + L"\\data\\user.db"));
   EXPECT_EQ("x", ReadFileBytes(old_ + L"\\data\\sub\\x.txt"));
+}
+
+TEST_F(LegacyClientTest, AFileThatCannotBeOpenedIsReportedAndStays) {
+  // The older client still running holds its program without delete sharing.
+  const quenta::ScopedHandle held(CreateFileW((old_ + L"\\Pellmoor.exe").c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(CreateDirectoryW(install_.c_str(), nullptr));
+  EXPECT_FALSE(MoveLegacyFiles(old_, install_)) << "a file left behind is no success";
+  EXPECT_TRUE(FileExists(old_ + L"\\Pellmoor.exe"));
+  EXPECT_FALSE(FileExists(old_ + L"\\version.ini"));  // the others go all the same
 }
 
 TEST_F(LegacyClientTest, ALinkInTheOldDataIsNotCopiedAndTheDataStays) {
