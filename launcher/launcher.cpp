@@ -21,19 +21,6 @@ namespace {
 
 const char kLogger[] = "app";
 
-// False when the account may not delete it (a protected install folder): setup removes these
-// with administrator rights. The system's own delete, not the shell's, which could ask for
-// elevation or show an error box at every start.
-bool DeleteLeftoverFile(const std::wstring& path) {
-  if (FindFileKindTrimmed(path) != kFileKindFile) return true;  // only files
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-  }
-  if (DeleteFileW(path.c_str())) return true;
-  return GetLastError() != ERROR_ACCESS_DENIED;
-}
-
 void StartLog(const std::wstring& dir) {
   mvutil_init_log();
   mvutil_create_logger(kLogger, true, 0);
@@ -45,20 +32,16 @@ void StartLog(const std::wstring& dir) {
 }  // namespace
 
 bool DeleteLeftovers(const std::wstring& dir) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((dir + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return true;
-  std::vector<std::wstring> victims;
-  do {
-    if (quenta::product::IsLauncherLeftover(found.cFileName))
-      victims.push_back(dir + found.cFileName);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  for (const std::wstring& path : victims) {
-    // One refusal answers for the rest: they lie in the same folder.
-    if (!DeleteLeftoverFile(path)) return false;
-  }
-  return true;
+  bool denied = false;
+  quenta::product::DeleteLauncherLeftovers(dir, nullptr,
+                                           [&denied](const std::wstring&, DWORD error) {
+                                             // A protected install folder, where setup removes
+                                             // them: one refusal answers for the rest, which lie in
+                                             // the same folder.
+                                             denied = error == ERROR_ACCESS_DENIED;
+                                             return !denied;
+                                           });
+  return !denied;
 }
 
 int InitLauncher() {

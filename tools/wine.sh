@@ -53,6 +53,16 @@ make_template() {  # $1 folder, $2 graphics driver (null or x11)
 KEY=$( (declare -f make_template; $W --version) | sha256sum | cut -c1-10)
 TEMPLATE=$QUENTA_CACHE/wine-$KEY
 
+# Gives the build folder its prefix $3 as a copy of template $4, made again when the template
+# changed, with the build folder as drive Q:. $1 the state folder, $2 the build folder.
+clone_prefix() {
+  local s=$1 b=$2 m=$3
+  if [ ! -f "$s/$m/.ready" ] || [ "$(cat "$s/$m/.template" 2>/dev/null)" != "$KEY" ]; then
+    rm -rf "$s/$m"; cp -a "$TEMPLATE-$4" "$s/$m"; echo "$KEY" > "$s/$m/.template"
+  fi
+  ln -sfn "$b" "$s/$m/dosdevices/q:"
+}
+
 build_dir() {
   if [ -n "${QUENTA_BUILD_DIR:-}" ]; then echo "$QUENTA_BUILD_DIR"; return; fi
   local d; d=$(readlink -f "$1") || d=
@@ -98,12 +108,7 @@ init)
 start)
   "$0" init
   B=$(cd "${2:?build folder}" && pwd); S=$B/wine; mkdir -p "$S"
-  for m in null x11; do
-    if [ ! -f "$S/$m/.ready" ] || [ "$(cat "$S/$m/.template" 2>/dev/null)" != "$KEY" ]; then
-      rm -rf "$S/$m"; cp -a "$TEMPLATE-$m" "$S/$m"; echo "$KEY" > "$S/$m/.template"
-    fi
-    ln -sfn "$B" "$S/$m/dosdevices/q:"
-  done
+  for m in null x11; do clone_prefix "$S" "$B" $m $m; done
   start_xvfb "$S"
   WINEPREFIX=$S/null $WS -p </dev/null >/dev/null 2>&1 || true
   WINEPREFIX=$S/null $W cmd /c exit </dev/null >/dev/null 2>&1
@@ -120,10 +125,8 @@ run)
   [ -f "$exe" ] || { echo "wine.sh: no program $exe" >&2; exit 2; }
   B=$(build_dir "$exe"); S=$B/wine
   export WINEPREFIX=$S/$(mode)
-  if [ "$(mode)" = desktop ] && [ ! -f "$WINEPREFIX/.ready" ] && [ -f "$S/x11/.ready" ]; then
-    cp -a "$TEMPLATE-x11" "$WINEPREFIX"; echo "$KEY" > "$WINEPREFIX/.template"
-    ln -sfn "$B" "$WINEPREFIX/dosdevices/q:"
-  fi
+  # The desktop prefix is made on first use, once start has made the others.
+  if [ "$(mode)" = desktop ] && [ -f "$S/x11/.ready" ]; then clone_prefix "$S" "$B" desktop x11; fi
   [ -f "$WINEPREFIX/.ready" ] || { echo "wine.sh: no prefix in $S: run 'wine.sh start $B' (ctest does)" >&2; exit 2; }
   case "$(mode)" in
     x11) export DISPLAY; DISPLAY=$(cat "$S/display") ;;

@@ -1,11 +1,9 @@
 #include "rdo/qvrdo/command_line.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
 
 #include <exception>
-#include <memory>
 
 #include "foundation/core/json_text.h"
 #include "foundation/core/string_util.h"
@@ -138,22 +136,18 @@ bool RecordNamesServer(const std::string& utf8) {
 std::wstring RedactCommandLine(const std::wstring& text) {
   if (text.empty()) return text;
   // Redacted from the parsed record, so every spelling of a key ("p\u0077d"), every place and
-  // every value type is caught; the same reader rules as the program's own parse, and comments
-  // are not kept (a comment could carry anything).
+  // every value type is caught; parsed as the program parses it, written without comments (a
+  // comment could carry anything).
   Json::Value root;
+  if (!ParseJsonText(WideToUtf8(text), &root)) {
+    return L"(command line that is no JSON, " + std::to_wstring(text.size()) + L" characters)";
+  }
+  BlankSecrets(&root);
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  writer["emitUTF8"] = true;
+  writer["commentStyle"] = "None";
   try {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const std::string utf8 = WideToUtf8(text);
-    std::string errors;
-    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors)) {
-      return L"(command line that is no JSON, " + std::to_wstring(text.size()) + L" characters)";
-    }
-    BlankSecrets(&root);
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    writer["emitUTF8"] = true;
     return Utf8ToWide(Json::writeString(writer, root));
   } catch (const std::exception&) {
     return L"(command line that could not be redacted)";

@@ -47,6 +47,5 @@ bool RecordNamesServer(const std::string& utf8);
 // and written again as compact JSON (members in name order; text after the record and comments
 // are dropped). A text that is no JSON comes back only as its length; an empty text as empty.
 std::wstring RedactCommandLine(const std::wstring& text);
-std::wstring RedactCommandLine(const std::wstring& text);
 
 }  // namespace mvrdo

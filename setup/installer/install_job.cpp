@@ -461,24 +461,12 @@ bool MoveLegacyFiles(const std::wstring& oldFolder, const std::wstring& newFolde
 }
 
 void RemoveLauncherLeftovers(const std::wstring& folder) {
-  const quenta::ScopedHandle held = quenta::OpenNoFollow(
-      folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, OPEN_EXISTING, nullptr);
-  std::vector<std::wstring> names;
-  if (!held || !quenta::ListFolder(held.get(), &names)) return;
-  for (const std::wstring& name : names) {
-    if (!quenta::product::IsLauncherLeftover(name)) continue;
-    const std::wstring path = folder + L"\\" + name;
-    quenta::ItemFacts facts;
-    quenta::ScopedHandle item = quenta::OpenNoFollow(
-        path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, OPEN_EXISTING, &facts);
-    if (!item || (facts.is_folder() && !facts.is_link())) continue;  // folders stay
-    if (quenta::DeleteByHandle(item.get())) {
-      SetupLog(L"removed the leftover %s", path.c_str());
-    } else {
-      SetupLog(L"cannot remove the leftover %s: %s", path.c_str(),
-               Win32ErrorText(GetLastError()).c_str());
-    }
-  }
+  quenta::product::DeleteLauncherLeftovers(
+      folder, [](const std::wstring& path) { SetupLog(L"removed the leftover %s", path.c_str()); },
+      [](const std::wstring& path, DWORD error) {
+        SetupLog(L"cannot remove the leftover %s: %s", path.c_str(), Win32ErrorText(error).c_str());
+        return true;
+      });
 }
 
 bool EndSuiteProcesses(const std::wstring& folder) {

@@ -279,11 +279,8 @@ void ZUninstallObj::RemoveUserFiles() {
   const DWORD attributes =
       dumps.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(dumps.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  if (IsReparsePoint(attributes)) {
-    RemoveDirectoryW(dumps.c_str());  // the link only
-  } else if (!DeleteTree(nullptr, 1, dumps)) {
-    UninstallLog(L"cannot delete %s", dumps.c_str());
-  }
+  // A link there is removed itself, never followed.
+  if (!DeleteTree(nullptr, 1, dumps)) UninstallLog(L"cannot delete %s", dumps.c_str());
   // The product's own folder of the user's data goes when nothing else is left in it.
   const std::wstring parent = dumps.substr(0, dumps.find_last_of(L'\\'));
   if (_wcsicmp(GetLastPathPart(parent).c_str(), L"Quenta") == 0) RemoveDirectoryW(parent.c_str());
